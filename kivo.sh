@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# kivo's one entry point for building and checking.
+#   ./kivo.sh setup   install what is missing (Debian packages, when run as root)
+#   ./kivo.sh build   Release build: build/release/kivo and build/release/libkivo.so
+#   ./kivo.sh demo    Release build, then every demo cartridge rendered to out/*.png
+#   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan,
+#                     the Windows build of KIVO.SPI and its host test under Wine
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
+          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686)
+windows_packages=(wine wine32:i386)
+
+apt_install() {
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "$@" </dev/null
+}
+
+setup() {
+  local missing=()
+  for package in "${packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  done
+  local need_wine=0
+  for package in "${windows_packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || need_wine=1
+  done
+  [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "kivo.sh: missing packages: ${missing[*]} ${windows_packages[*]}; run as root or install them" >&2
+    return 1
+  fi
+  if [ ${#missing[@]} -ne 0 ]; then
+    apt-get update -o DPkg::Lock::Timeout=600 || true
+    apt_install "${missing[@]}"
+  fi
+  if [ $need_wine -eq 1 ]; then
+    dpkg --add-architecture i386
+    apt-get update -o DPkg::Lock::Timeout=600
+    apt_install "${windows_packages[@]}"
+  fi
+}
+
+build() {
+  local preset=$1
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+}
+
+demo() {
+  build release
+  mkdir -p out
+  local carts=(demo/*/*.pce demo/*/*.nes demo/*/*.gb demo/*/*.gbc demo/*/*.sgb demo/*/*.smc)
+  local found=()
+  for cart in "${carts[@]}"; do [ -f "$cart" ] && found+=("$cart"); done
+  if [ ${#found[@]} -eq 0 ]; then
+    echo "kivo.sh demo: no demo cartridges yet: nothing to render"
+    return 0
+  fi
+  for cart in "${found[@]}"; do
+    local name
+    name=$(basename "$(dirname "$cart")")-$(basename "${cart%.*}")
+    build/release/kivo "$cart" -o "out/$name.png"
+  done
+}
+
+run_tests() {
+  local preset=$1
+  build "$preset"
+  ctest --preset "$preset"
+}
+
+case "${1:-}" in
+  setup) setup ;;
+  build) setup && build release ;;
+  demo) setup && demo ;;
+  test)
+    setup
+    run_tests release
+    run_tests asan
+    if [ -f windows/run-tests.sh ]; then windows/run-tests.sh; fi
+    echo "kivo.sh test: all passed"
+    ;;
+  *)
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac

@@ -1,0 +1,266 @@
+// The load / run / unload cycle, its requests and the numbered options.
+#include "driver/emu.h"
+
+#include <cstring>
+
+#include "driver/consoles.h"
+#include "driver/log.h"
+#include "driver/state.h"
+
+char RomPath[kEmuPathSize];
+char StateFileName[kEmuPathSize];
+char SoundFileName[kEmuPathSize];
+int32_t StateWriteDisabled = -1;
+int32_t SoundWriteDisabled = -1;
+int32_t ConsoleType = kConsoleNone;
+int32_t EmuRunning = 0;
+int32_t EmuRequest = kRequestNone;
+int32_t FrameSkip = 0;
+std::FILE* SoundLogStream = nullptr;
+int32_t EmuForcedConsole = kConsoleNone;
+int32_t EmuFrameSkipOverride = -1;
+
+namespace {
+
+const char kSoundLogTag[] = "KIVO Sound File ";
+
+const ConsoleOps* LoadedConsole() { return EmuConsoleOps(ConsoleType); }
+
+void CloseSoundLog() {
+  if (SoundLogStream != nullptr) std::fclose(SoundLogStream);
+  SoundLogStream = nullptr;
+}
+
+}  // namespace
+
+namespace {
+// One row per console kind, index = kind. Rows can be swapped for test doubles.
+const ConsoleOps* consoleTable[] = {
+    nullptr, &PceConsoleOps, &FcConsoleOps, &GbConsoleOps, &SfcConsoleOps, &SoundLogConsoleOps,
+};
+constexpr int32_t kConsoleRows = static_cast<int32_t>(sizeof consoleTable / sizeof consoleTable[0]);
+}  // namespace
+
+const ConsoleOps* EmuConsoleOps(int32_t kind) {
+  return kind > 0 && kind < kConsoleRows ? consoleTable[kind] : nullptr;
+}
+
+const ConsoleOps* EmuReplaceConsole(int32_t kind, const ConsoleOps* ops) {
+  if (kind <= 0 || kind >= kConsoleRows) return nullptr;
+  const ConsoleOps* previous = consoleTable[kind];
+  consoleTable[kind] = ops;
+  return previous;
+}
+
+int32_t EmuRun(const char* path) {
+  if (path == nullptr || std::strlen(path) >= sizeof RomPath) return -1;
+  std::memcpy(RomPath, path, std::strlen(path) + 1);
+  if (EmuLoad() != 0) return -1;
+
+  for (;;) {
+    EmuRunning = -1;
+    EmuRequest = kRequestNone;
+    LoadedConsole()->run();
+    switch (EmuRequest) {
+      case kRequestReload:
+        if (LoadedConsole()->unload != nullptr) LoadedConsole()->unload();
+        if (EmuLoad() != 0) return -1;
+        break;
+      case kRequestLoadState:
+        if (EmuLoadState() != 0) return -1;
+        break;
+      case kRequestSaveState:
+        if (EmuSaveState() != 0) return -1;
+        break;
+      case kRequestRecordSound:
+        if (EmuRecordSound() != 0) return -1;
+        break;
+      case kRequestRecordEnd:
+        EmuRecordEnd();
+        break;
+      case kRequestReset:
+        if (LoadedConsole()->reset != nullptr) LoadedConsole()->reset();
+        break;
+      default:
+        EmuUnload();
+        return 0;
+    }
+  }
+}
+
+int32_t EmuLoad() {
+  CloseSoundLog();
+  StateWriteDisabled = BuildSiblingName(StateFileName, RomPath, ".sta");
+  SoundWriteDisabled = BuildSiblingName(SoundFileName, RomPath, ".snd");
+  ConsoleType = CheckRom(RomPath);
+  if (ConsoleType == -1) return -1;
+  if (EmuForcedConsole >= kConsolePce && EmuForcedConsole <= kConsoleSuperFamicom) {
+    ConsoleType = EmuForcedConsole;
+  }
+  return LoadedConsole()->load(RomPath) != 0 ? -1 : 0;
+}
+
+void EmuUnload() {
+  const ConsoleOps* console = LoadedConsole();
+  if (console != nullptr && console->unload != nullptr) console->unload();
+  CloseSoundLog();
+}
+
+void EmuRequestStop() {
+  if (EmuRequest != kRequestNone) return;
+  EmuRunning = 0;
+  EmuRequest = kRequestQuit;
+}
+
+void EmuSetOption(int32_t id, uint32_t value) {
+  if (id == kOptionFrameSkip) {
+    FrameSkip = EmuFrameSkipOverride >= 0 ? EmuFrameSkipOverride : static_cast<int32_t>(value);
+    return;
+  }
+  for (int32_t kind = kConsolePce; kind <= kConsoleSuperFamicom; ++kind) {
+    const ConsoleOps* console = EmuConsoleOps(kind);
+    if (id >= console->firstOption && id <= console->lastOption && console->setOption != nullptr) {
+      console->setOption(id, value);
+      return;
+    }
+  }
+}
+
+int32_t EmuRender(SurfaceDesc* surface) {
+  const ConsoleOps* console = LoadedConsole();
+  return console != nullptr && console->render != nullptr ? console->render(surface) : -1;
+}
+
+void EmuUpdatePad(PadState* pads) {
+  const ConsoleOps* console = LoadedConsole();
+  if (console != nullptr && console->updatePad != nullptr) console->updatePad(pads);
+}
+
+int32_t EmuLoadState() {
+  LogLine("Load State");
+  LogPrintf("  Opening %s\n", StateFileName);
+  std::FILE* file = std::fopen(StateFileName, "rb");
+  if (file == nullptr) {
+    LogLine("  ... Failed");
+    return 0;  // a missing state file is not an error
+  }
+  StateStream = file;
+  LogPrintf("  Reading %s\n", StateFileName);
+  const ConsoleOps* console = LoadedConsole();
+  int32_t result = console->loadState != nullptr ? console->loadState() : 0;
+  if (result != 0) LogLine("  ... Failed");
+  LogPrintf("  Closing %s\n", StateFileName);
+  std::fclose(file);
+  StateStream = nullptr;
+  return result;
+}
+
+int32_t EmuSaveState() {
+  if (StateWriteDisabled != 0) return 0;
+  LogLine("Save State");
+  LogPrintf("  Opening %s\n", StateFileName);
+  std::FILE* file = std::fopen(StateFileName, "wb");
+  if (file == nullptr) {
+    LogLine("  ... Failed");
+    return -1;
+  }
+  StateStream = file;
+  LogPrintf("  Writing %s\n", StateFileName);
+  const ConsoleOps* console = LoadedConsole();
+  int32_t result = console->saveState != nullptr ? console->saveState() : 0;
+  if (result != 0) LogLine("  ... Failed");
+  LogPrintf("  Closing %s\n", StateFileName);
+  std::fclose(file);
+  StateStream = nullptr;
+  return result;
+}
+
+int32_t EmuRecordSound() {
+  CloseSoundLog();
+  if (SoundWriteDisabled != 0) return 0;
+  LogLine("Record Sound");
+  LogPrintf("  Opening %s\n", SoundFileName);
+  std::FILE* file = std::fopen(SoundFileName, "wb");
+  if (file == nullptr) {
+    LogLine("  ... Failed");
+    return -1;
+  }
+  LogPrintf("  Recording to %s\n", SoundFileName);
+  const ConsoleOps* console = LoadedConsole();
+  StateStream = file;
+  int32_t result = 0;
+  if (console->soundCode != nullptr) {
+    StateWriteTag(kSoundLogTag);
+    StateWriteBlock(console->soundCode, 2);
+    if (console->startSoundLog != nullptr) result = console->startSoundLog();
+  }
+  StateStream = nullptr;
+  if (result != 0) {
+    LogLine("  ... Failed");
+    std::fclose(file);
+    return result;
+  }
+  SoundLogStream = file;
+  return 0;
+}
+
+int32_t EmuRecordEnd() {
+  LogLine("Record End");
+  CloseSoundLog();
+  return 0;
+}
+
+bool EmuNameEndsWith(const char* name, const char* ending) {
+  std::size_t nameLength = std::strlen(name);
+  std::size_t endingLength = std::strlen(ending);
+  if (endingLength > nameLength) return false;
+  const char* tail = name + nameLength - endingLength;
+  for (std::size_t i = 0; i < endingLength; ++i) {
+    char lower = ending[i];
+    char upper = (lower >= 'a' && lower <= 'z') ? static_cast<char>(lower - 'a' + 'A') : lower;
+    if (tail[i] != lower && tail[i] != upper) return false;
+  }
+  return true;
+}
+
+int32_t CheckRom(const char* path) {
+  LogLine("Check ROM");
+  LogPrintf("  Opening %s\n", path);
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    LogLine("  ... Failed");
+    return -1;
+  }
+  LogLine("  Reading Header");
+  unsigned char header[17];
+  if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+    LogLine("  ... Failed");
+    LogPrintf("  Closing %s\n", path);
+    std::fclose(file);
+    return -1;
+  }
+  int32_t result = kConsolePce;
+  if (std::memcmp(header, kSoundLogTag, 16) == 0) result = kConsoleSoundLog;
+  if (std::memcmp(header, "NES\x1A", 4) == 0) result = kConsoleFamicom;
+  if (EmuNameEndsWith(path, "gb") || EmuNameEndsWith(path, "gbc")) result = kConsoleGameboy;
+  if (EmuNameEndsWith(path, "smc") || EmuNameEndsWith(path, "smd")) result = kConsoleSuperFamicom;
+  LogPrintf("  Type = %d\n", result);
+  LogPrintf("  Closing %s\n", path);
+  std::fclose(file);
+  return result;
+}
+
+int32_t BuildSiblingName(char* destination, const char* source, const char* extension) {
+  std::size_t length = std::strlen(source);
+  if (length > kEmuPathSize - 1) length = kEmuPathSize - 1;
+  std::memcpy(destination, source, length);
+  destination[length] = '\0';
+  char* dot = std::strrchr(destination, '.');
+  std::size_t keep = dot != nullptr ? static_cast<std::size_t>(dot - destination) : length;
+  std::size_t room = kEmuPathSize - 1 - keep;
+  std::size_t extensionLength = std::strlen(extension);
+  if (extensionLength > room) extensionLength = room;
+  std::memcpy(destination + keep, extension, extensionLength);
+  destination[keep + extensionLength] = '\0';
+  return -1;  // writing of sibling files is always banned
+}

@@ -1,0 +1,70 @@
+// The emulation driver: console detection, the load / run / unload cycle with its requests,
+// the numbered options, and the sibling file names. The driver reaches a console only through
+// its `ConsoleOps` row (src/driver/consoles.h).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/surface.h"
+
+enum ConsoleKind : int32_t {
+  kConsoleNone = 0,
+  kConsolePce = 1,
+  kConsoleFamicom = 2,
+  kConsoleGameboy = 3,
+  kConsoleSuperFamicom = 4,
+  kConsoleSoundLog = 5,
+};
+
+enum EmuRequestCode : int32_t {
+  kRequestNone = 0,
+  kRequestReload = 1,
+  kRequestLoadState = 2,
+  kRequestSaveState = 3,
+  kRequestRecordSound = 4,
+  kRequestRecordEnd = 5,
+  kRequestReset = 6,
+  kRequestQuit = 7,
+};
+
+constexpr int kEmuPathSize = 1024;
+constexpr int32_t kOptionFrameSkip = 1;
+
+extern char RomPath[kEmuPathSize];
+extern char StateFileName[kEmuPathSize];
+extern char SoundFileName[kEmuPathSize];
+extern int32_t StateWriteDisabled;
+extern int32_t SoundWriteDisabled;
+extern int32_t ConsoleType;
+extern int32_t EmuRunning;  // -1 while a run may go on; cleared only by EmuRequestStop
+extern int32_t EmuRequest;
+extern int32_t FrameSkip;
+extern std::FILE* SoundLogStream;
+
+// Settings for the command-line tool, never touched by the plug-in exports.
+// EmuForcedConsole: 0 detects the console; 1..4 loads the file as that console.
+extern int32_t EmuForcedConsole;
+// EmuFrameSkipOverride: -1 lets option 1 set FrameSkip; otherwise option 1 sets this value.
+extern int32_t EmuFrameSkipOverride;
+
+int32_t EmuRun(const char* path);
+int32_t EmuLoad();
+void EmuUnload();
+void EmuRequestStop();
+void EmuSetOption(int32_t id, uint32_t value);
+
+int32_t EmuLoadState();
+int32_t EmuSaveState();
+int32_t EmuRecordSound();
+int32_t EmuRecordEnd();
+
+// The loaded console's renderer (-1 when it has none) and pad.
+int32_t EmuRender(SurfaceDesc* surface);
+void EmuUpdatePad(PadState* pads);
+
+int32_t CheckRom(const char* path);
+// True when the name ends in `ending`, each letter compared in either case; no dot needed.
+bool EmuNameEndsWith(const char* name, const char* ending);
+// Writes the source name with its extension replaced; returns -1, which bans writing.
+int32_t BuildSiblingName(char* destination, const char* source, const char* extension);

@@ -1,0 +1,37 @@
+// The only door to the Windows API. On Windows it is <windows.h>; elsewhere it is a small
+// stand-in with the same names, so the plug-in code reads the same on both systems. It covers
+// just what the exports need: movable local-memory blocks and the calling-convention words.
+#pragma once
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cstddef>
+#include <cstdint>
+
+#define WINAPI
+#define APIENTRY
+
+using BOOL = int;
+using UINT = unsigned int;
+using SIZE_T = std::size_t;
+using HINSTANCE = void*;
+using HLOCAL = void*;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+constexpr UINT LMEM_MOVEABLE = 0x0002;
+constexpr UINT LMEM_ZEROINIT = 0x0040;
+
+// C linkage and default visibility: a Linux host that frees our blocks calls these by name.
+extern "C" {
+__attribute__((visibility("default"))) HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+__attribute__((visibility("default"))) void* LocalLock(HLOCAL block);
+__attribute__((visibility("default"))) BOOL LocalUnlock(HLOCAL block);
+__attribute__((visibility("default"))) SIZE_T LocalSize(HLOCAL block);
+__attribute__((visibility("default"))) HLOCAL LocalFree(HLOCAL block);
+}
+
+// Test seam: when set, LocalAlloc fails (returns null) for the next `count` calls.
+void PlatformFailNextAllocations(int count);
+#endif

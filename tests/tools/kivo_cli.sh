@@ -1,0 +1,34 @@
+#!/bin/sh
+# The kivo command as a user meets it: help, and clear one-line errors for files it cannot read.
+set -u
+kivo=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+"$kivo" --help > "$dir/help" 2>&1 || fail "--help exits with non-zero status"
+for option in --output --format --info --json --verbose --jobs --console --frame --press-from --thumbnail --size; do
+  grep -q -- "$option" "$dir/help" || fail "--help does not document $option"
+done
+
+printf 'just some notes, not a cartridge at all\n' > "$dir/notes.txt"
+"$kivo" "$dir/notes.txt" > "$dir/out" 2> "$dir/err"; status=$?
+[ "$status" -eq 1 ] || fail "a text file exits with $status, not 1"
+[ "$(wc -l < "$dir/err")" -eq 1 ] || fail "a text file gives more than one line: $(cat "$dir/err")"
+grep -q "not a cartridge" "$dir/err" || fail "the error does not say why: $(cat "$dir/err")"
+
+"$kivo" "$dir/missing.nes" 2> "$dir/err"; status=$?
+[ "$status" -eq 1 ] || fail "a missing file exits with $status"
+grep -q "cannot open" "$dir/err" || fail "missing file: $(cat "$dir/err")"
+
+head -c 16 /dev/zero > "$dir/short.pce"
+"$kivo" "$dir/short.pce" 2> "$dir/err"; status=$?
+[ "$status" -eq 1 ] || fail "a 16-byte card exits with $status"
+grep -q "failed to start" "$dir/err" || fail "short card: $(cat "$dir/err")"
+
+"$kivo" --json "$dir/notes.txt" "$dir/missing.nes" > "$dir/json" 2>/dev/null; status=$?
+[ "$status" -eq 1 ] || fail "a failing batch exits with $status"
+[ "$(grep -c '"ok":false' "$dir/json")" -eq 2 ] || fail "--json: $(cat "$dir/json")"
+
+exit $failed

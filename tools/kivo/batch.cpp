@@ -1,0 +1,196 @@
+// Worker processes for batches, and the report lines.
+#include "batch.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "image_file.h"
+
+namespace {
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// A report crosses the pipe from a worker as one line of tab-separated fields.
+std::string EncodeReport(const ToolJobReport& report) {
+  std::ostringstream line;
+  std::string error = report.error;
+  for (char& c : error) {
+    if (c == '\t' || c == '\n') c = ' ';
+  }
+  line << (report.ok ? 1 : 0) << '\t' << report.console << '\t' << report.width << '\t'
+       << report.height << '\t' << report.milliseconds << '\t' << error << '\n';
+  return line.str();
+}
+
+ToolJobReport DecodeReport(const std::string& line) {
+  ToolJobReport report;
+  std::istringstream fields(line);
+  std::string ok, width, height, ms;
+  if (!std::getline(fields, ok, '\t') || !std::getline(fields, report.console, '\t') ||
+      !std::getline(fields, width, '\t') || !std::getline(fields, height, '\t') ||
+      !std::getline(fields, ms, '\t')) {
+    report.error = "the worker process died";
+    return report;
+  }
+  std::getline(fields, report.error);
+  report.ok = ok == "1";
+  report.width = std::atoi(width.c_str());
+  report.height = std::atoi(height.c_str());
+  report.milliseconds = std::atof(ms.c_str());
+  return report;
+}
+
+struct Worker {
+  std::size_t job;
+  int pipe;
+};
+
+void ShowProgress(std::size_t done, std::size_t total, const std::string& name) {
+  if (!isatty(STDERR_FILENO)) return;
+  std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", done, total, name.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+ToolJobReport ToolRunJob(const ToolJob& job, const ToolBatchOptions& options) {
+  ToolJobReport report;
+  ToolRunResult result;
+  if (options.info) {
+    result = ToolPictureSize(job.input, options.settings, report.width, report.height);
+  } else {
+    ToolPicture picture;
+    result = ToolRenderCartridge(job.input, options.settings, picture);
+    report.width = picture.width;
+    report.height = picture.height;
+    if (result.ok) {
+      std::string written = ToolWritePicture(picture, job.output);
+      if (!written.empty()) {
+        result.ok = false;
+        result.error = written;
+      }
+    }
+  }
+  report.ok = result.ok;
+  report.console = result.console;
+  report.milliseconds = result.milliseconds;
+  report.error = result.error;
+  return report;
+}
+
+std::string ToolFormatReport(const ToolJob& job, const ToolJobReport& report, bool json, bool info) {
+  char line[512];
+  if (json) {
+    std::string text = "{\"file\":" + JsonString(job.input) + ",\"ok\":" +
+                       (report.ok ? "true" : "false");
+    if (report.ok) {
+      std::snprintf(line, sizeof line, ",\"console\":%s,\"width\":%d,\"height\":%d,\"ms\":%.2f",
+                    JsonString(report.console).c_str(), report.width, report.height,
+                    report.milliseconds);
+      text += line;
+      if (!info) text += ",\"output\":" + JsonString(job.output);
+    } else {
+      text += ",\"error\":" + JsonString(report.error);
+    }
+    return text + "}";
+  }
+  if (!report.ok) return "kivo: " + job.input + ": " + report.error;
+  if (info) {
+    std::snprintf(line, sizeof line, ": %s, %d x %d, %.1f ms", report.console.c_str(),
+                  report.width, report.height, report.milliseconds);
+    return job.input + line;
+  }
+  std::snprintf(line, sizeof line, " (%s, %d x %d, %.1f ms)", report.console.c_str(), report.width,
+                report.height, report.milliseconds);
+  return job.input + " -> " + job.output + line;
+}
+
+int ToolRunBatch(const std::vector<ToolJob>& jobs, const ToolBatchOptions& options) {
+  std::vector<ToolJobReport> reports(jobs.size());
+  std::map<pid_t, Worker> running;
+  std::size_t next = 0, done = 0;
+  auto collect = [&](pid_t pid, const Worker& worker) {
+    std::string line;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(worker.pipe, buffer, sizeof buffer)) > 0) line.append(buffer, got);
+    close(worker.pipe);
+    reports[worker.job] = DecodeReport(line);
+    running.erase(pid);
+    ++done;
+    ShowProgress(done, jobs.size(), jobs[worker.job].input);
+  };
+
+  while (done < jobs.size()) {
+    while (next < jobs.size() && static_cast<int>(running.size()) < options.jobs) {
+      int ends[2];
+      if (pipe(ends) != 0) break;
+      std::fflush(nullptr);
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(ends[0]);
+        std::string line = EncodeReport(ToolRunJob(jobs[next], options));
+        ssize_t ignored = write(ends[1], line.data(), line.size());
+        (void)ignored;
+        _exit(0);
+      }
+      close(ends[1]);
+      if (pid < 0) {
+        close(ends[0]);
+        reports[next].error = "cannot start a worker process";
+        ++next;
+        ++done;
+        continue;
+      }
+      running[pid] = Worker{next++, ends[0]};
+    }
+    if (running.empty()) continue;
+    // A report is one short line, far below a pipe's capacity, so a worker never blocks on
+    // writing it: reap whichever worker ends first, then read what it left in its pipe.
+    int status = 0;
+    pid_t pid = waitpid(-1, &status, 0);
+    auto finished = running.find(pid);
+    if (finished == running.end()) continue;
+    Worker worker = finished->second;
+    collect(pid, worker);
+    if (WIFSIGNALED(status)) {
+      reports[worker.job].ok = false;
+      reports[worker.job].error = "the emulation crashed (signal " +
+                                  std::to_string(WTERMSIG(status)) + ")";
+    }
+  }
+  if (isatty(STDERR_FILENO)) std::fprintf(stderr, "\r\033[K");
+
+  int failed = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (!reports[i].ok) ++failed;
+    std::string line = ToolFormatReport(jobs[i], reports[i], options.json, options.info);
+    std::FILE* stream = (reports[i].ok || options.json) ? stdout : stderr;
+    std::fprintf(stream, "%s\n", line.c_str());
+  }
+  if (!options.json && jobs.size() > 1) {
+    std::fprintf(stderr, "%zu of %zu %s, %d failed\n", jobs.size() - failed, jobs.size(),
+                 options.info ? "read" : "pictures written", failed);
+  }
+  return failed;
+}

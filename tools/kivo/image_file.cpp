@@ -1,0 +1,100 @@
+// PNG and BMP output, and thumbnail scaling.
+#include "image_file.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/emu.h"
+
+namespace {
+
+std::string OpenError(const std::string& path) {
+  return "cannot write " + path + " (" + std::strerror(errno) + ")";
+}
+
+void Put16(std::FILE* file, uint32_t value) {
+  std::fputc(static_cast<int>(value & 0xFF), file);
+  std::fputc(static_cast<int>((value >> 8) & 0xFF), file);
+}
+
+void Put32(std::FILE* file, uint32_t value) {
+  Put16(file, value & 0xFFFF);
+  Put16(file, value >> 16);
+}
+
+}  // namespace
+
+std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return OpenError(path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return "cannot write " + path + " (PNG encoder failed)";
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = {picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
+  }
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  for (int32_t y = 0; y < picture.height; ++y) {
+    png_write_row(png, picture.pixels.data() + static_cast<std::size_t>(y) * picture.width);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  bool closed = std::fclose(file) == 0;
+  return closed ? "" : OpenError(path);
+}
+
+std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return OpenError(path);
+  constexpr uint32_t kFileHeaderSize = 14;
+  uint32_t offset = kFileHeaderSize + static_cast<uint32_t>(picture.dibInfo.size());
+  std::fputc('B', file);
+  std::fputc('M', file);
+  Put32(file, offset + static_cast<uint32_t>(picture.dibBits.size()));
+  Put32(file, 0);
+  Put32(file, offset);
+  std::fwrite(picture.dibInfo.data(), 1, picture.dibInfo.size(), file);
+  std::fwrite(picture.dibBits.data(), 1, picture.dibBits.size(), file);
+  bool ok = !std::ferror(file);
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? "" : OpenError(path);
+}
+
+std::string ToolWritePicture(const ToolPicture& picture, const std::string& path) {
+  return EmuNameEndsWith(path.c_str(), ".bmp") ? ToolWriteBmp(picture, path)
+                                               : ToolWritePng(picture, path);
+}
+
+ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
+  ToolPicture scaled;
+  std::memcpy(scaled.palette, picture.palette, sizeof scaled.palette);
+  if (picture.width <= 0 || picture.height <= 0 || size <= 0) return scaled;
+  // Like other thumbnailers we never enlarge: a picture that fits is kept at its own size.
+  int32_t longer = std::max({picture.width, picture.height, size});
+  scaled.width = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.width} * size / longer));
+  scaled.height = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
+  scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height);
+  for (int32_t y = 0; y < scaled.height; ++y) {
+    int32_t sourceY = static_cast<int32_t>(int64_t{y} * picture.height / scaled.height);
+    for (int32_t x = 0; x < scaled.width; ++x) {
+      int32_t sourceX = static_cast<int32_t>(int64_t{x} * picture.width / scaled.width);
+      scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x] =
+          picture.pixels[static_cast<std::size_t>(sourceY) * picture.width + sourceX];
+    }
+  }
+  return scaled;
+}

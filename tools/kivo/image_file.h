@@ -1,0 +1,16 @@
+// Writing a picture to disk: 8-bit indexed PNG with the plug-in palette, or the DIB itself
+// behind a BMP file header; and nearest-neighbour scaling for thumbnails.
+#pragma once
+
+#include <string>
+
+#include "picture.h"
+
+// Both return an empty string on success, else what went wrong.
+std::string ToolWritePng(const ToolPicture& picture, const std::string& path);
+std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path);
+// Writes PNG or BMP by the file name's ending (PNG unless it ends in ".bmp").
+std::string ToolWritePicture(const ToolPicture& picture, const std::string& path);
+
+// The picture scaled by nearest neighbour to fit within size x size, keeping its aspect ratio.
+ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size);

@@ -1,0 +1,157 @@
+// Running a cartridge through the exports with the tool's driver settings.
+#include "picture.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "plugin/dib.h"
+#include "plugin/exports.h"
+
+namespace {
+
+struct ConsoleName {
+  int32_t kind;
+  const char* option;  // as given to --console
+  const char* shown;   // as printed
+};
+
+constexpr ConsoleName kConsoleNames[] = {
+    {kConsolePce, "pce", "PC-Engine"},
+    {kConsoleFamicom, "famicom", "FAMICOM"},
+    {kConsoleGameboy, "gameboy", "GAMEBOY"},
+    {kConsoleSuperFamicom, "superfamicom", "SUPER FAMICOM"},
+    {kConsoleSoundLog, "soundlog", "sound log"},
+};
+
+// Common names of SUPER FAMICOM images that the plug-in's own name rule does not know.
+bool IsSuperFamicomName(const std::string& path) {
+  return EmuNameEndsWith(path.c_str(), ".sfc") || EmuNameEndsWith(path.c_str(), ".fig");
+}
+
+void ApplySettings(const std::string& path, const ToolRunSettings& settings) {
+  EmuForcedConsole = settings.console;
+  if (EmuForcedConsole == 0 && IsSuperFamicomName(path)) EmuForcedConsole = kConsoleSuperFamicom;
+  EmuFrameSkipOverride = settings.frame - 1;
+  FrameLimit = settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
+  FramePressFrom = settings.pressFrom;
+}
+
+// Names the reason a file cannot even be tried; empty when it can.
+std::string UnreadableReason(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "cannot open (" + std::string(std::strerror(errno)) + ")";
+  if (S_ISDIR(info.st_mode)) return "is a folder, not a cartridge";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return "cannot open (" + std::string(std::strerror(errno)) + ")";
+  std::fclose(file);
+  return "";
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <class Run>
+ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& settings, Run run) {
+  ToolRunResult result;
+  result.error = UnreadableReason(path);
+  if (!result.error.empty()) return result;
+  if (settings.console == 0 && !ToolLooksLikeCartridge(path)) {
+    result.error = "not a cartridge this tool reads (use --console to force one)";
+    return result;
+  }
+  ApplySettings(path, settings);
+  auto start = std::chrono::steady_clock::now();
+  int32_t status = run();
+  result.milliseconds = MillisecondsSince(start);
+  EmuForcedConsole = 0;
+  EmuFrameSkipOverride = -1;
+  FrameLimit = kFrameDefaultLimit;
+  FramePressFrom = kFrameDefaultPressFrom;
+  if (status == 4) {
+    result.error = "out of memory";
+  } else if (status != 0) {
+    result.error = "the console failed to start (run with --verbose for its log)";
+  } else {
+    result.ok = true;
+    result.console = ToolConsoleName(ConsoleType);
+  }
+  return result;
+}
+
+}  // namespace
+
+int32_t ToolConsoleOfName(const std::string& name) {
+  for (const ConsoleName& console : kConsoleNames) {
+    if (name == console.option && console.kind != kConsoleSoundLog) return console.kind;
+  }
+  return 0;
+}
+
+const char* ToolConsoleName(int32_t kind) {
+  for (const ConsoleName& console : kConsoleNames) {
+    if (console.kind == kind) return console.shown;
+  }
+  return "unknown";
+}
+
+bool ToolLooksLikeCartridge(const std::string& path) {
+  if (IsSupported(path.c_str(), 0) != 0 || IsSuperFamicomName(path)) return true;
+  unsigned char head[16] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return (got >= 4 && std::memcmp(head, "NES\x1A", 4) == 0) ||
+         (got == 16 && std::memcmp(head, "KIVO Sound File ", 16) == 0);
+}
+
+ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings& settings,
+                                  ToolPicture& picture) {
+  HLOCAL info = nullptr;
+  HLOCAL bits = nullptr;
+  ToolRunResult result = RunWithSettings(
+      path, settings, [&] { return GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0); });
+  if (!result.ok) return result;
+
+  const auto* header = static_cast<const uint8_t*>(LocalLock(info));
+  const auto* rows = static_cast<const uint8_t*>(LocalLock(bits));
+  picture.dibInfo.assign(header, header + LocalSize(info));
+  picture.dibBits.assign(rows, rows + LocalSize(bits));
+  std::memcpy(&picture.width, header + 4, 4);
+  std::memcpy(&picture.height, header + 8, 4);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = header + kDibHeaderSize + 4 * i;  // blue, green, red, reserved
+    picture.palette[i][0] = entry[2];
+    picture.palette[i][1] = entry[1];
+    picture.palette[i][2] = entry[0];
+  }
+  std::size_t stride = DibStride(picture.width);
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (int32_t y = 0; y < picture.height; ++y) {  // the DIB is bottom line first
+    std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width],
+                rows + static_cast<std::size_t>(picture.height - 1 - y) * stride,
+                static_cast<std::size_t>(picture.width));
+  }
+  LocalUnlock(bits);
+  LocalFree(bits);
+  LocalUnlock(info);
+  LocalFree(info);
+  return result;
+}
+
+ToolRunResult ToolPictureSize(const std::string& path, const ToolRunSettings& settings,
+                              int32_t& width, int32_t& height) {
+  PictureInfo info{};
+  ToolRunResult result =
+      RunWithSettings(path, settings, [&] { return GetPictureInfo(path.c_str(), 0, 0, &info); });
+  width = info.width;
+  height = info.height;
+  return result;
+}

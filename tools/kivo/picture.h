@@ -1,0 +1,41 @@
+// One cartridge through the plug-in exports: the DIB GetPicture returns, kept as a top-down
+// indexed picture with its palette, plus what the tool reports about the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ToolPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint8_t palette[256][3] = {};           // red, green, blue
+  std::vector<uint8_t> pixels;            // width x height indices, top line first
+  std::vector<uint8_t> dibInfo, dibBits;  // the two blocks exactly as the host gets them
+};
+
+struct ToolRunSettings {
+  int32_t console = 0;    // 0 detect, 1..4 force
+  int32_t frame = 81;     // the frame that is drawn
+  int32_t pressFrom = 30;
+};
+
+struct ToolRunResult {
+  bool ok = false;
+  std::string error;    // why it failed, for the user
+  std::string console;  // the console that ran
+  double milliseconds = 0;
+};
+
+// The console names the tool accepts for --console and prints; 0 when unknown.
+int32_t ToolConsoleOfName(const std::string& name);
+const char* ToolConsoleName(int32_t kind);
+
+// True when the tool takes the file for a cartridge (by name or by its first bytes).
+bool ToolLooksLikeCartridge(const std::string& path);
+
+ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings& settings,
+                                  ToolPicture& picture);
+// The size alone, by GetPictureInfo.
+ToolRunResult ToolPictureSize(const std::string& path, const ToolRunSettings& settings,
+                              int32_t& width, int32_t& height);
