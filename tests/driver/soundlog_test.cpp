@@ -1,0 +1,156 @@
+// Sound logs: recording through the driver, and playback as console kind 5, against a sound
+// chip double that keeps sixteen registers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/consoles.h"
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "driver/soundlog.h"
+#include "driver/state.h"
+#include "fixtures/temp_file.h"
+#include "plugin/exports.h"
+
+namespace {
+
+struct FakeSound {
+  uint8_t registers[16];
+  int inits, endOfRecords, afterFrames;
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+} Sound;
+
+int32_t SoundInit() {
+  ++Sound.inits;
+  return 0;
+}
+int32_t SoundLoad() {
+  if (StateReadTag("Fake Sound") != 0) return -1;
+  return StateReadBlock(Sound.registers, sizeof Sound.registers);
+}
+int32_t SoundSave() {
+  if (StateWriteTag("Fake Sound") != 0) return -1;
+  return StateWriteBlock(Sound.registers, sizeof Sound.registers);
+}
+void SoundWrite(uint16_t address, uint8_t value) {
+  Sound.writes.emplace_back(address, value);
+  if (address < 16) Sound.registers[address] = value;
+}
+void SoundEnd() { ++Sound.endOfRecords; }
+void SoundFrame() { ++Sound.afterFrames; }
+
+const ConsoleOps kSoundConsole = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, SoundSave, "PC", nullptr, nullptr,
+    nullptr, 0,       -1,      {SoundInit, SoundLoad, SoundWrite, SoundEnd, SoundFrame}};
+
+class SoundLogTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Sound = FakeSound{};
+    previous_ = EmuReplaceConsole(kConsolePce, &kSoundConsole);
+  }
+  void TearDown() override {
+    EmuReplaceConsole(kConsolePce, previous_);
+    SoundLogUnload();
+  }
+
+  static std::vector<uint8_t> Log(const std::string& code, std::vector<uint8_t> records,
+                                  uint8_t fill = 0) {
+    std::string head = "KIVO Sound File " + code + "Fake Sound";
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), 16, fill);
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    return bytes;
+  }
+
+  int32_t Play(const std::vector<uint8_t>& bytes) {
+    std::string path = TestWriteFile("tune.bin", bytes);
+    EmuSetOption(kOptionFrameSkip, 80);
+    FrameBufferResize(320, 240);
+    FrameCounter = 0;
+    int32_t result = EmuRun(path.c_str());
+    FrameBufferFree();
+    return result;
+  }
+
+  const ConsoleOps* previous_ = nullptr;
+  LogCapture log_;
+};
+
+TEST_F(SoundLogTest, ZeroRecordsEndOnceThenRunToTheFrameLimit) {
+  ASSERT_EQ(Play(Log("PC", {}, 0x33)), 0);
+  EXPECT_EQ(ConsoleType, kConsoleSoundLog);
+  EXPECT_EQ(Sound.inits, 1);
+  EXPECT_EQ(Sound.registers[15], 0x33);  // the recorded state was restored
+  EXPECT_EQ(Sound.endOfRecords, 1);
+  EXPECT_EQ(Sound.afterFrames, 101);
+  EXPECT_EQ(FrameCounter, 101);
+  EXPECT_EQ(SoundLogData, nullptr);  // released by the unload
+}
+
+TEST_F(SoundLogTest, FrameMarkersAndWrites) {
+  // A write, a frame marker, a write of 0xFE to 0xFFFF (not a marker), another write, and a
+  // trailing partial record that is ignored.
+  ASSERT_EQ(Play(Log("PC", {2, 0, 0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 3, 0, 0x55, 9, 9})), 0);
+  std::vector<std::pair<uint16_t, uint8_t>> expected = {{2, 0x77}, {0xFFFF, 0xFE}, {3, 0x55}};
+  EXPECT_EQ(Sound.writes, expected);
+  EXPECT_EQ(Sound.endOfRecords, 1);
+  EXPECT_EQ(Sound.afterFrames, 101);
+}
+
+TEST_F(SoundLogTest, TheHostGetsABlackPicture) {
+  std::string path = TestWriteFile("tune.snd", Log("PC", {}));
+  HLOCAL info = nullptr, bits = nullptr;
+  ASSERT_EQ(GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0), 0);
+  const auto* header = static_cast<const uint8_t*>(LocalLock(info));
+  int32_t size[2];
+  std::memcpy(size, header + 4, sizeof size);
+  EXPECT_EQ(size[0], 256);
+  EXPECT_EQ(size[1], 240);
+  const auto* pixels = static_cast<const uint8_t*>(LocalLock(bits));
+  EXPECT_TRUE(std::all_of(pixels, pixels + 256 * 240, [](uint8_t p) { return p == 0; }));
+  LocalFree(bits);
+  LocalFree(info);
+}
+
+TEST_F(SoundLogTest, BadFilesFailAndKeepNothing) {
+  std::vector<uint8_t> truncatedHeader = Log("PC", {});
+  truncatedHeader.resize(17);
+  std::vector<uint8_t> badChunk = Log("PC", {});
+  badChunk[20] = 'X';
+  std::vector<uint8_t> shortChunk = Log("PC", {});
+  shortChunk.resize(18 + 10 + 4);
+  for (const auto& bytes : {Log("SF", {}), Log("ZZ", {}), truncatedHeader, badChunk, shortChunk}) {
+    EXPECT_EQ(Play(bytes), -1);
+    EXPECT_EQ(SoundLogData, nullptr);
+  }
+}
+
+TEST_F(SoundLogTest, RecordingWritesWhatPlaybackRestores) {
+  std::string cartridge = TestWriteFile("record.pce", std::vector<uint8_t>(64, 0));
+  std::memcpy(RomPath, cartridge.c_str(), cartridge.size() + 1);
+  BuildSiblingName(SoundFileName, RomPath, ".snd");
+  ConsoleType = kConsolePce;
+  Sound.registers[4] = 0x44;
+  SoundWriteDisabled = 0;  // the plug-in never records; the test sets its ban aside
+  ASSERT_EQ(EmuRecordSound(), 0);
+  SoundWriteDisabled = -1;
+  ASSERT_NE(SoundLogStream, nullptr);
+  EXPECT_EQ(SoundLogWrite(5, 0x99), 0);
+  EXPECT_EQ(SoundLogWrite(0x1234, 0x01), 0);
+  EmuRecordEnd();
+  EXPECT_EQ(SoundLogStream, nullptr);
+  EXPECT_EQ(SoundLogWrite(6, 0x11), 0);  // nothing open: nothing written
+
+  std::vector<uint8_t> recorded = TestReadFile(SoundFileName);
+  std::vector<uint8_t> expected = Log("PC", {5, 0, 0x99, 0x34, 0x12, 0x01});
+  expected[18 + 10 + 4] = 0x44;  // register 4 of the recorded state
+  EXPECT_EQ(recorded, expected);
+  std::fill(std::begin(Sound.registers), std::end(Sound.registers), 0);
+  ASSERT_EQ(Play(recorded), 0);
+  EXPECT_EQ(Sound.registers[4], 0x44);
+  EXPECT_EQ(Sound.registers[5], 0x99);
+}
+
+}  // namespace
