@@ -3,13 +3,14 @@
 #   ./kivo.sh setup   install what is missing (Debian packages, when run as root)
 #   ./kivo.sh build   Release build: build/release/kivo and build/release/libkivo.so
 #   ./kivo.sh demo    Release build, then every demo cartridge rendered to out/*.png
+#   ./kivo.sh bench   Release build, then bench/run.sh: the table of bench/RESULTS.md
 #   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan,
 #                     the Windows build of KIVO.SPI and its host test under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686)
+          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 valgrind python3 time)
 windows_packages=(wine wine32:i386)
 
 apt_install() {
@@ -74,6 +75,7 @@ case "${1:-}" in
   setup) setup ;;
   build) setup && build release ;;
   demo) setup && demo ;;
+  bench) setup && build release && bench/run.sh ;;
   test)
     setup
     run_tests release
@@ -82,7 +84,7 @@ case "${1:-}" in
     echo "kivo.sh test: all passed"
     ;;
   *)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -1,0 +1,27 @@
+#include "run_cartridge.h"
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "plugin/exports.h"
+
+bool BenchPicture(const std::string& path) {
+  HLOCAL info = nullptr, bits = nullptr;
+  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) != 0) return false;
+  LocalFree(bits);
+  LocalFree(info);
+  return true;
+}
+
+bool BenchFrames(const std::string& path, int32_t frames) {
+  // A skip longer than the run: the renderer counts every frame but never draws.
+  EmuFrameSkipOverride = frames + 1;
+  FrameLimit = frames - 1;  // the stop comes when the counter passes the limit
+  EmuSetOption(kOptionFrameSkip, 0);
+  FrameBufferResize(320, 240);
+  FrameCounter = 0;
+  bool ran = EmuRun(path.c_str()) == 0 && FrameCounter == frames;
+  FrameBufferFree();
+  EmuFrameSkipOverride = -1;
+  FrameLimit = kFrameDefaultLimit;
+  return ran;
+}

@@ -1,0 +1,11 @@
+// Driving the driver directly for measurements: one picture through the exports, or a number
+// of frames with drawing skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One GetPicture with the plug-in's recipe; true when a picture came back.
+bool BenchPicture(const std::string& path);
+// Runs `frames` frames of the cartridge without drawing; true when it loaded and ran.
+bool BenchFrames(const std::string& path, int32_t frames);
