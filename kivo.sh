@@ -4,13 +4,15 @@
 #   ./kivo.sh build   Release build: build/release/kivo and build/release/libkivo.so
 #   ./kivo.sh demo    Release build, then every demo cartridge rendered to out/*.png
 #   ./kivo.sh bench   Release build, then bench/run.sh: the table of bench/RESULTS.md
-#   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan,
+#   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, a short
+#                     pass of every fuzzer,
 #                     the Windows build of KIVO.SPI and its host test under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 valgrind python3 time)
+          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 valgrind python3 time
+          libclang-rt-14-dev)
 windows_packages=(wine wine32:i386)
 
 apt_install() {
@@ -80,6 +82,7 @@ case "${1:-}" in
     setup
     run_tests release
     run_tests asan
+    run_tests fuzz
     if [ -f windows/run-tests.sh ]; then windows/run-tests.sh; fi
     echo "kivo.sh test: all passed"
     ;;

@@ -1,0 +1,26 @@
+// Fuzz target: the bytes as the body of a sound log (everything after its 16-character tag).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "driver/log.h"
+#include "fuzz_file.h"
+#include "plugin/exports.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  LogSetSink(nullptr);
+  static const std::string kTag = "KIVO Sound File ";
+  std::vector<uint8_t> bytes(kTag.begin(), kTag.end());
+  bytes.insert(bytes.end(), data, data + size);
+  std::string path = FuzzWriteFile("fuzz.snd", bytes.data(), bytes.size());
+  FrameLimit = 4;
+  HLOCAL info = nullptr, bits = nullptr;
+  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) == 0) {
+    LocalFree(bits);
+    LocalFree(info);
+  }
+  return 0;
+}
