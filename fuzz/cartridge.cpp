@@ -9,17 +9,12 @@
 #include "driver/frame.h"
 #include "driver/log.h"
 #include "fuzz_file.h"
-#include "plugin/exports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LogSetSink(nullptr);
   std::string path = FuzzWriteFile(KIVO_FUZZ_FILE_NAME, data, size);
   EmuFrameSkipOverride = 2;  // draw the third frame, so the renderer runs too
   FrameLimit = 4;
-  HLOCAL info = nullptr, bits = nullptr;
-  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) == 0) {
-    LocalFree(bits);
-    LocalFree(info);
-  }
+  FuzzPicture(path);
   return 0;
 }

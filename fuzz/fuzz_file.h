@@ -1,4 +1,5 @@
-// A per-process scratch file for fuzz inputs that must arrive as a named file.
+// Helpers of the fuzz targets: a per-process scratch file for inputs that must arrive as a
+// named file, and one picture through the exports.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "plugin/exports.h"
 
 inline std::string FuzzWriteFile(const char* name, const uint8_t* data, std::size_t size) {
   static const std::string folder = [] {
@@ -21,4 +24,13 @@ inline std::string FuzzWriteFile(const char* name, const uint8_t* data, std::siz
     std::fclose(file);
   }
   return path;
+}
+
+// One GetPicture on the file, freeing what comes back.
+inline void FuzzPicture(const std::string& path) {
+  HLOCAL info = nullptr, bits = nullptr;
+  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) == 0) {
+    LocalFree(bits);
+    LocalFree(info);
+  }
 }

@@ -8,7 +8,6 @@
 #include "driver/frame.h"
 #include "driver/log.h"
 #include "fuzz_file.h"
-#include "plugin/exports.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LogSetSink(nullptr);
@@ -17,10 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   bytes.insert(bytes.end(), data, data + size);
   std::string path = FuzzWriteFile("fuzz.snd", bytes.data(), bytes.size());
   FrameLimit = 4;
-  HLOCAL info = nullptr, bits = nullptr;
-  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) == 0) {
-    LocalFree(bits);
-    LocalFree(info);
-  }
+  FuzzPicture(path);
   return 0;
 }
