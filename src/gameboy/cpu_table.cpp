@@ -222,7 +222,3 @@ void GbCpuExecuteOne() {
   GbCycleBudget -= row.clocks;
   row.handler();
 }
-
-int GbOpcodeClocks(uint8_t opcode) { return kMainTable[opcode].clocks; }
-int GbOpcodeLength(uint8_t opcode) { return kMainTable[opcode].length; }
-int GbCbOpcodeClocks(uint8_t opcode) { return kCbTable[opcode].clocks; }

@@ -1,4 +1,4 @@
-// Dispatch of one instruction through the opcode tables, and the tables' lengths and clocks.
+// Dispatch of one instruction through the opcode tables.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,3 @@
 void GbCpuExecuteOne();
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
 void GbPrefixCb();
-
-int GbOpcodeClocks(uint8_t opcode);
-int GbOpcodeLength(uint8_t opcode);
-int GbCbOpcodeClocks(uint8_t opcode);
