@@ -64,11 +64,10 @@ void OamDma(uint8_t page) {
   }
 }
 
-// A palette byte written through BCPD or OCPD. Colours change only when the high byte is
+// A palette byte written through BCPD or OCPD (the lines before it are drawn already). Colours change only when the high byte is
 // written; a changed colour takes a fresh slot of the frame palette, so lines drawn before
 // keep the colour they were drawn with.
 void WritePalette(int indexRegister, int firstEntry, uint8_t value) {
-  GbRenderUpTo();
   uint8_t& index = Reg(indexRegister);
   int entry = firstEntry + ((index >> 1) & 31);
   uint16_t old = GbPaletteRam[entry];

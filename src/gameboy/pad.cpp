@@ -71,7 +71,7 @@ int32_t GbPadSaveState() {
 int32_t GbPadLoadState() {
   if (StateReadTag(kPadTag) != 0) return -1;
   GbPadBits = StateRead8();
-  GbPadSelect = static_cast<int32_t>(StateRead32() & 3);
+  GbPadSelect = static_cast<int32_t>(StateRead32());
   StateRead32();  // reserved
   GbSerialData = StateRead8();
   GbSerialControl = StateRead8();

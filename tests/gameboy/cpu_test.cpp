@@ -58,6 +58,39 @@ INSTANTIATE_TEST_SUITE_P(
 
 class GbCpuFlowTest : public GbCpuTest {};
 
+// Clocks of the 256 one-byte opcodes, row by row (0x00..0xFF). The CB prefix costs nothing of
+// its own: its second byte (RLC B here) costs 8.
+constexpr uint8_t kClockGrid[256] = {
+    4,  12, 8,  8,  4,  4,  8,  4,  20, 8,  8,  8,  4,  4,  8,  4,   // 0x
+    4,  12, 8,  8,  4,  4,  8,  4,  8,  8,  8,  8,  4,  4,  8,  4,   // 1x
+    8,  12, 8,  8,  4,  4,  8,  4,  8,  8,  8,  8,  4,  4,  8,  4,   // 2x
+    8,  12, 8,  8,  12, 12, 12, 4,  8,  8,  8,  8,  4,  4,  8,  4,   // 3x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 4x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 5x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 6x
+    8,  8,  8,  8,  8,  8,  4,  8,  4,  4,  4,  4,  4,  4,  8,  4,   // 7x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 8x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 9x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // Ax
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // Bx
+    8,  12, 12, 12, 12, 16, 8,  32, 8,  8,  12, 0,  12, 12, 8,  32,  // Cx
+    8,  12, 12, 0,  12, 16, 8,  32, 8,  8,  12, 0,  12, 0,  8,  32,  // Dx
+    12, 12, 8,  0,  0,  16, 8,  32, 16, 4,  16, 0,  0,  0,  8,  32,  // Ex
+    12, 12, 8,  4,  0,  16, 8,  32, 12, 8,  16, 4,  0,  0,  8,  32,  // Fx
+};
+
+TEST_F(GbCpuFlowTest, EveryOpcodeChargesItsTableClocks) {
+  LogCapture log;  // STOP and the undefined codes log
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    SetUp();
+    Load({static_cast<uint8_t>(opcode), 0x00, 0x00});
+    int32_t before = GbCycleBudget;
+    GbCpuExecuteOne();
+    EXPECT_EQ(before - GbCycleBudget, kClockGrid[opcode] + (opcode == 0xCB ? 8 : 0))
+        << "opcode " << std::hex << opcode;
+  }
+}
+
 TEST_F(GbCpuFlowTest, PopAfRestoresAllFourFlagsAndPushWritesThemBack) {
   GbTestMemory[0xC000] = 0xF0;
   GbTestMemory[0xC001] = 0x12;

@@ -104,6 +104,7 @@ TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
       {"waveform number", sound, 7},
       {"volume-sample position", sound + 4 * (24 * 4 + 1), 8192},
       {"envelope period", sound + 4 * 19, 0xFFFFFFFF},
+      {"clock register that does not exist", firstSlot + 64 + 16, 8 + 5},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bad = saved;
@@ -111,6 +112,52 @@ TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
     EXPECT_EQ(Load(bad), -1) << c.name;
   }
   EXPECT_EQ(Load(saved), 0);
+}
+
+TEST_F(GbStateTest, TickPastTheEndOfALineIsFoldedBackSoFramesStillEnd) {
+  std::vector<uint8_t> saved = Save();
+  Put32(saved, Find(saved, "GAMEBOY Video") + 13 + 4, 1000);
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(GbLineTick, 1000 % 12);
+}
+
+TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
+  LogCapture log;
+  // ROM banks from 256 on have slot numbers of their own and come back from a state file.
+  std::string big = TestWriteFile("big.gb", GbTestCart(GbCart(0x19, 8)));
+  ASSERT_EQ(GbConsoleOps.load(big.c_str()), 0);
+  GbBusWrite(0x3000, 1);
+  GbBusWrite(0x2000, 2);
+  std::string path = TestPath("banks.sta");
+  StateStream = std::fopen(path.c_str(), "wb");
+  ASSERT_EQ(GbConsoleOps.saveState(), 0);
+  std::fclose(StateStream);
+  GbBusWrite(0x3000, 0);
+  StateStream = std::fopen(path.c_str(), "rb");
+  ASSERT_EQ(GbConsoleOps.loadState(), 0);
+  std::fclose(StateStream);
+  EXPECT_EQ(GbBusRead(0x7FFE) | GbBusRead(0x7FFF) << 8, 0x102);
+  GbConsoleOps.unload();
+
+  // A bank register from a file can hold any value; the next select still wraps into the ROM.
+  std::string small = TestWriteFile("small.gb", GbTestCart(GbCart(0x01, 2)));
+  ASSERT_EQ(GbConsoleOps.load(small.c_str()), 0);
+  StateStream = std::fopen(path.c_str(), "wb");
+  ASSERT_EQ(GbConsoleOps.saveState(), 0);
+  std::fclose(StateStream);
+  std::vector<uint8_t> bytes = TestReadFile(path);
+  std::size_t low = static_cast<std::size_t>(
+      std::search(bytes.begin(), bytes.end(), std::begin("GAMEBOY Memory"), std::end("GAMEBOY Memory") - 1) -
+      bytes.begin()) + 14 + 8192 + 2 * 8192 + 32768 + 16 * 4 + 8;
+  for (int i = 0; i < 4; ++i) bytes[low + i] = 0xFF;
+  path = TestWriteFile("banks.sta", bytes);
+  StateStream = std::fopen(path.c_str(), "rb");
+  ASSERT_EQ(GbConsoleOps.loadState(), 0);
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  GbBusWrite(0x4000, 0);  // mode 0: selects low | high, 0xFFFFFFFF wraps to bank 7 of 8
+  EXPECT_EQ(GbBusRead(0x7FFE), 7);
+  GbConsoleOps.unload();
 }
 
 TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
