@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-struct GbTestCartSpec {
+struct GbTestCartPlan {
   uint8_t type = 0x00;
   uint8_t romCode = 0x00;  // banks: 2 << code
   uint8_t ramCode = 0x00;
@@ -19,9 +19,9 @@ struct GbTestCartSpec {
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> code;  // more bytes at other offsets
 };
 
-// A spec from its header fields, in header order.
-GbTestCartSpec GbCart(uint8_t type, uint8_t romCode = 0, uint8_t ramCode = 0, uint8_t colour = 0,
+// A plan from its header fields, in header order.
+GbTestCartPlan GbCart(uint8_t type, uint8_t romCode = 0, uint8_t ramCode = 0, uint8_t colour = 0,
                       uint8_t super = 0, int32_t fileBanks = -1);
-std::vector<uint8_t> GbTestCart(const GbTestCartSpec& spec);
+std::vector<uint8_t> GbTestCart(const GbTestCartPlan& plan);
 // Writes the image and loads it as the GAMEBOY console; the result of the load.
-int32_t GbTestLoad(const std::string& name, const GbTestCartSpec& spec);
+int32_t GbTestLoad(const std::string& name, const GbTestCartPlan& plan);

@@ -131,4 +131,15 @@ TEST_F(GbLcdTest, VramDmaCopiesAtOnceOrAtTheNextVisibleLine) {
   }
 }
 
+TEST_F(GbLcdTest, VramDmaDoesNothingInMonochromeMode) {
+  LoadCart();
+  GbBusWrite(0xC000, 0x5A);
+  for (uint16_t reg = 0xFF51; reg <= 0xFF54; ++reg) GbIoWrite(reg, 0);
+  GbIoWrite(0xFF51, 0xC0);
+  GbIoWrite(0xFF53, 0x01);
+  GbIoWrite(0xFF55, 0x00);
+  EXPECT_EQ(GbVram[0x100], 0);
+  EXPECT_EQ(GbIoRead(0xFF51), 0xC0) << "no transfer, so the source did not advance";
+}
+
 }  // namespace

@@ -59,9 +59,6 @@ class GbTimerTest : public testing::Test {
 TEST_F(GbTimerTest, RatesCountInTicks) {
   GbIoWrite(0xFF07, 0x04);  // 4096 per second: once every 27 or 28 ticks
   for (int gap : Gaps(20)) EXPECT_TRUE(gap == 27 || gap == 28) << gap;
-  int ticks = 0;
-  for (int second = 0; second < 110880; ++second) GbTimerTick();
-  (void)ticks;
   GbIoWrite(0xFF05, 0);
   GbIoWrite(0xFF07, 0x05);  // 262144 per second: 2 or 3 per tick
   for (int i = 0; i < 50; ++i) {

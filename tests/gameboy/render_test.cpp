@@ -144,6 +144,16 @@ TEST_F(GbLcdTest, ColourWordsBecomeCubeIndices) {
   EXPECT_EQ(pixels[1], 15);
 }
 
+TEST_F(GbLcdTest, DeeperSurfacesGetFiveBitComponentsAtTheTopOfTheirMasks) {
+  LoadCart(0x00, 0x80);
+  GbFramePalette[0] = 0x7C1F;  // red 31, green 0, blue 31
+  std::vector<uint8_t> pixels(160 * 144 * 4);
+  SurfaceDesc surface{pixels.data(), 160, 144, 160 * 4, 32, 10, 0xFF0000, 0x00FF00, 0x0000FF, 0};
+  ASSERT_EQ(GbRender(&surface), 0);
+  uint32_t pixel = pixels[0] | pixels[1] << 8 | pixels[2] << 16 | static_cast<uint32_t>(pixels[3]) << 24;
+  EXPECT_EQ(pixel, 0xF800F8u);
+}
+
 TEST_F(GbLcdTest, LcdOffShowsShadeZeroAndSmallSurfacesTheMiddle) {
   LoadCart();
   std::memset(GbLineBuffer, 0xFF, kGbLineBufferWidth * kGbLineBufferHeight);

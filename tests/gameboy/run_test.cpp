@@ -42,10 +42,10 @@ TEST(GbRunTest, EveryControllerRunsToTheEightyFirstFrame) {
   // EI; HALT; JR back to the HALT: the vertical-blank interrupt wakes it every frame.
   const std::vector<uint8_t> program = {0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD};
   for (uint8_t type : {0x00, 0x01, 0x05, 0x0F, 0x11, 0x19, 0x1C}) {
-    GbTestCartSpec spec = GbCart(type, 1, 3);
-    spec.program = program;
-    spec.code.push_back({0x40, {0xD9}});  // RETI
-    Picture picture = Take(TestWriteFile("run.gb", GbTestCart(spec)));
+    GbTestCartPlan plan = GbCart(type, 1, 3);
+    plan.program = program;
+    plan.code.push_back({0x40, {0xD9}});  // RETI
+    Picture picture = Take(TestWriteFile("run.gb", GbTestCart(plan)));
     ASSERT_EQ(picture.result, 0) << int{type};
     EXPECT_EQ(FrameCounter, 81) << int{type};
     EXPECT_EQ(picture.width, 160);
@@ -57,9 +57,9 @@ TEST(GbRunTest, EveryControllerRunsToTheEightyFirstFrame) {
 }
 
 TEST(GbRunTest, SuperFrameCentresTheScreenWhenTheOptionAllowsIt) {
-  GbTestCartSpec spec = GbCart(0x00, 0, 0, 0, 3);
-  spec.program = {0x18, 0xFE};
-  std::string path = TestWriteFile("frame.sgb", GbTestCart(spec));
+  GbTestCartPlan plan = GbCart(0x00, 0, 0, 0, 3);
+  plan.program = {0x18, 0xFE};
+  std::string path = TestWriteFile("frame.sgb", GbTestCart(plan));
   EXPECT_EQ(Take(path).width, 160) << "built-in options: no Super GAMEBOY frame";
   EmuSetOption(25, 1);
   Picture picture = Take(path);
