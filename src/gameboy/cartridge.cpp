@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "driver/log.h"
 #include "gameboy/bus.h"
@@ -137,8 +138,9 @@ int32_t GbLoadCartridge(const char* path) {
   if (file == nullptr) return -1;
 
   LogLine("  Reading Header");
-  static uint8_t firstBank[kGbRomBankSize];
-  if (std::fread(firstBank, 1, kGbRomBankSize, file) != kGbRomBankSize) {
+  // Bank 0 holds the header, which says how large the whole ROM is.
+  std::vector<uint8_t> firstBank(kGbRomBankSize);
+  if (std::fread(firstBank.data(), 1, kGbRomBankSize, file) != kGbRomBankSize) {
     std::fclose(file);
     return -1;
   }
@@ -155,7 +157,7 @@ int32_t GbLoadCartridge(const char* path) {
   }
 
   LogPrintf("  Allocate %d x 16k ROM Bank ", GbRomBankCount);
-  if (ReadRom(file, firstBank) != 0) {
+  if (ReadRom(file, firstBank.data()) != 0) {
     std::fclose(file);
     return -1;
   }

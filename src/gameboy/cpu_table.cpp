@@ -21,7 +21,8 @@ struct GbOpcodeRow {
   uint8_t clocks;
 };
 
-constexpr uint8_t Mem(int reg, uint8_t regClocks, uint8_t memClocks) {
+// The (HL) operand costs the memory access on top of the register form.
+constexpr uint8_t ClocksByOperand(int reg, uint8_t regClocks, uint8_t memClocks) {
   return reg == kGbOperandHl ? memClocks : regClocks;
 }
 
@@ -47,7 +48,7 @@ constexpr GbHandler AluHandler() { return GbAlu<kAluOps[Kind], Src>; }
 template <int Op>
 constexpr GbOpcodeRow AluBlockRow() {  // 0x80..0xBF: ALU A, r
   constexpr int kSrc = Op & 7;
-  return {Op, AluHandler<(Op >> 3) & 7, GbSrcReg<kSrc>>(), 1, Mem(kSrc, 4, 8)};
+  return {Op, AluHandler<(Op >> 3) & 7, GbSrcReg<kSrc>>(), 1, ClocksByOperand(kSrc, 4, 8)};
 }
 
 template <int Op>
@@ -58,17 +59,17 @@ constexpr GbOpcodeRow AluImmediateRow() {  // 0xC6, 0xCE, ... 0xFE: ALU A, n
 template <int Op>
 constexpr GbOpcodeRow IncRow() {  // 0x04, 0x0C, ... 0x3C: INC r
   constexpr int kReg = (Op >> 3) & 7;
-  return {Op, GbModify<GbInc, kReg>, 1, Mem(kReg, 4, 12)};
+  return {Op, GbModify<GbInc, kReg>, 1, ClocksByOperand(kReg, 4, 12)};
 }
 template <int Op>
 constexpr GbOpcodeRow DecRow() {  // 0x05, 0x0D, ... 0x3D: DEC r
   constexpr int kReg = (Op >> 3) & 7;
-  return {Op, GbModify<GbDec, kReg>, 1, Mem(kReg, 4, 12)};
+  return {Op, GbModify<GbDec, kReg>, 1, ClocksByOperand(kReg, 4, 12)};
 }
 template <int Op>
 constexpr GbOpcodeRow LoadImmediateRow() {  // 0x06, 0x0E, ... 0x3E: LD r, n
   constexpr int kReg = (Op >> 3) & 7;
-  return {Op, GbLoad8<kReg, GbSrcImm>, 2, Mem(kReg, 8, 12)};
+  return {Op, GbLoad8<kReg, GbSrcImm>, 2, ClocksByOperand(kReg, 8, 12)};
 }
 
 template <int Op>
@@ -189,7 +190,7 @@ constexpr uint8_t (*kShiftOps[8])(uint8_t) = {GbRlc, GbRrc, GbRl,   GbRr,
 template <int Op>
 constexpr GbOpcodeRow CbRow() {
   constexpr int kReg = Op & 7, kField = (Op >> 3) & 7, kGroup = Op >> 6;
-  constexpr uint8_t kClocks = Mem(kReg, 8, 16);
+  constexpr uint8_t kClocks = ClocksByOperand(kReg, 8, 16);
   if constexpr (kGroup == 0) return {Op, GbModify<kShiftOps[kField], kReg>, 0, kClocks};
   else if constexpr (kGroup == 1) return {Op, GbBit<kField, kReg>, 0, kClocks};
   else if constexpr (kGroup == 2) return {Op, GbModify<GbRes<kField>, kReg>, 0, kClocks};

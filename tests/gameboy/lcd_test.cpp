@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kLcdOnTiles8000 = 0x91;  // LCD on, tiles at 0x8000, background on
-
 // Map column 1 shows a tile of colour 3; column 0 the blank tile 0. SCX 8 brings it to x 0.
 void ColumnPattern() {
   GbSolidTile(1, 3);
