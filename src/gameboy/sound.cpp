@@ -100,14 +100,18 @@ void StepChannel(GbSoundChannelState& channel) {
 
 bool Within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
-// A chunk comes from a file: the fields that drive the loops of the frame step, or index a
-// table, must hold values the registers can produce, or a frame step could run for ever.
+// A chunk comes from a file. The fields that index a table, bound the loops of the frame step
+// or feed its arithmetic must hold values the registers and the frame step can produce
+// (the noise register can push the frequency far below 0 until the next frame clamps it),
+// or a frame step could run for ever or overflow.
 bool ChannelUsable(const GbSoundChannelState& channel) {
-  return Within(channel.waveform, 0, 6) && Within(channel.envelopePeriod, 0, 7) &&
-         Within(channel.envelopeCounter, -64, 7 * 60) && Within(channel.envelopeDirection, -1, 1) &&
-         Within(channel.sweepPeriod, 0, 7) && Within(channel.sweepShift, 0, 7) &&
-         Within(channel.sweepCounter, -16, 16) && Within(channel.sweepDirection, -1, 1) &&
-         Within(channel.frequency, 0, 2047);
+  constexpr int32_t kFrequencyBound = 1 << 20;
+  return Within(channel.waveform, 0, 6) && Within(channel.volume, 0, 15) &&
+         Within(channel.envelopePeriod, 0, 7) && Within(channel.envelopeCounter, -64, 7 * 60) &&
+         Within(channel.envelopeDirection, -1, 1) && Within(channel.sweepPeriod, 0, 7) &&
+         Within(channel.sweepShift, 0, 7) && Within(channel.sweepCounter, -16, 16) &&
+         Within(channel.sweepDirection, -1, 1) &&
+         Within(channel.frequency, -kFrequencyBound, kFrequencyBound);
 }
 
 }  // namespace

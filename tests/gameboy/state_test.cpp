@@ -88,6 +88,7 @@ TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
 }
 
 TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
+  GbIoWrite(0xFF22, 0xF7);  // the noise frequency far below 0 until the next frame: still saved
   std::vector<uint8_t> saved = Save();
   std::size_t memory = Find(saved, "GAMEBOY Memory") + 14;
   std::size_t firstSlot = memory + 4 * 8192 + 2 * 8192 + 32768;
@@ -104,6 +105,7 @@ TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
       {"waveform number", sound, 7},
       {"volume-sample position", sound + 4 * (24 * 4 + 1), 8192},
       {"envelope period", sound + 4 * 19, 0xFFFFFFFF},
+      {"volume", sound + 4 * 5, 0x7FFFFFFF},
       {"clock register that does not exist", firstSlot + 64 + 16, 8 + 5},
   };
   for (const Case& c : cases) {
