@@ -1,0 +1,26 @@
+// The processor's view of memory: sixteen 4 KB pages for everything below 0xFE00, call-outs to
+// the devices for the OAM and the I/O page above it.
+//
+//   0000-3FFF ROM bank 0           8000-9FFF video RAM (bank 0/1)   C000-CFFF work RAM bank 0
+//   4000-7FFF switchable ROM bank  A000-BFFF cartridge RAM or clock D000-DFFF work RAM bank 1..7
+//   E000-FDFF echo of C000-DDFF    FE00-FE9F OAM                    FF00-FFFF I/O, high RAM, IE
+#pragma once
+
+#include <cstdint>
+
+constexpr int kGbIoRegsSize = 512;
+
+extern uint8_t* GbPageTable[16];
+// Backing bytes of every I/O address without a device of its own (index: address & 0x1FF).
+extern uint8_t GbIoRegs[kGbIoRegsSize];
+
+uint8_t GbIoRead(uint16_t address);
+void GbIoWrite(uint16_t address, uint8_t value);
+
+// Reads below 0xFE00 have no side effects, so they go straight through the page table.
+inline uint8_t GbBusRead(uint16_t address) {
+  if (address < 0xFE00) return GbPageTable[address >> 12][address & 0xFFF];
+  return GbIoRead(address);
+}
+
+void GbBusWrite(uint16_t address, uint8_t value);

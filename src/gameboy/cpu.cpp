@@ -1,0 +1,175 @@
+// The GAMEBOY processor's state, its run loop and interrupt controller.
+//
+// Time is counted in ticks of CPUMode processor clocks. Instructions run on a fast path that
+// only charges clocks; once a tick's clocks are spent the devices are stepped (timer, LCD,
+// vertical blank), and only then, or right after an EI or RETI takes effect, are interrupts
+// looked at and the driver's stop request noticed.
+#include "gameboy/cpu.h"
+
+#include <initializer_list>
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "driver/log.h"
+#include "driver/state.h"
+#include "gameboy/bus.h"
+#include "gameboy/cartridge.h"
+#include "gameboy/cpu_table.h"
+#include "gameboy/lcd.h"
+#include "gameboy/sound.h"
+#include "gameboy/timer.h"
+
+GbCpuState GbCpu;
+uint8_t GbFlagC, GbFlagN, GbFlagH, GbZeroByte = 1, GbFlagV;
+uint8_t GbIrqDisabled = 1;
+int32_t CPUMode = kGbClocksPerTick;
+int32_t GbSpeedFactor = 1;
+int32_t GbCycleBudget;
+int32_t GbEiDelay;
+
+namespace {
+
+constexpr char kCpuTag[] = "GAMEBOY CPU";
+constexpr uint8_t kOpcodeHalt = 0x76;
+constexpr uint8_t kFlagZ = 0x80, kFlagN = 0x40, kFlagH = 0x20, kFlagC = 0x10;
+
+struct InterruptSource {
+  uint8_t bit;
+  uint16_t vector;
+};
+// Served in this order; serial and pad requests are never taken.
+constexpr InterruptSource kSources[] = {
+    {kGbIrqVBlank, 0x0040}, {kGbIrqLcdStat, 0x0048}, {kGbIrqTimer, 0x0050}};
+constexpr uint8_t kServedSources = kGbIrqVBlank | kGbIrqLcdStat | kGbIrqTimer;
+
+void Tick() {
+  if (GbTimerTick() != 0) GbCpu.IF |= kGbIrqTimer;
+  if (GbLcdTick() != 0) GbCpu.IF |= kGbIrqLcdStat;
+  if (GbVBlankCheck() != 0) GbCpu.IF |= kGbIrqVBlank;
+  GbCycleBudget += CPUMode;
+}
+
+void CheckInterrupts() {
+  uint8_t pending = GbCpu.IE & GbCpu.IF & kServedSources;
+  if (pending != 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) {
+    GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + 1);
+  }
+  for (const InterruptSource& source : kSources) {
+    if ((pending & source.bit) == 0) continue;
+    GbCpu.IF = static_cast<uint8_t>(GbCpu.IF & ~source.bit);
+    GbCpu.SP = static_cast<uint16_t>(GbCpu.SP - 2);
+    GbBusWrite(static_cast<uint16_t>(GbCpu.SP + 1), static_cast<uint8_t>(GbCpu.PC >> 8));
+    GbBusWrite(GbCpu.SP, static_cast<uint8_t>(GbCpu.PC));
+    GbCpu.PC = source.vector;
+    GbIrqDisabled = 1;
+    return;
+  }
+}
+
+void SetSpeed(bool doubled) {
+  GbSpeedFactor = doubled ? 2 : 1;
+  CPUMode = kGbClocksPerTick * GbSpeedFactor;
+  GbCpu.KEY1 = static_cast<uint8_t>(doubled ? GbCpu.KEY1 | kGbKey1Double
+                                            : GbCpu.KEY1 & ~kGbKey1Double);
+  LogPrintf("CPUMode : %d\n", CPUMode);
+}
+
+}  // namespace
+
+uint8_t GbCpuPackFlags() {
+  return static_cast<uint8_t>((GbZeroByte == 0 ? kFlagZ : 0) | (GbFlagN != 0 ? kFlagN : 0) |
+                              (GbFlagH != 0 ? kFlagH : 0) | (GbFlagC != 0 ? kFlagC : 0));
+}
+
+void GbCpuUnpackFlags(uint8_t f) {
+  GbFlagC = (f & kFlagC) != 0;
+  GbFlagH = f & kFlagH;
+  GbFlagN = f & kFlagN;
+  GbZeroByte = (f & kFlagZ) != 0 ? 0 : 1;
+}
+
+void GbCpuReset() {
+  GbCpu = GbCpuState{};
+  GbCpu.PC = 0x0100;
+  GbCpu.SP = 0xDFFF;
+  GbCpu.r[kGbRegA] = (GbCartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;
+  GbFlagC = GbFlagN = GbFlagH = GbFlagV = 0;
+  GbZeroByte = 1;
+  GbIrqDisabled = 1;
+  CPUMode = kGbClocksPerTick;
+  GbSpeedFactor = 1;
+}
+
+// The speed switch of colour cartridges; everywhere else STOP only says it is not there.
+void GbStop() {
+  if ((GbCartFlags & kGbCartColour) != 0 && (GbCpu.KEY1 & kGbKey1Armed) != 0) {
+    SetSpeed((GbCpu.KEY1 & kGbKey1Double) == 0);
+  } else {
+    LogPrintf("STOP is not implimented\n");
+  }
+}
+
+void GbCpuBegin() {
+  GbCycleBudget = CPUMode;
+  EmuRunning = -1;
+  GbEiDelay = 0;
+}
+
+bool GbCpuStep() {
+  GbCpuExecuteOne();
+  if (GbCycleBudget >= 0 && GbEiDelay == 0) return true;
+  if (GbCycleBudget < 0) Tick();
+  if (GbEiDelay == 1) {
+    GbEiDelay = 2;
+  } else if (GbEiDelay == 2) {
+    GbIrqDisabled = 0;
+    GbEiDelay = 0;
+  }
+  if (GbIrqDisabled == 0) CheckInterrupts();
+  return EmuRunning != 0;
+}
+
+void GbRun() {
+  GbCpuBegin();
+  while (GbCpuStep()) {
+  }
+}
+
+void GbFrameEnd() {
+  if ((GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
+  else FrameHook(160, 144);
+  GbSoundFrame();
+  GbClockStep();
+}
+
+int32_t GbCpuSaveState() {
+  if (StateWriteTag(kCpuTag) != 0) return -1;
+  StateWrite16(GbCpu.PC);
+  StateWrite16(GbCpu.SP);
+  StateWrite8(GbCpu.r[kGbRegA]);
+  for (int pair = 0; pair < 3; ++pair) {
+    StateWrite16(static_cast<uint16_t>(GbCpu.r[2 * pair] << 8 | GbCpu.r[2 * pair + 1]));
+  }
+  for (uint8_t value : {GbFlagC, GbFlagN, GbFlagH, GbZeroByte, GbFlagV, GbIrqDisabled,
+                        GbCpu.KEY1, GbCpu.IF, GbCpu.IE}) {
+    StateWrite8(value);
+  }
+  return 0;
+}
+
+int32_t GbCpuLoadState() {
+  if (StateReadTag(kCpuTag) != 0) return -1;
+  GbCpu.PC = StateRead16();
+  GbCpu.SP = StateRead16();
+  GbCpu.r[kGbRegA] = StateRead8();
+  for (int pair = 0; pair < 3; ++pair) {
+    uint16_t value = StateRead16();
+    GbCpu.r[2 * pair] = static_cast<uint8_t>(value >> 8);
+    GbCpu.r[2 * pair + 1] = static_cast<uint8_t>(value);
+  }
+  for (uint8_t* field : {&GbFlagC, &GbFlagN, &GbFlagH, &GbZeroByte, &GbFlagV, &GbIrqDisabled,
+                         &GbCpu.KEY1, &GbCpu.IF, &GbCpu.IE}) {
+    *field = StateRead8();
+  }
+  return 0;
+}

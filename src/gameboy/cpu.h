@@ -1,0 +1,56 @@
+// The GAMEBOY processor: registers with unpacked flags, the run loop that drives every other
+// device once per tick, the interrupt controller and the double-speed switch. The opcode
+// handlers themselves live in cpu_ops.h and their dispatch table in cpu_table.cpp.
+#pragma once
+
+#include <cstdint>
+
+struct GbCpuState {
+  uint16_t PC;
+  uint16_t SP;
+  // Eight-bit registers in the order the opcodes encode them: B C D E H L (slot 6 is the
+  // (HL) operand and holds nothing) A.
+  uint8_t r[8];
+  uint8_t KEY1;  // speed register: bit 0 switch armed, bit 7 double speed
+  uint8_t IF;
+  uint8_t IE;
+};
+
+// Register numbers of the opcode fields.
+constexpr int kGbRegB = 0, kGbRegC = 1, kGbRegD = 2, kGbRegE = 3, kGbRegH = 4, kGbRegL = 5;
+constexpr int kGbOperandHl = 6, kGbRegA = 7;
+
+constexpr uint8_t kGbIrqVBlank = 0x01;
+constexpr uint8_t kGbIrqLcdStat = 0x02;
+constexpr uint8_t kGbIrqTimer = 0x04;
+constexpr uint8_t kGbKey1Armed = 0x01;
+constexpr uint8_t kGbKey1Double = 0x80;
+constexpr int32_t kGbClocksPerTick = 36;
+
+extern GbCpuState GbCpu;
+// Flags are kept apart: C and N are 0 or 1, H is any non-zero value when set, Z is set when
+// GbZeroByte is 0, and V (signed overflow of the add and subtract group) is read by nothing.
+extern uint8_t GbFlagC, GbFlagN, GbFlagH, GbZeroByte, GbFlagV;
+extern uint8_t GbIrqDisabled;
+extern int32_t CPUMode;        // processor clocks per tick: 36, or 72 at double speed
+extern int32_t GbSpeedFactor;  // 1, or 2 at double speed
+extern int32_t GbCycleBudget;  // clocks left in the current tick
+extern int32_t GbEiDelay;      // 0 idle, 1 EI just executed, 2 enable after this instruction
+
+void GbCpuReset();
+// The Run operation: returns once the driver has asked to stop, at a tick boundary.
+void GbRun();
+// The loop of GbRun in two pieces, so tests can step it: GbCpuBegin starts a fresh tick and
+// GbCpuStep runs one instruction with its tail; it returns false when the run must stop.
+void GbCpuBegin();
+bool GbCpuStep();
+
+// Flags packed as the F register (Z N H C in bits 7..4), and back.
+uint8_t GbCpuPackFlags();
+void GbCpuUnpackFlags(uint8_t f);
+
+int32_t GbCpuLoadState();
+int32_t GbCpuSaveState();
+
+// Frame end: frame hook, sound frame step, cartridge clock. Called from the vertical-blank check.
+void GbFrameEnd();

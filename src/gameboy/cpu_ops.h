@@ -1,0 +1,371 @@
+// The pieces every GAMEBOY opcode is composed of, each written once: operand sources and
+// destinations, addressing modes, operations on values, conditions, and the handler templates
+// that combine them. Only cpu_table.cpp includes this file; it builds the dispatch tables.
+//
+// The program counter has already moved past the whole instruction when a handler runs, so
+// immediate operands sit at PC - 1 (one byte) and PC - 2..PC - 1 (two bytes).
+#pragma once
+
+#include <cstdint>
+
+#include "driver/log.h"
+#include "gameboy/bus.h"
+#include "gameboy/cpu.h"
+
+using GbHandler = void (*)();
+
+// ---- Register pairs: numbering of the 16-bit operand fields; AF only for PUSH and POP.
+constexpr int kGbPairBc = 0, kGbPairDe = 1, kGbPairHl = 2, kGbPairSp = 3, kGbPairAf = 4;
+
+inline uint16_t GbHl() { return static_cast<uint16_t>(GbCpu.r[kGbRegH] << 8 | GbCpu.r[kGbRegL]); }
+
+template <int Pair>
+uint16_t GbGetPair() {
+  if constexpr (Pair == kGbPairSp) {
+    return GbCpu.SP;
+  } else if constexpr (Pair == kGbPairAf) {
+    return static_cast<uint16_t>(GbCpu.r[kGbRegA] << 8 | GbCpuPackFlags());
+  } else {
+    return static_cast<uint16_t>(GbCpu.r[2 * Pair] << 8 | GbCpu.r[2 * Pair + 1]);
+  }
+}
+
+template <int Pair>
+void GbSetPair(uint16_t value) {
+  if constexpr (Pair == kGbPairSp) {
+    GbCpu.SP = value;
+  } else if constexpr (Pair == kGbPairAf) {
+    GbCpu.r[kGbRegA] = static_cast<uint8_t>(value >> 8);
+    GbCpuUnpackFlags(static_cast<uint8_t>(value));
+  } else {
+    GbCpu.r[2 * Pair] = static_cast<uint8_t>(value >> 8);
+    GbCpu.r[2 * Pair + 1] = static_cast<uint8_t>(value);
+  }
+}
+
+// ---- Eight-bit operands: register number 6 is the byte at (HL).
+template <int Reg>
+uint8_t GbGet8() {
+  if constexpr (Reg == kGbOperandHl) return GbBusRead(GbHl());
+  else return GbCpu.r[Reg];
+}
+
+template <int Reg>
+void GbSet8(uint8_t value) {
+  if constexpr (Reg == kGbOperandHl) GbBusWrite(GbHl(), value);
+  else GbCpu.r[Reg] = value;
+}
+
+inline uint8_t GbImm8() { return GbBusRead(static_cast<uint16_t>(GbCpu.PC - 1)); }
+inline uint16_t GbImm16() {
+  return static_cast<uint16_t>(GbBusRead(static_cast<uint16_t>(GbCpu.PC - 2)) |
+                               GbBusRead(static_cast<uint16_t>(GbCpu.PC - 1)) << 8);
+}
+
+// Value sources for the loads and the ALU.
+template <int Reg>
+uint8_t GbSrcReg() { return GbGet8<Reg>(); }
+inline uint8_t GbSrcImm() { return GbImm8(); }
+
+// ---- Addressing modes of the memory loads and stores.
+template <int Pair>
+uint16_t GbAddrPair() { return GbGetPair<Pair>(); }
+inline uint16_t GbAddrHlInc() {
+  uint16_t hl = GbHl();
+  GbSetPair<kGbPairHl>(static_cast<uint16_t>(hl + 1));
+  return hl;
+}
+inline uint16_t GbAddrHlDec() {
+  uint16_t hl = GbHl();
+  GbSetPair<kGbPairHl>(static_cast<uint16_t>(hl - 1));
+  return hl;
+}
+inline uint16_t GbAddrAbs() { return GbImm16(); }
+// LDH and LD (C): always the I/O page.
+inline uint16_t GbAddrHighImm() { return static_cast<uint16_t>(0xFF00 + GbImm8()); }
+inline uint16_t GbAddrHighC() { return static_cast<uint16_t>(0xFF00 + GbCpu.r[kGbRegC]); }
+
+// ---- Stack.
+inline void GbPush16(uint16_t value) {
+  GbCpu.SP = static_cast<uint16_t>(GbCpu.SP - 2);
+  GbBusWrite(static_cast<uint16_t>(GbCpu.SP + 1), static_cast<uint8_t>(value >> 8));
+  GbBusWrite(GbCpu.SP, static_cast<uint8_t>(value));
+}
+inline uint16_t GbPop16() {
+  uint16_t value = static_cast<uint16_t>(GbBusRead(GbCpu.SP) |
+                                         GbBusRead(static_cast<uint16_t>(GbCpu.SP + 1)) << 8);
+  GbCpu.SP = static_cast<uint16_t>(GbCpu.SP + 2);
+  return value;
+}
+
+// ---- Eight-bit arithmetic. Z from the result, N 0 for additions and 1 for subtractions,
+// H = bit 4 of result ^ A ^ operand, C the carry or borrow out of bit 7; V is the signed
+// overflow, kept for the state file only.
+inline void GbAddTo(uint8_t value, int carry) {
+  uint8_t a = GbCpu.r[kGbRegA];
+  int sum = a + value + carry;
+  auto result = static_cast<uint8_t>(sum);
+  GbFlagH = (a ^ value ^ result) & 0x10;
+  GbFlagC = static_cast<uint8_t>(sum >> 8);
+  GbFlagN = 0;
+  GbFlagV = (~(a ^ value) & (a ^ result) & 0x80) != 0;
+  GbZeroByte = result;
+  GbCpu.r[kGbRegA] = result;
+}
+
+// The subtract group; CP keeps A.
+inline uint8_t GbSubtract(uint8_t value, int borrow) {
+  uint8_t a = GbCpu.r[kGbRegA];
+  int difference = a - value - borrow;
+  auto result = static_cast<uint8_t>(difference);
+  GbFlagH = (a ^ value ^ result) & 0x10;
+  GbFlagC = difference < 0;
+  GbFlagN = 1;
+  GbFlagV = ((a ^ value) & (a ^ result) & 0x80) != 0;
+  GbZeroByte = result;
+  return result;
+}
+
+inline void GbAluAdd(uint8_t value) { GbAddTo(value, 0); }
+inline void GbAluAdc(uint8_t value) { GbAddTo(value, GbFlagC); }
+inline void GbAluSub(uint8_t value) { GbCpu.r[kGbRegA] = GbSubtract(value, 0); }
+inline void GbAluSbc(uint8_t value) { GbCpu.r[kGbRegA] = GbSubtract(value, GbFlagC); }
+inline void GbAluCp(uint8_t value) { GbSubtract(value, 0); }
+
+// Logic: Z from the result, N 0, C 0; AND sets H, OR and XOR clear it.
+inline void GbLogicResult(uint8_t result, uint8_t halfCarry) {
+  GbCpu.r[kGbRegA] = result;
+  GbZeroByte = result;
+  GbFlagN = 0;
+  GbFlagH = halfCarry;
+  GbFlagC = 0;
+}
+inline void GbAluAnd(uint8_t value) { GbLogicResult(GbCpu.r[kGbRegA] & value, 0x10); }
+inline void GbAluXor(uint8_t value) { GbLogicResult(GbCpu.r[kGbRegA] ^ value, 0); }
+inline void GbAluOr(uint8_t value) { GbLogicResult(GbCpu.r[kGbRegA] | value, 0); }
+
+// INC and DEC: Z from the result, H from bit 4 of old ^ new, C kept.
+inline uint8_t GbInc(uint8_t value) {
+  auto result = static_cast<uint8_t>(value + 1);
+  GbFlagH = (value ^ result) & 0x10;
+  GbFlagN = 0;
+  GbZeroByte = result;
+  return result;
+}
+inline uint8_t GbDec(uint8_t value) {
+  auto result = static_cast<uint8_t>(value - 1);
+  GbFlagH = (value ^ result) & 0x10;
+  GbFlagN = 1;
+  GbZeroByte = result;
+  return result;
+}
+
+// ---- Rotates and shifts. The CB page sets Z from the result, clears N and H, C = bit out.
+inline uint8_t GbShiftResult(uint8_t result, int carryOut) {
+  GbZeroByte = result;
+  GbFlagN = 0;
+  GbFlagH = 0;
+  GbFlagC = static_cast<uint8_t>(carryOut);
+  return result;
+}
+inline uint8_t GbRlc(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1 | v >> 7), v >> 7); }
+inline uint8_t GbRrc(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | v << 7), v & 1); }
+inline uint8_t GbRl(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1 | GbFlagC), v >> 7); }
+inline uint8_t GbRr(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | GbFlagC << 7), v & 1); }
+inline uint8_t GbSla(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1), v >> 7); }
+inline uint8_t GbSra(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | (v & 0x80)), v & 1); }
+inline uint8_t GbSwap(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 4 | v >> 4), 0); }
+inline uint8_t GbSrl(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1), v & 1); }
+
+// The accumulator rotates share the CB forms but treat Z their own way: RLCA, RLA and RRA keep
+// it, RRCA clears it.
+template <uint8_t (*Shift)(uint8_t)>
+uint8_t GbAccumulatorKeepZ(uint8_t v) {
+  uint8_t zero = GbZeroByte;
+  uint8_t result = Shift(v);
+  GbZeroByte = zero;
+  return result;
+}
+template <uint8_t (*Shift)(uint8_t)>
+uint8_t GbAccumulatorClearZ(uint8_t v) {
+  uint8_t result = Shift(v);
+  GbZeroByte = 1;
+  return result;
+}
+
+template <int Bit>
+uint8_t GbRes(uint8_t v) { return static_cast<uint8_t>(v & ~(1 << Bit)); }
+template <int Bit>
+uint8_t GbSet(uint8_t v) { return static_cast<uint8_t>(v | 1 << Bit); }
+
+// ---- Conditions.
+inline bool GbAlways() { return true; }
+inline bool GbCondNz() { return GbZeroByte != 0; }
+inline bool GbCondZ() { return GbZeroByte == 0; }
+inline bool GbCondNc() { return GbFlagC == 0; }
+inline bool GbCondC() { return GbFlagC != 0; }
+
+// ================= Handler templates =================
+
+inline void GbNop() {}
+
+// LD r, source (register, (HL) or immediate).
+template <int Dst, uint8_t (*Src)()>
+void GbLoad8() { GbSet8<Dst>(Src()); }
+// LD r, (address).
+template <int Dst, uint16_t (*Addr)()>
+void GbLoadFrom() { GbSet8<Dst>(GbBusRead(Addr())); }
+// LD (address), source.
+template <uint16_t (*Addr)(), uint8_t (*Src)()>
+void GbStoreTo() {
+  uint16_t address = Addr();
+  GbBusWrite(address, Src());
+}
+
+// Read-modify-write of an 8-bit operand (INC, DEC, the CB rotates, RES, SET).
+template <uint8_t (*Op)(uint8_t), int Reg>
+void GbModify() { GbSet8<Reg>(Op(GbGet8<Reg>())); }
+
+// ADD, ADC, SUB, SBC, AND, XOR, OR, CP with a register, (HL) or immediate operand.
+template <void (*Op)(uint8_t), uint8_t (*Src)()>
+void GbAlu() { Op(Src()); }
+
+// BIT b: Z = the tested bit is 0; N 0, H 1, C kept.
+template <int Bit, int Reg>
+void GbBit() {
+  GbZeroByte = GbGet8<Reg>() & (1 << Bit);
+  GbFlagN = 0;
+  GbFlagH = 0x10;
+}
+
+// ---- Sixteen-bit loads and arithmetic.
+template <int Pair>
+void GbLoadPairImm() { GbSetPair<Pair>(GbImm16()); }
+template <int Pair>
+void GbIncPair() { GbSetPair<Pair>(static_cast<uint16_t>(GbGetPair<Pair>() + 1)); }
+template <int Pair>
+void GbDecPair() { GbSetPair<Pair>(static_cast<uint16_t>(GbGetPair<Pair>() - 1)); }
+template <int Pair>
+void GbPush() { GbPush16(GbGetPair<Pair>()); }
+template <int Pair>
+void GbPop() { GbSetPair<Pair>(GbPop16()); }
+
+// ADD HL, rr: N 0, H = carry out of bit 11, C = carry out of bit 15, Z kept.
+template <int Pair>
+void GbAddHl() {
+  uint32_t hl = GbHl();
+  uint32_t value = GbGetPair<Pair>();
+  GbFlagH = ((hl & 0xFFF) + (value & 0xFFF)) > 0xFFF;
+  GbFlagC = (hl + value) > 0xFFFF;
+  GbFlagN = 0;
+  GbSetPair<kGbPairHl>(static_cast<uint16_t>(hl + value));
+}
+
+// SP + e for ADD SP,e and LD HL,SP+e. Z and N clear; H is bit 4 of the high bytes of result
+// and SP XORed, C bit 16 of the signed sum: this core's own rule, not the low-byte carries.
+inline uint16_t GbSpOffset() {
+  int32_t sp = GbCpu.SP;
+  int32_t sum = sp + static_cast<int8_t>(GbImm8());
+  auto result = static_cast<uint16_t>(sum);
+  GbZeroByte = 1;
+  GbFlagN = 0;
+  GbFlagH = ((result >> 8) ^ (sp >> 8)) & 0x10;
+  GbFlagC = (static_cast<uint32_t>(sum) >> 16) & 1;
+  return result;
+}
+inline void GbAddSp() { GbCpu.SP = GbSpOffset(); }
+inline void GbLoadHlSp() { GbSetPair<kGbPairHl>(GbSpOffset()); }
+inline void GbLoadSpHl() { GbCpu.SP = GbHl(); }
+inline void GbStoreSp() {
+  uint16_t address = GbImm16();
+  GbBusWrite(address, static_cast<uint8_t>(GbCpu.SP));
+  GbBusWrite(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(GbCpu.SP >> 8));
+}
+
+// ---- Jumps, calls and returns. Taken or not, they cost the same clocks.
+template <bool (*Cond)()>
+void GbJumpRelative() {
+  auto offset = static_cast<int8_t>(GbImm8());
+  if (Cond()) GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + offset);
+}
+template <bool (*Cond)()>
+void GbJump() {
+  uint16_t target = GbImm16();
+  if (Cond()) GbCpu.PC = target;
+}
+inline void GbJumpHl() { GbCpu.PC = GbHl(); }
+template <bool (*Cond)()>
+void GbCall() {
+  uint16_t target = GbImm16();
+  if (!Cond()) return;
+  GbPush16(GbCpu.PC);
+  GbCpu.PC = target;
+}
+template <bool (*Cond)()>
+void GbReturn() {
+  if (Cond()) GbCpu.PC = GbPop16();
+}
+// RETI: interrupts come on at the end of the RETI itself.
+inline void GbReturnEnable() {
+  GbCpu.PC = GbPop16();
+  GbEiDelay = 2;
+}
+template <uint16_t Vector>
+void GbRestart() {
+  GbPush16(GbCpu.PC);
+  GbCpu.PC = Vector;
+}
+
+// ---- Accumulator and flag specials. Z N H C summaries: DAA Z - unchanged H,N -, C = 0x60
+// part applied; CPL - 1 1 -; SCF - 0 0 1; CCF - 0 0 !C.
+inline void GbDaa() {
+  uint8_t a = GbCpu.r[kGbRegA];
+  int adjust = 0;
+  bool high = false;
+  if (GbFlagN == 0) {
+    if (GbFlagC != 0 || a > 0x99) { adjust |= 0x60; high = true; }
+    if (GbFlagH != 0 || (a & 0x0F) > 0x09) adjust |= 0x06;
+    a = static_cast<uint8_t>(a + adjust);
+  } else {
+    if (GbFlagC != 0) { adjust |= 0x60; high = true; }
+    if (GbFlagH != 0) adjust |= 0x06;
+    a = static_cast<uint8_t>(a - adjust);
+  }
+  GbCpu.r[kGbRegA] = a;
+  GbZeroByte = a;
+  GbFlagC = high;
+}
+inline void GbCpl() {
+  GbCpu.r[kGbRegA] = static_cast<uint8_t>(~GbCpu.r[kGbRegA]);
+  GbFlagN = 1;
+  GbFlagH = 0x10;
+}
+inline void GbScf() {
+  GbFlagN = 0;
+  GbFlagH = 0;
+  GbFlagC = 1;
+}
+inline void GbCcf() {
+  GbFlagN = 0;
+  GbFlagH = 0;
+  GbFlagC ^= 1;
+}
+
+// ---- Interrupt enable, HALT, STOP and the undefined codes.
+inline void GbDi() { GbIrqDisabled = 1; }
+inline void GbEi() { GbEiDelay = 1; }
+
+// With interrupts off HALT does nothing. Otherwise it gives up the rest of the tick and
+// repeats, tick after tick, until the interrupt check steps over it.
+inline void GbHalt() {
+  if (GbIrqDisabled != 0) return;
+  GbCpu.PC = static_cast<uint16_t>(GbCpu.PC - 1);
+  GbCycleBudget = -1;
+}
+
+void GbStop();
+
+inline void GbUndefined() {
+  uint16_t address = static_cast<uint16_t>(GbCpu.PC - 1);
+  LogPrintf("Undefined Instruction %02X at %04X\n", GbBusRead(address), address);
+}

@@ -1,0 +1,292 @@
+// LCD timing and registers. A line is 12 ticks: mode 2 for ticks 0..3, mode 3 for 4..6,
+// mode 0 for 7..11; 154 lines make a frame. Drawing is lazy: the lines whose mode 3 has begun
+// are drawn, with the registers still in force, just before a register that shapes the
+// picture changes, and whatever is left at the start of the vertical blank. Only the frame
+// that the renderer will hand out is drawn at all.
+#include "gameboy/lcd.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/emu.h"
+#include "driver/state.h"
+#include "gameboy/bus.h"
+#include "gameboy/cartridge.h"
+#include "gameboy/cpu.h"
+#include "gameboy/render.h"
+
+uint8_t GbLcdRegs[64];
+uint8_t GbOam[256];
+uint16_t GbPaletteRam[64];
+uint16_t GbFramePalette[256];
+int32_t GbPaletteSlot[64];
+int32_t GbNextSlot;
+int32_t GbLineTick;
+int32_t GbLatchedLine;
+int32_t GbFirstPendingLine;
+int32_t GbWindowOffset;
+uint8_t* GbLineBuffer;
+uint8_t* GbLineAttr;
+
+namespace {
+
+constexpr char kVideoTag[] = "GAMEBOY Video";
+constexpr int kTicksPerLine = 12;
+constexpr int kLinesPerFrame = 154;
+constexpr int kOamSize = 160;
+constexpr std::size_t kLineBufferBytes =
+    static_cast<std::size_t>(kGbLineBufferWidth) * kGbLineBufferHeight;
+constexpr int kFirstDynamicSlot = 64;
+
+constexpr uint8_t kStatModeMask = 0x03, kStatCoincidence = 0x04, kStatHBlankIrq = 0x08;
+constexpr uint8_t kStatVBlankIrq = 0x10, kStatOamIrq = 0x20, kStatLycIrq = 0x40;
+constexpr uint8_t kModeHBlank = 0, kModeVBlank = 1, kModeOam = 2, kModeDrawing = 3;
+constexpr uint8_t kPaletteAutoIncrement = 0x80;
+constexpr uint8_t kHdmaArmed = 0x80;
+// Four grey levels, white to black, in every palette after initialisation.
+constexpr uint16_t kInitialPalette[4] = {0x7FFF, 0x6318, 0x4210, 0x2108};
+
+uint8_t& Reg(int index) { return GbLcdRegs[index]; }
+
+void SetMode(uint8_t mode) {
+  Reg(kGbStat) = static_cast<uint8_t>((Reg(kGbStat) & ~kStatModeMask) | mode);
+}
+
+void ResetFramePalette() {
+  for (int slot = 0; slot < 256; ++slot) GbFramePalette[slot] = GbPaletteRam[slot & 63];
+  for (int entry = 0; entry < 64; ++entry) GbPaletteSlot[entry] = entry;
+  GbNextSlot = kFirstDynamicSlot;
+}
+
+void OamDma(uint8_t page) {
+  for (int i = 0; i < kOamSize; ++i) {
+    GbOam[i] = GbBusRead(static_cast<uint16_t>(page << 8 | i));
+  }
+}
+
+// A palette byte written through BCPD or OCPD (the lines before it are drawn already). Colours change only when the high byte is
+// written; a changed colour takes a fresh slot of the frame palette, so lines drawn before
+// keep the colour they were drawn with.
+void WritePalette(int indexRegister, int firstEntry, uint8_t value) {
+  uint8_t& index = Reg(indexRegister);
+  int entry = firstEntry + ((index >> 1) & 31);
+  uint16_t old = GbPaletteRam[entry];
+  if ((index & 1) == 0) {
+    GbPaletteRam[entry] = static_cast<uint16_t>((old & 0xFF00) | value);
+  } else {
+    auto colour = static_cast<uint16_t>(value << 8 | (old & 0x00FF));
+    GbPaletteRam[entry] = colour;
+    if (colour != GbFramePalette[GbPaletteSlot[entry]]) {
+      GbPaletteSlot[entry] = GbNextSlot;
+      GbFramePalette[GbNextSlot] = colour;
+      GbNextSlot = GbNextSlot == 255 ? kFirstDynamicSlot : GbNextSlot + 1;
+    }
+  }
+  if ((index & kPaletteAutoIncrement) != 0) {
+    index = static_cast<uint8_t>((index & 0xC0) | ((index + 1) & 0x3F));
+  }
+}
+
+uint8_t PaletteByte(int indexRegister, int firstEntry) {
+  uint8_t index = Reg(indexRegister);
+  uint16_t colour = GbPaletteRam[firstEntry + ((index >> 1) & 31)];
+  return static_cast<uint8_t>((index & 1) != 0 ? colour >> 8 : colour);
+}
+
+void WriteHdma5(uint8_t value) {
+  bool store = (Reg(kGbHdma5) & kHdmaArmed) != 0 || (value & kHdmaArmed) != 0;
+  Reg(kGbHdma5) = value;
+  if (!store) GbHdmaTransfer();
+}
+
+void SetInitialRegisters() {
+  GbLatchedLine = 0;
+  GbLineTick = 0;
+  Reg(kGbLcdc) = 0x91;
+  Reg(kGbStat) = 0;
+  Reg(kGbScy) = Reg(kGbScx) = Reg(kGbLy) = Reg(kGbLyc) = 0;
+  Reg(kGbBgp) = 0xFC;
+  Reg(kGbObp0) = Reg(kGbObp1) = 0xFF;
+  Reg(kGbWy) = Reg(kGbWx) = 0;
+  for (int entry = 0; entry < 64; ++entry) GbPaletteRam[entry] = kInitialPalette[entry & 3];
+  ResetFramePalette();
+}
+
+}  // namespace
+
+int32_t GbLcdTick() {
+  uint8_t lcdOn = Reg(kGbLcdc) & kGbLcdcOn;
+  int32_t requested = 0;
+  auto request = [&](uint8_t statBit) {
+    if ((Reg(kGbStat) & statBit) != 0 && lcdOn != 0) requested = 1;
+  };
+
+  if (++GbLineTick == kTicksPerLine) {
+    GbLineTick = 0;
+    Reg(kGbLy) = static_cast<uint8_t>(Reg(kGbLy) + 1 == kLinesPerFrame ? 0 : Reg(kGbLy) + 1);
+  }
+  int ly = Reg(kGbLy);
+  if (ly >= kGbScreenHeight) {
+    SetMode(kModeVBlank);
+    if (ly == kGbScreenHeight && GbLineTick == 0) request(kStatVBlankIrq);
+  } else if (GbLineTick == 0) {
+    if ((Reg(kGbHdma5) & kHdmaArmed) != 0) {
+      GbHdmaTransfer();
+      Reg(kGbHdma5) &= static_cast<uint8_t>(~kHdmaArmed);
+    }
+    SetMode(kModeOam);
+    request(kStatOamIrq);
+  } else if (GbLineTick == 4) {
+    GbLatchedLine = ly;
+    SetMode(kModeDrawing);
+  } else if (GbLineTick == 7) {
+    SetMode(kModeHBlank);
+    request(kStatHBlankIrq);
+  }
+  if (GbLineTick == 2) {
+    Reg(kGbStat) &= static_cast<uint8_t>(~kStatCoincidence);
+    if (ly == Reg(kGbLyc)) {
+      Reg(kGbStat) |= kStatCoincidence;
+      request(kStatLycIrq);
+    }
+  }
+  if (GbLineTick == 0 && ly == 0) {
+    ResetFramePalette();
+    GbLatchedLine = -1;
+    GbFirstPendingLine = 0;
+    GbWindowOffset = Reg(kGbWy);
+  }
+  if (GbLineTick == 0 && ly == kGbScreenHeight) {
+    GbLatchedLine = kGbScreenHeight - 1;
+    GbRenderUpTo();
+    GbFirstPendingLine = kLinesPerFrame;
+  }
+  return requested;
+}
+
+// The frame ends every 1848 ticks whether the LCD is on or off; only the interrupt needs it on.
+int32_t GbVBlankCheck() {
+  if (Reg(kGbLy) != kGbScreenHeight || GbLineTick != 2) return 0;
+  GbFrameEnd();
+  return Reg(kGbLcdc) & kGbLcdcOn;
+}
+
+void GbRenderUpTo() {
+  if (GbSkipCounter < FrameSkip) return;
+  if (GbFirstPendingLine <= GbLatchedLine) {
+    GbDrawLines(GbFirstPendingLine, GbLatchedLine);
+  }
+  GbFirstPendingLine = GbLatchedLine + 1;
+}
+
+uint8_t GbLcdRead(uint16_t address) {
+  if (address < 0xFF00) return GbOam[address - 0xFE00];
+  int index = address & 63;
+  if (index == kGbBcpd) return PaletteByte(kGbBcps, 0);
+  if (index == kGbOcpd) return PaletteByte(kGbOcps, 32);
+  return Reg(index);
+}
+
+void GbLcdWrite(uint16_t address, uint8_t value) {
+  if (address < 0xFF00) {  // OAM: objects are drawn with the OAM of the frame's end
+    GbOam[address - 0xFE00] = value;
+    return;
+  }
+  int index = address & 63;
+  switch (index) {
+    case kGbLy:  // restarts the frame at the next tick; the value is not kept
+      Reg(kGbLy) = kLinesPerFrame - 1;
+      GbLineTick = kTicksPerLine - 1;
+      return;
+    case kGbDma:
+      OamDma(value);
+      return;
+    case kGbHdma5:
+      WriteHdma5(value);
+      return;
+    default:
+      break;
+  }
+  GbRenderUpTo();
+  switch (index) {
+    case kGbStat:
+      Reg(kGbStat) = static_cast<uint8_t>((Reg(kGbStat) & 0x07) | (value & 0xF8));
+      break;
+    case kGbWy:
+      Reg(kGbWy) = value;
+      GbWindowOffset = value;
+      break;
+    case kGbVbk:
+      GbVramBankSelect(value);
+      Reg(kGbVbk) = value & 1;
+      break;
+    case kGbBcpd: WritePalette(kGbBcps, 0, value); break;
+    case kGbOcpd: WritePalette(kGbOcps, 32, value); break;
+    default: Reg(index) = value; break;
+  }
+}
+
+void GbHdmaTransfer() {
+  if ((GbCartFlags & kGbCartColour) == 0) return;
+  GbRenderUpTo();
+  int length = ((Reg(kGbHdma5) & 0x7F) + 1) * 16;
+  auto source = static_cast<uint16_t>(Reg(kGbHdma1) << 8 | (Reg(kGbHdma2) & 0xF0));
+  int destination = (Reg(kGbHdma3) & 0x1F) << 8 | (Reg(kGbHdma4) & 0xF0);
+  for (int i = 0; i < length; ++i) {
+    int offset = destination & 0x1FFF;
+    GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
+    source = static_cast<uint16_t>(source + 1);
+    ++destination;
+  }
+  Reg(kGbHdma1) = static_cast<uint8_t>(source >> 8);
+  Reg(kGbHdma2) = static_cast<uint8_t>(source & 0xF0);
+  Reg(kGbHdma3) = static_cast<uint8_t>(destination >> 8);
+  Reg(kGbHdma4) = static_cast<uint8_t>(destination & 0xF0);
+}
+
+int32_t GbLcdInit() {
+  std::memset(GbVram, 0, 2 * kGbVramBankSize);
+  GbLcdFree();
+  GbLineBuffer = static_cast<uint8_t*>(std::calloc(kLineBufferBytes, 1));
+  GbLineAttr = static_cast<uint8_t*>(std::calloc(kLineBufferBytes, 1));
+  if (GbLineBuffer == nullptr || GbLineAttr == nullptr) return -1;
+  Reg(kGbBcps) = Reg(kGbOcps) = 0;
+  SetInitialRegisters();
+  return 0;
+}
+
+void GbLcdReset() {
+  std::memset(GbVram, 0, 2 * kGbVramBankSize);
+  SetInitialRegisters();
+}
+
+void GbLcdFree() {
+  std::free(GbLineBuffer);
+  std::free(GbLineAttr);
+  GbLineBuffer = nullptr;
+  GbLineAttr = nullptr;
+}
+
+int32_t GbLcdSaveState() {
+  if (StateWriteTag(kVideoTag) != 0) return -1;
+  StateWrite32(static_cast<uint32_t>(GbLatchedLine));
+  StateWrite32(static_cast<uint32_t>(GbLineTick));
+  for (uint8_t value : GbOam) StateWrite8(value);
+  for (uint8_t value : GbLcdRegs) StateWrite8(value);
+  for (uint16_t colour : GbPaletteRam) StateWrite16(colour);
+  return 0;
+}
+
+int32_t GbLcdLoadState() {
+  if (StateReadTag(kVideoTag) != 0) return -1;
+  StateRead32();  // the latched line restarts at 0
+  GbLatchedLine = 0;
+  // A tick position past the end of a line would never start the next one, and the frame
+  // would never end: keep it in its range.
+  GbLineTick = static_cast<int32_t>(StateRead32() % kTicksPerLine);
+  for (uint8_t& value : GbOam) value = StateRead8();
+  for (uint8_t& value : GbLcdRegs) value = StateRead8();
+  for (uint16_t& colour : GbPaletteRam) colour = StateRead16();
+  ResetFramePalette();
+  return 0;
+}

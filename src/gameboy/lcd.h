@@ -1,0 +1,52 @@
+// The GAMEBOY LCD controller: its registers and OAM, the line and mode timing driven by the
+// processor's tick, the status and vertical-blank requests, OAM DMA, and for colour mode the
+// video-RAM bank register, the colour palettes and VRAM DMA. It decides when lines are drawn;
+// the drawing itself is in render.cpp.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kGbLineBufferWidth = 288;
+constexpr int kGbLineBufferHeight = 176;
+constexpr int kGbLineBufferMargin = 16;  // left and top margins before screen pixel (0, 0)
+constexpr int kGbScreenWidth = 160;
+constexpr int kGbScreenHeight = 144;
+
+// Register indices into GbLcdRegs (address & 63).
+constexpr int kGbLcdc = 0x00, kGbStat = 0x01, kGbScy = 0x02, kGbScx = 0x03, kGbLy = 0x04;
+constexpr int kGbLyc = 0x05, kGbDma = 0x06, kGbBgp = 0x07, kGbObp0 = 0x08, kGbObp1 = 0x09;
+constexpr int kGbWy = 0x0A, kGbWx = 0x0B, kGbVbk = 0x0F;
+constexpr int kGbHdma1 = 0x11, kGbHdma2 = 0x12, kGbHdma3 = 0x13, kGbHdma4 = 0x14;
+constexpr int kGbHdma5 = 0x15;
+constexpr int kGbBcps = 0x28, kGbBcpd = 0x29, kGbOcps = 0x2A, kGbOcpd = 0x2B;
+
+// LCDC bits.
+constexpr uint8_t kGbLcdcOn = 0x80, kGbLcdcWindowMap = 0x40, kGbLcdcWindowOn = 0x20;
+constexpr uint8_t kGbLcdcTiles8000 = 0x10, kGbLcdcBgMap = 0x08, kGbLcdcTallObjects = 0x04;
+constexpr uint8_t kGbLcdcObjectsOn = 0x02, kGbLcdcBgOn = 0x01;
+
+extern uint8_t GbLcdRegs[64];
+extern uint8_t GbOam[256];
+extern uint16_t GbPaletteRam[64];     // 0..31 background, 32..63 objects; 5-bit R, G, B
+extern uint16_t GbFramePalette[256];  // the colours of the frame being built, by slot
+extern int32_t GbPaletteSlot[64];     // each palette entry's slot in GbFramePalette
+extern int32_t GbNextSlot;
+extern int32_t GbLineTick;
+extern int32_t GbLatchedLine;
+extern int32_t GbFirstPendingLine;
+extern int32_t GbWindowOffset;
+extern uint8_t* GbLineBuffer;
+extern uint8_t* GbLineAttr;
+
+int32_t GbLcdTick();
+int32_t GbVBlankCheck();
+uint8_t GbLcdRead(uint16_t address);
+void GbLcdWrite(uint16_t address, uint8_t value);
+void GbRenderUpTo();
+void GbHdmaTransfer();
+
+int32_t GbLcdInit();
+void GbLcdReset();
+void GbLcdFree();
+int32_t GbLcdLoadState();
+int32_t GbLcdSaveState();

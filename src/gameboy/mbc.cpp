@@ -1,0 +1,103 @@
+// Cartridge types and their bank controllers. A controller only turns register writes into
+// bank selects; the selects themselves live in cartridge.cpp. There is no RAM-enable register
+// here: cartridge RAM is always reachable.
+#include "gameboy/cartridge.h"
+
+namespace {
+
+// Type byte 0x147: controller, battery (".sav"), clock (".tim"), rumble (3-bit RAM bank).
+constexpr GbCartType kCartTypes[] = {
+    {0x00, kGbNoController, false, false, false},  // ROM only
+    {0x01, kGbMbc1, false, false, false},
+    {0x02, kGbMbc1, false, false, false},          // with RAM
+    {0x03, kGbMbc1, true, false, false},           // with RAM and battery
+    {0x05, kGbMbc2, false, false, false},
+    {0x06, kGbMbc2, true, false, false},
+    {0x08, kGbNoController, false, false, false},  // ROM and RAM
+    {0x09, kGbNoController, true, false, false},   // ROM, RAM and battery
+    {0x0F, kGbMbc3, true, true, false},            // clock and battery
+    {0x10, kGbMbc3, true, true, false},            // clock, RAM and battery
+    {0x11, kGbMbc3, false, false, false},
+    {0x12, kGbMbc3, false, false, false},          // with RAM
+    {0x13, kGbMbc3, true, false, false},           // with RAM and battery
+    {0x19, kGbMbc5, false, false, false},
+    {0x1A, kGbMbc5, false, false, false},          // with RAM
+    {0x1B, kGbMbc5, true, false, false},           // with RAM and battery
+    {0x1C, kGbMbc5, false, false, true},           // rumble
+    {0x1D, kGbMbc5, false, false, true},           // rumble with RAM
+    {0x1E, kGbMbc5, true, false, true},            // rumble with RAM and battery
+};
+
+bool InRange(uint16_t address, uint16_t first, uint16_t last) {
+  return address >= first && address <= last;
+}
+
+// Bank 0 cannot be selected at 0x4000 on the older controllers: it reads as bank 1.
+int32_t NotZero(int32_t bank) { return bank == 0 ? 1 : bank; }
+
+void NoControllerWrite(uint16_t, uint8_t) {}
+
+void Mbc1Write(uint16_t address, uint8_t value) {
+  if (InRange(address, 0x2000, 0x3FFF)) {
+    GbRomBankLow = value & 0x1F;
+    if (GbMbcMode == 1) GbRomBankHigh = 0;
+    GbSelectRomBank(NotZero(GbRomBankLow | GbRomBankHigh));
+  } else if (InRange(address, 0x4000, 0x5FFF)) {
+    GbRomBankHigh = (value & 3) << 5;
+    if (GbMbcMode == 1) GbSelectRamBank(value & 3);
+    else GbSelectRomBank(NotZero(GbRomBankLow | GbRomBankHigh));
+  } else if (InRange(address, 0x6000, 0x7FFF)) {
+    GbMbcMode = value & 1;
+  }
+}
+
+void Mbc2Write(uint16_t address, uint8_t value) {
+  if (InRange(address, 0x2000, 0x3FFF) && (address & 0x0100) != 0) {
+    GbSelectRomBank(NotZero(value & 0x0F));
+  }
+}
+
+void Mbc3Write(uint16_t address, uint8_t value) {
+  if (InRange(address, 0x2000, 0x3FFF)) {
+    GbSelectRomBank(NotZero(value & 0x7F));
+  } else if (InRange(address, 0x4000, 0x5FFF)) {
+    if (GbHasClock && (value & 0x0F) >= 8) GbSelectClock(value & 7);
+    else GbSelectRamBank(value & 3);
+  }
+  // The clock latch at 0x6000..0x7FFF is ignored: the registers always show the running time.
+}
+
+void Mbc5Write(uint16_t address, uint8_t value) {
+  if (InRange(address, 0x2000, 0x2FFF)) {
+    GbRomBankLow = value;
+    GbSelectRomBank(GbRomBankLow | GbRomBankHigh);
+  } else if (InRange(address, 0x3000, 0x3FFF)) {
+    GbRomBankHigh = (value & 1) << 8;
+    GbSelectRomBank(GbRomBankLow | GbRomBankHigh);
+  } else if (InRange(address, 0x4000, 0x5FFF)) {
+    GbSelectRamBank(value & (GbCartRumble ? 0x07 : 0x0F));
+  }
+}
+
+}  // namespace
+
+void (*GbMbcWriter)(uint16_t address, uint8_t value) = NoControllerWrite;
+
+const GbCartType* GbFindCartType(uint8_t type) {
+  for (const GbCartType& cart : kCartTypes) {
+    if (cart.type == type) return &cart;
+  }
+  return nullptr;
+}
+
+void GbMbcSelectWriter() {
+  switch (GbCartController) {
+    case kGbMbc1: GbMbcWriter = Mbc1Write; break;
+    case kGbMbc2: GbMbcWriter = Mbc2Write; break;
+    case kGbMbc3: GbMbcWriter = Mbc3Write; break;
+    case kGbMbc5: GbMbcWriter = Mbc5Write; break;
+    default: GbMbcWriter = NoControllerWrite; break;
+  }
+}
+
+void GbMbcWrite(uint16_t address, uint8_t value) { GbMbcWriter(address, value); }

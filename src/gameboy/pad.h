@@ -1,0 +1,24 @@
+// The pad register P1 and the serial port's two registers. The serial port only stores what
+// is written: no transfer happens and no serial interrupt is ever requested.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/surface.h"
+
+extern uint8_t GbPadBits;     // held buttons: A B Select Start Up Down Left Right, bit 0 first
+extern int32_t GbPadSelect;   // key group, bits 4..5 of the last P1 write
+extern uint8_t GbSerialData;     // SB, 0xFF01
+extern uint8_t GbSerialControl;  // SC, 0xFF02
+
+void GbUpdatePad(PadState* pads);
+uint8_t GbPadRead();
+void GbPadWrite(uint8_t value);
+uint8_t GbSerialRead(uint16_t address);
+void GbSerialWrite(uint16_t address, uint8_t value);
+
+int32_t GbPadInit();
+void GbPadReset();
+// The "GAMEBOY Pad" chunk, which also carries the serial registers.
+int32_t GbPadLoadState();
+int32_t GbPadSaveState();

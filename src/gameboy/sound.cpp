@@ -1,0 +1,255 @@
+// The sound register model. Registers read back exactly what was written; the channel model
+// counts in frames: lengths in frames, envelopes in 1/64 frame units, sweeps in steps of 3.
+#include "gameboy/sound.h"
+
+#include <initializer_list>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/soundlog.h"
+#include "driver/state.h"
+
+uint8_t GbSoundRegs[64];
+int8_t GbDutyTables[4][32];
+int8_t GbWaveTable[32];
+int8_t GbNoiseTable[kGbNoiseSamples];
+int8_t GbVolumeSampleTable[kGbVolumeSamples];
+int32_t GbVolumeIndex;
+GbSoundChannelState GbSoundChannel[kGbSoundChannels];
+int32_t GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI;
+
+namespace {
+
+constexpr char kSoundTag[] = "GAMEBOY Sound";
+constexpr int kFieldsPerChannel = 24;
+constexpr int kDutyHigh[4] = {2, 4, 8, 12};  // samples at +16 in each 16
+constexpr int kWaveVolumes[4] = {0, 8, 4, 2};
+
+GbSoundChannelState& Pulse1() { return GbSoundChannel[0]; }
+GbSoundChannelState& Pulse2() { return GbSoundChannel[1]; }
+GbSoundChannelState& Wave() { return GbSoundChannel[2]; }
+GbSoundChannelState& Noise() { return GbSoundChannel[3]; }
+
+int32_t LengthFrames(uint8_t value) { return ((64 - (value & 63)) * 60) / 256 + 1; }
+
+int32_t* Field(GbSoundChannelState& channel, int index) {
+  int32_t* fields[kFieldsPerChannel] = {
+      &channel.waveform,       &channel.reservedA,       &channel.reservedB,
+      &channel.reservedC,      &channel.lengthCounter,   &channel.volume,
+      &channel.reservedD,      &channel.reservedE,       &channel.reservedF,
+      &channel.reservedG,      &channel.envelopeCounter, &channel.sweepCounter,
+      &channel.on,             &channel.so1Output,       &channel.so2Output,
+      &channel.initialVolume,  &channel.frequency,       &channel.lengthLoad,
+      &channel.lengthOff,      &channel.envelopePeriod,  &channel.envelopeDirection,
+      &channel.sweepPeriod,    &channel.sweepDirection,  &channel.sweepShift};
+  return fields[index];
+}
+
+void SetEnvelope(GbSoundChannelState& channel, uint8_t v) {
+  channel.initialVolume = channel.volume = v >> 4;
+  channel.envelopeDirection = (v & 0x08) != 0 ? 1 : -1;
+  channel.envelopePeriod = v & 7;
+}
+
+void SetFrequencyLow(GbSoundChannelState& channel, uint8_t v) {
+  channel.frequency = (channel.frequency & 0x700) | v;
+}
+
+// The high-frequency registers: bits 0..2 frequency, bit 6 length enable, bit 7 trigger.
+void SetFrequencyHigh(GbSoundChannelState& channel, uint8_t v, bool envelope) {
+  channel.frequency = (channel.frequency & 0xFF) | (v & 7) << 8;
+  channel.lengthOff = (v & 0x40) == 0 ? 1 : 0;
+  if ((v & 0x80) == 0) return;
+  channel.volume = channel.initialVolume;
+  channel.lengthCounter = channel.lengthLoad;
+  if (envelope) channel.envelopeCounter = channel.envelopePeriod;
+}
+
+void WriteVolumeSample(uint8_t v) {
+  auto sample = static_cast<int8_t>((v & 7) + ((v >> 4) & 7) - 7);
+  GbVolumeSampleTable[GbVolumeIndex] = sample;
+  GbVolumeSampleTable[(GbVolumeIndex + 1) % kGbVolumeSamples] = sample;
+  GbVolumeIndex = (GbVolumeIndex + 2) % kGbVolumeSamples;
+  GbVolumeSampleTable[GbVolumeIndex] = 0;
+}
+
+void StepChannel(GbSoundChannelState& channel) {
+  if (channel.lengthOff == 0 && channel.lengthCounter > 0) --channel.lengthCounter;
+  if (channel.envelopePeriod != 0) {
+    channel.envelopeCounter -= 64;
+    while (channel.envelopeCounter < 0) {
+      channel.envelopeCounter += channel.envelopePeriod * 60;
+      channel.volume += channel.envelopeDirection;
+    }
+    channel.volume = channel.volume < 0 ? 0 : channel.volume > 15 ? 15 : channel.volume;
+  }
+  if (channel.sweepPeriod != 0 && channel.sweepShift != 0 && channel.frequency != 0) {
+    channel.sweepCounter += 3;
+    while (channel.sweepCounter > 0) {
+      channel.sweepCounter -= 2 * channel.sweepPeriod;
+      int32_t step = channel.frequency;
+      for (int i = 0; i < channel.sweepShift; ++i) step /= 2;
+      channel.frequency += channel.sweepDirection * (step + 1);
+    }
+  }
+  if (channel.frequency < 0 || channel.frequency > 2047) {
+    channel.frequency = channel.frequency < 0 ? 0 : 2047;
+    channel.lengthCounter = 0;
+  }
+}
+
+bool Within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+// A chunk comes from a file. The fields that index a table, bound the loops of the frame step
+// or feed its arithmetic must hold values the registers and the frame step can produce
+// (the noise register can push the frequency far below 0 until the next frame clamps it),
+// or a frame step could run for ever or overflow.
+bool ChannelUsable(const GbSoundChannelState& channel) {
+  constexpr int32_t kFrequencyBound = 1 << 20;
+  return Within(channel.waveform, 0, 6) && Within(channel.volume, 0, 15) &&
+         Within(channel.envelopePeriod, 0, 7) && Within(channel.envelopeCounter, -64, 7 * 60) &&
+         Within(channel.envelopeDirection, -1, 1) && Within(channel.sweepPeriod, 0, 7) &&
+         Within(channel.sweepShift, 0, 7) && Within(channel.sweepCounter, -16, 16) &&
+         Within(channel.sweepDirection, -1, 1) &&
+         Within(channel.frequency, -kFrequencyBound, kFrequencyBound);
+}
+
+}  // namespace
+
+int32_t GbSoundInit() {
+  for (int d = 0; d < 4; ++d) {
+    for (int i = 0; i < 32; ++i) GbDutyTables[d][i] = (i % 16) < kDutyHigh[d] ? 16 : -16;
+  }
+  for (int i = 0; i < 32; ++i) GbWaveTable[i] = static_cast<int8_t>(i < 16 ? (i - 8) * 2 : (24 - i) * 2);
+  // Draws of 0..32767 whatever the C library's RAND_MAX, so every build fills -16..16.
+  for (int8_t& sample : GbNoiseTable) sample = static_cast<int8_t>(std::rand() % 32768 / 1023 - 16);
+  std::memset(GbVolumeSampleTable, 0, sizeof GbVolumeSampleTable);
+  GbVolumeIndex = 0;
+  const int32_t waveforms[kGbSoundChannels] = {kGbWaveDuty0, kGbWaveDuty0, kGbWaveTableSource,
+                                               kGbNoiseSource, kGbVolumeSource};
+  for (int n = 0; n < kGbSoundChannels; ++n) {
+    GbSoundChannel[n] = GbSoundChannelState{};
+    GbSoundChannel[n].waveform = waveforms[n];
+    GbSoundChannel[n].lengthCounter = 1;
+    GbSoundChannel[n].on = 1;
+    GbSoundChannel[n].so1Output = 1;
+    GbSoundChannel[n].so2Output = 1;
+    GbSoundChannel[n].lengthOff = 3;
+  }
+  GbSo1Volume = GbSo2Volume = 7;
+  GbSoundReservedH = 0;
+  GbSoundReservedI = 256;
+  return 0;
+}
+
+uint8_t GbSoundRead(uint16_t address) { return GbSoundRegs[address & 63]; }
+
+void GbSoundWrite(uint16_t address, uint8_t v) {
+  GbSoundRegs[address & 63] = v;
+  SoundLogWrite(address, v);
+  if (address >= 0xFF30) {
+    int k = address & 15;
+    GbWaveTable[2 * k] = static_cast<int8_t>(((v >> 4) - 8) * 2);
+    GbWaveTable[2 * k + 1] = static_cast<int8_t>(((v & 15) - 8) * 2);
+    return;
+  }
+  switch (address) {
+    case 0xFF10:
+      Pulse1().sweepPeriod = (v >> 4) & 7;
+      Pulse1().sweepDirection = (v & 0x08) == 0 ? 1 : -1;
+      Pulse1().sweepShift = v & 7;
+      break;
+    case 0xFF11:
+      Pulse1().envelopeCounter = Pulse1().envelopePeriod;
+      Pulse1().waveform = kGbWaveDuty0 + (v >> 6);
+      Pulse1().lengthLoad = LengthFrames(v);
+      Pulse1().volume = Pulse1().initialVolume;
+      break;
+    case 0xFF12: SetEnvelope(Pulse1(), v); break;
+    case 0xFF17: SetEnvelope(Pulse2(), v); break;
+    case 0xFF21: SetEnvelope(Noise(), v); break;
+    case 0xFF13: SetFrequencyLow(Pulse1(), v); break;
+    case 0xFF18: SetFrequencyLow(Pulse2(), v); break;
+    case 0xFF1D: SetFrequencyLow(Wave(), v); break;
+    case 0xFF14: SetFrequencyHigh(Pulse1(), v, true); break;
+    case 0xFF19: SetFrequencyHigh(Pulse2(), v, true); break;
+    case 0xFF1E: SetFrequencyHigh(Wave(), v, false); break;
+    case 0xFF16:
+      Pulse2().waveform = kGbWaveDuty0 + (v >> 6);
+      Pulse2().lengthLoad = LengthFrames(v);
+      break;
+    case 0xFF1A: Wave().on = (v & 0x80) != 0; break;
+    case 0xFF1B: Wave().lengthLoad = (256 - v) * 30; break;
+    case 0xFF1C: Wave().initialVolume = Wave().volume = kWaveVolumes[(v >> 5) & 3]; break;
+    case 0xFF20: Noise().lengthLoad = LengthFrames(v); break;
+    case 0xFF22: {
+      int d = (v & 7) == 0 ? 1 : (v & 7) * 2;
+      Noise().frequency = 2048 - (d << (v >> 4));
+      break;
+    }
+    case 0xFF23: {
+      GbSoundChannelState& noise = Noise();
+      noise.lengthOff = (v & 0x40) == 0 ? 1 : 0;
+      if ((v & 0x80) != 0) {
+        noise.volume = noise.initialVolume;
+        noise.lengthCounter = noise.lengthLoad;
+        noise.envelopeCounter = noise.envelopePeriod;
+      }
+      break;
+    }
+    case 0xFF24:
+      GbSo2Volume = (v >> 4) & 7;
+      GbSo1Volume = v & 7;
+      WriteVolumeSample(v);
+      break;
+    case 0xFF25:
+      for (int n = 0; n < 4; ++n) {
+        GbSoundChannel[n].so1Output = (v >> n) & 1;
+        GbSoundChannel[n].so2Output = (v >> (4 + n)) & 1;
+      }
+      break;
+    case 0xFF26:
+      for (int n = 0; n < 4; ++n) GbSoundChannel[n].on = (v & 0x80) != 0;
+      break;
+    default: break;
+  }
+}
+
+void GbSoundFrame() {
+  for (GbSoundChannelState& channel : GbSoundChannel) StepChannel(channel);
+}
+
+int32_t GbSoundSaveChunk() {
+  if (StateWriteTag(kSoundTag) != 0) return -1;
+  StateWriteBlock(GbWaveTable, sizeof GbWaveTable);
+  for (GbSoundChannelState& channel : GbSoundChannel) {
+    for (int i = 0; i < kFieldsPerChannel; ++i) StateWrite32(static_cast<uint32_t>(*Field(channel, i)));
+  }
+  for (int32_t value : {GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI}) {
+    StateWrite32(static_cast<uint32_t>(value));
+  }
+  return 0;
+}
+
+int32_t GbSoundLoadChunk() {
+  if (StateReadTag(kSoundTag) != 0) return -1;
+  int8_t wave[32];
+  if (StateReadBlock(wave, sizeof wave) != 0) return -1;
+  GbSoundChannelState channels[kGbSoundChannels];
+  for (GbSoundChannelState& channel : channels) {
+    for (int i = 0; i < kFieldsPerChannel; ++i) *Field(channel, i) = static_cast<int32_t>(StateRead32());
+    if (!ChannelUsable(channel)) return -1;
+  }
+  int32_t volumeIndex = channels[4].reservedA;
+  if (!Within(volumeIndex, 0, kGbVolumeSamples - 1)) return -1;
+  int32_t globals[4];
+  for (int32_t& value : globals) value = static_cast<int32_t>(StateRead32());
+  std::memcpy(GbWaveTable, wave, sizeof wave);
+  std::memcpy(GbSoundChannel, channels, sizeof channels);
+  GbVolumeIndex = volumeIndex;
+  GbSo1Volume = globals[0];
+  GbSo2Volume = globals[1];
+  GbSoundReservedH = globals[2];
+  GbSoundReservedI = globals[3];
+  return 0;
+}

@@ -1,0 +1,29 @@
+// A loaded monochrome or colour cartridge whose LCD a test drives tick by tick, with the
+// renderer set to draw the frame in progress.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "cart_fixture.h"
+#include "driver/consoles.h"
+#include "driver/emu.h"
+#include "gameboy/lcd.h"
+
+// Fills tile n (tile data at 0x8000 of the given video-RAM bank) with one colour number.
+void GbSolidTile(int n, int colour, int bank = 0);
+
+class GbLcdTest : public testing::Test {
+ protected:
+  void LoadCart(uint8_t type = 0x00, uint8_t colour = 0x00);
+  void TearDown() override;
+  // Ticks until the LCD stands at the given line and tick.
+  void TickTo(int line, int tick);
+  // Picture byte and attribute byte of screen pixel (x, y).
+  static uint8_t Pixel(int x, int y);
+  static uint8_t Attr(int x, int y);
+
+ private:
+  int32_t savedSkip_ = 0;
+};

@@ -1,0 +1,77 @@
+// Whole runs through the plug-in exports: every kind of bank controller starts at 0x0100 and
+// reaches the 81st frame, and the picture has the size the cartridge asks for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "cart_fixture.h"
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "fixtures/temp_file.h"
+#include "gameboy/cartridge.h"
+#include "plugin/exports.h"
+
+namespace {
+
+struct Picture {
+  int32_t result = -1;
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+
+Picture Take(const std::string& path) {
+  Picture picture;
+  HLOCAL info = nullptr, bits = nullptr;
+  LogCapture log;
+  picture.result = GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0);
+  if (picture.result != 0) return picture;
+  const auto* header = static_cast<const uint8_t*>(LocalLock(info));
+  std::memcpy(&picture.width, header + 4, 4);
+  std::memcpy(&picture.height, header + 8, 4);
+  const auto* rows = static_cast<const uint8_t*>(LocalLock(bits));
+  picture.pixels.assign(rows, rows + picture.width * picture.height);
+  LocalUnlock(bits);
+  LocalUnlock(info);
+  LocalFree(bits);
+  LocalFree(info);
+  return picture;
+}
+
+TEST(GbRunTest, EveryControllerRunsToTheEightyFirstFrame) {
+  // EI; HALT; JR back to the HALT: the vertical-blank interrupt wakes it every frame.
+  const std::vector<uint8_t> program = {0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD};
+  for (uint8_t type : {0x00, 0x01, 0x05, 0x0F, 0x11, 0x19, 0x1C}) {
+    GbTestCartPlan plan = GbCart(type, 1, 3);
+    plan.program = program;
+    plan.code.push_back({0x40, {0xD9}});  // RETI
+    Picture picture = Take(TestWriteFile("run.gb", GbTestCart(plan)));
+    ASSERT_EQ(picture.result, 0) << int{type};
+    EXPECT_EQ(FrameCounter, 81) << int{type};
+    EXPECT_EQ(picture.width, 160);
+    EXPECT_EQ(picture.height, 144);
+    // Blank video RAM and BGP 0xFC: every pixel is shade 0, the light green.
+    EXPECT_TRUE(std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                            [](uint8_t p) { return p == 152; }));
+  }
+}
+
+TEST(GbRunTest, SuperFrameCentresTheScreenWhenTheOptionAllowsIt) {
+  GbTestCartPlan plan = GbCart(0x00, 0, 0, 0, 3);
+  plan.program = {0x18, 0xFE};
+  std::string path = TestWriteFile("frame.sgb", GbTestCart(plan));
+  EXPECT_EQ(Take(path).width, 160) << "built-in options: no Super GAMEBOY frame";
+  EmuSetOption(25, 1);
+  Picture picture = Take(path);
+  EmuSetOption(25, 0);
+  ASSERT_EQ(picture.result, 0);
+  ASSERT_EQ(picture.width, 256);
+  ASSERT_EQ(picture.height, 224);
+  // Rows are bottom-up: the screen covers rows 40..183 and columns 48..207.
+  EXPECT_EQ(picture.pixels[100 * 256 + 48], 152);
+  EXPECT_EQ(picture.pixels[100 * 256 + 207], 152);
+  EXPECT_EQ(picture.pixels[40 * 256 + 100], 152);
+  EXPECT_EQ(picture.pixels[183 * 256 + 100], 152);
+}
+
+}  // namespace

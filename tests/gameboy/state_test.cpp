@@ -1,0 +1,182 @@
+// The GAMEBOY state file: a round trip, and chunks from outside that must not be trusted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "cart_fixture.h"
+#include "driver/consoles.h"
+#include "driver/emu.h"
+#include "driver/state.h"
+#include "fixtures/temp_file.h"
+#include "gameboy/bus.h"
+#include "gameboy/cartridge.h"
+#include "gameboy/cpu.h"
+#include "gameboy/lcd.h"
+#include "gameboy/pad.h"
+#include "gameboy/sound.h"
+
+namespace {
+
+class GbStateTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(GbTestLoad("state.gbc", GbCart(0x10, 2, 3, 0x80)), 0); }
+  void TearDown() override { GbConsoleOps.unload(); }
+
+  std::vector<uint8_t> Save() {
+    std::string path = TestPath("state.sta");
+    StateStream = std::fopen(path.c_str(), "wb");
+    EXPECT_EQ(GbConsoleOps.saveState(), 0);
+    std::fclose(StateStream);
+    StateStream = nullptr;
+    return TestReadFile(path);
+  }
+  int32_t Load(const std::vector<uint8_t>& bytes) {
+    std::string path = TestWriteFile("state.sta", bytes);
+    StateStream = std::fopen(path.c_str(), "rb");
+    LogCapture log;
+    int32_t result = GbConsoleOps.loadState();
+    std::fclose(StateStream);
+    StateStream = nullptr;
+    return result;
+  }
+  static std::size_t Find(const std::vector<uint8_t>& bytes, const std::string& tag) {
+    return static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
+  }
+  static void Put32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+};
+
+TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
+  GbBusWrite(0x2000, 5);           // ROM bank 5
+  GbBusWrite(0x4000, 0x09);        // clock register 1 (minutes)
+  GbBusWrite(0xA000, 33);
+  GbIoWrite(0xFF70, 3);            // work-RAM bank 3
+  GbBusWrite(0xD123, 0x99);
+  GbIoWrite(0xFF4F, 1);            // video-RAM bank 1
+  GbBusWrite(0x8001, 0x44);
+  GbIoWrite(0xFF68, 0x81);
+  GbIoWrite(0xFF69, 0x55);
+  GbIoWrite(0xFF12, 0xA5);
+  GbIoWrite(0xFF00, 0x20);
+  GbCpu.PC = 0x4321;
+  GbCpu.r[kGbRegD] = 0x77;
+  GbCpuUnpackFlags(0xB0);
+  GbSpeedFactor = 2;
+  std::vector<uint8_t> saved = Save();
+
+  GbConsoleOps.reset();
+  GbBusWrite(0x2000, 1);
+  GbSpeedFactor = 1;
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(GbBusRead(0x7FFE), 5);
+  EXPECT_EQ(GbBusRead(0xB000), 33);
+  EXPECT_EQ(GbBusRead(0xD123), 0x99);
+  EXPECT_EQ(GbBusRead(0x8001), 0x44);
+  EXPECT_EQ(GbPaletteRam[0], 0x5500 | (0x7FFF & 0xFF));
+  EXPECT_EQ(GbSoundChannel[0].initialVolume, 0x0A);
+  EXPECT_EQ(GbIoRead(0xFF00), 0x1F);
+  EXPECT_EQ(GbCpu.PC, 0x4321);
+  EXPECT_EQ(GbCpu.r[kGbRegD], 0x77);
+  EXPECT_EQ(GbCpuPackFlags(), 0xB0);
+  EXPECT_EQ(CPUMode, 72);
+  EXPECT_EQ(Save(), saved);
+  GbBusWrite(0xA456, 12);  // the clock register is still the one selected
+  EXPECT_EQ(GbClockRead(1), 12);
+}
+
+TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
+  GbIoWrite(0xFF22, 0xF7);  // the noise frequency far below 0 until the next frame: still saved
+  std::vector<uint8_t> saved = Save();
+  std::size_t memory = Find(saved, "GAMEBOY Memory") + 14;
+  std::size_t firstSlot = memory + 4 * 8192 + 2 * 8192 + 32768;
+  std::size_t sound = Find(saved, "GAMEBOY Sound") + 13 + 32;
+  struct Case {
+    const char* name;
+    std::size_t at;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"speed factor", 18 + 4, 3},
+      {"slot past the end", firstSlot, 9999},
+      {"ROM bank the cartridge lacks", firstSlot + 4, 4 * 8},
+      {"waveform number", sound, 7},
+      {"volume-sample position", sound + 4 * (24 * 4 + 1), 8192},
+      {"envelope period", sound + 4 * 19, 0xFFFFFFFF},
+      {"volume", sound + 4 * 5, 0x7FFFFFFF},
+      {"clock register that does not exist", firstSlot + 64 + 16, 8 + 5},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = saved;
+    Put32(bad, c.at, c.value);
+    EXPECT_EQ(Load(bad), -1) << c.name;
+  }
+  EXPECT_EQ(Load(saved), 0);
+}
+
+TEST_F(GbStateTest, TickPastTheEndOfALineIsFoldedBackSoFramesStillEnd) {
+  std::vector<uint8_t> saved = Save();
+  Put32(saved, Find(saved, "GAMEBOY Video") + 13 + 4, 1000);
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(GbLineTick, 1000 % 12);
+}
+
+TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
+  LogCapture log;
+  // ROM banks from 256 on have slot numbers of their own and come back from a state file.
+  std::string big = TestWriteFile("big.gb", GbTestCart(GbCart(0x19, 8)));
+  ASSERT_EQ(GbConsoleOps.load(big.c_str()), 0);
+  GbBusWrite(0x3000, 1);
+  GbBusWrite(0x2000, 2);
+  std::string path = TestPath("banks.sta");
+  StateStream = std::fopen(path.c_str(), "wb");
+  ASSERT_EQ(GbConsoleOps.saveState(), 0);
+  std::fclose(StateStream);
+  GbBusWrite(0x3000, 0);
+  StateStream = std::fopen(path.c_str(), "rb");
+  ASSERT_EQ(GbConsoleOps.loadState(), 0);
+  std::fclose(StateStream);
+  EXPECT_EQ(GbBusRead(0x7FFE) | GbBusRead(0x7FFF) << 8, 0x102);
+  GbConsoleOps.unload();
+
+  // A bank register from a file can hold any value; the next select still wraps into the ROM.
+  std::string small = TestWriteFile("small.gb", GbTestCart(GbCart(0x01, 2)));
+  ASSERT_EQ(GbConsoleOps.load(small.c_str()), 0);
+  StateStream = std::fopen(path.c_str(), "wb");
+  ASSERT_EQ(GbConsoleOps.saveState(), 0);
+  std::fclose(StateStream);
+  std::vector<uint8_t> bytes = TestReadFile(path);
+  std::size_t low = static_cast<std::size_t>(
+      std::search(bytes.begin(), bytes.end(), std::begin("GAMEBOY Memory"), std::end("GAMEBOY Memory") - 1) -
+      bytes.begin()) + 14 + 8192 + 2 * 8192 + 32768 + 16 * 4 + 8;
+  for (int i = 0; i < 4; ++i) bytes[low + i] = 0xFF;
+  path = TestWriteFile("banks.sta", bytes);
+  StateStream = std::fopen(path.c_str(), "rb");
+  ASSERT_EQ(GbConsoleOps.loadState(), 0);
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  GbBusWrite(0x4000, 0);  // mode 0: selects low | high, 0xFFFFFFFF wraps to bank 7 of 8
+  EXPECT_EQ(GbBusRead(0x7FFE), 7);
+  GbConsoleOps.unload();
+}
+
+TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
+  std::string path = TestPath("music.snd");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite("KIVO Sound File GB", 1, 18, file);
+  GbSoundInit();
+  StateStream = file;
+  ASSERT_EQ(GbSoundSaveChunk(), 0);
+  StateStream = nullptr;
+  const uint8_t records[] = {0x24, 0xFF, 0x35, 0xFF, 0xFF, 0xFF};
+  std::fwrite(records, 1, sizeof records, file);
+  std::fclose(file);
+  GbSoundRegs[0x24] = 0;
+  LogCapture log;
+  EXPECT_EQ(EmuRun(path.c_str()), 0);
+  EXPECT_EQ(GbSoundRegs[0x24], 0x35);
+}
+
+}  // namespace
