@@ -13,8 +13,9 @@ bool BenchPicture(const std::string& path) {
 }
 
 bool BenchFrames(const std::string& path, int32_t frames) {
-  // A skip longer than the run: the renderer counts every frame but never draws.
-  EmuFrameSkipOverride = frames + 1;
+  // A skip longer than any series of runs: renderers keep their skip counters from one run to
+  // the next, so they count every frame of every run but never draw.
+  EmuFrameSkipOverride = 0x7FFF0000;
   FrameLimit = frames - 1;  // the stop comes when the counter passes the limit
   EmuSetOption(kOptionFrameSkip, 0);
   FrameBufferResize(320, 240);
