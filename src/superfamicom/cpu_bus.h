@@ -28,13 +28,13 @@ extern uint8_t* SfcPageData[kSfcPageCount];
 extern uint8_t (*SfcCpuIoRead)(uint32_t address);
 extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
 
-inline uint8_t SfcRead8(uint32_t address) {
+[[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address) {
   uint32_t page = address >> kSfcPageShift;
   if (SfcPageType[page] == kSfcPageIo) return SfcCpuIoRead(address);
   return SfcPageData[page][address & kSfcPageMask];
 }
 
-inline void SfcWrite8(uint32_t address, uint8_t value) {
+[[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t kind = SfcPageType[page];
   if (kind == kSfcPageRam) {
@@ -44,7 +44,7 @@ inline void SfcWrite8(uint32_t address, uint8_t value) {
   }
 }
 
-inline uint16_t SfcRead16(uint32_t address) {
+[[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address) {
   uint32_t page = address >> kSfcPageShift;
   if (SfcPageType[page] == kSfcPageIo) {
     // The high byte goes through the page tables: the I/O area's last byte is followed by RAM.
@@ -55,7 +55,7 @@ inline uint16_t SfcRead16(uint32_t address) {
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-inline void SfcWrite16(uint32_t address, uint16_t value) {
+[[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t kind = SfcPageType[page];
   if (kind == kSfcPageRam) {

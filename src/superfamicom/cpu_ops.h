@@ -29,25 +29,25 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
 
 // ---- Operand fetches and sized accesses --------------------------------------------------
 
-inline uint8_t SfcFetch8() {
+[[gnu::always_inline]] inline uint8_t SfcFetch8() {
   uint8_t value = SfcRead8(SfcCpu.PBR | SfcCpu.PC);
   SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
   return value;
 }
 
 // Address operands are fetched byte by byte, low byte first, wrapping within the program bank.
-inline uint16_t SfcFetch16() {
+[[gnu::always_inline]] inline uint16_t SfcFetch16() {
   uint16_t low = SfcFetch8();
   return static_cast<uint16_t>(low | (SfcFetch8() << 8));
 }
 
-inline uint32_t SfcFetch24() {
+[[gnu::always_inline]] inline uint32_t SfcFetch24() {
   uint32_t low = SfcFetch16();
   return low | (static_cast<uint32_t>(SfcFetch8()) << 16);
 }
 
 template <SfcWidth W>
-inline uint32_t SfcReadSized(uint32_t address) {
+[[gnu::always_inline]] inline uint32_t SfcReadSized(uint32_t address) {
   if constexpr (W == SfcWidth::Byte) {
     return SfcRead8(address);
   } else {
@@ -56,7 +56,7 @@ inline uint32_t SfcReadSized(uint32_t address) {
 }
 
 template <SfcWidth W>
-inline void SfcWriteSized(uint32_t address, uint32_t value) {
+[[gnu::always_inline]] inline void SfcWriteSized(uint32_t address, uint32_t value) {
   if constexpr (W == SfcWidth::Byte) {
     SfcWrite8(address, static_cast<uint8_t>(value));
   } else {
@@ -65,30 +65,30 @@ inline void SfcWriteSized(uint32_t address, uint32_t value) {
 }
 
 template <SfcWidth W>
-inline void SfcSetNZ(uint32_t result) {
+[[gnu::always_inline]] inline void SfcSetNZ(uint32_t result) {
   SfcCpu.z = static_cast<uint16_t>(result);
   SfcCpu.n = static_cast<uint8_t>(W == SfcWidth::Byte ? result : result >> 8);
 }
 
 // ---- Stack: always bank 0, never confined to page 1 -------------------------------------
 
-inline void SfcPush8(uint8_t value) {
+[[gnu::always_inline]] inline void SfcPush8(uint8_t value) {
   SfcWrite8(SfcCpu.S, value);
   SfcCpu.S = static_cast<uint16_t>(SfcCpu.S - 1);
 }
 
-inline void SfcPush16(uint16_t value) {
+[[gnu::always_inline]] inline void SfcPush16(uint16_t value) {
   SfcWrite16(static_cast<uint16_t>(SfcCpu.S - 1), value);
   SfcCpu.S = static_cast<uint16_t>(SfcCpu.S - 2);
 }
 
-inline uint8_t SfcPull8() {
+[[gnu::always_inline]] inline uint8_t SfcPull8() {
   SfcCpu.S = static_cast<uint16_t>(SfcCpu.S + 1);
   return SfcRead8(SfcCpu.S);
 }
 
 // Pulls read the low byte first, also from an I/O page.
-inline uint16_t SfcPull16() {
+[[gnu::always_inline]] inline uint16_t SfcPull16() {
   SfcCpu.S = static_cast<uint16_t>(SfcCpu.S + 2);
   uint32_t address = static_cast<uint16_t>(SfcCpu.S - 1);
   uint8_t low = SfcRead8(address);
@@ -96,7 +96,7 @@ inline uint16_t SfcPull16() {
 }
 
 template <SfcWidth W>
-inline void SfcPushSized(uint32_t value) {
+[[gnu::always_inline]] inline void SfcPushSized(uint32_t value) {
   if constexpr (W == SfcWidth::Byte) {
     SfcPush8(static_cast<uint8_t>(value));
   } else {
@@ -105,7 +105,7 @@ inline void SfcPushSized(uint32_t value) {
 }
 
 template <SfcWidth W>
-inline uint32_t SfcPullSized() {
+[[gnu::always_inline]] inline uint32_t SfcPullSized() {
   if constexpr (W == SfcWidth::Byte) {
     return SfcPull8();
   } else {
@@ -116,7 +116,7 @@ inline uint32_t SfcPullSized() {
 // ---- Registers -----------------------------------------------------------------------------
 
 template <SfcReg R>
-inline uint16_t& SfcRegRef() {
+[[gnu::always_inline]] inline uint16_t& SfcRegRef() {
   static_assert(R != SfcReg::Zero);
   if constexpr (R == SfcReg::A) return SfcCpu.A;
   if constexpr (R == SfcReg::X) return SfcCpu.X;
@@ -126,7 +126,7 @@ inline uint16_t& SfcRegRef() {
 }
 
 template <SfcReg R>
-inline uint32_t SfcRegGet() {
+[[gnu::always_inline]] inline uint32_t SfcRegGet() {
   if constexpr (R == SfcReg::Zero) {
     return 0;
   } else {
@@ -136,7 +136,7 @@ inline uint32_t SfcRegGet() {
 
 // An 8-bit write keeps the high byte: B for the accumulator, 0 for an 8-bit index register.
 template <SfcWidth W, SfcReg R>
-inline void SfcRegSet(uint32_t value) {
+[[gnu::always_inline]] inline void SfcRegSet(uint32_t value) {
   uint16_t& reg = SfcRegRef<R>();
   if constexpr (W == SfcWidth::Byte) {
     reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
@@ -145,7 +145,7 @@ inline void SfcRegSet(uint32_t value) {
   }
 }
 
-inline void SfcClearIndexHighIfNarrow() {
+[[gnu::always_inline]] inline void SfcClearIndexHighIfNarrow() {
   if (SfcCpu.x != 0) {
     SfcCpu.X &= 0xFF;
     SfcCpu.Y &= 0xFF;
@@ -155,51 +155,51 @@ inline void SfcClearIndexHighIfNarrow() {
 // ---- Addressing modes: each fetches its operand and returns the 24-bit data address ----------
 
 template <SfcWidth W>
-inline uint32_t SfcAddrImm() {
+[[gnu::always_inline]] inline uint32_t SfcAddrImm() {
   uint32_t address = SfcCpu.PBR | SfcCpu.PC;
   SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + (W == SfcWidth::Byte ? 1 : 2));
   return address;
 }
 
-inline uint32_t SfcAddrDp() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8()); }
-inline uint32_t SfcAddrDpX() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.X); }
-inline uint32_t SfcAddrDpY() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.Y); }
+[[gnu::always_inline]] inline uint32_t SfcAddrDp() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8()); }
+[[gnu::always_inline]] inline uint32_t SfcAddrDpX() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.X); }
+[[gnu::always_inline]] inline uint32_t SfcAddrDpY() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.Y); }
 
 // Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches bank 1.
-inline uint32_t SfcAddrDpInd() {
+[[gnu::always_inline]] inline uint32_t SfcAddrDpInd() {
   uint32_t pointer = static_cast<uint32_t>(SfcCpu.D) + SfcFetch8();
   return SfcCpu.DBR | SfcRead16(pointer);
 }
 
-inline uint32_t SfcAddrDpIndX() {
+[[gnu::always_inline]] inline uint32_t SfcAddrDpIndX() {
   uint32_t pointer = static_cast<uint32_t>(SfcCpu.D) + SfcFetch8() + SfcCpu.X;
   return SfcCpu.DBR | SfcRead16(pointer);
 }
 
-inline uint32_t SfcAddrDpIndY() {
+[[gnu::always_inline]] inline uint32_t SfcAddrDpIndY() {
   uint32_t pointer = static_cast<uint32_t>(SfcCpu.D) + SfcFetch8();
   return ((SfcCpu.DBR | SfcRead16(pointer)) + SfcCpu.Y) & kSfcAddressMask;
 }
 
-inline uint32_t SfcAddrDpLong() {
+[[gnu::always_inline]] inline uint32_t SfcAddrDpLong() {
   uint32_t pointer = static_cast<uint32_t>(SfcCpu.D) + SfcFetch8();
   uint32_t bank = SfcRead8(static_cast<uint16_t>(pointer + 2));
   return SfcRead16(pointer) | (bank << 16);
 }
 
-inline uint32_t SfcAddrDpLongY() { return (SfcAddrDpLong() + SfcCpu.Y) & kSfcAddressMask; }
+[[gnu::always_inline]] inline uint32_t SfcAddrDpLongY() { return (SfcAddrDpLong() + SfcCpu.Y) & kSfcAddressMask; }
 
-inline uint32_t SfcAddrAbs() { return SfcCpu.DBR | SfcFetch16(); }
+[[gnu::always_inline]] inline uint32_t SfcAddrAbs() { return SfcCpu.DBR | SfcFetch16(); }
 // Absolute indexing wraps within the data bank.
-inline uint32_t SfcAddrAbsX() { return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.X); }
-inline uint32_t SfcAddrAbsY() { return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.Y); }
+[[gnu::always_inline]] inline uint32_t SfcAddrAbsX() { return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.X); }
+[[gnu::always_inline]] inline uint32_t SfcAddrAbsY() { return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.Y); }
 
-inline uint32_t SfcAddrLong() { return SfcFetch24(); }
-inline uint32_t SfcAddrLongX() { return (SfcFetch24() + SfcCpu.X) & kSfcAddressMask; }
+[[gnu::always_inline]] inline uint32_t SfcAddrLong() { return SfcFetch24(); }
+[[gnu::always_inline]] inline uint32_t SfcAddrLongX() { return (SfcFetch24() + SfcCpu.X) & kSfcAddressMask; }
 
-inline uint32_t SfcAddrSr() { return static_cast<uint16_t>(SfcCpu.S + SfcFetch8()); }
+[[gnu::always_inline]] inline uint32_t SfcAddrSr() { return static_cast<uint16_t>(SfcCpu.S + SfcFetch8()); }
 
-inline uint32_t SfcAddrSrIndY() {
+[[gnu::always_inline]] inline uint32_t SfcAddrSrIndY() {
   uint32_t pointer = static_cast<uint32_t>(SfcCpu.S) + SfcFetch8();
   return SfcCpu.DBR | static_cast<uint16_t>(SfcRead16(pointer) + SfcCpu.Y);
 }
@@ -207,22 +207,22 @@ inline uint32_t SfcAddrSrIndY() {
 // ---- Operations on a value read from memory --------------------------------------------------
 
 template <SfcWidth W, SfcReg R>
-inline void SfcLoadReg(uint32_t value) {
+[[gnu::always_inline]] inline void SfcLoadReg(uint32_t value) {
   SfcRegSet<W, R>(value);
   SfcSetNZ<W>(value);
 }
 
 template <SfcWidth W>
-inline void SfcOra(uint32_t value) { SfcLoadReg<W, SfcReg::A>((SfcCpu.A | value) & kSfcMask<W>); }
+[[gnu::always_inline]] inline void SfcOra(uint32_t value) { SfcLoadReg<W, SfcReg::A>((SfcCpu.A | value) & kSfcMask<W>); }
 template <SfcWidth W>
-inline void SfcAnd(uint32_t value) { SfcLoadReg<W, SfcReg::A>(SfcCpu.A & value & kSfcMask<W>); }
+[[gnu::always_inline]] inline void SfcAnd(uint32_t value) { SfcLoadReg<W, SfcReg::A>(SfcCpu.A & value & kSfcMask<W>); }
 template <SfcWidth W>
-inline void SfcEor(uint32_t value) { SfcLoadReg<W, SfcReg::A>((SfcCpu.A ^ value) & kSfcMask<W>); }
+[[gnu::always_inline]] inline void SfcEor(uint32_t value) { SfcLoadReg<W, SfcReg::A>((SfcCpu.A ^ value) & kSfcMask<W>); }
 
 // Decimal mode works one digit at a time from the lowest; `subtract` means the operand arrives
 // complemented and digits that produced no carry are corrected downwards.
 template <SfcWidth W>
-inline uint32_t SfcAddDecimal(uint32_t a, uint32_t operand, bool subtract) {
+[[gnu::always_inline]] inline uint32_t SfcAddDecimal(uint32_t a, uint32_t operand, bool subtract) {
   int32_t sum = 0;
   int32_t carry = SfcCpu.c;
   for (int shift = 0; shift < kSfcBits<W>; shift += 4) {
@@ -243,7 +243,7 @@ inline uint32_t SfcAddDecimal(uint32_t a, uint32_t operand, bool subtract) {
 }
 
 template <SfcWidth W>
-inline void SfcAddWithCarry(uint32_t operand, bool subtract) {
+[[gnu::always_inline]] inline void SfcAddWithCarry(uint32_t operand, bool subtract) {
   uint32_t a = SfcCpu.A & kSfcMask<W>;
   uint32_t result;
   if (SfcCpu.d != 0) {
@@ -258,19 +258,19 @@ inline void SfcAddWithCarry(uint32_t operand, bool subtract) {
 }
 
 template <SfcWidth W>
-inline void SfcAdc(uint32_t value) { SfcAddWithCarry<W>(value, false); }
+[[gnu::always_inline]] inline void SfcAdc(uint32_t value) { SfcAddWithCarry<W>(value, false); }
 template <SfcWidth W>
-inline void SfcSbc(uint32_t value) { SfcAddWithCarry<W>(~value & kSfcMask<W>, true); }
+[[gnu::always_inline]] inline void SfcSbc(uint32_t value) { SfcAddWithCarry<W>(~value & kSfcMask<W>, true); }
 
 template <SfcWidth W, SfcReg R>
-inline void SfcCompare(uint32_t value) {
+[[gnu::always_inline]] inline void SfcCompare(uint32_t value) {
   uint32_t reg = SfcRegGet<R>() & kSfcMask<W>;
   SfcCpu.c = static_cast<uint8_t>(reg >= value);
   SfcSetNZ<W>((reg - value) & kSfcMask<W>);
 }
 
 template <SfcWidth W>
-inline void SfcBit(uint32_t value) {
+[[gnu::always_inline]] inline void SfcBit(uint32_t value) {
   SfcCpu.z = static_cast<uint16_t>(SfcCpu.A & value & kSfcMask<W>);
   SfcCpu.n = static_cast<uint8_t>(W == SfcWidth::Byte ? value : value >> 8);
   SfcCpu.v = static_cast<uint8_t>((value & (kSfcSign<W> >> 1)) != 0);
@@ -278,14 +278,14 @@ inline void SfcBit(uint32_t value) {
 
 // BIT immediate changes only Z.
 template <SfcWidth W>
-inline void SfcBitImm(uint32_t value) {
+[[gnu::always_inline]] inline void SfcBitImm(uint32_t value) {
   SfcCpu.z = static_cast<uint16_t>(SfcCpu.A & value & kSfcMask<W>);
 }
 
 // ---- Read-modify-write operations: value in, new value out ---------------------------------
 
 template <SfcWidth W>
-inline uint32_t SfcAsl(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcAsl(uint32_t value) {
   SfcCpu.c = static_cast<uint8_t>((value & kSfcSign<W>) != 0);
   uint32_t result = (value << 1) & kSfcMask<W>;
   SfcSetNZ<W>(result);
@@ -293,7 +293,7 @@ inline uint32_t SfcAsl(uint32_t value) {
 }
 
 template <SfcWidth W>
-inline uint32_t SfcLsr(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcLsr(uint32_t value) {
   SfcCpu.c = static_cast<uint8_t>(value & 1);
   uint32_t result = value >> 1;
   SfcSetNZ<W>(result);
@@ -301,7 +301,7 @@ inline uint32_t SfcLsr(uint32_t value) {
 }
 
 template <SfcWidth W>
-inline uint32_t SfcRol(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcRol(uint32_t value) {
   uint32_t result = ((value << 1) | SfcCpu.c) & kSfcMask<W>;
   SfcCpu.c = static_cast<uint8_t>((value & kSfcSign<W>) != 0);
   SfcSetNZ<W>(result);
@@ -309,7 +309,7 @@ inline uint32_t SfcRol(uint32_t value) {
 }
 
 template <SfcWidth W>
-inline uint32_t SfcRor(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcRor(uint32_t value) {
   uint32_t result = (value >> 1) | (SfcCpu.c != 0 ? kSfcSign<W> : 0);
   SfcCpu.c = static_cast<uint8_t>(value & 1);
   SfcSetNZ<W>(result);
@@ -317,27 +317,27 @@ inline uint32_t SfcRor(uint32_t value) {
 }
 
 template <SfcWidth W>
-inline uint32_t SfcInc(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcInc(uint32_t value) {
   uint32_t result = (value + 1) & kSfcMask<W>;
   SfcSetNZ<W>(result);
   return result;
 }
 
 template <SfcWidth W>
-inline uint32_t SfcDec(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcDec(uint32_t value) {
   uint32_t result = (value - 1) & kSfcMask<W>;
   SfcSetNZ<W>(result);
   return result;
 }
 
 template <SfcWidth W>
-inline uint32_t SfcTsb(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcTsb(uint32_t value) {
   SfcCpu.z = static_cast<uint16_t>(SfcCpu.A & value & kSfcMask<W>);
   return (value | SfcCpu.A) & kSfcMask<W>;
 }
 
 template <SfcWidth W>
-inline uint32_t SfcTrb(uint32_t value) {
+[[gnu::always_inline]] inline uint32_t SfcTrb(uint32_t value) {
   SfcCpu.z = static_cast<uint16_t>(SfcCpu.A & value & kSfcMask<W>);
   return value & ~static_cast<uint32_t>(SfcCpu.A) & kSfcMask<W>;
 }
@@ -386,11 +386,11 @@ void SfcOpPull() {
 
 // ---- Branches --------------------------------------------------------------------------------
 
-inline bool SfcIsNegative() { return (SfcCpu.n & 0x80) != 0; }
-inline bool SfcIsOverflow() { return SfcCpu.v != 0; }
-inline bool SfcIsCarry() { return SfcCpu.c != 0; }
-inline bool SfcIsZero() { return SfcCpu.z == 0; }
-inline bool SfcAlways() { return true; }
+[[gnu::always_inline]] inline bool SfcIsNegative() { return (SfcCpu.n & 0x80) != 0; }
+[[gnu::always_inline]] inline bool SfcIsOverflow() { return SfcCpu.v != 0; }
+[[gnu::always_inline]] inline bool SfcIsCarry() { return SfcCpu.c != 0; }
+[[gnu::always_inline]] inline bool SfcIsZero() { return SfcCpu.z == 0; }
+[[gnu::always_inline]] inline bool SfcAlways() { return true; }
 
 // A taken branch costs one cycle more; BRA is a branch that is always taken.
 template <SfcCondition Condition, bool Wanted>
