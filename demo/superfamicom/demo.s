@@ -264,9 +264,11 @@ Ignore:
 
 ; 8 palettes of 16 colours, 5 bits each of red, green, blue.
 Palette:
+; Red and green step with the colour's low and high two bits, blue with the palette number, so
+; neighbouring indices land on different levels of the plug-in's colour cube.
 .repeat 8, p
   .repeat 16, c
-        .word ((c * 2) & 31) | (((p * 4) & 31) << 5) | ((31 - c * 2) << 10)
+        .word ((c & 3) * 10) | ((((c >> 2) & 3) * 10) << 5) | ((p * 4 + 3) << 10)
   .endrepeat
 .endrepeat
 
