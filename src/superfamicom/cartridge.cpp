@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <initializer_list>
 
-
 #include "driver/emu.h"
 #include "driver/log.h"
 #include "superfamicom/cpu_bus.h"

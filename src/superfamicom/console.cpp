@@ -68,6 +68,18 @@ int32_t SfcSaveState() {
 // The sound log of this console holds its header and the empty sound chunk: the sound
 // processor is not emulated, so no register write is ever recorded.
 const ConsoleOps SfcConsoleOps = {
-    SfcLoad,   SfcCpuRun,    SfcReset,      SfcUnload, SfcLoadState, SfcSaveState,
-    SfcSoundSaveChunk, "SF", SfcRender,     SfcUpdatePad, SfcSetOption, 38, 47, {},
+    .load = SfcLoad,
+    .run = SfcCpuRun,
+    .reset = SfcReset,
+    .unload = SfcUnload,
+    .loadState = SfcLoadState,
+    .saveState = SfcSaveState,
+    .startSoundLog = SfcSoundSaveChunk,
+    .soundCode = "SF",
+    .render = SfcRender,
+    .updatePad = SfcUpdatePad,
+    .setOption = SfcSetOption,
+    .firstOption = 38,
+    .lastOption = 47,
+    .sound = {},  // no playback: the player knows a console by its sound set-up
 };

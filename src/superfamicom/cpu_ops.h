@@ -161,9 +161,15 @@ template <SfcWidth W>
   return address;
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDp() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8()); }
-[[gnu::always_inline]] inline uint32_t SfcAddrDpX() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.X); }
-[[gnu::always_inline]] inline uint32_t SfcAddrDpY() { return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.Y); }
+[[gnu::always_inline]] inline uint32_t SfcAddrDp() {
+  return static_cast<uint16_t>(SfcCpu.D + SfcFetch8());
+}
+[[gnu::always_inline]] inline uint32_t SfcAddrDpX() {
+  return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.X);
+}
+[[gnu::always_inline]] inline uint32_t SfcAddrDpY() {
+  return static_cast<uint16_t>(SfcCpu.D + SfcFetch8() + SfcCpu.Y);
+}
 
 // Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches bank 1.
 [[gnu::always_inline]] inline uint32_t SfcAddrDpInd() {
@@ -187,17 +193,27 @@ template <SfcWidth W>
   return SfcRead16(pointer) | (bank << 16);
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDpLongY() { return (SfcAddrDpLong() + SfcCpu.Y) & kSfcAddressMask; }
+[[gnu::always_inline]] inline uint32_t SfcAddrDpLongY() {
+  return (SfcAddrDpLong() + SfcCpu.Y) & kSfcAddressMask;
+}
 
 [[gnu::always_inline]] inline uint32_t SfcAddrAbs() { return SfcCpu.DBR | SfcFetch16(); }
 // Absolute indexing wraps within the data bank.
-[[gnu::always_inline]] inline uint32_t SfcAddrAbsX() { return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.X); }
-[[gnu::always_inline]] inline uint32_t SfcAddrAbsY() { return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.Y); }
+[[gnu::always_inline]] inline uint32_t SfcAddrAbsX() {
+  return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.X);
+}
+[[gnu::always_inline]] inline uint32_t SfcAddrAbsY() {
+  return SfcCpu.DBR | static_cast<uint16_t>(SfcFetch16() + SfcCpu.Y);
+}
 
 [[gnu::always_inline]] inline uint32_t SfcAddrLong() { return SfcFetch24(); }
-[[gnu::always_inline]] inline uint32_t SfcAddrLongX() { return (SfcFetch24() + SfcCpu.X) & kSfcAddressMask; }
+[[gnu::always_inline]] inline uint32_t SfcAddrLongX() {
+  return (SfcFetch24() + SfcCpu.X) & kSfcAddressMask;
+}
 
-[[gnu::always_inline]] inline uint32_t SfcAddrSr() { return static_cast<uint16_t>(SfcCpu.S + SfcFetch8()); }
+[[gnu::always_inline]] inline uint32_t SfcAddrSr() {
+  return static_cast<uint16_t>(SfcCpu.S + SfcFetch8());
+}
 
 [[gnu::always_inline]] inline uint32_t SfcAddrSrIndY() {
   uint32_t pointer = static_cast<uint32_t>(SfcCpu.S) + SfcFetch8();
@@ -213,11 +229,17 @@ template <SfcWidth W, SfcReg R>
 }
 
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcOra(uint32_t value) { SfcLoadReg<W, SfcReg::A>((SfcCpu.A | value) & kSfcMask<W>); }
+[[gnu::always_inline]] inline void SfcOra(uint32_t value) {
+  SfcLoadReg<W, SfcReg::A>((SfcCpu.A | value) & kSfcMask<W>);
+}
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcAnd(uint32_t value) { SfcLoadReg<W, SfcReg::A>(SfcCpu.A & value & kSfcMask<W>); }
+[[gnu::always_inline]] inline void SfcAnd(uint32_t value) {
+  SfcLoadReg<W, SfcReg::A>(SfcCpu.A & value & kSfcMask<W>);
+}
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcEor(uint32_t value) { SfcLoadReg<W, SfcReg::A>((SfcCpu.A ^ value) & kSfcMask<W>); }
+[[gnu::always_inline]] inline void SfcEor(uint32_t value) {
+  SfcLoadReg<W, SfcReg::A>((SfcCpu.A ^ value) & kSfcMask<W>);
+}
 
 // Decimal mode works one digit at a time from the lowest; `subtract` means the operand arrives
 // complemented and digits that produced no carry are corrected downwards.
@@ -228,8 +250,8 @@ template <SfcWidth W>
   for (int shift = 0; shift < kSfcBits<W>; shift += 4) {
     int32_t digit = 0xF << shift;
     int32_t limit = (0x10 << shift) - 1;
-    sum = static_cast<int32_t>(a & digit) + static_cast<int32_t>(operand & digit) + (carry << shift) +
-          (sum & ((1 << shift) - 1));
+    sum = static_cast<int32_t>(a & digit) + static_cast<int32_t>(operand & digit) +
+          (carry << shift) + (sum & ((1 << shift) - 1));
     if (subtract) {
       carry = sum > limit;
       if (!carry) sum -= 6 << shift;
@@ -258,9 +280,13 @@ template <SfcWidth W>
 }
 
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcAdc(uint32_t value) { SfcAddWithCarry<W>(value, false); }
+[[gnu::always_inline]] inline void SfcAdc(uint32_t value) {
+  SfcAddWithCarry<W>(value, false);
+}
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcSbc(uint32_t value) { SfcAddWithCarry<W>(~value & kSfcMask<W>, true); }
+[[gnu::always_inline]] inline void SfcSbc(uint32_t value) {
+  SfcAddWithCarry<W>(~value & kSfcMask<W>, true);
+}
 
 template <SfcWidth W, SfcReg R>
 [[gnu::always_inline]] inline void SfcCompare(uint32_t value) {

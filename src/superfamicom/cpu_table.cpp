@@ -230,7 +230,8 @@ constexpr SfcCpuTableBuilder kSfcTableM16 = SfcCpuBuild<kWord, kByte>();
 constexpr SfcCpuTableBuilder kSfcTableX16 = SfcCpuBuild<kByte, kWord>();
 constexpr SfcCpuTableBuilder kSfcTable16 = SfcCpuBuild<kWord, kWord>();
 
-static_assert(kSfcTable8.cycles == kSfcTableM16.cycles && kSfcTable8.cycles == kSfcTableX16.cycles &&
+static_assert(kSfcTable8.cycles == kSfcTableM16.cycles &&
+                  kSfcTable8.cycles == kSfcTableX16.cycles &&
                   kSfcTable8.cycles == kSfcTable16.cycles,
               "all four tables charge the same cycles");
 

@@ -39,10 +39,10 @@ constexpr SfcDmaPattern kSfcDmaPatterns[8] = {
     {2, {0, 1, 0, 0}},  // 1: p, p+1
     {1, {0, 0, 0, 0}},  // 2: p
     {4, {0, 0, 1, 1}},  // 3: p, p, p+1, p+1
-    {4, {0, 1, 2, 3}},  // 4-7: p .. p+3
-    {4, {0, 1, 2, 3}},
-    {4, {0, 1, 2, 3}},
-    {4, {0, 1, 2, 3}},
+    {4, {0, 1, 2, 3}},  // 4: p, p+1, p+2, p+3
+    {4, {0, 1, 2, 3}},  // 5-7: as 4
+    {4, {0, 1, 2, 3}},  //
+    {4, {0, 1, 2, 3}},  //
 };
 
 uint32_t SfcReplaceByte(uint32_t word, int byte, uint8_t value) {
@@ -59,15 +59,24 @@ void SfcDmaReset() {
 uint8_t SfcDmaRead(uint32_t address) {
   const SfcDmaChannel& channel = SfcDma[(address >> 4) & 7];
   switch (address & 0xF) {
-    case kSfcDmaFieldControl: return channel.DMAP;
-    case kSfcDmaFieldRegister: return channel.BBAD;
-    case kSfcDmaFieldAddressLow: return static_cast<uint8_t>(channel.A1T);
-    case kSfcDmaFieldAddressHigh: return static_cast<uint8_t>(channel.A1T >> 8);
-    case kSfcDmaFieldAddressBank: return static_cast<uint8_t>(channel.A1T >> 16);
-    case kSfcDmaFieldCountLow: return static_cast<uint8_t>(channel.DAS);
-    case kSfcDmaFieldCountHigh: return static_cast<uint8_t>(channel.DAS >> 8);
-    case kSfcDmaFieldLineCounter: return channel.NLTR;
-    default: return SfcIoRegs[SfcIoIndex(address)];
+    case kSfcDmaFieldControl:
+      return channel.DMAP;
+    case kSfcDmaFieldRegister:
+      return channel.BBAD;
+    case kSfcDmaFieldAddressLow:
+      return static_cast<uint8_t>(channel.A1T);
+    case kSfcDmaFieldAddressHigh:
+      return static_cast<uint8_t>(channel.A1T >> 8);
+    case kSfcDmaFieldAddressBank:
+      return static_cast<uint8_t>(channel.A1T >> 16);
+    case kSfcDmaFieldCountLow:
+      return static_cast<uint8_t>(channel.DAS);
+    case kSfcDmaFieldCountHigh:
+      return static_cast<uint8_t>(channel.DAS >> 8);
+    case kSfcDmaFieldLineCounter:
+      return channel.NLTR;
+    default:
+      return SfcIoRegs[SfcIoIndex(address)];
   }
 }
 
@@ -76,8 +85,12 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
   int n = static_cast<int>((address >> 4) & 7);
   SfcDmaChannel& channel = SfcDma[n];
   switch (address & 0xF) {
-    case kSfcDmaFieldControl: channel.DMAP = value; break;
-    case kSfcDmaFieldRegister: channel.BBAD = value; break;
+    case kSfcDmaFieldControl:
+      channel.DMAP = value;
+      break;
+    case kSfcDmaFieldRegister:
+      channel.BBAD = value;
+      break;
     case kSfcDmaFieldAddressLow:
     case kSfcDmaFieldAddressHigh:
     case kSfcDmaFieldAddressBank:
@@ -90,8 +103,11 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
       channel.DAS = static_cast<uint16_t>(SfcReplaceByte(channel.DAS, 1, value));
       SfcDmaRun(n);
       break;
-    case kSfcDmaFieldLineCounter: channel.NLTR = value; break;
-    default: break;
+    case kSfcDmaFieldLineCounter:
+      channel.NLTR = value;
+      break;
+    default:
+      break;
   }
 }
 

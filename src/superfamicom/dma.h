@@ -7,11 +7,11 @@
 constexpr int kSfcDmaChannels = 8;
 
 struct SfcDmaChannel {
-  uint8_t DMAP;   // bit 7 direction (1: register to memory), bit 3 fixed, bit 4 decrement, 0-2 mode
-  uint8_t BBAD;   // register 0x2100 + BBAD
-  uint32_t A1T;   // 24-bit memory address
-  uint16_t DAS;   // byte count, 0 meaning 65,536
-  uint8_t NLTR;   // stored and read back only
+  uint8_t DMAP;  // bit 7 direction (1: register to memory), bit 3 fixed, bit 4 decrement, 0-2 mode
+  uint8_t BBAD;  // register 0x2100 + BBAD
+  uint32_t A1T;  // 24-bit memory address
+  uint16_t DAS;  // byte count, 0 meaning 65,536
+  uint8_t NLTR;  // stored and read back only
 };
 extern SfcDmaChannel SfcDma[kSfcDmaChannels];
 

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-constexpr uint32_t kSfcIoSize = 0x4000;        // one byte per I/O address 0x2000-0x5FFF
-constexpr uint32_t kSfcRomSize = 0x800000;     // 8 MB
-constexpr uint32_t kSfcWramSize = 0x20000;     // 128 KB
-constexpr uint32_t kSfcSramSize = 0x80000;     // 512 KB
-constexpr uint32_t kSfcBankSize = 0x2000;      // the unit an image is counted in
+constexpr uint32_t kSfcIoSize = 0x4000;     // one byte per I/O address 0x2000-0x5FFF
+constexpr uint32_t kSfcRomSize = 0x800000;  // 8 MB
+constexpr uint32_t kSfcWramSize = 0x20000;  // 128 KB
+constexpr uint32_t kSfcSramSize = 0x80000;  // 512 KB
+constexpr uint32_t kSfcBankSize = 0x2000;   // the unit an image is counted in
 constexpr int32_t kSfcMaxRomBanks = kSfcRomSize / kSfcBankSize;
-constexpr uint32_t kSfcSaveSize = 0x2000;      // bytes a ".sav" file supplies
+constexpr uint32_t kSfcSaveSize = 0x2000;  // bytes a ".sav" file supplies
 constexpr long kSfcCopierHeaderSize = 512;
 
 extern uint8_t* SfcIoRegs;

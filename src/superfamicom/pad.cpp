@@ -16,7 +16,8 @@ constexpr uint16_t kSfcPadDirectionsAndStart = 0xFC;  // Select Start Up Down Le
 uint8_t SfcPadHigh(uint16_t word) {
   uint8_t high = (word & kSfcPadB) != 0 ? 0x80 : 0x00;
   for (int bit = 2; bit <= 7; ++bit) {
-    if ((word & kSfcPadDirectionsAndStart & (1u << bit)) != 0) high |= static_cast<uint8_t>(1u << (7 - bit));
+    if ((word & kSfcPadDirectionsAndStart & (1u << bit)) != 0)
+      high |= static_cast<uint8_t>(1u << (7 - bit));
   }
   return high;
 }

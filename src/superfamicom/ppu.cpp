@@ -35,10 +35,10 @@ namespace {
 constexpr uint32_t kSfcRegOamAddress = 0x2102;
 constexpr uint32_t kSfcRegOamData = 0x2104;
 constexpr uint32_t kSfcRegBgMode = 0x2105;
-constexpr uint32_t kSfcRegBg1Map = 0x2107;       // .. 0x210A for backgrounds 1-4
+constexpr uint32_t kSfcRegBg1Map = 0x2107;  // .. 0x210A for backgrounds 1-4
 constexpr uint32_t kSfcRegBg12Chars = 0x210B;
 constexpr uint32_t kSfcRegBg34Chars = 0x210C;
-constexpr uint32_t kSfcRegBg1HScroll = 0x210D;   // then V, and so on up to 0x2114
+constexpr uint32_t kSfcRegBg1HScroll = 0x210D;  // then V, and so on up to 0x2114
 constexpr uint32_t kSfcRegBg4VScroll = 0x2114;
 constexpr uint32_t kSfcRegVramMode = 0x2115;
 constexpr uint32_t kSfcRegVramAddressLow = 0x2116;
@@ -60,7 +60,8 @@ void SfcScrollWrite(uint16_t& offset, uint8_t value) {
 void SfcVramWrite(uint32_t byteAddress, uint8_t value, bool isHigh) {
   SfcVram[byteAddress & 0xFFFF] = value;
   bool highSteps = (SfcVramMode & kSfcVramIncrementOnHigh) != 0;
-  if (highSteps == isHigh) SfcVramAddress = static_cast<uint16_t>(SfcVramAddress + SfcVramIncrement);
+  if (highSteps == isHigh)
+    SfcVramAddress = static_cast<uint16_t>(SfcVramAddress + SfcVramIncrement);
 }
 
 void SfcOamWrite(uint8_t value) {
@@ -124,7 +125,8 @@ uint8_t SfcPpuRead(uint32_t address) {
       return 0;
     case kSfcRegVerticalCounter:
       SfcCounterLatch ^= 1;
-      return static_cast<uint8_t>(SfcCounterLatch != 0 ? SfcLineCounter : (SfcLineCounter >> 8) & 1);
+      return static_cast<uint8_t>(SfcCounterLatch != 0 ? SfcLineCounter
+                                                       : (SfcLineCounter >> 8) & 1);
     case kSfcRegNmiFlag:
       return SfcReadNmiFlag();
     default:

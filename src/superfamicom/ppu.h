@@ -5,11 +5,11 @@
 #include <cstdint>
 
 constexpr uint32_t kSfcVramSize = 0x10000;
-constexpr uint32_t kSfcOamSize = 0x220;          // 512 bytes used, plus the high table
+constexpr uint32_t kSfcOamSize = 0x220;  // 512 bytes used, plus the high table
 constexpr int kSfcCgramColours = 256;
 constexpr int32_t kSfcLineBufferPitch = 400;
 constexpr uint32_t kSfcLineBufferSize = 400 * 400;
-constexpr int32_t kSfcLineBufferMargin = 16;     // bytes left of picture column 0
+constexpr int32_t kSfcLineBufferMargin = 16;  // bytes left of picture column 0
 constexpr int kSfcBackgrounds = 4;
 
 extern uint8_t* SfcVram;

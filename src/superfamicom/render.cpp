@@ -33,7 +33,8 @@ void SfcDrawBackgroundLine(int32_t line) {
   uint8_t* out = SfcBufferAt(line, -static_cast<int32_t>(h & 7));
   for (uint32_t column = 0; column < kSfcMapColumns; ++column, out += 8) {
     uint32_t tileColumn = ((h / 8) + column) & 31;
-    uint32_t entry = SfcVramByte(row + 2 * tileColumn) | (SfcVramByte(row + 2 * tileColumn + 1) << 8);
+    uint32_t entry =
+        SfcVramByte(row + 2 * tileColumn) | (SfcVramByte(row + 2 * tileColumn + 1) << 8);
     uint32_t tile = entry & 0x3FF;
     uint8_t palette = static_cast<uint8_t>(((entry >> 10) & 7) * 16);
     uint32_t planes = 2 * (SfcBgCharBase[0] + 16 * tile + (y & 7));
@@ -96,6 +97,7 @@ int32_t SfcRender(SurfaceDesc* surface) {
   SfcFrameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   SfcBlitContext context;
-  for (int i = 0; i < kSfcCgramColours; ++i) context.colours[i] = SfcSurfaceColour(*surface, SfcCgram[i]);
+  for (int i = 0; i < kSfcCgramColours; ++i)
+    context.colours[i] = SfcSurfaceColour(*surface, SfcCgram[i]);
   return FrameBlit(*surface, kSfcScreenWidth, kSfcScreenHeight, SfcBlitRow, &context);
 }

@@ -14,7 +14,9 @@ uint32_t SfcOptions[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
 
-uint8_t SfcPickByte(uint16_t word, bool odd) { return static_cast<uint8_t>(odd ? word >> 8 : word); }
+uint8_t SfcPickByte(uint16_t word, bool odd) {
+  return static_cast<uint8_t>(odd ? word >> 8 : word);
+}
 
 }  // namespace
 

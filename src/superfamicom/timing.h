@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-constexpr uint32_t kSfcRegNmiEnable = 0x4200;  // bit 7: NMI at vertical blank
-constexpr uint32_t kSfcRegNmiFlag = 0x4210;    // bit 7: set at vertical blank, cleared by a read
-constexpr uint32_t kSfcRegVblankFlag = 0x4212; // bit 7: set during vertical blank
+constexpr uint32_t kSfcRegNmiEnable = 0x4200;   // bit 7: NMI at vertical blank
+constexpr uint32_t kSfcRegNmiFlag = 0x4210;     // bit 7: set at vertical blank, cleared by a read
+constexpr uint32_t kSfcRegVblankFlag = 0x4212;  // bit 7: set during vertical blank
 constexpr uint8_t kSfcFlagBit7 = 0x80;
 constexpr int32_t kSfcLastLine = 320;
 constexpr int32_t kSfcVblankLine = 256;
