@@ -3,8 +3,8 @@
 //
 // A 16-bit access to RAM or ROM is one step on the storage, its high byte the storage byte that
 // follows, also at offset 0x1FFF: the memories are contiguous blocks with a spare byte at the
-// end. On I/O pages the byte order is that of the hardware's register ports: reads fetch the
-// high byte first, writes store the low byte first.
+// end. On I/O pages a 16-bit read fetches the high byte first and a write stores the low byte
+// first, so paired registers see their two bytes in that order.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,10 @@
 // Operand legend: dp direct page, abs absolute (data bank), long 24-bit, sr stack relative,
 // (..) 16-bit pointer, [..] 24-bit pointer, ,X ,Y indexed, # immediate.
 // Cycles are the 8-bit native-mode counts with none of the additions for 16-bit operands, page
-// crossings or the direct-page low byte. Three deliberate departures keep the system's timing:
-// DEC abs 4, JSR (abs,X) 6, and BRA, BRL and the absolute JMPs charge one cycle in their handler.
+// crossings or the direct-page low byte. Deliberate departures from the published counts: DEC
+// abs costs 4 and JSR (abs,X) 6; JMP abs, JMP (abs) and JMP (abs,X) cost one cycle more, added by
+// their handlers. BRA and BRL are listed a cycle short and add it in their handler, as every
+// taken branch does.
 #include "superfamicom/cpu_table.h"
 
 #include "superfamicom/cpu_ops.h"
