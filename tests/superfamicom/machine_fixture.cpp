@@ -4,6 +4,7 @@
 #include "driver/frame.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/render.h"
 
 std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program, const std::vector<uint8_t>& nmi) {
   std::vector<uint8_t> image(0x8000, 0);
@@ -35,6 +36,7 @@ void SfcMachineTest::RunFrames(int32_t frameSkip) {
   ConsoleType = kConsoleSuperFamicom;
   FrameSkip = frameSkip;
   FrameCounter = 0;
+  SfcFrameCount = 0;
   EmuRequest = kRequestNone;
   LogCapture quiet;
   SfcCpuRun();
