@@ -1,11 +1,85 @@
-// The SUPER FAMICOM row of the driver's console table. The console is not built yet: its load fails.
+// The SUPER FAMICOM as the driver sees it: load, reset, unload, the state file, and its row of
+// the console table. A state file restores only the processor's registers; the other chunks are
+// their tags alone.
+#include "superfamicom/console.h"
+
+#include <initializer_list>
+
 #include "driver/consoles.h"
+#include "driver/state.h"
+#include "superfamicom/cpu.h"
+#include "superfamicom/memory.h"
+#include "superfamicom/pad.h"
+#include "superfamicom/ppu.h"
+#include "superfamicom/render.h"
+#include "superfamicom/sound_port.h"
 
 namespace {
-int32_t SfcLoadMissing(const char*) { return -1; }
+
+constexpr const char* kSfcStateTag = "SUPER FAMICOM State File";
+constexpr const char* kSfcMemoryChunk = "SUPER FAMICOM Memory";
+constexpr const char* kSfcVideoChunk = "SUPER FAMICOM Video";
+constexpr const char* kSfcSoundChunk = "SUPER FAMICOM Sound";
+constexpr const char* kSfcPadChunk = "SUPER FAMICOM Pad";
+
 }  // namespace
 
+// Releases every memory; nothing is written back, the battery RAM included.
+void SfcUnload() {
+  SfcPpuFree();
+  SfcFreeMemories();
+}
+
+int32_t SfcLoad(const char* path) {
+  if (SfcCartLoad(path) != 0 || SfcPpuAlloc() != 0) {
+    SfcUnload();
+    return -1;
+  }
+  SfcSoundPortReset();
+  SfcPadReset();
+  SfcCpuReset();
+  return 0;
+}
+
+// Work RAM, battery RAM, the I/O bytes, the colour memory and the pads are kept.
+void SfcReset() {
+  SfcPpuReset();
+  SfcSoundPortReset();
+  SfcCpuReset();
+}
+
+int32_t SfcLoadState() {
+  if (StateReadTag(kSfcStateTag) != 0 || SfcCpuLoadState() != 0) return -1;
+  for (const char* tag : {kSfcMemoryChunk, kSfcVideoChunk, kSfcSoundChunk, kSfcPadChunk}) {
+    if (StateReadTag(tag) != 0) return -1;
+  }
+  return 0;
+}
+
+int32_t SfcSaveState() {
+  StateWriteTag(kSfcStateTag);
+  SfcCpuSaveState();
+  for (const char* tag : {kSfcMemoryChunk, kSfcVideoChunk, kSfcSoundChunk, kSfcPadChunk}) {
+    StateWriteTag(tag);
+  }
+  return 0;
+}
+
+// The sound log of this console holds its header and the empty sound chunk: the sound
+// processor is not emulated, so no register write is ever recorded.
 const ConsoleOps SfcConsoleOps = {
-    SfcLoadMissing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,         nullptr, nullptr, 38,       47,      {},
+    .load = SfcLoad,
+    .run = SfcCpuRun,
+    .reset = SfcReset,
+    .unload = SfcUnload,
+    .loadState = SfcLoadState,
+    .saveState = SfcSaveState,
+    .startSoundLog = SfcSoundSaveChunk,
+    .soundCode = "SF",
+    .render = SfcRender,
+    .updatePad = SfcUpdatePad,
+    .setOption = SfcSetOption,
+    .firstOption = 38,
+    .lastOption = 47,
+    .sound = {},  // no playback: the player knows a console by its sound set-up
 };

@@ -1,0 +1,155 @@
+// 65816 state, status packing, the slice-based run loop and interrupt entry.
+#include "superfamicom/cpu.h"
+
+#include "driver/emu.h"
+#include "driver/state.h"
+#include "superfamicom/cpu_bus.h"
+#include "superfamicom/cpu_ops.h"
+#include "superfamicom/cpu_table.h"
+#include "superfamicom/io.h"
+#include "superfamicom/timing.h"
+
+SfcCpuState SfcCpu;
+uint16_t SfcIntPending = 0;
+int32_t SfcCyclesLeft = 0;
+int32_t SfcCyclesPerLine = 400;
+int32_t SfcModeChanged = 0;
+int32_t SfcCpuWaiting = 0;
+
+uint8_t SfcPageType[kSfcPageCount];
+uint8_t* SfcPageData[kSfcPageCount];
+uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;
+void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
+
+namespace {
+
+constexpr char kSfcCpuChunk[] = "SUPER FAMICOM CPU";
+
+const SfcCpuDispatch& SfcCpuSelectTable() {
+  if (SfcCpu.e != 0) return *SfcCpuTables[0];
+  int index = (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
+  return *SfcCpuTables[index];
+}
+
+}  // namespace
+
+uint8_t SfcCpuPackStatus() {
+  uint8_t p = static_cast<uint8_t>(SfcCpu.n & kSfcFlagN);
+  if (SfcCpu.c != 0) p |= kSfcFlagC;
+  if (SfcCpu.z == 0) p |= kSfcFlagZ;
+  if (SfcCpu.i != 0) p |= kSfcFlagI;
+  if (SfcCpu.d != 0) p |= kSfcFlagD;
+  if (SfcCpu.x != 0) p |= kSfcFlagX;
+  if (SfcCpu.m != 0) p |= kSfcFlagM;
+  if (SfcCpu.v != 0) p |= kSfcFlagV;
+  return p;
+}
+
+void SfcCpuUnpackStatus(uint8_t p) {
+  SfcCpu.c = p & kSfcFlagC;
+  SfcCpu.z = (p & kSfcFlagZ) != 0 ? 0 : 1;
+  SfcCpu.i = p & kSfcFlagI;
+  SfcCpu.d = p & kSfcFlagD;
+  SfcCpu.x = p & kSfcFlagX;
+  SfcCpu.m = p & kSfcFlagM;
+  SfcCpu.v = p & kSfcFlagV;
+  SfcCpu.n = p & kSfcFlagN;
+}
+
+void SfcCpuReset() {
+  SfcCpu = SfcCpuState{};
+  SfcCpu.S = 0x01FF;
+  SfcCpu.PC = SfcRead16(kSfcVectorReset);
+  SfcCpu.z = 1;
+  SfcCpu.i = SfcCpu.x = SfcCpu.m = SfcCpu.e = 1;
+  SfcIntPending = 0;
+  SfcCpuWaiting = 0;
+  SfcModeChanged = 1;
+}
+
+void SfcCpuInterrupt(uint32_t vector) {
+  if (SfcRead8(SfcCpu.PBR | SfcCpu.PC) == kSfcOpcodeWai) {
+    SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
+  }
+  SfcPush8(static_cast<uint8_t>(SfcCpu.PBR >> 16));
+  SfcPush16(SfcCpu.PC);
+  SfcPush8(SfcCpuPackStatus());
+  SfcCpu.d = 0;
+  SfcCpu.i = 1;
+  SfcCpu.PC = SfcRead16(vector);
+  SfcCpu.PBR = 0;
+}
+
+void SfcCpuSliceEnd() {
+  if (SfcLineAdvance() != 0) SfcIntPending |= kSfcIntIrq;
+  if (SfcVblankCheck() != 0) SfcIntPending |= kSfcIntNmi;
+  SfcCyclesLeft += SfcCyclesPerLine;
+  SfcCpuWaiting = 0;
+}
+
+// An IRQ pending while the NMI is entered waits: the NMI entry sets I.
+void SfcCpuTakeInterrupts() {
+  if ((SfcIntPending & kSfcIntNmi) != 0) {
+    SfcIntPending &= static_cast<uint16_t>(~kSfcIntNmi);
+    SfcCpuInterrupt(kSfcVectorNmi);
+  }
+  if (SfcCpu.i == 0 && (SfcIntPending & kSfcIntIrq) != 0) {
+    SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
+    SfcCpuInterrupt(kSfcVectorIrq);
+  }
+}
+
+void SfcCpuStep() {
+  const SfcCpuDispatch& table = SfcCpuSelectTable();
+  SfcModeChanged = 0;
+  uint8_t opcode = SfcFetch8();
+  SfcCyclesLeft -= SfcCpuCycles[opcode];
+  table[opcode]();
+}
+
+void SfcCpuRun() {
+  EmuRunning = -1;
+  SfcCyclesLeft = SfcCyclesPerLine;
+  SfcCpuWaiting = 0;
+  for (;;) {
+    // The widths are looked at only here: a handler that may change them ends this inner loop.
+    const SfcCpuDispatch& table = SfcCpuSelectTable();
+    SfcModeChanged = 0;
+    do {
+      uint8_t opcode = SfcFetch8();
+      SfcCyclesLeft -= SfcCpuCycles[opcode];
+      table[opcode]();
+    } while (SfcCyclesLeft >= 0 && (SfcModeChanged | SfcCpuWaiting) == 0);
+    if (SfcCyclesLeft < 0 || SfcCpuWaiting != 0) SfcCpuSliceEnd();
+    SfcCpuTakeInterrupts();
+    if (EmuRunning == 0) return;
+  }
+}
+
+// The chunk keeps A X Y S PC P and the pending interrupts; a restored processor is always in
+// native mode, with D and the banks as they stood.
+int32_t SfcCpuLoadState() {
+  if (StateReadTag(kSfcCpuChunk) != 0) return -1;
+  SfcCpu.A = StateRead16();
+  SfcCpu.X = StateRead16();
+  SfcCpu.Y = StateRead16();
+  SfcCpu.S = StateRead16();
+  SfcCpu.PC = StateRead16();
+  SfcCpuUnpackStatus(static_cast<uint8_t>(StateRead16()));
+  SfcIntPending = StateRead16();
+  SfcCpu.e = 0;
+  SfcModeChanged = 1;
+  return 0;
+}
+
+int32_t SfcCpuSaveState() {
+  StateWriteTag(kSfcCpuChunk);
+  StateWrite16(SfcCpu.A);
+  StateWrite16(SfcCpu.X);
+  StateWrite16(SfcCpu.Y);
+  StateWrite16(SfcCpu.S);
+  StateWrite16(SfcCpu.PC);
+  StateWrite16(SfcCpuPackStatus());
+  StateWrite16(SfcIntPending);
+  return 0;
+}

@@ -1,0 +1,69 @@
+// The processor's view of the 24-bit address space: 2048 pages of 8 KB, each RAM, ROM or I/O.
+// RAM and ROM are reached directly through the page's storage; only I/O pages call out.
+//
+// A 16-bit access to RAM or ROM is one step on the storage, its high byte the storage byte that
+// follows, also at offset 0x1FFF: the memories are contiguous blocks with a spare byte at the
+// end. On I/O pages a 16-bit read fetches the high byte first and a write stores the low byte
+// first, so paired registers see their two bytes in that order.
+#pragma once
+
+#include <cstdint>
+
+enum SfcPageKind : uint8_t {
+  kSfcPageRam = 0,
+  kSfcPageRom = 1,
+  kSfcPageIo = 2,
+};
+
+constexpr int kSfcPageShift = 13;
+constexpr uint32_t kSfcPageSize = 0x2000;
+constexpr uint32_t kSfcPageMask = kSfcPageSize - 1;
+constexpr int kSfcPageCount = 2048;
+constexpr uint32_t kSfcAddressMask = 0xFFFFFF;
+
+extern uint8_t SfcPageType[kSfcPageCount];
+extern uint8_t* SfcPageData[kSfcPageCount];
+
+// The I/O bus the processor calls for I/O pages: the console's register routing, or a test bus.
+extern uint8_t (*SfcCpuIoRead)(uint32_t address);
+extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
+
+[[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address) {
+  uint32_t page = address >> kSfcPageShift;
+  if (SfcPageType[page] == kSfcPageIo) return SfcCpuIoRead(address);
+  return SfcPageData[page][address & kSfcPageMask];
+}
+
+[[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value) {
+  uint32_t page = address >> kSfcPageShift;
+  uint8_t kind = SfcPageType[page];
+  if (kind == kSfcPageRam) {
+    SfcPageData[page][address & kSfcPageMask] = value;
+  } else if (kind == kSfcPageIo) {
+    SfcCpuIoWrite(address, value);
+  }
+}
+
+[[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address) {
+  uint32_t page = address >> kSfcPageShift;
+  if (SfcPageType[page] == kSfcPageIo) {
+    // The high byte goes through the page tables: the I/O area's last byte is followed by RAM.
+    uint8_t high = SfcRead8((address + 1) & kSfcAddressMask);
+    return static_cast<uint16_t>(SfcCpuIoRead(address) | (high << 8));
+  }
+  const uint8_t* at = SfcPageData[page] + (address & kSfcPageMask);
+  return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+
+[[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value) {
+  uint32_t page = address >> kSfcPageShift;
+  uint8_t kind = SfcPageType[page];
+  if (kind == kSfcPageRam) {
+    uint8_t* at = SfcPageData[page] + (address & kSfcPageMask);
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+  } else if (kind == kSfcPageIo) {
+    SfcCpuIoWrite(address, static_cast<uint8_t>(value));
+    SfcWrite8((address + 1) & kSfcAddressMask, static_cast<uint8_t>(value >> 8));
+  }
+}

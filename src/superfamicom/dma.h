@@ -1,0 +1,21 @@
+// The eight DMA channels (0x4300-0x437F). A transfer runs whole, in no processor time, when
+// the game writes the high byte of a channel's byte count; the enable registers start nothing.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kSfcDmaChannels = 8;
+
+struct SfcDmaChannel {
+  uint8_t DMAP;  // bit 7 direction (1: register to memory), bit 3 fixed, bit 4 decrement, 0-2 mode
+  uint8_t BBAD;  // register 0x2100 + BBAD
+  uint32_t A1T;  // 24-bit memory address
+  uint16_t DAS;  // byte count, 0 meaning 65,536
+  uint8_t NLTR;  // stored and read back only
+};
+extern SfcDmaChannel SfcDma[kSfcDmaChannels];
+
+void SfcDmaReset();
+uint8_t SfcDmaRead(uint32_t address);
+void SfcDmaWrite(uint32_t address, uint8_t value);
+void SfcDmaRun(int channel);

@@ -1,0 +1,11 @@
+// The bus functions for the I/O pages (0x2000-0x5FFF of banks 00-3F and 80-BF): each register
+// address goes to the device that implements it, everything else is a plain stored byte.
+#pragma once
+
+#include <cstdint>
+
+uint8_t SfcIoRead(uint32_t address);
+void SfcIoWrite(uint32_t address, uint8_t value);
+
+// The stored byte of an I/O address (0x2000-0x5FFF).
+inline uint32_t SfcIoIndex(uint32_t address) { return (address & 0xFFFF) - 0x2000; }

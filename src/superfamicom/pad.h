@@ -1,0 +1,14 @@
+// The pad result registers 0x4218-0x421F, answered at any time from the pads the frame hook
+// last handed over. The serial ports 0x4016/0x4017 are not connected.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/surface.h"
+
+constexpr int kSfcPads = 4;
+extern uint16_t SfcPads[kSfcPads];
+
+void SfcUpdatePad(PadState* pads);
+int32_t SfcPadReset();
+uint8_t SfcPadRead(uint32_t address);

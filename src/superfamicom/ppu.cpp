@@ -1,0 +1,192 @@
+// Picture-processor registers. There is no read port for VRAM, OAM or CGRAM and no horizontal
+// counter: those addresses read back the last byte written to them.
+#include "superfamicom/ppu.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "driver/log.h"
+#include "superfamicom/dma.h"
+#include "superfamicom/io.h"
+#include "superfamicom/memory.h"
+#include "superfamicom/timing.h"
+
+uint8_t* SfcVram = nullptr;
+uint8_t* SfcOam = nullptr;
+uint16_t SfcCgram[kSfcCgramColours];
+uint8_t* SfcLineBuffer = nullptr;
+
+uint16_t SfcVramAddress = 0;
+uint8_t SfcVramMode = 0;
+uint16_t SfcVramIncrement = 0;
+uint8_t SfcOamAddress = 0;
+uint8_t SfcOamLatch = 0;
+uint8_t SfcCgramAddress = 0;
+uint8_t SfcCgramLatch = 0;
+uint8_t SfcCounterLatch = 0;
+uint16_t SfcBgMapBase[kSfcBackgrounds];
+uint16_t SfcBgCharBase[kSfcBackgrounds];
+uint16_t SfcBgHScroll[kSfcBackgrounds];
+uint16_t SfcBgVScroll[kSfcBackgrounds];
+
+namespace {
+
+constexpr uint32_t kSfcRegOamAddress = 0x2102;
+constexpr uint32_t kSfcRegOamData = 0x2104;
+constexpr uint32_t kSfcRegBgMode = 0x2105;
+constexpr uint32_t kSfcRegBg1Map = 0x2107;  // .. 0x210A for backgrounds 1-4
+constexpr uint32_t kSfcRegBg12Chars = 0x210B;
+constexpr uint32_t kSfcRegBg34Chars = 0x210C;
+constexpr uint32_t kSfcRegBg1HScroll = 0x210D;  // then V, and so on up to 0x2114
+constexpr uint32_t kSfcRegBg4VScroll = 0x2114;
+constexpr uint32_t kSfcRegVramMode = 0x2115;
+constexpr uint32_t kSfcRegVramAddressLow = 0x2116;
+constexpr uint32_t kSfcRegVramAddressHigh = 0x2117;
+constexpr uint32_t kSfcRegVramDataLow = 0x2118;
+constexpr uint32_t kSfcRegVramDataHigh = 0x2119;
+constexpr uint32_t kSfcRegCgramAddress = 0x2121;
+constexpr uint32_t kSfcRegCgramData = 0x2122;
+constexpr uint32_t kSfcRegCounterLatch = 0x2137;
+constexpr uint32_t kSfcRegVerticalCounter = 0x213D;
+constexpr uint8_t kSfcVramIncrementOnHigh = 0x80;
+constexpr uint16_t kSfcVramSteps[4] = {1, 32, 128, 128};
+
+// Scroll registers take two writes and keep no latch: each write pushes the old high byte down.
+void SfcScrollWrite(uint16_t& offset, uint8_t value) {
+  offset = static_cast<uint16_t>(value * 256 + offset / 256);
+}
+
+void SfcVramWrite(uint32_t byteAddress, uint8_t value, bool isHigh) {
+  SfcVram[byteAddress & 0xFFFF] = value;
+  bool highSteps = (SfcVramMode & kSfcVramIncrementOnHigh) != 0;
+  if (highSteps == isHigh)
+    SfcVramAddress = static_cast<uint16_t>(SfcVramAddress + SfcVramIncrement);
+}
+
+void SfcOamWrite(uint8_t value) {
+  SfcOam[2 * SfcOamAddress + SfcOamLatch] = value;
+  if (SfcOamLatch == 0) {
+    SfcOamLatch = 1;
+  } else {
+    SfcOamLatch = 0;
+    SfcOamAddress = static_cast<uint8_t>(SfcOamAddress + 1);
+  }
+}
+
+void SfcCgramWrite(uint8_t value) {
+  uint16_t& colour = SfcCgram[SfcCgramAddress];
+  if (SfcCgramLatch == 0) {
+    colour = static_cast<uint16_t>((colour & 0xFF00) | value);
+    SfcCgramLatch = 1;
+  } else {
+    colour = static_cast<uint16_t>((colour & 0x00FF) | (value << 8));
+    SfcCgramLatch = 0;
+    SfcCgramAddress = static_cast<uint8_t>(SfcCgramAddress + 1);
+  }
+}
+
+}  // namespace
+
+int32_t SfcPpuAlloc() {
+  SfcOam = static_cast<uint8_t*>(std::calloc(kSfcOamSize, 1));
+  SfcVram = static_cast<uint8_t*>(std::calloc(kSfcVramSize, 1));
+  SfcLineBuffer = static_cast<uint8_t*>(std::calloc(kSfcLineBufferSize, 1));
+  if (SfcOam == nullptr || SfcVram == nullptr || SfcLineBuffer == nullptr) return -1;
+  SfcPpuReset();
+  return 0;
+}
+
+void SfcPpuFree() {
+  for (uint8_t** memory : {&SfcOam, &SfcVram, &SfcLineBuffer}) {
+    std::free(*memory);
+    *memory = nullptr;
+  }
+}
+
+// The colour memory and the VRAM and OAM port settings survive: the game sets them itself.
+void SfcPpuReset() {
+  std::memset(SfcOam, 0, kSfcOamSize);
+  std::memset(SfcVram, 0, kSfcVramSize);
+  std::memset(SfcLineBuffer, 0, kSfcLineBufferSize);
+  for (int bg = 0; bg < kSfcBackgrounds; ++bg) {
+    SfcBgMapBase[bg] = SfcBgCharBase[bg] = SfcBgHScroll[bg] = SfcBgVScroll[bg] = 0;
+  }
+  SfcCgramAddress = 0;
+  SfcCgramLatch = 0;
+  SfcCounterLatch = 0;
+  SfcDmaReset();
+}
+
+uint8_t SfcPpuRead(uint32_t address) {
+  switch (address) {
+    case kSfcRegCounterLatch:
+      SfcCounterLatch = 0;
+      return 0;
+    case kSfcRegVerticalCounter:
+      SfcCounterLatch ^= 1;
+      return static_cast<uint8_t>(SfcCounterLatch != 0 ? SfcLineCounter
+                                                       : (SfcLineCounter >> 8) & 1);
+    case kSfcRegNmiFlag:
+      return SfcReadNmiFlag();
+    default:
+      return SfcIoRegs[SfcIoIndex(address)];
+  }
+}
+
+void SfcPpuWrite(uint32_t address, uint8_t value) {
+  SfcIoRegs[SfcIoIndex(address)] = value;
+  if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
+    SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
+    return;
+  }
+  if (address >= kSfcRegBg1HScroll && address <= kSfcRegBg4VScroll) {
+    uint32_t bg = (address - kSfcRegBg1HScroll) / 2;
+    bool vertical = ((address - kSfcRegBg1HScroll) & 1) != 0;
+    SfcScrollWrite(vertical ? SfcBgVScroll[bg] : SfcBgHScroll[bg], value);
+    return;
+  }
+  switch (address) {
+    case kSfcRegOamAddress:
+      SfcOamAddress = value;
+      break;
+    case kSfcRegOamData:
+      SfcOamWrite(value);
+      break;
+    case kSfcRegBgMode:
+      LogPrintf("%04X ; %02X\n", address, value);
+      break;
+    case kSfcRegBg12Chars:
+    case kSfcRegBg34Chars: {
+      uint32_t bg = (address - kSfcRegBg12Chars) * 2;
+      SfcBgCharBase[bg] = static_cast<uint16_t>((value & 0x0F) * 4096);
+      SfcBgCharBase[bg + 1] = static_cast<uint16_t>((value & 0xF0) * 256);
+      break;
+    }
+    case kSfcRegVramMode:
+      SfcVramMode = value;
+      SfcVramIncrement = kSfcVramSteps[value & 3];
+      break;
+    case kSfcRegVramAddressLow:
+      SfcVramAddress = static_cast<uint16_t>((SfcVramAddress & 0xFF00) | value);
+      break;
+    case kSfcRegVramAddressHigh:
+      SfcVramAddress = static_cast<uint16_t>((SfcVramAddress & 0x00FF) | (value << 8));
+      break;
+    case kSfcRegVramDataLow:
+      SfcVramWrite(2u * (SfcVramAddress & 0x7FFF), value, false);
+      break;
+    case kSfcRegVramDataHigh:
+      SfcVramWrite(2u * SfcVramAddress + 1, value, true);
+      break;
+    case kSfcRegCgramAddress:
+      SfcCgramAddress = value;
+      SfcCgramLatch = 0;
+      break;
+    case kSfcRegCgramData:
+      SfcCgramWrite(value);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,46 @@
+// Sound-port generator. An 8-bit linear congruential sequence (x 5 + 7, full period 256)
+// chooses each answer: zero, a counter (sometimes stepping it), the sound processor's ready
+// signature 0xAA/0xBB, or an echo of the processor's A or X, so a game polling for a value it
+// wrote itself (and still holds in A or X) sees it within a few reads. One generator serves all
+// four ports; only bit 0 of the address matters.
+#include "superfamicom/sound_port.h"
+
+#include "driver/state.h"
+#include "superfamicom/cpu.h"
+
+uint8_t SfcSoundPortState = 0;
+uint8_t SfcSoundPortCounter = 0;
+uint32_t SfcOptions[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
+
+namespace {
+
+uint8_t SfcPickByte(uint16_t word, bool odd) {
+  return static_cast<uint8_t>(odd ? word >> 8 : word);
+}
+
+}  // namespace
+
+uint8_t SfcSoundPortRead(uint32_t address) {
+  bool odd = (address & 1) != 0;
+  SfcSoundPortState = static_cast<uint8_t>(SfcSoundPortState * 5 + 7);
+  uint8_t s = SfcSoundPortState;
+  if (s < 0x20) return 0;
+  if (s < 0x40) return SfcSoundPortCounter;
+  if (s < 0x80) return SfcSoundPortCounter++;
+  if (s < 0xC0) return odd ? 0xBB : 0xAA;
+  if (s < 0xE0) return SfcPickByte(SfcCpu.A, odd);
+  return SfcPickByte(SfcCpu.X, odd);
+}
+
+void SfcSoundPortReset() {
+  SfcSoundPortState = 0;
+  SfcSoundPortCounter = 0;
+}
+
+// Options 40-47 are kept for the life of the module; nothing reads them.
+void SfcSetOption(int32_t id, uint32_t value) {
+  int32_t slot = id - kSfcFirstStoredOption;
+  if (slot >= 0 && slot < kSfcStoredOptions) SfcOptions[slot] = value;
+}
+
+int32_t SfcSoundSaveChunk() { return StateWriteTag("SUPER FAMICOM Sound"); }

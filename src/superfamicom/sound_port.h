@@ -1,0 +1,19 @@
+// The ports 0x2140-0x217F to the sound processor, which is not emulated. Reads answer from a
+// small generator that walks through what a game's start-up handshake waits for; writes are
+// dropped. Also the console's (inert) numbered options.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kSfcFirstStoredOption = 40;
+constexpr int kSfcStoredOptions = 8;
+
+extern uint8_t SfcSoundPortState;
+extern uint8_t SfcSoundPortCounter;
+extern uint32_t SfcOptions[kSfcStoredOptions];
+
+uint8_t SfcSoundPortRead(uint32_t address);
+void SfcSoundPortReset();
+void SfcSetOption(int32_t id, uint32_t value);
+// Writes the "SUPER FAMICOM Sound" chunk, which holds no data.
+int32_t SfcSoundSaveChunk();

@@ -1,0 +1,48 @@
+// Line counter and vertical blank. There is no horizontal timing, no timer IRQ, no multiplier
+// or divider: those registers are plain stored bytes.
+#include "superfamicom/timing.h"
+
+#include "driver/frame.h"
+#include "superfamicom/io.h"
+#include "superfamicom/memory.h"
+#include "superfamicom/render.h"
+
+int32_t SfcLineCounter = 0;
+int32_t SfcRenderFirstLine = 0;
+int32_t SfcRenderLastLine = 0;
+
+namespace {
+
+// Past any line, so that nothing more is drawn in the frame after the picture was taken.
+constexpr int32_t kSfcNothingLeftToDraw = 500;
+
+uint8_t& SfcReg(uint32_t address) { return SfcIoRegs[SfcIoIndex(address)]; }
+
+}  // namespace
+
+int32_t SfcLineAdvance() {
+  ++SfcLineCounter;
+  SfcRenderLastLine = SfcLineCounter;
+  if (SfcLineCounter > kSfcLastLine) {
+    SfcLineCounter = 0;
+    SfcRenderFirstLine = 0;
+    SfcReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
+  }
+  return 0;
+}
+
+int32_t SfcVblankCheck() {
+  if (SfcLineCounter != kSfcVblankLine) return 0;
+  SfcRenderLines();
+  SfcRenderFirstLine = kSfcNothingLeftToDraw;
+  FrameHook(kSfcScreenWidth, kSfcScreenHeight);
+  SfcReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
+  SfcReg(kSfcRegVblankFlag) |= kSfcFlagBit7;
+  return (SfcReg(kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
+}
+
+uint8_t SfcReadNmiFlag() {
+  uint8_t value = SfcReg(kSfcRegNmiFlag);
+  SfcReg(kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
+  return value;
+}

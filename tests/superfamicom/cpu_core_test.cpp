@@ -1,0 +1,157 @@
+// The 65816 core around the instructions: I/O byte order, reset, interrupt entry and priority,
+// and the processor's state chunk.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "driver/state.h"
+#include "fixtures/temp_file.h"
+#include "superfamicom/cpu.h"
+#include "superfamicom/cpu_bus_fixture.h"
+
+namespace {
+
+using SfcCpuCoreTest = SfcCpuBusTest;
+
+TEST_F(SfcCpuCoreTest, SixteenBitIoReadsHighByteFirstAndWritesLowByteFirst) {
+  MapIo(0x002000);
+  // REP #$20; LDA $2140; STA $2118
+  Poke(0x008000, {0xC2, 0x20, 0xAD, 0x40, 0x21, 0x8D, 0x18, 0x21});
+  SfcCpu.PC = 0x8000;
+  SfcCpu.x = 1;
+  SfcCpu.m = 1;
+  for (int i = 0; i < 3; ++i) SfcCpuStep();
+  std::vector<SfcIoCall> expected = {
+      {0x002141, 0x10, false}, {0x002140, 0x11, false}, {0x002118, 0x11, true}, {0x002119, 0x10, true}};
+  EXPECT_EQ(ioCalls_, expected);
+  EXPECT_EQ(SfcCpu.A, 0x1011);
+}
+
+TEST_F(SfcCpuCoreTest, StackPullFromIoPageReadsLowByteFirst) {
+  MapIo(0x002000);
+  Poke(0x008000, {0x2B});  // PLD
+  SfcCpu.PC = 0x8000;
+  SfcCpu.S = 0x2FFD;
+  SfcCpu.e = 1;
+  SfcCpuStep();
+  ASSERT_EQ(ioCalls_.size(), 2u);
+  EXPECT_EQ(ioCalls_[0].address, 0x002FFEu);
+  EXPECT_EQ(ioCalls_[1].address, 0x002FFFu);
+  EXPECT_EQ(SfcCpu.D, 0x1110);
+}
+
+TEST_F(SfcCpuCoreTest, ResetEntersEmulationModeAtTheResetVector) {
+  Poke(0x00FFFC, {0x00, 0x90});
+  Poke(0x009000, {0xA9, 0x12, 0xEA});  // LDA #$12 in the 8-bit table, then NOP
+  SfcCpu.A = 0xAB00;
+  SfcCpuReset();
+  EXPECT_EQ(SfcCpu.PC, 0x9000);
+  EXPECT_EQ(SfcCpu.S, 0x01FF);
+  EXPECT_EQ(SfcCpuPackStatus(), 0x34);
+  EXPECT_EQ(SfcCpu.e, 1);
+  SfcCpuStep();
+  EXPECT_EQ(SfcCpu.PC, 0x9002);
+  EXPECT_EQ(SfcCpu.A, 0x0012);
+}
+
+TEST_F(SfcCpuCoreTest, InterruptEntryPushesFourBytesInEmulationMode) {
+  Poke(0x00FFEA, {0x00, 0xC0});
+  SfcCpu.e = 1;
+  SfcCpu.PBR = 0x020000;
+  SfcCpu.PC = 0x8123;
+  SfcCpu.S = 0x01FF;
+  SfcCpu.d = 1;
+  SfcCpuUnpackStatus(0x09);  // C and D
+  SfcCpuInterrupt(kSfcVectorNmi);
+  EXPECT_EQ(SfcCpu.S, 0x01FB);
+  EXPECT_EQ(Peek(0x0001FF), 0x02);
+  EXPECT_EQ(Peek(0x0001FE), 0x81);
+  EXPECT_EQ(Peek(0x0001FD), 0x23);
+  EXPECT_EQ(Peek(0x0001FC), 0x09);
+  EXPECT_EQ(SfcCpu.PC, 0xC000);
+  EXPECT_EQ(SfcCpu.PBR, 0u);
+  EXPECT_EQ(SfcCpuPackStatus(), 0x05);  // D cleared, I set
+}
+
+TEST_F(SfcCpuCoreTest, InterruptDuringWaiReturnsPastIt) {
+  Poke(0x00FFEE, {0x00, 0xD0});
+  Poke(0x008000, {0xCB});
+  SfcCpu.PC = 0x8000;
+  SfcCpu.S = 0x01FF;
+  SfcCyclesLeft = 100;
+  SfcCpuStep();
+  EXPECT_EQ(SfcCpu.PC, 0x8000);
+  EXPECT_EQ(SfcCyclesLeft, 0);
+  SfcCpuInterrupt(kSfcVectorIrq);
+  EXPECT_EQ(SfcCpu.PC, 0xD000);
+  EXPECT_EQ(Peek(0x0001FE), 0x80);
+  EXPECT_EQ(Peek(0x0001FD), 0x01);
+}
+
+TEST_F(SfcCpuCoreTest, NmiGoesFirstAndIrqWaitsForIClear) {
+  Poke(0x00FFEA, {0x00, 0xC0});
+  Poke(0x00FFEE, {0x00, 0xD0});
+  SfcCpu.S = 0x01FF;
+  SfcIntPending = kSfcIntNmi | kSfcIntIrq;
+  SfcCpuTakeInterrupts();
+  EXPECT_EQ(SfcCpu.PC, 0xC000);
+  EXPECT_EQ(SfcIntPending, kSfcIntIrq);
+  SfcCpuTakeInterrupts();
+  EXPECT_EQ(SfcCpu.PC, 0xC000);  // I is set: the IRQ still waits
+  SfcCpu.i = 0;
+  SfcCpuTakeInterrupts();
+  EXPECT_EQ(SfcCpu.PC, 0xD000);
+  EXPECT_EQ(SfcIntPending, 0);
+}
+
+TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  SfcCpu.A = 0x1234;
+  SfcCpu.X = 0x0056;
+  SfcCpu.Y = 0x0078;
+  SfcCpu.S = 0x01F0;
+  SfcCpu.PC = 0x8ABC;
+  SfcCpuUnpackStatus(0xF3);
+  SfcCpu.e = 1;
+  SfcIntPending = kSfcIntNmi;
+  StateStream = file;
+  EXPECT_EQ(SfcCpuSaveState(), 0);
+
+  SfcCpu = SfcCpuState{};
+  SfcCpu.D = 0x4321;
+  SfcCpu.DBR = 0x7E0000;
+  SfcCpu.e = 1;
+  SfcIntPending = 0;
+  std::rewind(file);
+  EXPECT_EQ(SfcCpuLoadState(), 0);
+  StateStream = nullptr;
+  std::fclose(file);
+
+  EXPECT_EQ(SfcCpu.A, 0x1234);
+  EXPECT_EQ(SfcCpu.X, 0x0056);
+  EXPECT_EQ(SfcCpu.Y, 0x0078);
+  EXPECT_EQ(SfcCpu.S, 0x01F0);
+  EXPECT_EQ(SfcCpu.PC, 0x8ABC);
+  EXPECT_EQ(SfcCpuPackStatus(), 0xF3);
+  EXPECT_EQ(SfcIntPending, kSfcIntNmi);
+  EXPECT_EQ(SfcCpu.e, 0);
+  EXPECT_EQ(SfcCpu.D, 0x4321);
+  EXPECT_EQ(SfcCpu.DBR, 0x7E0000u);
+}
+
+TEST_F(SfcCpuCoreTest, StateChunkWithAnotherTagFails) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs("SUPER FAMICOM CPX", file);
+  std::rewind(file);
+  StateStream = file;
+  LogCapture log;
+  EXPECT_EQ(SfcCpuLoadState(), -1);
+  StateStream = nullptr;
+  std::fclose(file);
+  EXPECT_EQ(log.Text(), "  Tag Error SUPER FAMICOM CPU\n");
+}
+
+}  // namespace

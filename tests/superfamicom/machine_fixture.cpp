@@ -1,0 +1,49 @@
+#include "superfamicom/machine_fixture.h"
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "superfamicom/console.h"
+#include "superfamicom/cpu.h"
+#include "superfamicom/render.h"
+
+std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program, const std::vector<uint8_t>& nmi) {
+  std::vector<uint8_t> image(0x8000, 0);
+  std::copy(program.begin(), program.end(), image.begin());
+  std::copy(nmi.begin(), nmi.end(), image.begin() + kSfcTestNmiOffset);
+  image[0x7800] = 0x40;  // RTI
+  image[0x7FD7] = 5;     // 32 KB
+  auto vector = [&](uint32_t at, uint16_t target) {
+    image[at - 0x8000] = static_cast<uint8_t>(target);
+    image[at - 0x8000 + 1] = static_cast<uint8_t>(target >> 8);
+  };
+  vector(0xFFEA, 0xF000);
+  vector(0xFFEE, 0xF800);
+  vector(0xFFE6, 0xF800);
+  vector(0xFFE4, 0xF800);
+  vector(0xFFF4, 0xF800);
+  vector(0xFFFE, 0xF800);
+  vector(0xFFFC, 0x8000);
+  return image;
+}
+
+void SfcMachineTest::Load(const std::vector<uint8_t>& image, const std::string& name) {
+  LogCapture capture;
+  loadResult_ = SfcLoad(TestWriteFile(name, image).c_str());
+  log_ = capture.Text();
+}
+
+void SfcMachineTest::RunFrames(int32_t frameSkip) {
+  ConsoleType = kConsoleSuperFamicom;
+  FrameSkip = frameSkip;
+  FrameCounter = 0;
+  SfcFrameCount = 0;
+  EmuRequest = kRequestNone;
+  LogCapture quiet;
+  SfcCpuRun();
+}
+
+void SfcMachineTest::TearDown() {
+  SfcUnload();
+  FrameBufferFree();
+  FrameSkip = 0;
+}

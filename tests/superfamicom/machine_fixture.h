@@ -1,0 +1,29 @@
+// The whole SUPER FAMICOM loaded from a small LoROM cartridge built in code: the program at
+// 00:8000, the NMI handler at 00:F000, an RTI at 00:F800 for IRQ, BRK and COP.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixtures/temp_file.h"
+
+constexpr uint32_t kSfcTestNmiOffset = 0x7000;  // ROM offset of 00:F000
+
+// A 32 KB LoROM image with the given program and NMI handler.
+std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
+                                  const std::vector<uint8_t>& nmi = {0x40});
+
+class SfcMachineTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+  // Writes the image under `name` and loads it; the load's log lines are kept in log_.
+  void Load(const std::vector<uint8_t>& image, const std::string& name = "test.smc");
+  // Runs the console until the frame hook stops it (FrameSkip frames plus the drawn one).
+  void RunFrames(int32_t frameSkip);
+
+  std::string log_;
+  int32_t loadResult_ = -1;
+};

@@ -1,0 +1,101 @@
+// Frame timing on the whole machine: vertical blank at line 256 with its flags and NMI, the
+// run loop's slices around WAI, and where a stopped run leaves the processor.
+#include <gtest/gtest.h>
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "superfamicom/cpu.h"
+#include "superfamicom/cpu_bus.h"
+#include "superfamicom/io.h"
+#include "superfamicom/machine_fixture.h"
+#include "superfamicom/render.h"
+#include "superfamicom/timing.h"
+
+namespace {
+
+using SfcTimingTest = SfcMachineTest;
+
+// CLC; XCE; LDA #$80; STA $4200; loop: WAI; BRA loop  (the WAI is at 00:8007)
+const std::vector<uint8_t> kWaitForNmi = {0x18, 0xFB, 0xA9, 0x80, 0x8D, 0x00, 0x42, 0xCB, 0x80, 0xFD};
+// NMI: INC $10; RTI
+const std::vector<uint8_t> kCountNmi = {0xE6, 0x10, 0x40};
+
+TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
+  Load(SfcTestImage(kWaitForNmi, kCountNmi));
+  ASSERT_EQ(loadResult_, 0);
+  SfcLineCounter = 0;
+  RunFrames(0);  // the first frame is drawn, so the hook stops the run
+  EXPECT_EQ(FrameCounter, 1);
+  EXPECT_EQ(SfcLineCounter, kSfcVblankLine);
+  EXPECT_EQ(SfcCpu.PC, 0xF000);  // inside the NMI handler, not yet run
+  EXPECT_EQ(SfcRead8(0x0001FE), 0x80);  // return address 0x8008: past the WAI
+  EXPECT_EQ(SfcRead8(0x0001FD), 0x08);
+  EXPECT_EQ(SfcRead8(0x0001FC), 0xB5);  // N M X I C
+  EXPECT_EQ(SfcRead8(0x000010), 0);
+}
+
+TEST_F(SfcTimingTest, NmiComesOncePerFrame) {
+  Load(SfcTestImage(kWaitForNmi, kCountNmi));
+  ASSERT_EQ(loadResult_, 0);
+  SfcLineCounter = 0;
+  RunFrames(4);  // five frames; the fifth NMI is entered as the run stops
+  EXPECT_EQ(FrameCounter, 5);
+  EXPECT_EQ(SfcRead8(0x000010), 4);
+}
+
+TEST_F(SfcTimingTest, WithoutNmiEnableNoNmiIsRequested) {
+  std::vector<uint8_t> program = kWaitForNmi;
+  program[3] = 0x00;  // LDA #$00: NMI disabled
+  Load(SfcTestImage(program, kCountNmi));
+  ASSERT_EQ(loadResult_, 0);
+  SfcLineCounter = 0;
+  RunFrames(1);
+  EXPECT_EQ(SfcCpu.PC, 0x8007);  // still waiting
+  EXPECT_EQ(SfcRead8(0x000010), 0);
+}
+
+TEST_F(SfcTimingTest, VblankAndNmiFlags) {
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  ConsoleType = kConsoleSuperFamicom;
+  FrameSkip = 1000;  // the renderer keeps skipping
+  FrameCounter = 0;
+  EmuRequest = kRequestNone;
+  SfcIoWrite(0x4212, 0x01);
+  SfcLineCounter = 254;
+  for (int line = 255; line <= 320; ++line) {
+    EXPECT_EQ(SfcLineAdvance(), 0);
+    EXPECT_EQ(SfcVblankCheck(), 0);  // NMI disabled
+    EXPECT_EQ(SfcIoRead(0x4212), line >= 256 ? 0x81 : 0x01) << line;
+  }
+  EXPECT_EQ(FrameCounter, 1);
+  EXPECT_EQ(SfcIoRead(0x4210), 0x80);
+  EXPECT_EQ(SfcIoRead(0x4210), 0x00);
+  SfcLineAdvance();
+  EXPECT_EQ(SfcLineCounter, 0);
+  EXPECT_EQ(SfcIoRead(0x4212), 0x01);
+  SfcFrameCount = 0;
+}
+
+TEST_F(SfcTimingTest, SliceEndCarriesTheOvershoot) {
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  ConsoleType = kConsoleSuperFamicom;
+  SfcLineCounter = 10;
+  SfcCyclesLeft = -4;
+  SfcCpuSliceEnd();
+  EXPECT_EQ(SfcCyclesLeft, 396);
+  EXPECT_EQ(SfcLineCounter, 11);
+}
+
+TEST_F(SfcTimingTest, ArithmeticRegistersAreOnlyStoredBytes) {
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  SfcIoWrite(0x4202, 12);
+  SfcIoWrite(0x4203, 10);
+  EXPECT_EQ(SfcIoRead(0x4216), 0);
+  SfcIoWrite(0x4216, 0x33);
+  EXPECT_EQ(SfcIoRead(0x4216), 0x33);
+}
+
+}  // namespace
