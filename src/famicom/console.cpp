@@ -3,6 +3,7 @@
 #include "famicom/cpu.h"
 #include "famicom/memory.h"
 #include "famicom/pad.h"
+#include "famicom/render.h"
 #include "famicom/sound.h"
 
 namespace {
@@ -21,7 +22,7 @@ const ConsoleOps FcConsoleOps = {
     FcSaveState,
     FcSoundSaveState,
     "FC",
-    nullptr,
+    FcRender,
     FcUpdatePad,
     FcSetOption,
     14,

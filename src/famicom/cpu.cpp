@@ -3,6 +3,8 @@
 // shortens the next slice); everything line-related happens at the slice end.
 #include "famicom/cpu.h"
 
+#include <initializer_list>
+
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "famicom/cpu_ops.h"
