@@ -10,18 +10,26 @@
 #include "famicom/ppu.h"
 
 extern const FcMapper FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
-    FcMapperMmc2, FcMapperBnrom;
+    FcMapperFfe6, FcMapperMmc2, FcMapperBandai16, FcMapperNamco19, FcMapperVrc4a, FcMapperVrc2a,
+    FcMapperVrc2b, FcMapperVrc4b, FcMapperBnrom;
 
 namespace {
 
 constexpr const FcMapper* kMappers[] = {
-    &FcMapperNrom,   // 0
-    &FcMapperMmc1,   // 1
-    &FcMapperUxrom,  // 2
-    &FcMapperCnrom,  // 3
-    &FcMapperMmc3,   // 4
-    &FcMapperMmc2,   // 9
-    &FcMapperBnrom,  // 34
+    &FcMapperNrom,      // 0
+    &FcMapperMmc1,      // 1
+    &FcMapperUxrom,     // 2
+    &FcMapperCnrom,     // 3
+    &FcMapperMmc3,      // 4
+    &FcMapperFfe6,      // 6
+    &FcMapperMmc2,      // 9
+    &FcMapperBandai16,  // 16
+    &FcMapperNamco19,   // 19
+    &FcMapperVrc4a,     // 21
+    &FcMapperVrc2a,     // 22
+    &FcMapperVrc2b,     // 23
+    &FcMapperVrc4b,     // 25
+    &FcMapperBnrom,     // 34
 };
 
 constexpr int32_t kFrameIrqLine = 250;
