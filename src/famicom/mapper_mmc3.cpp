@@ -29,16 +29,16 @@ void Mmc3Setup() {
   FcMapFirstAndLastPrg16();
 }
 
+// The selectable bank and the second-to-last bank share 0x8000 and 0xC000 (8 KB slots 0, 2).
 void MapProgram() {
-  int32_t prgMask = 2 * FcPrgBankCount - 1;
-  int32_t swap = (Mmc3.Command >> 5) & 2;
-  FcMapPrg8(swap, Mmc3.Prg0 & prgMask);
-  FcMapPrg8(~(Mmc3.Command >> 5) & 2, 2 * FcPrgBankCount - 2);
+  int32_t selectable = (Mmc3.Command & kCommandPrgSwap) != 0 ? 2 : 0;
+  FcMapPrg8(selectable, Mmc3.Prg0 & (2 * FcPrgBankCount - 1));
+  FcMapPrg8(selectable ^ 2, 2 * FcPrgBankCount - 2);
 }
 
 void Mmc3Data(uint8_t value) {
   int32_t bank = value & (8 * FcChrBankCount - 1);
-  int32_t halfSwap = (Mmc3.Command & kCommandChrSwap) != 0 ? 4 : 0;
+  int32_t halfSwap = (Mmc3.Command & kCommandChrSwap) != 0 ? 4 : 0;  // 1 KB slots 0-3 <-> 4-7
   int32_t target = Mmc3.Command & 7;
   switch (target) {
     case 0:

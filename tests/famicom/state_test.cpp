@@ -2,6 +2,7 @@
 // are not this console's are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -90,6 +91,13 @@ TEST_F(FcStateFile, RefusesForeignOrDamagedStates) {
   std::vector<uint8_t> wrongLine = saved;
   wrongLine[18 + 3] = 0x40;  // line counter far outside -1..260
   EXPECT_EQ(Load(wrongLine), -1);
+  // A name-table index past the eight 1 KB pieces of video memory.
+  std::vector<uint8_t> wrongTable = saved;
+  const std::string videoTag = "FAMICOM Video";
+  auto video = std::search(wrongTable.begin(), wrongTable.end(), videoTag.begin(), videoTag.end());
+  ASSERT_NE(video, wrongTable.end());
+  video[13 + 0x2000 + 0x100] = 8;
+  EXPECT_EQ(Load(wrongTable), -1);
   std::vector<uint8_t> truncated(saved.begin(), saved.begin() + 200);
   EXPECT_EQ(Load(truncated), -1);
   EXPECT_EQ(Load(saved), 0);
