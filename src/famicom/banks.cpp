@@ -11,9 +11,9 @@ uint8_t* FcPatternPages[kFcPatternPages] = {};
 
 namespace {
 
-constexpr int kRomFirstPage = 16;   // 0x8000
+constexpr int kRomFirstPage = 16;  // 0x8000
 constexpr int kPagesPer8k = 4;
-constexpr int kPagesPerBank = 8;    // 2 KB pieces of a 16 KB bank
+constexpr int kPagesPerBank = 8;  // 2 KB pieces of a 16 KB bank
 constexpr int32_t kChr1kSize = 0x400;
 
 bool IsBank(int32_t bank) { return bank >= 0 && bank < kFcMaxBanks; }

@@ -15,8 +15,8 @@ int32_t FcMapPrg32(int32_t bank);                // banks 2 x bank and 2 x bank 
 int32_t FcMapPrg8(int32_t slot, int32_t bank);   // slot 0..3: 0x8000, 0xA000, 0xC000, 0xE000
 int32_t FcMapChr8(int32_t bank);
 int32_t FcMapChr4(int32_t half, int32_t bank);
-int32_t FcMapChr1(int32_t slot, int32_t bank);   // slot 0..7: PPU 0x0000 + slot x 1 KB
-int32_t FcMapChrRam8(int32_t bank);              // a quarter of character RAM
+int32_t FcMapChr1(int32_t slot, int32_t bank);  // slot 0..7: PPU 0x0000 + slot x 1 KB
+int32_t FcMapChrRam8(int32_t bank);             // a quarter of character RAM
 
 // The processor page or pattern page designated by a state-file index, or null when the index
 // designates nothing that exists (page indices come from outside and are checked here).

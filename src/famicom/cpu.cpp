@@ -110,8 +110,8 @@ int32_t FcCpuSaveState() {
   StateWrite8(FcCpu.Y);
   StateWrite8(FcCpu.S);
   StateWrite16(FcCpu.PC);
-  for (uint8_t flag : {FcCpu.FlagC, FcCpu.FlagZ, FcCpu.FlagV, FcCpu.FlagB, FcCpu.FlagD,
-                       FcCpu.FlagI, FcCpu.FlagN}) {
+  for (uint8_t flag : {FcCpu.FlagC, FcCpu.FlagZ, FcCpu.FlagV, FcCpu.FlagB, FcCpu.FlagD, FcCpu.FlagI,
+                       FcCpu.FlagN}) {
     StateWrite8(flag);
   }
   StateWrite32(FcCpu.IntPending);

@@ -48,8 +48,8 @@ extern uint8_t* FcRam;
 // The call-outs of the core. They point at the console's own handlers; a unit test may point
 // them at recorders.
 struct FcCpuBus {
-  uint8_t (*ioRead)(uint16_t address);                // 0x2000-0x7FFF reads
-  void (*ioWrite)(uint16_t address, uint8_t value);   // 0x2000-0x7FFF writes
+  uint8_t (*ioRead)(uint16_t address);                   // 0x2000-0x7FFF reads
+  void (*ioWrite)(uint16_t address, uint8_t value);      // 0x2000-0x7FFF writes
   void (*mapperWrite)(uint16_t address, uint8_t value);  // 0x8000-0xFFFF writes
   int32_t (*lineStep)();  // at every slice end; non-zero requests an NMI
   int32_t (*irqPoll)();   // right after it; non-zero requests an IRQ
@@ -61,8 +61,8 @@ inline uint8_t FcCpuPeek(uint16_t address) {
   return FcCpuPages[address >> kFcPageShift][address & kFcPageMask];
 }
 inline uint16_t FcCpuPeekWord(uint16_t address) {
-  return static_cast<uint16_t>(FcCpuPeek(address) |
-                               FcCpuPeek(static_cast<uint16_t>(address + 1)) << 8);
+  return static_cast<uint16_t>(FcCpuPeek(address) | FcCpuPeek(static_cast<uint16_t>(address + 1))
+                                                        << 8);
 }
 
 uint8_t FcCpuPackStatus();

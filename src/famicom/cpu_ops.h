@@ -114,9 +114,12 @@ struct IndY {  // (zp),Y
 // ---- Access patterns ----------------------------------------------------------------------
 template <class Mode>
 uint8_t Load(uint16_t address) {
-  if constexpr (Mode::kSpace == Space::kImmediate) return FcCpuPeek(address);
-  else if constexpr (Mode::kSpace == Space::kZeroPage) return FcRam[address];
-  else return ReadData(address);
+  if constexpr (Mode::kSpace == Space::kImmediate)
+    return FcCpuPeek(address);
+  else if constexpr (Mode::kSpace == Space::kZeroPage)
+    return FcRam[address];
+  else
+    return ReadData(address);
 }
 
 template <class Mode, void (*Op)(uint8_t)>
@@ -128,8 +131,10 @@ void Read() {
 template <class Mode, uint8_t FcCpuState::*Reg>
 void Store() {
   uint16_t address = Mode::Address();
-  if constexpr (Mode::kSpace == Space::kZeroPage) FcRam[address] = FcCpu.*Reg;
-  else WriteData(address, FcCpu.*Reg);
+  if constexpr (Mode::kSpace == Space::kZeroPage)
+    FcRam[address] = FcCpu.*Reg;
+  else
+    WriteData(address, FcCpu.*Reg);
   FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + Mode::kLength);
 }
 

@@ -36,7 +36,10 @@ void Bandai16Write(uint16_t address, uint8_t value) {
       break;
     case 10: Bandai16.IrqEnable = value & 1; break;
     case 11: Bandai16.IrqCounter = value; break;
-    case 12: Bandai16.IrqCounter = ((value << 8) | Bandai16.IrqCounter) - kCounterHighAdjust; break;
+    case 12:
+      Bandai16.IrqCounter = static_cast<int32_t>(
+          static_cast<uint32_t>((value << 8) | Bandai16.IrqCounter) - kCounterHighAdjust);
+      break;
     default:
       if (reg < 8) FcMapChr1(reg, value & (8 * FcChrBankCount - 1));
       break;
@@ -49,11 +52,12 @@ uint8_t Bandai16Read(uint16_t) { return 0; }
 // subtraction wraps rather than overflow on a counter restored far below zero.
 int32_t Bandai16Irq() {
   if (Bandai16.IrqEnable == 0) return 0;
-  Bandai16.IrqCounter = static_cast<int32_t>(static_cast<uint32_t>(Bandai16.IrqCounter) - kFcCyclesPerLine);
+  Bandai16.IrqCounter =
+      static_cast<int32_t>(static_cast<uint32_t>(Bandai16.IrqCounter) - kFcCyclesPerLine);
   return Bandai16.IrqCounter < 0 ? -1 : 0;
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperBandai16 = {16,           Bandai16Setup, Bandai16Write, Bandai16Write,
-                                          Bandai16Read, Bandai16Irq,   kBandai16State, 2};
+extern const FcMapper FcMapperBandai16 = {
+    16, Bandai16Setup, Bandai16Write, Bandai16Write, Bandai16Read, Bandai16Irq, kBandai16State, 2};

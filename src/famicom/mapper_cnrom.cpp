@@ -10,4 +10,4 @@ void CnromWrite(uint16_t, uint8_t value) { FcMapChr8(value & (FcChrBankCount - 1
 }  // namespace
 
 extern const FcMapper FcMapperCnrom = {3,       FcMapFixedPrg32, CnromWrite, nullptr,
-                                       nullptr, nullptr,    nullptr,    0};
+                                       nullptr, nullptr,         nullptr,    0};

@@ -65,5 +65,5 @@ int32_t Ffe6Irq() {
 
 }  // namespace
 
-extern const FcMapper FcMapperFfe6 = {6,       Ffe6Setup, Ffe6Write, Ffe6WriteLow,
+extern const FcMapper FcMapperFfe6 = {6,       Ffe6Setup, Ffe6Write,  Ffe6WriteLow,
                                       nullptr, Ffe6Irq,   kFfe6State, 2};

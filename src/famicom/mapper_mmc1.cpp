@@ -20,7 +20,7 @@ struct Mmc1Registers {
 };
 Mmc1Registers Mmc1{};
 
-int32_t* const kMmc1State[] = {&Mmc1.PrgSlot, &Mmc1.Prg32, &Mmc1.Chr4,    &Mmc1.Shift,
+int32_t* const kMmc1State[] = {&Mmc1.PrgSlot, &Mmc1.Prg32,   &Mmc1.Chr4,    &Mmc1.Shift,
                                &Mmc1.Count,   &Mmc1.PrgBank, &Mmc1.PrgHigh, &Mmc1.PrgHigh2};
 
 constexpr uint8_t kMmc1Reset = 0x80;
@@ -30,8 +30,10 @@ constexpr int32_t kMmc1BigCartridgeBanks = 64;
 int32_t HighBits() { return Mmc1.PrgHigh2 | Mmc1.PrgHigh; }
 
 void MapSelectedProgram() {
-  if (Mmc1.Prg32 != 0) FcMapPrg32((HighBits() | Mmc1.PrgBank) >> 1);
-  else FcMapPrg16(Mmc1.PrgSlot, HighBits() | Mmc1.PrgBank);
+  if (Mmc1.Prg32 != 0)
+    FcMapPrg32((HighBits() | Mmc1.PrgBank) >> 1);
+  else
+    FcMapPrg16(Mmc1.PrgSlot, HighBits() | Mmc1.PrgBank);
 }
 
 // After a character register: the 16 KB modes first re-fix bank 15 of the current 256 KB
@@ -57,8 +59,10 @@ void Mmc1Control(int32_t s) {
 void Mmc1Character0(int32_t s) {
   Mmc1.PrgHigh = s & (FcPrgBankCount - 1) & 0x10;
   if (FcPrgBankCount == kMmc1BigCartridgeBanks) Mmc1.PrgHigh2 = Mmc1.PrgHigh * 2;
-  if (Mmc1.Chr4 != 0) FcMapChr4(0, s & 15);
-  else FcMapChr8(s & 15);
+  if (Mmc1.Chr4 != 0)
+    FcMapChr4(0, s & 15);
+  else
+    FcMapChr8(s & 15);
   RemapProgram();
 }
 
@@ -80,9 +84,10 @@ void Mmc1Write(uint16_t address, uint8_t value) {
     Mmc1.Shift = Mmc1.Count = 0;
     return;
   }
-  // A count restored from a state file past the last bit counts as the last write.
+  // A count restored from a state file outside 0..4 cannot shift past the register: above
+  // the last bit it counts as the last write.
   if (Mmc1.Count < kMmc1LastBit) {
-    Mmc1.Shift |= (value & 1) << Mmc1.Count;
+    Mmc1.Shift |= (value & 1) << (Mmc1.Count & 3);
     ++Mmc1.Count;
     return;
   }
@@ -98,5 +103,5 @@ void Mmc1Write(uint16_t address, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapper FcMapperMmc1 = {1,       Mmc1Setup, Mmc1Write, nullptr,
+extern const FcMapper FcMapperMmc1 = {1,       Mmc1Setup, Mmc1Write,  nullptr,
                                       nullptr, nullptr,   kMmc1State, 8};

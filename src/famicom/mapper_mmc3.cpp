@@ -92,5 +92,5 @@ int32_t Mmc3Irq() {
 
 }  // namespace
 
-extern const FcMapper FcMapperMmc3 = {4,       Mmc3Setup, Mmc3Write, nullptr,
+extern const FcMapper FcMapperMmc3 = {4,       Mmc3Setup, Mmc3Write,  nullptr,
                                       nullptr, Mmc3Irq,   kMmc3State, 5};

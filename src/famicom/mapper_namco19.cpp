@@ -46,18 +46,20 @@ void Namco19Write(uint16_t address, uint8_t value) {
 uint8_t Namco19Read(uint16_t address) {
   uint16_t reg = address & 0xF800;
   if (reg == kCounterLow) return static_cast<uint8_t>(Namco19.IrqCounter & 0xFF);
-  if (reg == kCounterHigh) return static_cast<uint8_t>(((Namco19.IrqCounter >> 8) & 0x7F) | Namco19.IrqEnable);
+  if (reg == kCounterHigh)
+    return static_cast<uint8_t>(((Namco19.IrqCounter >> 8) & 0x7F) | Namco19.IrqEnable);
   if (address >= 0x6000 && address < 0x7000) return FcCpuPeek(address);
   return 0;
 }
 
 int32_t Namco19Irq() {
-  Namco19.IrqCounter = Namco19.IrqCounter >= kCounterTop - kFcCyclesPerLine ? kCounterTop
-                                                                              : Namco19.IrqCounter + kFcCyclesPerLine;
+  Namco19.IrqCounter = Namco19.IrqCounter >= kCounterTop - kFcCyclesPerLine
+                           ? kCounterTop
+                           : Namco19.IrqCounter + kFcCyclesPerLine;
   return Namco19.IrqEnable != 0 && Namco19.IrqCounter == kCounterTop ? -1 : 0;
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperNamco19 = {19,          Namco19Setup, Namco19Write, Namco19Write,
+extern const FcMapper FcMapperNamco19 = {19,          Namco19Setup, Namco19Write,  Namco19Write,
                                          Namco19Read, Namco19Irq,   kNamco19State, 2};

@@ -9,5 +9,5 @@ void UxromWrite(uint16_t, uint8_t value) { FcMapPrg16(0, value & (FcPrgBankCount
 
 }  // namespace
 
-extern const FcMapper FcMapperUxrom = {2,       FcMapFirstAndLastPrg16, UxromWrite, nullptr,
-                                       nullptr, nullptr,                nullptr,    0};
+extern const FcMapper FcMapperUxrom = {
+    2, FcMapFirstAndLastPrg16, UxromWrite, nullptr, nullptr, nullptr, nullptr, 0};

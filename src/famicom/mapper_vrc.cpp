@@ -100,13 +100,17 @@ void VrcWrite(uint16_t address, uint8_t value) {
 // Counts polls; fires when the 8-bit counter reaches 0xFF and is not reloaded by itself.
 int32_t VrcIrq() {
   if ((Vrc.IrqControl & kIrqCounting) == 0) return 0;
-  Vrc.IrqCounter = (Vrc.IrqCounter + 1) & 0xFF;
+  Vrc.IrqCounter = static_cast<int32_t>((static_cast<uint32_t>(Vrc.IrqCounter) + 1) & 0xFF);
   return Vrc.IrqCounter == 0xFF ? -1 : 0;
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperVrc4a = {21, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
-extern const FcMapper FcMapperVrc2a = {22, VrcSetup, VrcWrite<Vrc2aRegister, 1>, nullptr, nullptr, VrcIrq, nullptr, 0};
-extern const FcMapper FcMapperVrc2b = {23, VrcSetup, VrcWrite<Vrc2bRegister, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
-extern const FcMapper FcMapperVrc4b = {25, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
+extern const FcMapper FcMapperVrc4a = {
+    21, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
+extern const FcMapper FcMapperVrc2a = {
+    22, VrcSetup, VrcWrite<Vrc2aRegister, 1>, nullptr, nullptr, VrcIrq, nullptr, 0};
+extern const FcMapper FcMapperVrc2b = {
+    23, VrcSetup, VrcWrite<Vrc2bRegister, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
+extern const FcMapper FcMapperVrc4b = {
+    25, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};

@@ -76,7 +76,8 @@ void FcMapperWrite(uint16_t address, uint8_t value) {
 }
 
 void FcMapperWriteBatteryRam(uint16_t address, uint8_t value) {
-  if (address >= kBatteryRamFirst) FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
+  if (address >= kBatteryRamFirst)
+    FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
 }
 
 uint8_t FcMapperReadBatteryRam(uint16_t address) {
@@ -85,8 +86,10 @@ uint8_t FcMapperReadBatteryRam(uint16_t address) {
 
 void FcMapperWriteLow(uint16_t address, uint8_t value) {
   const FcMapper* mapper = Loaded();
-  if (mapper != nullptr && mapper->writeLow != nullptr) mapper->writeLow(address, value);
-  else FcMapperWriteBatteryRam(address, value);
+  if (mapper != nullptr && mapper->writeLow != nullptr)
+    mapper->writeLow(address, value);
+  else
+    FcMapperWriteBatteryRam(address, value);
 }
 
 uint8_t FcMapperRead(uint16_t address) {

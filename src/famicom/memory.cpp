@@ -224,8 +224,10 @@ void FcUnload() {
 }
 
 void FcSetOption(int32_t id, uint32_t value) {
-  if (id == kOptionFrameIrq) FcFrameIrqSetting = value;
-  else if (id >= kOptionSoundFirst && id <= kOptionSoundLast) FcSoundSetOption(id, value);
+  if (id == kOptionFrameIrq)
+    FcFrameIrqSetting = value;
+  else if (id >= kOptionSoundFirst && id <= kOptionSoundLast)
+    FcSoundSetOption(id, value);
 }
 
 uint8_t FcIoRead(uint16_t address) {

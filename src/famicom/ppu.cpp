@@ -126,7 +126,9 @@ int32_t StartVerticalBlank() {
   return PpuCtrl & kFcCtrlNmiEnable;
 }
 
-void AdvanceAddress() { PpuVramAddr = static_cast<uint16_t>((PpuVramAddr + PpuAddrIncrement) & 0x3FFF); }
+void AdvanceAddress() {
+  PpuVramAddr = static_cast<uint16_t>((PpuVramAddr + PpuAddrIncrement) & 0x3FFF);
+}
 
 // A mid-frame address write moves the picture: the next line starts at the coarse row and
 // name table the address names.
@@ -193,8 +195,10 @@ uint8_t FcPpuRead(uint16_t address) {
       return static_cast<uint8_t>(PpuScrollYCounter % kScrollYWrap);
     case kData:
       result = FcPpuMemRead(PpuVramAddr);
-      if (PpuReadNoAdvance != 0) PpuReadNoAdvance = 0;
-      else AdvanceAddress();
+      if (PpuReadNoAdvance != 0)
+        PpuReadNoAdvance = 0;
+      else
+        AdvanceAddress();
       return result;
     default:  // 0x2003, 0x2006
       LogPrintf("PPU Error\n");
@@ -208,7 +212,8 @@ void FcPpuWrite(uint16_t address, uint8_t value) {
       FcPpuCatchUp();
       PpuCtrl = value;
       // While lines are drawn only the horizontal table bit follows the register.
-      PpuNameTableSelect = PpuRendering == 0 ? (value & 3) : ((PpuNameTableSelect & 2) | (value & 1));
+      PpuNameTableSelect =
+          PpuRendering == 0 ? (value & 3) : ((PpuNameTableSelect & 2) | (value & 1));
       PpuAddrIncrement = (value & kFcCtrlIncrement32) != 0 ? 32 : 1;
       PpuSpritePatternTable = (value >> 3) & 1;
       PpuBgPatternTable = (value >> 4) & 1;
@@ -265,9 +270,12 @@ uint8_t FcPpuMemRead(uint16_t address) {
 
 void FcPpuMemWrite(uint16_t address, uint8_t value) {
   address &= 0x3FFF;
-  if (address < 0x2000) FcPatternPages[address >> 12][address & 0xFFF] = value;
-  else if (address < 0x3000) FcNameTables[(address >> 10) & 3][address & 0x3FF] = value;
-  else if (address >= 0x3F00 && address < 0x3F20) *PaletteEntry(address) = value;
+  if (address < 0x2000)
+    FcPatternPages[address >> 12][address & 0xFFF] = value;
+  else if (address < 0x3000)
+    FcNameTables[(address >> 10) & 3][address & 0x3FF] = value;
+  else if (address >= 0x3F00 && address < 0x3F20)
+    *PaletteEntry(address) = value;
 }
 
 // Name tables A-D are the four 1 KB pieces of FcPpuRam.

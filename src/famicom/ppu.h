@@ -21,8 +21,8 @@ constexpr uint8_t kFcStatusSprite0Hit = 0x40;
 constexpr int32_t kFcVisibleLines = 240;
 constexpr int32_t kFcScreenWidth = 256;
 constexpr int32_t kFcFrameHookLine = 245;
-constexpr int32_t kFcIdleLine = 299;       // PpuCurLine outside the visible lines
-constexpr int32_t kFcIdleNextLine = 300;   // PpuNextLine once the frame is drawn
+constexpr int32_t kFcIdleLine = 299;      // PpuCurLine outside the visible lines
+constexpr int32_t kFcIdleNextLine = 300;  // PpuNextLine once the frame is drawn
 
 extern int32_t FcLine;  // -1..260
 extern int32_t PpuCurLine;

@@ -37,9 +37,8 @@ constexpr uint8_t kStatusBase = 0x60;
 constexpr char kSoundTag[] = "FAMICOM Sound";
 
 // Frames, indexed by register value >> 3.
-constexpr int32_t kLengths[32] = {5,  120, 10, 1,  20, 2,  40, 3,  80, 4,  30,
-                                  5,  7,   6,  13, 7,  6,  8,  12, 9,  24, 10,
-                                  48, 11,  96, 12, 36, 13, 8,  14, 16, 15};
+constexpr int32_t kLengths[32] = {5, 120, 10, 1, 20, 2,  40, 3,  80, 4,  30, 5,  7, 6,  13, 7,
+                                  6, 8,   12, 9, 24, 10, 48, 11, 96, 12, 36, 13, 8, 14, 16, 15};
 constexpr int32_t kSampleRates[16] = {428, 380, 342, 320, 286, 256, 226, 214,
                                       190, 160, 140, 128, 106, 85,  72,  54};
 
@@ -66,7 +65,8 @@ void BuildWaveforms() {
   for (int duty = 0; duty < 4; ++duty) {
     for (int i = 0; i < 32; ++i) PulseWaves[duty][i] = (i % 16) < highSamples[duty] ? 16 : -16;
   }
-  for (int i = 0; i < 32; ++i) TriangleWave[i] = static_cast<int8_t>(i <= 16 ? -16 + 2 * i : 48 - 2 * i);
+  for (int i = 0; i < 32; ++i)
+    TriangleWave[i] = static_cast<int8_t>(i <= 16 ? -16 + 2 * i : 48 - 2 * i);
   for (int8_t& noise : NoiseTable) noise = static_cast<int8_t>((std::rand() % 32768) / 1023 - 16);
   std::memset(SampleBuffer, 0, sizeof SampleBuffer);
 }
@@ -96,7 +96,8 @@ void RestartNote(Channel& channel, int32_t length) {
 }
 
 void SetTriangleLength(Channel& channel) {
-  channel.Length = channel.EnvParam == 0 ? 0 : std::min((channel.EnvParam + 4) / 4, channel.LengthLoad);
+  channel.Length =
+      channel.EnvParam == 0 ? 0 : std::min((channel.EnvParam + 4) / 4, channel.LengthLoad);
 }
 
 void WritePulse(Channel& channel, int reg, uint8_t value, int32_t lengthExtra) {
@@ -162,18 +163,21 @@ void WriteSample(Channel& channel, int reg, uint8_t value) {
 }
 
 // Envelope: 32 steps of the divider a frame; a decayed channel falls silent unless it loops.
+// The arithmetic is wide so that values restored from a state file cannot overflow.
 void StepEnvelope(Channel& channel) {
-  channel.EnvAcc += 32;
-  while (channel.EnvAcc > 0 && channel.EnvStep > 0) {
-    channel.EnvAcc -= channel.EnvStep;
-    if (--channel.Volume > 0) continue;
-    if ((channel.Mode & 3) == kModeHalt) {
+  int64_t accumulator = int64_t{channel.EnvAcc} + 32;
+  while (accumulator > 0 && channel.EnvStep > 0) {
+    accumulator -= channel.EnvStep;
+    if (channel.Volume > 1) {
+      --channel.Volume;
+    } else if ((channel.Mode & 3) == kModeHalt) {
       channel.Volume = kFullVolume;
     } else {
       channel.Volume = 0;
       channel.Length = 0;
     }
   }
+  channel.EnvAcc = static_cast<int32_t>(accumulator);
 }
 
 // Halving by division, not shifting: a negative period rounds toward zero.
@@ -183,15 +187,19 @@ int32_t Halved(int32_t value, int32_t times) {
 }
 
 void StepSweep(Channel& channel) {
-  channel.SweepAcc += 3;
-  while (channel.SweepAcc > 0 && channel.SweepPeriod > 0) {
-    channel.SweepAcc -= 2 * channel.SweepPeriod;
-    channel.Period += channel.SweepDir * (Halved(channel.Period, channel.SweepShift) + 1);
-    if (channel.Period < kMinSweptPeriod || channel.Period > kMaxPeriod) {
+  int64_t accumulator = int64_t{channel.SweepAcc} + 3;
+  while (accumulator > 0 && channel.SweepPeriod > 0) {
+    accumulator -= 2 * int64_t{channel.SweepPeriod};
+    int64_t change = int64_t{Halved(channel.Period, channel.SweepShift)} + 1;
+    int64_t period = channel.Period + int64_t{channel.SweepDir} * change;
+    if (period < kMinSweptPeriod || period > kMaxPeriod) {
       channel.Period = 0;
       channel.Length = 0;
+    } else {
+      channel.Period = static_cast<int32_t>(period);
     }
   }
+  channel.SweepAcc = static_cast<int32_t>(accumulator);
 }
 
 }  // namespace
@@ -201,7 +209,10 @@ int32_t FcSoundInit() {
   for (int k = 0; k < kChannels; ++k) {
     Channel& channel = FcChannels[k];
     channel = {};
-    channel.Wave = k <= kPulse1 ? kWavePulse : k == kTriangle ? kWaveTriangle : k == kNoise ? kWaveNoise : kWaveSample;
+    channel.Wave = k <= kPulse1     ? kWavePulse
+                   : k == kTriangle ? kWaveTriangle
+                   : k == kNoise    ? kWaveNoise
+                                    : kWaveSample;
     channel.Length = 1;
     channel.Mode = kModeConstant | kModeHalt;
   }
@@ -223,17 +234,22 @@ void FcSoundWrite(uint16_t address, uint8_t value) {
   int k = (address - kFcSoundFirst) / 4;
   int reg = address & 3;
   Channel& channel = FcChannels[k];
-  if (k <= kPulse1) WritePulse(channel, reg, value, k);  // pulse 1 holds its note one frame longer
-  else if (k == kTriangle) WriteTriangle(channel, reg, value);
-  else if (k == kNoise) WriteNoise(channel, reg, value);
-  else WriteSample(channel, reg, value);
+  if (k <= kPulse1)
+    WritePulse(channel, reg, value, k);  // pulse 1 holds its note one frame longer
+  else if (k == kTriangle)
+    WriteTriangle(channel, reg, value);
+  else if (k == kNoise)
+    WriteNoise(channel, reg, value);
+  else
+    WriteSample(channel, reg, value);
 }
 
 uint8_t FcSoundRead(uint16_t address) {
   if (address != kStatusPort) return FcSoundRegs[address & 63];
   uint8_t status = kStatusBase;
   for (int k = 0; k < kChannels; ++k) {
-    if (FcChannels[k].Length != 0 && FcChannels[k].Enabled != 0) status |= static_cast<uint8_t>(1 << k);
+    if (FcChannels[k].Length != 0 && FcChannels[k].Enabled != 0)
+      status |= static_cast<uint8_t>(1 << k);
   }
   return status;
 }
@@ -242,7 +258,8 @@ void FcSoundFrame() {
   for (Channel& channel : FcChannels) {
     if ((channel.Mode & kModeHalt) == 0 && channel.Length > 0) --channel.Length;
     if (channel.EnvDecay != 0) StepEnvelope(channel);
-    if (channel.SweepOn != 0 && channel.SweepPeriod != 0 && channel.SweepShift != 0 && channel.Period != 0) {
+    if (channel.SweepOn != 0 && channel.SweepPeriod != 0 && channel.SweepShift != 0 &&
+        channel.Period != 0) {
       StepSweep(channel);
     }
     if (channel.Period < 0 || channel.Period > kMaxPeriod) channel.Period = 0;
@@ -277,6 +294,7 @@ int32_t FcSoundSaveState() {
     std::memcpy(fields, &channel, sizeof channel);
     for (int32_t field : fields) StateWrite32(static_cast<uint32_t>(field));
   }
-  for (int32_t value : {DmcAddress, DmcLength, DmcLevel}) StateWrite32(static_cast<uint32_t>(value));
+  for (int32_t value : {DmcAddress, DmcLength, DmcLevel})
+    StateWrite32(static_cast<uint32_t>(value));
   return 0;
 }

@@ -10,8 +10,8 @@
 
 struct FcTestCartridge {
   int mapper = 0;
-  int prgBanks = 2;  // 16 KB
-  int chrBanks = 1;  // 8 KB
+  int prgBanks = 2;    // 16 KB
+  int chrBanks = 1;    // 8 KB
   uint8_t flags6 = 0;  // mirroring, battery, trainer, four screens (mapper bits are added)
   int byte7 = -1;      // -1: the mapper's high nibble
   std::vector<uint8_t> trainer;  // 512 bytes when flags6 bit 2 is set

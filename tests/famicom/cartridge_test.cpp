@@ -23,11 +23,13 @@ TEST_F(FcCartridge, LogsEveryStepOfASuccessfulLoad) {
   std::string path = FcTestCart(2, 2, 1).Write("log.nes");
   std::string log;
   ASSERT_EQ(FcTestLoad(path, &log), 0);
-  EXPECT_EQ(log, "Allocating RAM Bank\nAllocating VRAM Bank\n"
-                 "Allocating VROM Bank for 1K Bank Change\n  Opening " + path +
-                     "\n  Reading Header\n  Allocate 2 x 16k ROM Bank  Ok\n"
-                     "  Allocate 1 x 8k VROM Bank  Ok\n  Closing " + path +
-                     "\nMapping Memory ( Type 2 )\n");
+  EXPECT_EQ(log,
+            "Allocating RAM Bank\nAllocating VRAM Bank\n"
+            "Allocating VROM Bank for 1K Bank Change\n  Opening " +
+                path +
+                "\n  Reading Header\n  Allocate 2 x 16k ROM Bank  Ok\n"
+                "  Allocate 1 x 8k VROM Bank  Ok\n  Closing " +
+                path + "\nMapping Memory ( Type 2 )\n");
   EXPECT_EQ(FcCpu.PC, kFcTestIdleLoop);
   EXPECT_EQ(FcCpu.S, 0xFF);
 }
@@ -38,9 +40,8 @@ TEST_F(FcCartridge, HeaderFields) {
     int32_t mapper, mirroring, screens, battery;
   } cases[] = {
       {0x10, 0x44, 1, 0, 2, 0},  // 0x44 in byte 7: the high nibble is ignored
-      {0x10, 0x20, 0x21, 0, 2, 0},
-      {0x01, 0x00, 0, 1, 2, 0},  // vertical
-      {0x09, 0x00, 0, 1, 4, 0},  // four screens whatever bit 0 says
+      {0x10, 0x20, 0x21, 0, 2, 0}, {0x01, 0x00, 0, 1, 2, 0},  // vertical
+      {0x09, 0x00, 0, 1, 4, 0},                               // four screens whatever bit 0 says
       {0x02, 0x00, 0, 0, 2, 2},
   };
   for (const Case& c : cases) {
@@ -83,7 +84,8 @@ TEST_F(FcCartridge, RefusedImages) {
 
   std::string log;
   EXPECT_EQ(FcTestLoad(FcTestCart(5).Write("mapper5.nes"), &log), -1);
-  EXPECT_NE(log.find("Mapping Memory ( Type 5 )\nThis mapper type is not supported\n"), std::string::npos);
+  EXPECT_NE(log.find("Mapping Memory ( Type 5 )\nThis mapper type is not supported\n"),
+            std::string::npos);
 }
 
 TEST_F(FcCartridge, ProcessorMapAndIoRouting) {

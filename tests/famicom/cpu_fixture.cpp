@@ -34,7 +34,8 @@ void FcCpuFixture::SetUp() {
   savedRam_ = FcRam;
   std::memcpy(savedPages_, FcCpuPages, sizeof savedPages_);
   FcRam = memory.data();
-  for (int page = 0; page < kFcCpuPageCount; ++page) FcCpuPages[page] = memory.data() + page * 0x800;
+  for (int page = 0; page < kFcCpuPageCount; ++page)
+    FcCpuPages[page] = memory.data() + page * 0x800;
   FcBus = {RecordRead, RecordWrite, RecordMapper, CallLineStep, CallIrqPoll};
   FcCpu = {};
   FcCpu.S = 0xFF;

@@ -28,14 +28,12 @@ class FcCpuFixture : public ::testing::Test {
   // Runs one instruction at PC and returns the cycles it charged.
   int32_t Step();
 
-
  public:  // the recorders of the call-outs reach these
   static std::vector<uint8_t> memory;
   static std::vector<FcBusCall> calls;
   // Consulted at every slice end; default: no interrupt requests.
   static std::function<int32_t()> lineStep;
   static std::function<int32_t()> irqPoll;
-
 
  private:
   uint8_t* savedRam_ = nullptr;

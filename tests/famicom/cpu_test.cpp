@@ -43,6 +43,7 @@ TEST_P(FcCpuInstruction, RegistersCyclesAndBusCalls) {
 
 constexpr uint8_t kI = 0x04, kC = 0x01, kZ = 0x02, kD = 0x08, kN = 0x80, kV = 0x40;
 
+// clang-format off
 const CpuCase kCases[] = {
     // Pointer wraps: the byte after zero-page 0xFF is RAM byte 0x100, not 0x00.
     {"IndexedIndirectPointerAtFF",
@@ -95,6 +96,7 @@ const CpuCase kCases[] = {
     {"RotateRightThroughCarry", {{0x8000, {0x6A}}}, {0x01, 0, 0, kI | kC}, {0x80, 0, 0, kI | kC | kN}, 0x8001, 2, {}, {}},
     {"TransferToStackKeepsFlags", {{0x8000, {0x9A}}}, {0, 0x00, 0, kI}, {0, 0x00, 0, kI}, 0x8001, 2, {}, {}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Core, FcCpuInstruction, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -175,9 +177,9 @@ TEST_F(FcCpuSlices, WaitOpcodeResumesAfterItselfOnNmi) {
   int line = 0;
   lineStep = [&line] { return ++line == 3 ? 1 : 0; };
   RunSlices(2);
-  EXPECT_EQ(FcCpu.PC, 0x8000);  // idles on the wait opcode
+  EXPECT_EQ(FcCpu.PC, 0x8000);       // idles on the wait opcode
   EXPECT_EQ(FcCpu.CyclesLeft, 112);  // one empty slice per line
-  RunSlices(1);                 // third slice end: NMI
+  RunSlices(1);                      // third slice end: NMI
   EXPECT_EQ(FcCpu.PC, 0x9000);
   EXPECT_EQ(memory[0x1FE], 0x01);  // pushed PC is past the wait opcode
   RunSlices(1);

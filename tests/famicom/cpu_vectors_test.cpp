@@ -83,7 +83,8 @@ TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
       VectorState final = ParseState(line.substr(finalAt));
       if (DiffersOnPurpose(static_cast<uint8_t>(opcode), initial)) continue;
       SetUp();
-      for (const auto& [address, value] : initial.ram) memory[address] = static_cast<uint8_t>(value);
+      for (const auto& [address, value] : initial.ram)
+        memory[address] = static_cast<uint8_t>(value);
       FcCpu.PC = static_cast<uint16_t>(initial.pc);
       FcCpu.S = static_cast<uint8_t>(initial.s);
       FcCpu.A = static_cast<uint8_t>(initial.a);

@@ -31,8 +31,10 @@ class FcCounterMappers : public ::testing::Test {
   void TearDown() override { FcUnload(); }
   static void Apply(const std::vector<Write>& writes) {
     for (const Write& w : writes) {
-      if (w.address >= 0x8000) FcMapperWrite(w.address, w.value);
-      else FcIoWrite(w.address, w.value);
+      if (w.address >= 0x8000)
+        FcMapperWrite(w.address, w.value);
+      else
+        FcIoWrite(w.address, w.value);
     }
   }
   static int Prg8(int slot) { return FcCpuPeek(static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
@@ -53,12 +55,13 @@ struct DecodeCase {
   const char* name;
   int mapper;
   std::vector<Write> writes;
-  std::vector<int> prg8;           // 8 KB banks at 0x8000.. (first entries)
+  std::vector<int> prg8;                  // 8 KB banks at 0x8000.. (first entries)
   std::vector<std::pair<int, int>> chr1;  // (slot, 1 KB bank)
-  int screens, mirroring;          // -1: not checked
+  int screens, mirroring;                 // -1: not checked
 };
 
 TEST_F(FcCounterMappers, RegisterDecoding) {
+  // clang-format off
   const DecodeCase cases[] = {
       {"ffe6 setup", 6, {}, {0, 1, 14, 15}, {}, -1, -1},
       {"ffe6 bank and character RAM quarter", 6, {{0x8000, 0x0B}}, {4, 5}, {}, -1, -1},
@@ -82,6 +85,7 @@ TEST_F(FcCounterMappers, RegisterDecoding) {
       {"vrc2b program", 23, {{0xA000, 9}}, {0, 9, 14, 15}, {}, -1, -1},
       {"vrc4 25", 25, {{0xD080, 4}}, {}, {{5, 4}}, 2, -1},
   };
+  // clang-format on
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Load(c.mapper);
@@ -137,7 +141,7 @@ TEST_F(FcCounterMappers, IrqTimingInLines) {
     const char* name;
     int mapper;
     std::vector<Write> writes;
-    int firstLine;  // first line whose slice end requests the IRQ
+    int firstLine;      // first line whose slice end requests the IRQ
     std::size_t count;  // requests in the frame
   } cases[] = {
       // 256 - 112 = 144: 31 after one poll, below zero after the second (two lines later);
@@ -169,8 +173,15 @@ TEST_F(FcCounterMappers, FieldsTravelWithTheState) {
     SCOPED_TRACE(mapper);
     Load(mapper);
     // Sets every board's counter running: each ignores the others' registers.
-    Apply({{0x4502, 0x40}, {0x4503, 0xF0}, {0x600A, 1}, {0x600B, 0x77}, {0x5800, 0x85},
-           {0xF000, 0x3}, {0xF002, 0x2}, {0xF004, 0x2}, {0xF008, 0x2}});
+    Apply({{0x4502, 0x40},
+           {0x4503, 0xF0},
+           {0x600A, 1},
+           {0x600B, 0x77},
+           {0x5800, 0x85},
+           {0xF000, 0x3},
+           {0xF002, 0x2},
+           {0xF004, 0x2},
+           {0xF008, 0x2}});
     StateStream = std::tmpfile();
     ASSERT_EQ(FcMapperSaveState(), 0);
     EXPECT_EQ(std::ftell(StateStream), 8);

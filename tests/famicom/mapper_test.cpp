@@ -2,9 +2,9 @@
 // line counter, the frame interrupt, and a run of each through GetPicture.
 #include <gtest/gtest.h>
 
-#include "cartridge_builder.h"
 #include <cstring>
 
+#include "cartridge_builder.h"
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
@@ -41,6 +41,7 @@ struct BankCase {
 };
 
 TEST_F(FcMappers, RegisterWritesSelectBanks) {
+  // clang-format off
   const BankCase cases[] = {
       {"nrom 16k repeats", 0, 1, 1, {}, {0, 1, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 7}},
       {"nrom 32k", 0, 2, 1, {{0x8000, 1}}, {0, 1, 2, 3}, {0}},
@@ -57,12 +58,15 @@ TEST_F(FcMappers, RegisterWritesSelectBanks) {
       {"mmc3 2k at 0x1000", 4, 4, 4, {{0x8000, 0x80}, {0x8001, 0x10}}, {}, {0, 1, 2, 3, 0x10, 0x11}},
       {"mmc3 1k at 0x1000", 4, 4, 4, {{0x8000, 0x05}, {0x8001, 0x1F}}, {}, {0, 1, 2, 3, 0, 0, 0, 0x1F}},
   };
+  // clang-format on
   for (const BankCase& c : cases) {
     SCOPED_TRACE(c.name);
     Load(c.mapper, c.prgBanks, c.chrBanks);
     for (const Write& w : c.writes) {
-      if (w.address >= 0x8000) FcMapperWrite(w.address, w.value);
-      else FcIoWrite(w.address, w.value);
+      if (w.address >= 0x8000)
+        FcMapperWrite(w.address, w.value);
+      else
+        FcIoWrite(w.address, w.value);
     }
     for (std::size_t i = 0; i < c.prg8.size(); ++i) EXPECT_EQ(Prg8(int(i)), c.prg8[i]) << i;
     for (std::size_t i = 0; i < c.chr1.size(); ++i) EXPECT_EQ(Chr1(int(i)), c.chr1[i]) << i;
@@ -73,7 +77,7 @@ TEST_F(FcMappers, RegisterWritesSelectBanks) {
 TEST_F(FcMappers, Mmc1SerialPortAndReset) {
   Load(1, 8, 2);
   for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
-  EXPECT_EQ(Prg8(0), 6);  // program bank 3 at 0x8000
+  EXPECT_EQ(Prg8(0), 6);   // program bank 3 at 0x8000
   EXPECT_EQ(Prg8(2), 14);  // the last bank stays at 0xC000
   // A write with bit 7 set starts the sequence over.
   for (uint8_t bit : {1, 1, 0x80, 0, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);

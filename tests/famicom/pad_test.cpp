@@ -1,7 +1,7 @@
 // The serial pad port: latching by the exact values 1 then 0, eight reads that wrap, pad 2.
-#include <gtest/gtest.h>
-
 #include "famicom/pad.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +19,8 @@ TEST(FcPad, ButtonsComeOutOneAReadAndWrapAfterEight) {
   EXPECT_EQ(FcPadButtons2, 0);  // only the first word is read
   FcPadWrite(0x4016, 1);
   FcPadWrite(0x4016, 0);
-  EXPECT_EQ(ReadPad1(9), (std::vector<uint8_t>{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x81}));
+  EXPECT_EQ(ReadPad1(9),
+            (std::vector<uint8_t>{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x81}));
   EXPECT_EQ(FcPadRead(0x4017), 0x80);
 }
 

@@ -1,12 +1,13 @@
 // Video registers and line timing: NMI and vertical-blank reads, scroll latches, the
 // mid-frame address rule, the PPU address space, mirroring layouts and the sprite-0 test.
+#include "famicom/ppu.h"
+
 #include <gtest/gtest.h>
 
 #include "cartridge_builder.h"
 #include "driver/frame.h"
 #include "famicom/banks.h"
 #include "famicom/memory.h"
-#include "famicom/ppu.h"
 #include "fixtures/temp_file.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST_F(FcPpu, NmiAtLine245AfterTheFrameHook) {
   }
   EXPECT_EQ(nmiLines, std::vector<int32_t>{245});
   EXPECT_EQ(framesAtNmi, before + 1);  // the hook ran first
-  EXPECT_EQ(FcLine, -1);              // 262 lines a frame
+  EXPECT_EQ(FcLine, -1);               // 262 lines a frame
 }
 
 TEST_F(FcPpu, VerticalBlankHeldForThreeLines) {
@@ -123,7 +124,8 @@ TEST_F(FcPpu, MirroringLayouts) {
   for (const Case& c : cases) {
     FcSetScreens(c.screens);
     FcSetMirroring(c.mirroring);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(FcNameTables[i], FcPpuRam + c.tables[i] * 0x400) << c.screens << c.mirroring << i;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(FcNameTables[i], FcPpuRam + c.tables[i] * 0x400) << c.screens << c.mirroring << i;
   }
   FcSetScreens(3);  // any other count leaves the tables as they are
   for (int i = 0; i < 4; ++i) EXPECT_EQ(FcNameTables[i], FcPpuRam + i * 0x400);

@@ -1,5 +1,7 @@
 // Drawing into the code buffer (background, sprites, priority) and the frame blit (skip
 // counter, placement, depths, colours).
+#include "famicom/render.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "driver/emu.h"
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
-#include "famicom/render.h"
 
 namespace {
 
@@ -42,12 +43,15 @@ class FcRenderer : public ::testing::Test {
     sprite[2] = attributes;
     sprite[3] = static_cast<uint8_t>(x);
   }
-  static uint8_t Code(int line, int x) { return FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x]; }
+  static uint8_t Code(int line, int x) {
+    return FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x];
+  }
   static void DrawAll() {
     FcDrawBackground(0, 239);
     FcDrawSprites(0, 239);
   }
-  static SurfaceDesc Surface8(std::vector<uint8_t>& pixels, int32_t width, int32_t height, uint32_t flags) {
+  static SurfaceDesc Surface8(std::vector<uint8_t>& pixels, int32_t width, int32_t height,
+                              uint32_t flags) {
     pixels.assign(static_cast<std::size_t>(width) * height, 0xEE);
     return {pixels.data(), width, height, width, 8, 10, 0, 0, 0, flags};
   }
@@ -72,7 +76,7 @@ TEST_F(FcRenderer, BackgroundTilesAttributesAndFineScroll) {
   SolidTile(2, 0x0F, 0xFF);  // colours 2 then 3
   FcPpuRam[0] = 1;           // table A, column 0
   FcPpuRam[1] = 2;
-  FcPpuRam[0x3C0] = 0x02;    // top-left 16x16 area: palette 2
+  FcPpuRam[0x3C0] = 0x02;  // top-left 16x16 area: palette 2
   PpuMask = kFcMaskBackground;
   PpuScrollX = 3;
   FcDrawBackground(0, 0);
@@ -92,16 +96,16 @@ TEST_F(FcRenderer, SpritePriorities) {
   SolidTile(2, 0xFF, 0xFF);
   for (int i = 0; i < 32; ++i) FcPpuRam[i] = 1;  // top row of tiles: opaque background
   PpuMask = kFcMaskBackground | kFcMaskSprites;
-  Sprite(0, 9, 2, 0x00, 100);   // in front, over transparent background (line 10 on)
-  Sprite(1, 0, 2, 0x21, 20);    // behind, over opaque background: hidden
-  Sprite(5, 0, 1, 0x02, 20);    // higher number, in front, same spot: masked by sprite 1
-  Sprite(2, 0, 2, 0x20, 60);    // behind, but the background there is transparent (line 8)
+  Sprite(0, 9, 2, 0x00, 100);  // in front, over transparent background (line 10 on)
+  Sprite(1, 0, 2, 0x21, 20);   // behind, over opaque background: hidden
+  Sprite(5, 0, 1, 0x02, 20);   // higher number, in front, same spot: masked by sprite 1
+  Sprite(2, 0, 2, 0x20, 60);   // behind, but the background there is transparent (line 8)
   DrawAll();
-  EXPECT_EQ(Code(10, 100), 0x03);         // palette 0, colour 3
-  EXPECT_EQ(Code(1, 20), 0x10 | 0x04);    // background colour, sprite 1's palette, no colour
-  EXPECT_EQ(Code(1, 60) & 0x33, 0x10);    // background shows
-  EXPECT_EQ(Code(8, 60), 0x03);           // below the background row the sprite shows
-  EXPECT_EQ(Code(9, 100), 0x00);          // a sprite starts one line below its Y
+  EXPECT_EQ(Code(10, 100), 0x03);       // palette 0, colour 3
+  EXPECT_EQ(Code(1, 20), 0x10 | 0x04);  // background colour, sprite 1's palette, no colour
+  EXPECT_EQ(Code(1, 60) & 0x33, 0x10);  // background shows
+  EXPECT_EQ(Code(8, 60), 0x03);         // below the background row the sprite shows
+  EXPECT_EQ(Code(9, 100), 0x00);        // a sprite starts one line below its Y
 }
 
 TEST_F(FcRenderer, NineSpritesOnOneLineAndTallSprites) {
@@ -126,16 +130,18 @@ TEST_F(FcRenderer, NineSpritesOnOneLineAndTallSprites) {
 
 TEST_F(FcRenderer, PlacementOnLargerAndSmallerSurfaces) {
   for (int line = 0; line < 240; ++line) {
-    for (int x = 0; x < 256; ++x) FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x] = static_cast<uint8_t>((x == 0 || line == 0) ? 0x10 : 0);
+    for (int x = 0; x < 256; ++x)
+      FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x] =
+          static_cast<uint8_t>((x == 0 || line == 0) ? 0x10 : 0);
   }
   FcPalette[0] = 0x0F;  // backdrop: levels 000
   FcPalette[1] = 0x30;  // levels 555
   std::vector<uint8_t> pixels;
   SurfaceDesc wide = Surface8(pixels, 320, 240, kSurfaceBottomUp);
   ASSERT_EQ(FcRender(&wide), 0);
-  EXPECT_EQ(pixels[239 * 320 + 31], 0xEE);         // left margin untouched
-  EXPECT_EQ(pixels[239 * 320 + 32], 10 + 215);     // top line, column 0, in the last row
-  EXPECT_EQ(pixels[0 * 320 + 33], 10);             // bottom line: backdrop
+  EXPECT_EQ(pixels[239 * 320 + 31], 0xEE);      // left margin untouched
+  EXPECT_EQ(pixels[239 * 320 + 32], 10 + 215);  // top line, column 0, in the last row
+  EXPECT_EQ(pixels[0 * 320 + 33], 10);          // bottom line: backdrop
   EXPECT_EQ(pixels[0 * 320 + 288], 0xEE);
   SurfaceDesc small = Surface8(pixels, 200, 100, 0);
   ASSERT_EQ(FcRender(&small), 0);

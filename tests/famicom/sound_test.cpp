@@ -1,12 +1,13 @@
 // The sound unit's status port through length counters, envelopes and sweeps, its register
 // image, and the sound log.
+#include "famicom/sound.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "driver/emu.h"
 #include "driver/state.h"
-#include "famicom/sound.h"
 
 namespace {
 
@@ -50,14 +51,23 @@ TEST(FcSound, LengthCountersAndEnvelopes) {
     int frames;
   } cases[] = {
       {"pulse 0 length 120", {{0x4000, 0x10}, {0x4015, 0x01}, {0x4003, 0x08}}, 0x01, 120},
-      {"pulse 1 holds one frame longer", {{0x4004, 0x10}, {0x4015, 0x02}, {0x4007, 0x08}}, 0x02, 121},
-      {"decaying envelope silences first", {{0x4000, 0x00}, {0x4015, 0x01}, {0x4003, 0x08}}, 0x01, 4},
+      {"pulse 1 holds one frame longer",
+       {{0x4004, 0x10}, {0x4015, 0x02}, {0x4007, 0x08}},
+       0x02,
+       121},
+      {"decaying envelope silences first",
+       {{0x4000, 0x00}, {0x4015, 0x01}, {0x4003, 0x08}},
+       0x01,
+       4},
       {"disabled channel shows nothing", {{0x4000, 0x10}, {0x4003, 0x08}}, 0x01, 0},
       {"noise length 10", {{0x400C, 0x10}, {0x4015, 0x08}, {0x400F, 0x10}}, 0x08, 10},
       {"triangle linear counter", {{0x4015, 0x04}, {0x4008, 0x0C}, {0x400B, 0x08}}, 0x04, 4},
       // Period 64 sweeping up by half plus one, 1.5 steps a frame: 97, 146, 220, 331, 497,
       // 746, 1120, 1681, then past 2047 in the sixth frame, which stops the note.
-      {"sweep past the top", {{0x4000, 0x10}, {0x4015, 0x01}, {0x4001, 0x81}, {0x4002, 0x40}, {0x4003, 0x08}}, 0x01, 6},
+      {"sweep past the top",
+       {{0x4000, 0x10}, {0x4015, 0x01}, {0x4001, 0x81}, {0x4002, 0x40}, {0x4003, 0x08}},
+       0x01,
+       6},
   };
   for (const Case& c : cases) EXPECT_EQ(FramesUntilSilent(c.writes, c.bit), c.frames) << c.name;
 }
@@ -73,7 +83,8 @@ TEST(FcSound, RegisterImageAndSoundLog) {
   std::rewind(log);
   uint8_t records[7] = {};
   EXPECT_EQ(std::fread(records, 1, sizeof records, log), 6u);
-  EXPECT_EQ(std::vector<uint8_t>(records, records + 6), (std::vector<uint8_t>{0x03, 0x40, 0x5A, 0x15, 0x40, 0x1F}));
+  EXPECT_EQ(std::vector<uint8_t>(records, records + 6),
+            (std::vector<uint8_t>{0x03, 0x40, 0x5A, 0x15, 0x40, 0x1F}));
   std::fclose(log);
 }
 

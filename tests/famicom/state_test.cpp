@@ -1,5 +1,7 @@
 // The complete state file: a save and load restore a running machine exactly, and chunks that
 // are not this console's are refused.
+#include "driver/state.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
-#include "driver/state.h"
 #include "famicom/cpu.h"
 #include "famicom/memory.h"
 #include "famicom/render.h"

@@ -27,10 +27,12 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image) {
     png_read_info(png, info);
     image.width = png_get_image_width(png, info);
     image.height = png_get_image_height(png, info);
-    ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
+    ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+         png_get_bit_depth(png, info) == 8;
     if (ok) {
       image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-      for (uint32_t y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * image.width, nullptr);
+      for (uint32_t y = 0; y < image.height; ++y)
+        png_read_row(png, image.pixels.data() + y * image.width, nullptr);
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
@@ -40,7 +42,8 @@ bool ReadIndexedPng(const std::string& path, IndexedImage& image) {
 
 TEST(FamicomGolden, DemoCartridgeFrame81) {
   IndexedImage expected;
-  ASSERT_TRUE(ReadIndexedPng(std::string(KIVO_SOURCE_DIR) + "/tests/golden/famicom-demo.png", expected));
+  ASSERT_TRUE(
+      ReadIndexedPng(std::string(KIVO_SOURCE_DIR) + "/tests/golden/famicom-demo.png", expected));
   std::string cartridge = std::string(KIVO_SOURCE_DIR) + "/demo/famicom/demo.nes";
   HLOCAL info = nullptr, bits = nullptr;
   ASSERT_EQ(GetPicture(cartridge.c_str(), 0, 0, &info, &bits, nullptr, 0), 0);
@@ -52,8 +55,10 @@ TEST(FamicomGolden, DemoCartridgeFrame81) {
   const auto* rows = static_cast<const uint8_t*>(LocalLock(bits));
   int mismatches = 0;
   for (uint32_t y = 0; y < expected.height; ++y) {
-    const uint8_t* row = rows + static_cast<std::size_t>(expected.height - 1 - y) * expected.width;  // bottom-up
-    mismatches += std::memcmp(row, expected.pixels.data() + y * expected.width, expected.width) != 0;
+    const uint8_t* row =
+        rows + static_cast<std::size_t>(expected.height - 1 - y) * expected.width;  // bottom-up
+    mismatches +=
+        std::memcmp(row, expected.pixels.data() + y * expected.width, expected.width) != 0;
   }
   EXPECT_EQ(mismatches, 0) << "lines differ; render with: kivo demo/famicom/demo.nes -o out.png";
   LocalFree(bits);
