@@ -149,7 +149,10 @@ TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
   ASSERT_EQ(FcTestLoad(FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
   for (uint16_t address : {0x8000, 0xC000, 0xFFFC}) EXPECT_EQ(FcCpuPeek(address), 0);
   EXPECT_EQ(FcCpu.PC, 0x0000);
+  std::memset(FcOam, 0xAA, sizeof FcOam);
   FcIoWrite(0x4014, 0xFF);  // sprite DMA from absent memory
+  EXPECT_EQ(FcOam[0], 0);
+  EXPECT_EQ(FcOam[255], 0);
   FcUnload();
   // MMC2 maps 8 KB banks counted from the end: on a 16 KB cartridge 0xA000 has none.
   ASSERT_EQ(FcTestLoad(FcTestCart(9, 1, 1).Write("mmc2small.nes")), 0);
