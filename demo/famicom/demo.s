@@ -98,12 +98,7 @@ reset:
     lda #$10
     sta SND_PULSE0_CTRL
 
-    bit PPUSTATUS
-    lda #0
-    sta PPUSCROLL
-    sta PPUSCROLL
-    lda #CTRL_NMI_TALL
-    sta PPUCTRL
+    jsr top_of_frame
     lda #MASK_SHOW
     sta PPUMASK
     cli
@@ -141,12 +136,7 @@ nmi:
     inc frame
     lda frame
     sta oam+7            ; sprite 1 moves one pixel a frame
-    bit PPUSTATUS
-    lda #0
-    sta PPUSCROLL
-    sta PPUSCROLL
-    lda #CTRL_NMI_TALL
-    sta PPUCTRL
+    jsr top_of_frame
     lda #SPLIT_IRQ_LINE
     sta MMC3_IRQ_LATCH
     sta MMC3_IRQ_RELOAD
@@ -171,6 +161,16 @@ irq:
     sta PPUSCROLL
     pla
     rti
+
+; The top band is never scrolled; the splits below change only the horizontal scroll.
+top_of_frame:
+    bit PPUSTATUS
+    lda #0
+    sta PPUSCROLL
+    sta PPUSCROLL
+    lda #CTRL_NMI_TALL
+    sta PPUCTRL
+    rts
 
 read_pad:
     lda #1

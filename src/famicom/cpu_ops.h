@@ -79,27 +79,27 @@ struct Zp {
   static constexpr uint16_t kLength = 2;
   static uint16_t Address() { return Operand8(); }
 };
-template <uint8_t FcCpuState::*Index>
-struct ZpIndexed {
-  static constexpr Space kSpace = Space::kZeroPage;
-  static constexpr uint16_t kLength = 2;
-  static uint16_t Address() { return static_cast<uint8_t>(Operand8() + FcCpu.*Index); }
+// Indexed modes add X or Y to the operand and wrap: within the zero page, or at 0xFFFF.
+template <Space kIn, uint8_t FcCpuState::*Index>
+struct Indexed {
+  static constexpr Space kSpace = kIn;
+  static constexpr uint16_t kLength = kIn == Space::kZeroPage ? 2 : 3;
+  static uint16_t Address() {
+    if constexpr (kIn == Space::kZeroPage)
+      return static_cast<uint8_t>(Operand8() + FcCpu.*Index);
+    else
+      return static_cast<uint16_t>(Operand16() + FcCpu.*Index);
+  }
 };
-using ZpX = ZpIndexed<&FcCpuState::X>;
-using ZpY = ZpIndexed<&FcCpuState::Y>;
+using ZpX = Indexed<Space::kZeroPage, &FcCpuState::X>;
+using ZpY = Indexed<Space::kZeroPage, &FcCpuState::Y>;
 struct Abs {
   static constexpr Space kSpace = Space::kMemory;
   static constexpr uint16_t kLength = 3;
   static uint16_t Address() { return Operand16(); }
 };
-template <uint8_t FcCpuState::*Index>
-struct AbsIndexed {
-  static constexpr Space kSpace = Space::kMemory;
-  static constexpr uint16_t kLength = 3;
-  static uint16_t Address() { return static_cast<uint16_t>(Operand16() + FcCpu.*Index); }
-};
-using AbsX = AbsIndexed<&FcCpuState::X>;
-using AbsY = AbsIndexed<&FcCpuState::Y>;
+using AbsX = Indexed<Space::kMemory, &FcCpuState::X>;
+using AbsY = Indexed<Space::kMemory, &FcCpuState::Y>;
 struct IndX {  // (zp,X)
   static constexpr Space kSpace = Space::kMemory;
   static constexpr uint16_t kLength = 2;

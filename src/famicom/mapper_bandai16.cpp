@@ -8,11 +8,7 @@
 
 namespace {
 
-struct Bandai16Registers {
-  int32_t IrqEnable;
-  int32_t IrqCounter;
-};
-Bandai16Registers Bandai16{};
+FcCycleCounter Bandai16{};
 
 int32_t* const kBandai16State[] = {&Bandai16.IrqEnable, &Bandai16.IrqCounter};
 

@@ -8,11 +8,7 @@
 
 namespace {
 
-struct Ffe6Registers {
-  int32_t IrqEnable;
-  int32_t IrqCounter;
-};
-Ffe6Registers Ffe6{};
+FcCycleCounter Ffe6{};
 
 int32_t* const kFfe6State[] = {&Ffe6.IrqEnable, &Ffe6.IrqCounter};
 

@@ -9,11 +9,7 @@
 
 namespace {
 
-struct Namco19Registers {
-  int32_t IrqEnable;   // 0 or 0x80
-  int32_t IrqCounter;  // 15 bits
-};
-Namco19Registers Namco19{};
+FcCycleCounter Namco19{};  // IrqEnable is 0 or 0x80, IrqCounter 15 bits
 
 int32_t* const kNamco19State[] = {&Namco19.IrqEnable, &Namco19.IrqCounter};
 

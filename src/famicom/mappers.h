@@ -16,6 +16,13 @@ struct FcMapper {
   int32_t stateCount;
 };
 
+// The IRQ registers of the boards that count processor cycles (mappers 6, 16, 19), in the
+// order their state fields are saved.
+struct FcCycleCounter {
+  int32_t IrqEnable;
+  int32_t IrqCounter;
+};
+
 // Null when the number is not supported.
 const FcMapper* FcFindMapper(int32_t number);
 
