@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "driver/emu.h"
+#include "driver/soundlog.h"
 #include "driver/state.h"
+#include "fixtures/temp_file.h"
 
 namespace {
 
@@ -103,6 +105,34 @@ TEST(FcSound, ChunkRoundTripsChannelState) {
   EXPECT_EQ(FramesWhileSounding(0x01), 110);
   std::fclose(StateStream);
   StateStream = nullptr;
+}
+
+// A recorded log starts with the sound chunk; the player finds the console by its code "FC"
+// and restores that chunk before the first record.
+TEST(FcSound, SoundLogHeaderRestoresTheRecordedState) {
+  FcSoundInit();
+  FcSoundWrite(0x4000, 0x10);
+  FcSoundWrite(0x4015, 0x01);
+  FcSoundWrite(0x4003, 0x08);
+  StateStream = std::tmpfile();
+  ASSERT_EQ(FcSoundSaveState(), 0);
+  std::vector<uint8_t> file = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
+                               'd', ' ', 'F', 'i', 'l', 'e', ' ', 'F', 'C'};
+  std::vector<uint8_t> chunk(static_cast<std::size_t>(std::ftell(StateStream)));
+  std::rewind(StateStream);
+  ASSERT_EQ(std::fread(chunk.data(), 1, chunk.size(), StateStream), chunk.size());
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  file.insert(file.end(), chunk.begin(), chunk.end());
+  std::string path = TestWriteFile("fc.snd", file);
+
+  FcSoundInit();
+  ASSERT_EQ(FcSoundRead(0x4015), 0x60);
+  LogCapture quiet;
+  ASSERT_EQ(SoundLogLoad(path.c_str()), 0);
+  EXPECT_EQ(SoundLogConsole, kConsoleFamicom);
+  EXPECT_EQ(FcSoundRead(0x4015), 0x61);
+  SoundLogUnload();
 }
 
 }  // namespace
