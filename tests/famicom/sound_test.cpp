@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "driver/emu.h"
@@ -105,6 +107,54 @@ TEST(FcSound, ChunkRoundTripsChannelState) {
   EXPECT_EQ(FramesWhileSounding(0x01), 110);
   std::fclose(StateStream);
   StateStream = nullptr;
+}
+
+// A chunk read from a file can hold values no running unit produces: a zero envelope step, a
+// volume at the bottom of the range, a period at the top. One frame step must still end, with
+// the counters wrapped into silence rather than overflowing.
+TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
+  enum {
+    kLength = 4,
+    kVolume = 5,
+    kEnvAcc = 8,
+    kEnabled = 11,
+    kEnvDecay = 14,
+    kEnvStep = 15,
+    kSweepOn = 16,
+    kSweepPeriod = 17,
+    kSweepDir = 18,
+    kSweepShift = 19,
+    kPeriod = 20
+  };
+  std::vector<std::array<int32_t, 22>> channels(5);
+  for (auto& channel : channels) {
+    channel.fill(0);
+    channel[kLength] = 5;
+    channel[kEnabled] = 1;
+  }
+  channels[0][kEnvDecay] = 1;  // decaying with a step of 0: no divider steps at all
+  channels[0][kVolume] = INT32_MIN;
+  channels[0][kEnvAcc] = INT32_MAX - 10;
+  channels[1][kEnvDecay] = 1;  // decaying from the lowest volume: silent at once
+  channels[1][kEnvStep] = 1;
+  channels[1][kVolume] = INT32_MIN;
+  channels[2][kSweepOn] = 0x80;  // sweeping from the largest period: silent at once
+  channels[2][kSweepPeriod] = 1;
+  channels[2][kSweepDir] = 1;
+  channels[2][kSweepShift] = 1;
+  channels[2][kPeriod] = INT32_MAX;
+  StateStream = std::tmpfile();
+  StateWriteTag("FAMICOM Sound");
+  for (const auto& channel : channels) {
+    for (int32_t field : channel) StateWrite32(static_cast<uint32_t>(field));
+  }
+  for (int i = 0; i < 3; ++i) StateWrite32(0);
+  std::rewind(StateStream);
+  ASSERT_EQ(FcSoundLoadState(), 0);
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  FcSoundFrame();
+  EXPECT_EQ(FcSoundRead(0x4015), 0x60 | 0x01 | 0x08 | 0x10);
 }
 
 // A recorded log starts with the sound chunk; the player finds the console by its code "FC"

@@ -13,6 +13,7 @@
 #include "driver/frame.h"
 #include "famicom/cpu.h"
 #include "famicom/memory.h"
+#include "famicom/ppu.h"
 #include "famicom/render.h"
 #include "fixtures/temp_file.h"
 
@@ -77,7 +78,14 @@ TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {
     LogCapture quiet;
     ASSERT_EQ(FcLoad(kDemo.c_str()), 0);
   }
+  // Leave the fresh machine mid-frame: the timing that is not saved must follow the line
+  // counter that is.
+  for (int line = 0; line < 120; ++line) FcLineStep();
   ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(FcLine, 245);  // saved as a run returns: at the start of vertical blank
+  EXPECT_EQ(PpuRendering, 0);
+  EXPECT_EQ(PpuCurLine, kFcIdleLine);
+  EXPECT_EQ(PpuVblankHold, 1);
   EXPECT_EQ(Save(), saved);
   RunFrames(7);
   EXPECT_EQ(Save(), straight);
