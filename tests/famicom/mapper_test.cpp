@@ -144,6 +144,20 @@ TEST_F(FcMappers, MapperFieldsTravelWithTheMemoryChunk) {
   StateStream = nullptr;
 }
 
+// A restored serial count outside 0..4 must not shift past the register.
+TEST_F(FcMappers, Mmc1RestoredCountStaysInsideTheRegister) {
+  Load(1, 8, 2);
+  StateStream = std::tmpfile();
+  for (int32_t field : {0, 0, 0, 0, -5, 0, 0, 0}) StateWrite32(static_cast<uint32_t>(field));
+  std::rewind(StateStream);
+  ASSERT_EQ(FcMapperLoadState(), 0);
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  for (int i = 0; i < 10; ++i) FcMapperWrite(0xE000, 1);  // counts up through a fifth bit
+  for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  EXPECT_EQ(Prg8(0), 6);  // back in step: program bank 3
+}
+
 // Every supported mapper runs from reset to the picture through the plug-in export.
 TEST(FcMapperRuns, EachMapperReachesThePicture) {
   for (int mapper : {0, 1, 2, 3, 4, 9, 34}) {
