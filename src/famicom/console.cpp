@@ -1,11 +1,31 @@
-// The FAMICOM row of the driver's console table. The console is not built yet: its load fails.
+// The FAMICOM row of the driver's console table.
 #include "driver/consoles.h"
+#include "famicom/cpu.h"
+#include "famicom/memory.h"
+#include "famicom/pad.h"
+#include "famicom/render.h"
+#include "famicom/sound.h"
 
 namespace {
-int32_t FcLoadMissing(const char*) { return -1; }
+
+// The sound-log player resets the sound unit again after the last record.
+void FcSoundRestart() { FcSoundInit(); }
+
 }  // namespace
 
 const ConsoleOps FcConsoleOps = {
-    FcLoadMissing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,         nullptr, nullptr, 14,       21,      {},
+    FcLoad,
+    FcCpuRun,
+    FcReset,
+    FcUnload,
+    FcLoadState,
+    FcSaveState,
+    FcSoundSaveState,
+    "FC",
+    FcRender,
+    FcUpdatePad,
+    FcSetOption,
+    14,
+    21,
+    {FcSoundInit, FcSoundLoadState, FcSoundWrite, FcSoundRestart, FcSoundFrame},
 };

@@ -1,0 +1,137 @@
+// Bank-switching primitives and the page indices of the state file.
+#include "famicom/banks.h"
+
+#include <cstring>
+
+#include "famicom/cpu.h"
+#include "famicom/memory.h"
+#include "famicom/ppu.h"
+
+uint8_t* FcPatternPages[kFcPatternPages] = {};
+
+namespace {
+
+constexpr int kRomFirstPage = 16;  // 0x8000
+constexpr int kPagesPer8k = 4;
+constexpr int kPagesPerBank = 8;  // 2 KB pieces of a 16 KB bank
+constexpr int32_t kChr1kSize = 0x400;
+
+bool IsBank(int32_t bank) { return bank >= 0 && bank < kFcMaxBanks; }
+
+uint8_t* ProgramBank(int32_t bank) { return IsBank(bank) ? FcPrgBanks[bank] : nullptr; }
+uint8_t* VromBank(int32_t bank) { return IsBank(bank) ? FcChrBanks[bank] : nullptr; }
+
+void PointPages(int firstPage, uint8_t* from, int count) {
+  for (int i = 0; i < count; ++i) FcCpuPages[firstPage + i] = from + i * 0x800;
+}
+
+// 2 KB pieces a bank-table slot holds.
+int PiecesOfPrgSlot(int slot) {
+  if (slot == kFcPrgSlotRam || slot == kFcPrgSlotTrainer) return 1;
+  if (slot == kFcPrgSlotSram) return kFcSramSize / 0x800;
+  return kPagesPerBank;
+}
+
+}  // namespace
+
+int32_t FcMapPrg16(int32_t slot, int32_t bank) {
+  uint8_t* data = ProgramBank(bank);
+  if (data == nullptr || slot < 0 || slot > 1) return -1;
+  PointPages(kRomFirstPage + slot * kPagesPerBank, data, kPagesPerBank);
+  return 0;
+}
+
+int32_t FcMapPrg32(int32_t bank) {
+  if (bank < 0 || bank >= kFcMaxBanks / 2) return -1;
+  uint8_t* low = ProgramBank(2 * bank);
+  uint8_t* high = ProgramBank(2 * bank + 1);
+  if (low == nullptr || high == nullptr) return -1;
+  PointPages(kRomFirstPage, low, kPagesPerBank);
+  PointPages(kRomFirstPage + kPagesPerBank, high, kPagesPerBank);
+  return 0;
+}
+
+int32_t FcMapPrg8(int32_t slot, int32_t bank) {
+  uint8_t* data = bank >= 0 ? ProgramBank(bank / 2) : nullptr;
+  if (data == nullptr || slot < 0 || slot > 3) return -1;
+  PointPages(kRomFirstPage + slot * kPagesPer8k, data + (bank % 2) * 0x2000, kPagesPer8k);
+  return 0;
+}
+
+int32_t FcMapChr8(int32_t bank) {
+  FcPpuCatchUp();
+  uint8_t* data = VromBank(bank);
+  int32_t result = 0;
+  if (data == nullptr) {
+    data = FcVram;
+    result = -1;
+  }
+  FcPatternPages[0] = data;
+  FcPatternPages[1] = data + kFcPatternPageSize;
+  return result;
+}
+
+int32_t FcMapChr4(int32_t half, int32_t bank) {
+  if (half < 0 || half > 1) return -1;
+  FcPpuCatchUp();
+  uint8_t* data = bank >= 0 ? VromBank(bank / 2) : nullptr;
+  if (data == nullptr) {
+    FcPatternPages[half] = FcVram + half * kFcPatternPageSize;
+    return -1;
+  }
+  FcPatternPages[half] = data + (bank % 2) * kFcPatternPageSize;
+  return 0;
+}
+
+// 1 KB banks are staged: the piece is copied into the staging buffer, which the pattern page
+// points at, so a 4 KB page can be assembled from four unrelated pieces.
+int32_t FcMapChr1(int32_t slot, int32_t bank) {
+  if (slot < 0 || slot > 7) return -1;
+  FcPpuCatchUp();
+  FcPatternPages[slot / 4] = FcChr1kBuffer + (slot / 4) * kFcPatternPageSize;
+  uint8_t* data = bank >= 0 ? VromBank(bank / 8) : nullptr;
+  if (data == nullptr) return -1;
+  std::memcpy(FcChr1kBuffer + slot * kChr1kSize, data + (bank % 8) * kChr1kSize, kChr1kSize);
+  return 0;
+}
+
+int32_t FcMapChrRam8(int32_t bank) {
+  FcPpuCatchUp();
+  uint8_t* quarter = FcVram + (bank & 3) * kFcChrBankSize;
+  FcPatternPages[0] = quarter;
+  FcPatternPages[1] = quarter + kFcPatternPageSize;
+  return 0;
+}
+
+uint8_t* FcPrgPageOfIndex(uint32_t index) {
+  if (index >= kFcPrgPageIndices) return nullptr;
+  int slot = static_cast<int>(index / kPagesPerBank);
+  int piece = static_cast<int>(index % kPagesPerBank);
+  if (piece >= PiecesOfPrgSlot(slot)) return nullptr;
+  uint8_t* data = FcPrgBanks[slot];
+  if (data == nullptr) return slot < kFcMaxBanks ? FcAbsentPage : nullptr;
+  return data + piece * 0x800;
+}
+
+uint8_t* FcPatternPageOfIndex(uint32_t index) {
+  if (index >= kFcPatternPageIndices) return nullptr;
+  int slot = static_cast<int>(index / 2);
+  int half = static_cast<int>(index % 2);
+  uint8_t* data = FcChrBanks[slot];
+  if (data == nullptr) return FcVram != nullptr ? FcVram + half * kFcPatternPageSize : nullptr;
+  return data + half * kFcPatternPageSize;
+}
+
+uint32_t FcPrgIndexOfPage(const uint8_t* page) {
+  for (uint32_t index = 0; index < kFcPrgPageIndices; ++index) {
+    if (FcPrgPageOfIndex(index) == page) return index;
+  }
+  return 0;
+}
+
+uint32_t FcPatternIndexOfPage(const uint8_t* page) {
+  for (uint32_t index = 0; index < kFcPatternPageIndices; ++index) {
+    if (FcPatternPageOfIndex(index) == page) return index;
+  }
+  return 0;
+}

@@ -1,0 +1,13 @@
+// Mapper 3 (CNROM): program ROM as on NROM; any write selects the 8 KB VROM bank.
+#include "famicom/banks.h"
+#include "famicom/mappers.h"
+#include "famicom/memory.h"
+
+namespace {
+
+void CnromWrite(uint16_t, uint8_t value) { FcMapChr8(value & (FcChrBankCount - 1)); }
+
+}  // namespace
+
+extern const FcMapper FcMapperCnrom = {3,       FcMapFixedPrg32, CnromWrite, nullptr,
+                                       nullptr, nullptr,         nullptr,    0};

@@ -1,0 +1,35 @@
+// Mapper 9 (MMC2): an 8 KB program bank at 0x8000 with the last three fixed, two 4 KB
+// character pages. The real chip switches each page between two banks by the tiles being
+// drawn; here the last write of each register pair decides.
+#include "famicom/banks.h"
+#include "famicom/mappers.h"
+#include "famicom/memory.h"
+
+namespace {
+
+void Mmc2Setup() {
+  int32_t last8k = 2 * FcPrgBankCount - 1;
+  FcMapPrg8(0, 0);
+  FcMapPrg8(1, last8k - 2);
+  FcMapPrg8(2, last8k - 1);
+  FcMapPrg8(3, last8k);
+}
+
+void Mmc2Write(uint16_t address, uint8_t value) {
+  int32_t prgMask = 2 * FcPrgBankCount - 1;
+  int32_t chrMask = 2 * FcChrBankCount - 1;
+  switch (address & 0xF000) {
+    case 0xA000: FcMapPrg8(0, value & prgMask); break;
+    case 0xB000:
+    case 0xC000: FcMapChr4(0, value & chrMask); break;
+    case 0xD000:
+    case 0xE000: FcMapChr4(1, value & chrMask); break;
+    case 0xF000: FcMirrorSync(~value & 1); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+extern const FcMapper FcMapperMmc2 = {9,       Mmc2Setup, Mmc2Write, nullptr,
+                                      nullptr, nullptr,   nullptr,   0};

@@ -1,0 +1,13 @@
+// Mapper 2 (UxROM): any write selects the 16 KB bank at 0x8000; the last bank stays at 0xC000.
+#include "famicom/banks.h"
+#include "famicom/mappers.h"
+#include "famicom/memory.h"
+
+namespace {
+
+void UxromWrite(uint16_t, uint8_t value) { FcMapPrg16(0, value & (FcPrgBankCount - 1)); }
+
+}  // namespace
+
+extern const FcMapper FcMapperUxrom = {
+    2, FcMapFirstAndLastPrg16, UxromWrite, nullptr, nullptr, nullptr, nullptr, 0};

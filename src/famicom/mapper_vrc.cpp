@@ -1,0 +1,116 @@
+// Konami VRC2 and VRC4 (mappers 21, 22, 23 and 25): 8 KB program banks, eight 1 KB character
+// banks written a nibble at a time, and (VRC4) a counter of lines. The boards differ in which
+// address lines carry the sub-register number, so each mapper number is the same design over
+// its own decoding. VRC2a (22) drops the lowest bit of its character bank numbers.
+#include "famicom/banks.h"
+#include "famicom/mappers.h"
+#include "famicom/memory.h"
+
+namespace {
+
+struct VrcRegisters {
+  uint8_t Chr[8];
+  int32_t PrgMode;  // bit 1: the selectable bank at 0xC000, the fixed one at 0x8000
+  int32_t Prg0;
+  int32_t IrqLatch;
+  int32_t IrqCounter;
+  int32_t IrqControl;
+};
+VrcRegisters Vrc{};
+
+int32_t* const kVrcState[] = {&Vrc.IrqControl, &Vrc.IrqCounter};
+
+constexpr int32_t kIrqCounting = 2;
+
+// Sub-register 0..3 of a register group, from the address lines each board wires.
+int Vrc4Register(uint16_t address) {  // 21 and 25 (variants a-d)
+  int r = (address & 0xC0) != 0 ? (address >> 6) & 3 : 0;
+  if ((address & 0x02) != 0) r = 1;
+  if ((address & 0x04) != 0) r |= 2;
+  if ((address & 0x01) != 0) r |= 2;
+  return r;
+}
+int Vrc2aRegister(uint16_t address) {  // 22
+  return ((address & 0x02) != 0 ? 1 : 0) | ((address & 0x01) != 0 ? 2 : 0);
+}
+int Vrc2bRegister(uint16_t address) {  // 23 (also VRC4e)
+  int r = address & 3;
+  if ((address & 0x0C) != 0) r = (address >> 2) & 3;
+  return r;
+}
+
+void VrcSetup() {
+  Vrc = {};
+  FcMapFirstAndLastPrg16();
+}
+
+void MapProgram() {
+  FcMapPrg8(Vrc.PrgMode & 2, Vrc.Prg0 & (2 * FcPrgBankCount - 1));
+  FcMapPrg8(~Vrc.PrgMode & 2, 2 * FcPrgBankCount - 2);
+}
+
+void WriteCharacter(int n, int r, uint8_t value, int bankShift) {
+  uint8_t& reg = Vrc.Chr[n];
+  reg = (r & 1) == 0 ? static_cast<uint8_t>((reg & 0xF0) | (value & 15))
+                     : static_cast<uint8_t>((reg & 0x0F) | (value & 15) << 4);
+  FcMapChr1(n, (reg >> bankShift) & (8 * FcChrBankCount - 1));
+}
+
+void WriteIrq(int r, uint8_t value) {
+  switch (r) {
+    case 0:
+      Vrc.IrqLatch = (Vrc.IrqLatch & 0xF0) | (value & 15);
+      Vrc.IrqCounter = Vrc.IrqLatch;
+      break;
+    case 1:
+      Vrc.IrqLatch = (Vrc.IrqLatch & 0x0F) | (value & 15) << 4;
+      Vrc.IrqCounter = Vrc.IrqLatch;
+      break;
+    case 2: Vrc.IrqControl = value & 3; break;
+    default: break;
+  }
+}
+
+template <int (*SubRegister)(uint16_t), int kBankShift>
+void VrcWrite(uint16_t address, uint8_t value) {
+  int r = SubRegister(address);
+  int group = address >> 12;
+  switch (group) {
+    case 0x8:
+      Vrc.Prg0 = value;
+      MapProgram();
+      break;
+    case 0x9:
+      if (r == 0) {
+        FcScreensSync((value & 2) != 0 ? 1 : 2);
+        FcMirrorSync(~value & 1);
+      } else if (r == 2) {
+        Vrc.PrgMode = value;
+        MapProgram();
+      }
+      break;
+    case 0xA: FcMapPrg8(1, value & (2 * FcPrgBankCount - 1)); break;
+    case 0xF: WriteIrq(r, value); break;
+    default:  // 0xB000-0xE000: two character registers a group
+      WriteCharacter(2 * (group - 0xB) + (r >> 1), r, value, kBankShift);
+      break;
+  }
+}
+
+// Counts polls; fires when the 8-bit counter reaches 0xFF and is not reloaded by itself.
+int32_t VrcIrq() {
+  if ((Vrc.IrqControl & kIrqCounting) == 0) return 0;
+  Vrc.IrqCounter = static_cast<int32_t>((static_cast<uint32_t>(Vrc.IrqCounter) + 1) & 0xFF);
+  return Vrc.IrqCounter == 0xFF ? -1 : 0;
+}
+
+}  // namespace
+
+extern const FcMapper FcMapperVrc4a = {
+    21, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
+extern const FcMapper FcMapperVrc2a = {
+    22, VrcSetup, VrcWrite<Vrc2aRegister, 1>, nullptr, nullptr, VrcIrq, nullptr, 0};
+extern const FcMapper FcMapperVrc2b = {
+    23, VrcSetup, VrcWrite<Vrc2bRegister, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
+extern const FcMapper FcMapperVrc4b = {
+    25, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};

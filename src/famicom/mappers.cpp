@@ -1,0 +1,143 @@
+// The mapper table, the routing to the loaded mapper, the IRQ poll and the mapper fields of
+// the state file.
+#include "famicom/mappers.h"
+
+#include "driver/log.h"
+#include "driver/state.h"
+#include "famicom/banks.h"
+#include "famicom/cpu.h"
+#include "famicom/memory.h"
+#include "famicom/ppu.h"
+
+extern const FcMapper FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
+    FcMapperFfe6, FcMapperMmc2, FcMapperBandai16, FcMapperNamco19, FcMapperVrc4a, FcMapperVrc2a,
+    FcMapperVrc2b, FcMapperVrc4b, FcMapperBnrom;
+
+namespace {
+
+constexpr const FcMapper* kMappers[] = {
+    &FcMapperNrom,      // 0
+    &FcMapperMmc1,      // 1
+    &FcMapperUxrom,     // 2
+    &FcMapperCnrom,     // 3
+    &FcMapperMmc3,      // 4
+    &FcMapperFfe6,      // 6
+    &FcMapperMmc2,      // 9
+    &FcMapperBandai16,  // 16
+    &FcMapperNamco19,   // 19
+    &FcMapperVrc4a,     // 21
+    &FcMapperVrc2a,     // 22
+    &FcMapperVrc2b,     // 23
+    &FcMapperVrc4b,     // 25
+    &FcMapperBnrom,     // 34
+};
+
+constexpr int32_t kFrameIrqLine = 250;
+constexpr uint16_t kBatteryRamFirst = 0x6000;
+
+const FcMapper* Loaded() { return FcFindMapper(FcMapperNumber); }
+
+int32_t Unsupported() {
+  LogPrintf("This mapper type is not supported\n");
+  return -1;
+}
+
+}  // namespace
+
+const FcMapper* FcFindMapper(int32_t number) {
+  for (const FcMapper* mapper : kMappers) {
+    if (mapper->number == number) return mapper;
+  }
+  return nullptr;
+}
+
+void FcMapFirstAndLastPrg16() {
+  FcMapPrg16(0, 0);
+  FcMapPrg16(1, FcPrgBankCount - 1);
+}
+
+void FcMapFixedPrg32() {
+  FcMapPrg16(0, 0);
+  FcMapPrg16(1, 0);
+  FcMapPrg16(1, 1);  // fails harmlessly on a 16 KB cartridge
+}
+
+int32_t FcMapperInit() {
+  FcMapChr8(FcChrBankCount > 0 ? 0 : -1);
+  const FcMapper* mapper = Loaded();
+  if (mapper == nullptr) return Unsupported();
+  mapper->setup();
+  return 0;
+}
+
+void FcMapperWrite(uint16_t address, uint8_t value) {
+  const FcMapper* mapper = Loaded();
+  if (mapper != nullptr && mapper->write != nullptr) mapper->write(address, value);
+}
+
+void FcMapperWriteBatteryRam(uint16_t address, uint8_t value) {
+  if (address >= kBatteryRamFirst)
+    FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
+}
+
+uint8_t FcMapperReadBatteryRam(uint16_t address) {
+  return address >= kBatteryRamFirst ? FcCpuPeek(address) : 0;
+}
+
+void FcMapperWriteLow(uint16_t address, uint8_t value) {
+  const FcMapper* mapper = Loaded();
+  if (mapper != nullptr && mapper->writeLow != nullptr)
+    mapper->writeLow(address, value);
+  else
+    FcMapperWriteBatteryRam(address, value);
+}
+
+uint8_t FcMapperRead(uint16_t address) {
+  const FcMapper* mapper = Loaded();
+  if (mapper != nullptr && mapper->read != nullptr) return mapper->read(address);
+  return FcMapperReadBatteryRam(address);
+}
+
+int32_t FcMapperIrq() {
+  const FcMapper* mapper = Loaded();
+  return mapper != nullptr && mapper->irq != nullptr ? mapper->irq() : 0;
+}
+
+// Line 250 also carries the frame interrupt and steps the mapper's counter twice more: the
+// counters see 264 polls a frame.
+int32_t FcIrqPoll() {
+  int32_t result = 0;
+  if (FcLine == kFrameIrqLine) {
+    result = static_cast<int32_t>(FcFrameIrqSetting) | FcMapperIrq();
+    result |= FcMapperIrq();
+  }
+  return result | FcMapperIrq();
+}
+
+int32_t FcMapperLoadState() {
+  const FcMapper* mapper = Loaded();
+  if (mapper == nullptr) return Unsupported();
+  for (int32_t i = 0; i < mapper->stateCount; ++i) {
+    *mapper->state[i] = static_cast<int32_t>(StateRead32());
+  }
+  return 0;
+}
+
+int32_t FcMapperSaveState() {
+  const FcMapper* mapper = Loaded();
+  if (mapper == nullptr) return Unsupported();
+  for (int32_t i = 0; i < mapper->stateCount; ++i) {
+    StateWrite32(static_cast<uint32_t>(*mapper->state[i]));
+  }
+  return 0;
+}
+
+void FcMirrorSync(int32_t mirroring) {
+  FcPpuCatchUp();
+  FcSetMirroring(mirroring);
+}
+
+void FcScreensSync(int32_t screens) {
+  FcPpuCatchUp();
+  FcSetScreens(screens);
+}

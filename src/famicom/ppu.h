@@ -1,0 +1,71 @@
+// The FAMICOM's video chip as the processor sees it: registers 0x2000-0x2007, sprite DMA, the
+// PPU address space (pattern pages, name tables, palette), name-table mirroring, and the line
+// timing that drives the console (262 lines a frame, the frame hook and the NMI at line 245).
+#pragma once
+
+#include <cstdint>
+
+constexpr uint16_t kFcPpuFirst = 0x2000;
+constexpr uint16_t kFcPpuLast = 0x2007;
+
+constexpr uint8_t kFcCtrlIncrement32 = 0x04;
+constexpr uint8_t kFcCtrlSpriteTable = 0x08;
+constexpr uint8_t kFcCtrlBackgroundTable = 0x10;
+constexpr uint8_t kFcCtrlSprites8x16 = 0x20;
+constexpr uint8_t kFcCtrlNmiEnable = 0x80;
+constexpr uint8_t kFcMaskBackground = 0x08;
+constexpr uint8_t kFcMaskSprites = 0x10;
+constexpr uint8_t kFcStatusVblank = 0x80;
+constexpr uint8_t kFcStatusSprite0Hit = 0x40;
+
+constexpr int32_t kFcVisibleLines = 240;
+constexpr int32_t kFcScreenWidth = 256;
+constexpr int32_t kFcFrameHookLine = 245;
+constexpr int32_t kFcIdleLine = 299;      // PpuCurLine outside the visible lines
+constexpr int32_t kFcIdleNextLine = 300;  // PpuNextLine once the frame is drawn
+
+extern int32_t FcLine;  // -1..260
+extern int32_t PpuCurLine;
+extern int32_t PpuNextLine;
+extern int32_t PpuRendering;
+extern int32_t PpuVblankHold;
+extern int32_t PpuScrollYCounter;
+
+extern uint8_t PpuCtrl, PpuMask, PpuStatus, OamAddr, PpuScrollX, PpuScrollY;
+extern uint16_t PpuVramAddr;
+extern int32_t PpuScrollLatch;
+extern int32_t PpuAddrLatch;
+extern int32_t PpuReadNoAdvance;
+extern int32_t PpuNameTableSelect;
+extern int32_t PpuAddrIncrement;
+extern int32_t PpuSpritePatternTable;
+extern int32_t PpuBgPatternTable;
+extern int32_t PpuMirroring;  // 1 vertical, 0 horizontal (with two screens)
+extern int32_t PpuScreens;    // 1, 2 or 4
+
+constexpr int32_t kFcPpuRamSize = 0x2000;
+constexpr int32_t kFcPaletteOffset = 0x1F00;
+extern uint8_t FcPpuRam[kFcPpuRamSize];  // PPU 0x2000-0x3FFF: name tables A-D, palette
+extern uint8_t* const FcPalette;         // 32 entries
+extern uint8_t* FcNameTables[8];
+extern uint8_t FcOam[256];
+
+int32_t FcLineStep();
+uint8_t FcPpuRead(uint16_t address);
+void FcPpuWrite(uint16_t address, uint8_t value);
+void FcSpriteDma(const uint8_t* source);
+uint8_t FcPpuMemRead(uint16_t address);
+void FcPpuMemWrite(uint16_t address, uint8_t value);
+void FcSetMirroring(int32_t value);
+void FcSetScreens(int32_t count);
+
+int32_t FcPpuInit();
+void FcPpuReset();
+void FcPpuFree();
+
+// The "FAMICOM Video" chunk.
+int32_t FcPpuLoadState();
+int32_t FcPpuSaveState();
+
+// Defined by the renderer: draws the lines passed since the last catch-up.
+void FcPpuCatchUp();

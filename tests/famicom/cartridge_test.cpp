@@ -1,0 +1,210 @@
+// iNES loading, the memory map and its routing, battery RAM, unloading, and the memory chunk.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "cartridge_builder.h"
+#include "driver/state.h"
+#include "famicom/banks.h"
+#include "famicom/cpu.h"
+#include "famicom/memory.h"
+#include "famicom/ppu.h"
+#include "fixtures/temp_file.h"
+
+namespace {
+
+class FcCartridge : public ::testing::Test {
+ protected:
+  void TearDown() override { FcUnload(); }
+};
+
+TEST_F(FcCartridge, LogsEveryStepOfASuccessfulLoad) {
+  std::string path = FcTestCart(2, 2, 1).Write("log.nes");
+  std::string log;
+  ASSERT_EQ(FcTestLoad(path, &log), 0);
+  EXPECT_EQ(log,
+            "Allocating RAM Bank\nAllocating VRAM Bank\n"
+            "Allocating VROM Bank for 1K Bank Change\n  Opening " +
+                path +
+                "\n  Reading Header\n  Allocate 2 x 16k ROM Bank  Ok\n"
+                "  Allocate 1 x 8k VROM Bank  Ok\n  Closing " +
+                path + "\nMapping Memory ( Type 2 )\n");
+  EXPECT_EQ(FcCpu.PC, kFcTestIdleLoop);
+  EXPECT_EQ(FcCpu.S, 0xFF);
+}
+
+TEST_F(FcCartridge, HeaderFields) {
+  struct Case {
+    uint8_t byte6, byte7;
+    int32_t mapper, mirroring, screens, battery;
+  } cases[] = {
+      {0x10, 0x44, 1, 0, 2, 0},  // 0x44 in byte 7: the high nibble is ignored
+      {0x10, 0x20, 0x21, 0, 2, 0}, {0x01, 0x00, 0, 1, 2, 0},  // vertical
+      {0x09, 0x00, 0, 1, 4, 0},                               // four screens whatever bit 0 says
+      {0x02, 0x00, 0, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    FcTestCartridge cart;
+    cart.flags6 = c.byte6 & 0x0F;
+    cart.mapper = c.byte6 >> 4;
+    cart.byte7 = c.byte7;
+    FcTestLoad(cart.Write("header.nes"));
+    EXPECT_EQ(FcMapperNumber, c.mapper) << int(c.byte6);
+    EXPECT_EQ(PpuMirroring, c.mirroring) << int(c.byte6);
+    EXPECT_EQ(PpuScreens, c.screens) << int(c.byte6);
+    EXPECT_EQ(FcHasBattery, c.battery) << int(c.byte6);
+    FcUnload();
+  }
+}
+
+TEST_F(FcCartridge, RefusedImages) {
+  std::vector<uint8_t> good = FcTestCartridge{}.Build();
+  std::vector<uint8_t> badSignature = good;
+  badSignature[3] = 0x1B;
+  std::vector<uint8_t> shortProgram(good.begin(), good.begin() + 16 + 0x4000);
+  std::vector<uint8_t> shortVrom(good.begin(), good.end() - 1);
+  std::vector<uint8_t> shortTrainer = good;
+  shortTrainer[6] |= 0x04;
+  shortTrainer.resize(16 + 100);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {{"short header", {0x4E, 0x45, 0x53, 0x1A, 2}},
+               {"signature", badSignature},
+               {"program bank", shortProgram},
+               {"vrom bank", shortVrom},
+               {"trainer", shortTrainer}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(FcTestLoad(TestWriteFile("bad.nes", c.bytes)), -1) << c.name;
+    EXPECT_EQ(FcRam, nullptr) << c.name;  // a failed load releases everything
+    EXPECT_EQ(FcPrgBanks[0], nullptr) << c.name;
+  }
+  EXPECT_EQ(FcTestLoad(TestPath("missing.nes")), -1);
+
+  std::string log;
+  EXPECT_EQ(FcTestLoad(FcTestCart(5).Write("mapper5.nes"), &log), -1);
+  EXPECT_NE(log.find("Mapping Memory ( Type 5 )\nThis mapper type is not supported\n"),
+            std::string::npos);
+}
+
+TEST_F(FcCartridge, ProcessorMapAndIoRouting) {
+  ASSERT_EQ(FcTestLoad(FcTestCartridge{}.Write("map.nes")), 0);
+  FcRam[0x10] = 0x77;
+  for (uint16_t mirror : {0x0810, 0x1010, 0x1810}) EXPECT_EQ(FcCpuPeek(mirror), 0x77);
+  for (uint16_t quiet : {0x2008, 0x3FFF, 0x4014, 0x4018, 0x5000}) {
+    EXPECT_EQ(FcIoRead(quiet), 0) << quiet;
+  }
+  FcIoWrite(0x6123, 0x5A);
+  EXPECT_EQ(FcSram[0x123], 0x5A);
+  EXPECT_EQ(FcIoRead(0x6123), 0x5A);
+  EXPECT_EQ(FcCpuPeek(0x8000), 0);  // program bank 0, first half
+  EXPECT_EQ(FcCpuPeek(0xC000), 2);  // bank 1
+}
+
+TEST_F(FcCartridge, TrainerSitsAt7000WithoutTouchingBatteryRam) {
+  FcTestCartridge cart;
+  cart.flags6 = 0x06;  // battery and trainer
+  cart.trainer.assign(512, 0xAB);
+  std::string path = cart.Write("trainer.nes");
+  TestWriteFile("trainer.sav", std::vector<uint8_t>(0x2000, 0x33));
+  std::string log;
+  ASSERT_EQ(FcTestLoad(path, &log), 0);
+  EXPECT_NE(log.find("  Reading 512-byte trainer\n"), std::string::npos);
+  EXPECT_NE(log.find("  Reading " + TestPath("trainer.sav") + "\n"), std::string::npos);
+  EXPECT_EQ(FcIoRead(0x7000), 0xAB);
+  EXPECT_EQ(FcIoRead(0x71FF), 0xAB);
+  EXPECT_EQ(FcIoRead(0x7200), 0x00);
+  EXPECT_EQ(FcIoRead(0x6FFF), 0x33);
+  EXPECT_EQ(FcIoRead(0x7800), 0x33);
+  EXPECT_EQ(FcSram[0x1000], 0x33);
+}
+
+TEST_F(FcCartridge, BatteryRamFileSizes) {
+  FcTestCartridge cart;
+  cart.flags6 = 0x02;
+  std::string path = cart.Write("battery.nes");
+  TestWriteFile("battery.sav", std::vector<uint8_t>(8191, 1));
+  EXPECT_EQ(FcTestLoad(path), -1);
+  std::vector<uint8_t> long_(9000, 2);
+  long_[8191] = 9;
+  TestWriteFile("battery.sav", long_);
+  ASSERT_EQ(FcTestLoad(path), 0);
+  EXPECT_EQ(FcSram[8191], 9);
+  FcUnload();
+  // Battery RAM is never written back.
+  EXPECT_EQ(TestReadFile(TestPath("battery.sav")).size(), 9000u);
+  FcUnload();  // a second unload does nothing
+}
+
+TEST_F(FcCartridge, WithoutVromPatternsComeFromCharacterRam) {
+  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("chrram.nes")), 0);
+  EXPECT_EQ(FcPatternPages[0], FcVram);
+  EXPECT_EQ(FcPatternPages[1], FcVram + 0x1000);
+}
+
+// A cartridge without program ROM, or a mapper naming banks the cartridge lacks, leaves
+// absent memory that reads as zeros; nothing is ever fetched through a missing page.
+TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
+  ASSERT_EQ(FcTestLoad(FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
+  for (uint16_t address : {0x8000, 0xC000, 0xFFFC}) EXPECT_EQ(FcCpuPeek(address), 0);
+  EXPECT_EQ(FcCpu.PC, 0x0000);
+  std::memset(FcOam, 0xAA, sizeof FcOam);
+  FcIoWrite(0x4014, 0xFF);  // sprite DMA from absent memory
+  EXPECT_EQ(FcOam[0], 0);
+  EXPECT_EQ(FcOam[255], 0);
+  FcUnload();
+  // MMC2 maps 8 KB banks counted from the end: on a 16 KB cartridge 0xA000 has none.
+  ASSERT_EQ(FcTestLoad(FcTestCart(9, 1, 1).Write("mmc2small.nes")), 0);
+  EXPECT_EQ(FcCpuPeek(0xA000), 0);
+  EXPECT_EQ(FcCpuPeek(0xC000), 0);
+  EXPECT_EQ(FcCpuPeek(0xE000), 1);
+  EXPECT_EQ(FcCpu.PC, kFcTestIdleLoop);
+}
+
+class StateScratch {
+ public:
+  StateScratch() { StateStream = std::tmpfile(); }
+  ~StateScratch() {
+    std::fclose(StateStream);
+    StateStream = nullptr;
+  }
+  StateScratch(const StateScratch&) = delete;
+  StateScratch& operator=(const StateScratch&) = delete;
+};
+
+TEST_F(FcCartridge, MemoryChunkRoundTripsPagesAndChecksIndices) {
+  ASSERT_EQ(FcTestLoad(FcTestCart(4, 4, 2).Write("mmc3.nes")), 0);
+  FcMapPrg8(0, 5);
+  FcMapChr1(4, 9);
+  FcRam[0x42] = 0x42;
+  StateScratch scratch;
+  ASSERT_EQ(FcMemorySaveState(), 0);
+  uint8_t* pages[kFcCpuPageCount];
+  std::memcpy(pages, FcCpuPages, sizeof pages);
+  uint8_t* patterns[2] = {FcPatternPages[0], FcPatternPages[1]};
+  FcMapPrg8(0, 0);
+  FcMapChr8(1);
+  FcRam[0x42] = 0;
+  std::rewind(StateStream);
+  ASSERT_EQ(FcMemoryLoadState(), 0);
+  EXPECT_EQ(std::memcmp(pages, FcCpuPages, sizeof pages), 0);
+  EXPECT_EQ(FcPatternPages[0], patterns[0]);
+  EXPECT_EQ(FcPatternPages[1], patterns[1]);
+  EXPECT_EQ(FcCpuPeek(0x8000), 5);
+  EXPECT_EQ(FcRam[0x42], 0x42);
+
+  // Page indices come from the file: one past the tables, or a piece a slot does not have
+  // (RAM has one 2 KB piece), fails the load and leaves the map as it was.
+  for (uint32_t bad : {kFcPrgPageIndices, 256u * 8 + 1, 0xFFFFFFFFu}) {
+    std::rewind(StateStream);
+    std::fseek(StateStream, 14 + 0x800 + 0x8000 + 0x2000 + 0x2000, SEEK_SET);
+    uint8_t bytes[4] = {uint8_t(bad), uint8_t(bad >> 8), uint8_t(bad >> 16), uint8_t(bad >> 24)};
+    std::fwrite(bytes, 1, 4, StateStream);
+    std::rewind(StateStream);
+    EXPECT_EQ(FcMemoryLoadState(), -1) << bad;
+    EXPECT_EQ(std::memcmp(pages, FcCpuPages, sizeof pages), 0);
+  }
+}
+
+}  // namespace

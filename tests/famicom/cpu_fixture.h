@@ -1,0 +1,41 @@
+// A fake 64 KB bus for the 6502 core: every page and the RAM pointer address one flat array,
+// and the core's call-outs are recorded as (kind, address, value) while reading and writing the
+// same array, so a test sees both what happened and where it went.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "famicom/cpu.h"
+
+struct FcBusCall {
+  char kind;  // 'r' I/O read, 'w' I/O write, 'm' mapper write
+  uint16_t address;
+  uint8_t value;
+  bool operator==(const FcBusCall&) const = default;
+};
+
+class FcCpuFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes bytes starting at an address.
+  void Poke(uint16_t address, const std::vector<uint8_t>& bytes);
+  // Runs one instruction at PC and returns the cycles it charged.
+  int32_t Step();
+
+ public:  // the recorders of the call-outs reach these
+  static std::vector<uint8_t> memory;
+  static std::vector<FcBusCall> calls;
+  // Consulted at every slice end; default: no interrupt requests.
+  static std::function<int32_t()> lineStep;
+  static std::function<int32_t()> irqPoll;
+
+ private:
+  uint8_t* savedRam_ = nullptr;
+  uint8_t* savedPages_[kFcCpuPageCount] = {};
+};

@@ -1,0 +1,165 @@
+// Video registers and line timing: NMI and vertical-blank reads, scroll latches, the
+// mid-frame address rule, the PPU address space, mirroring layouts and the sprite-0 test.
+#include "famicom/ppu.h"
+
+#include <gtest/gtest.h>
+
+#include "cartridge_builder.h"
+#include "driver/frame.h"
+#include "famicom/banks.h"
+#include "famicom/memory.h"
+#include "fixtures/temp_file.h"
+
+namespace {
+
+class FcPpu : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(FcTestLoad(FcTestCart(0, 1, 0).Write("ppu.nes")), 0); }
+  void TearDown() override { FcUnload(); }
+  // Steps lines until FcLine is `line` (wrapping through the frame); returns the last result.
+  static int32_t RunToLine(int32_t line) {
+    int32_t result = 0;
+    do result = FcLineStep();
+    while (FcLine != line);
+    return result;
+  }
+  static void SetAddress(uint16_t address) {
+    FcPpuWrite(0x2006, static_cast<uint8_t>(address >> 8));
+    FcPpuWrite(0x2006, static_cast<uint8_t>(address));
+  }
+};
+
+TEST_F(FcPpu, NmiAtLine245AfterTheFrameHook) {
+  FcPpuWrite(0x2000, kFcCtrlNmiEnable);
+  std::vector<int32_t> nmiLines;
+  int32_t framesAtNmi = -1;
+  int32_t before = FrameCounter;
+  for (int i = 0; i < 262; ++i) {
+    if (FcLineStep() != 0) {
+      nmiLines.push_back(FcLine);
+      framesAtNmi = FrameCounter;
+    }
+  }
+  EXPECT_EQ(nmiLines, std::vector<int32_t>{245});
+  EXPECT_EQ(framesAtNmi, before + 1);  // the hook ran first
+  EXPECT_EQ(FcLine, -1);               // 262 lines a frame
+}
+
+TEST_F(FcPpu, VerticalBlankHeldForThreeLines) {
+  RunToLine(245);
+  for (int line = 245; line <= 247; ++line) {
+    EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
+    EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
+    FcLineStep();
+  }
+  EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank);  // line 248: read once
+  EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, 0);
+}
+
+TEST_F(FcPpu, ScrollLatchAndVerticalCounter) {
+  RunToLine(250);
+  FcPpuRead(0x2002);
+  FcPpuWrite(0x2005, 10);
+  FcPpuWrite(0x2005, 250);
+  EXPECT_EQ(PpuScrollX, 10);
+  EXPECT_EQ(PpuScrollYCounter, 474);  // row 234 of the other vertical table
+  EXPECT_EQ(FcPpuRead(0x2005), 10);
+  EXPECT_EQ(FcPpuRead(0x2005), 474 % 240);
+  // During the visible lines a new vertical scroll waits for the reload at line 239.
+  RunToLine(100);
+  FcPpuWrite(0x2005, 0);
+  FcPpuWrite(0x2005, 20);
+  EXPECT_NE(PpuScrollYCounter % 240, 20);
+  RunToLine(239);
+  EXPECT_EQ(PpuScrollYCounter, 20);
+}
+
+TEST_F(FcPpu, MidFrameAddressWriteMovesThePicture) {
+  RunToLine(1);
+  int32_t counter = PpuScrollYCounter;
+  SetAddress(0x2840);
+  EXPECT_EQ(PpuNameTableSelect, 0);  // lines 0-2 change no scroll
+  EXPECT_EQ(PpuScrollYCounter, counter);
+  RunToLine(100);
+  FcPpuRead(0x2002);
+  SetAddress(0x2840);
+  EXPECT_EQ(PpuNameTableSelect, 2);
+  EXPECT_EQ(PpuScrollYCounter, 16);  // coarse row 2
+  EXPECT_EQ(PpuScrollX, 0);
+}
+
+TEST_F(FcPpu, DataPortReadsTwiceBeforeWalking) {
+  FcPpuMemWrite(0x2400, 0x11);
+  FcPpuMemWrite(0x2401, 0x22);
+  SetAddress(0x2400);
+  EXPECT_EQ(FcPpuRead(0x2007), 0x11);
+  EXPECT_EQ(FcPpuRead(0x2007), 0x11);
+  EXPECT_EQ(FcPpuRead(0x2007), 0x22);
+  FcPpuWrite(0x2000, kFcCtrlIncrement32);
+  SetAddress(0x2000);
+  FcPpuWrite(0x2007, 1);
+  FcPpuWrite(0x2007, 2);
+  EXPECT_EQ(FcPpuMemRead(0x2020), 2);
+}
+
+TEST_F(FcPpu, AddressSpace) {
+  FcPpuMemWrite(0x3F10, 0x2A);
+  EXPECT_EQ(FcPalette[0], 0x2A);
+  FcPpuMemWrite(0x3F14, 0x15);
+  EXPECT_EQ(FcPalette[0x14], 0x15);
+  EXPECT_EQ(FcPalette[0x04], 0x00);
+  FcPpuMemWrite(0x3000, 9);  // 0x3000-0x3EFF and 0x3F20- read 0, ignore writes
+  EXPECT_EQ(FcPpuMemRead(0x3000), 0);
+  EXPECT_EQ(FcPpuMemRead(0x3F20), 0);
+  FcPpuMemWrite(0x1234, 0x77);  // character RAM
+  EXPECT_EQ(FcVram[0x1234], 0x77);
+}
+
+TEST_F(FcPpu, MirroringLayouts) {
+  struct Case {
+    int32_t screens, mirroring;
+    int tables[4];  // A=0 .. D=3
+  } cases[] = {{1, 0, {1, 1, 1, 1}}, {1, 1, {0, 0, 0, 0}}, {2, 0, {0, 0, 1, 1}},
+               {2, 1, {0, 1, 0, 1}}, {4, 0, {0, 1, 2, 3}}, {4, 1, {0, 1, 2, 3}}};
+  for (const Case& c : cases) {
+    FcSetScreens(c.screens);
+    FcSetMirroring(c.mirroring);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(FcNameTables[i], FcPpuRam + c.tables[i] * 0x400) << c.screens << c.mirroring << i;
+  }
+  FcSetScreens(3);  // any other count leaves the tables as they are
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(FcNameTables[i], FcPpuRam + i * 0x400);
+}
+
+TEST_F(FcPpu, SpriteZeroHitFromItsFirstOpaqueRow) {
+  FcVram[0x10 * 16 + 3] = 0x01;  // tile 0x10, row 3
+  FcOam[0] = 50;
+  FcOam[1] = 0x10;
+  FcOam[2] = 0;
+  FcOam[3] = 250;  // X plays no part
+  RunToLine(53);
+  EXPECT_EQ(PpuStatus & kFcStatusSprite0Hit, 0);
+  FcLineStep();
+  EXPECT_EQ(PpuStatus & kFcStatusSprite0Hit, kFcStatusSprite0Hit);
+  RunToLine(245);
+  EXPECT_EQ(PpuStatus & kFcStatusSprite0Hit, 0);  // vertical blank clears it
+}
+
+TEST_F(FcPpu, RegisterReadsLogTheirAddress) {
+  LogCapture capture;
+  FcPpuRead(0x2001);
+  FcPpuRead(0x2002);
+  FcPpuRead(0x2003);
+  FcPpuWrite(0x2002, 0);
+  EXPECT_EQ(capture.Text(), "2001\n2003\nPPU Error\nPPU Error\n");
+}
+
+TEST_F(FcPpu, ControlBitOneReadsInvertedOutsideTheVisibleLines) {
+  FcPpuWrite(0x2000, 0x01);
+  RunToLine(100);
+  EXPECT_EQ(FcPpuRead(0x2000), 0x01);
+  RunToLine(239);
+  EXPECT_EQ(FcPpuRead(0x2000), 0x03);
+}
+
+}  // namespace

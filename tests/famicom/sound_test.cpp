@@ -1,0 +1,188 @@
+// The sound unit's status port through length counters, envelopes and sweeps, its register
+// image, and the sound log.
+#include "famicom/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/emu.h"
+#include "driver/soundlog.h"
+#include "driver/state.h"
+#include "fixtures/temp_file.h"
+
+namespace {
+
+struct Write {
+  uint16_t address;
+  uint8_t value;
+};
+
+// Frame steps until the status port stops showing `bit`.
+int FramesWhileSounding(uint8_t bit) {
+  int frames = 0;
+  while ((FcSoundRead(0x4015) & bit) != 0 && frames < 1000) {
+    FcSoundFrame();
+    ++frames;
+  }
+  return frames;
+}
+
+int FramesUntilSilent(const std::vector<Write>& writes, uint8_t bit) {
+  FcSoundInit();
+  for (const Write& w : writes) FcSoundWrite(w.address, w.value);
+  return FramesWhileSounding(bit);
+}
+
+TEST(FcSound, StatusAfterInitAndEnable) {
+  FcSoundInit();
+  EXPECT_EQ(FcSoundRead(0x4015), 0x60);
+  FcSoundWrite(0x4015, 0x01);
+  for (int i = 0; i < 5; ++i) FcSoundFrame();
+  EXPECT_EQ(FcSoundRead(0x4015), 0x61);  // length 1 from init, halted
+  FcSoundWrite(0x4015, 0x10);
+  FcSoundWrite(0x4012, 0x40);
+  EXPECT_EQ(FcSoundRead(0x4015), 0x70);  // the sample channel's length is 1 and halted
+}
+
+TEST(FcSound, LengthCountersAndEnvelopes) {
+  struct Case {
+    const char* name;
+    std::vector<Write> writes;
+    uint8_t bit;
+    int frames;
+  } cases[] = {
+      {"pulse 0 length 120", {{0x4000, 0x10}, {0x4015, 0x01}, {0x4003, 0x08}}, 0x01, 120},
+      {"pulse 1 holds one frame longer",
+       {{0x4004, 0x10}, {0x4015, 0x02}, {0x4007, 0x08}},
+       0x02,
+       121},
+      {"decaying envelope silences first",
+       {{0x4000, 0x00}, {0x4015, 0x01}, {0x4003, 0x08}},
+       0x01,
+       4},
+      {"disabled channel shows nothing", {{0x4000, 0x10}, {0x4003, 0x08}}, 0x01, 0},
+      {"noise length 10", {{0x400C, 0x10}, {0x4015, 0x08}, {0x400F, 0x10}}, 0x08, 10},
+      {"triangle linear counter", {{0x4015, 0x04}, {0x4008, 0x0C}, {0x400B, 0x08}}, 0x04, 4},
+      // Period 64 sweeping up by half plus one, 1.5 steps a frame: 97, 146, 220, 331, 497,
+      // 746, 1120, 1681, then past 2047 in the sixth frame, which stops the note.
+      {"sweep past the top",
+       {{0x4000, 0x10}, {0x4015, 0x01}, {0x4001, 0x81}, {0x4002, 0x40}, {0x4003, 0x08}},
+       0x01,
+       6},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FramesUntilSilent(c.writes, c.bit), c.frames) << c.name;
+}
+
+TEST(FcSound, RegisterImageAndSoundLog) {
+  FcSoundInit();
+  std::FILE* log = std::tmpfile();
+  SoundLogStream = log;
+  FcSoundWrite(0x4003, 0x5A);
+  FcSoundWrite(0x4015, 0x1F);
+  SoundLogStream = nullptr;
+  EXPECT_EQ(FcSoundRead(0x4003), 0x5A);
+  std::rewind(log);
+  uint8_t records[7] = {};
+  EXPECT_EQ(std::fread(records, 1, sizeof records, log), 6u);
+  EXPECT_EQ(std::vector<uint8_t>(records, records + 6),
+            (std::vector<uint8_t>{0x03, 0x40, 0x5A, 0x15, 0x40, 0x1F}));
+  std::fclose(log);
+}
+
+TEST(FcSound, ChunkRoundTripsChannelState) {
+  FcSoundInit();
+  FcSoundWrite(0x4000, 0x10);
+  FcSoundWrite(0x4015, 0x01);
+  FcSoundWrite(0x4003, 0x08);
+  for (int i = 0; i < 10; ++i) FcSoundFrame();
+  StateStream = std::tmpfile();
+  ASSERT_EQ(FcSoundSaveState(), 0);
+  EXPECT_EQ(std::ftell(StateStream), 13 + 5 * 22 * 4 + 3 * 4);
+  FcSoundInit();
+  std::rewind(StateStream);
+  ASSERT_EQ(FcSoundLoadState(), 0);
+  EXPECT_EQ(FramesWhileSounding(0x01), 110);
+  std::fclose(StateStream);
+  StateStream = nullptr;
+}
+
+// A chunk read from a file can hold values no running unit produces: a zero envelope step, a
+// volume at the bottom of the range, a period at the top. One frame step must still end, with
+// the counters wrapped into silence rather than overflowing.
+TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
+  enum {
+    kLength = 4,
+    kVolume = 5,
+    kEnvAcc = 8,
+    kEnabled = 11,
+    kEnvDecay = 14,
+    kEnvStep = 15,
+    kSweepOn = 16,
+    kSweepPeriod = 17,
+    kSweepDir = 18,
+    kSweepShift = 19,
+    kPeriod = 20
+  };
+  std::vector<std::array<int32_t, 22>> channels(5);
+  for (auto& channel : channels) {
+    channel.fill(0);
+    channel[kLength] = 5;
+    channel[kEnabled] = 1;
+  }
+  channels[0][kEnvDecay] = 1;  // decaying with a step of 0: no divider steps at all
+  channels[0][kVolume] = INT32_MIN;
+  channels[0][kEnvAcc] = INT32_MAX - 10;
+  channels[1][kEnvDecay] = 1;  // decaying from the lowest volume: silent at once
+  channels[1][kEnvStep] = 1;
+  channels[1][kVolume] = INT32_MIN;
+  channels[2][kSweepOn] = 0x80;  // sweeping from the largest period: silent at once
+  channels[2][kSweepPeriod] = 1;
+  channels[2][kSweepDir] = 1;
+  channels[2][kSweepShift] = 1;
+  channels[2][kPeriod] = INT32_MAX;
+  StateStream = std::tmpfile();
+  StateWriteTag("FAMICOM Sound");
+  for (const auto& channel : channels) {
+    for (int32_t field : channel) StateWrite32(static_cast<uint32_t>(field));
+  }
+  for (int i = 0; i < 3; ++i) StateWrite32(0);
+  std::rewind(StateStream);
+  ASSERT_EQ(FcSoundLoadState(), 0);
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  FcSoundFrame();
+  EXPECT_EQ(FcSoundRead(0x4015), 0x60 | 0x01 | 0x08 | 0x10);
+}
+
+// A recorded log starts with the sound chunk; the player finds the console by its code "FC"
+// and restores that chunk before the first record.
+TEST(FcSound, SoundLogHeaderRestoresTheRecordedState) {
+  FcSoundInit();
+  FcSoundWrite(0x4000, 0x10);
+  FcSoundWrite(0x4015, 0x01);
+  FcSoundWrite(0x4003, 0x08);
+  StateStream = std::tmpfile();
+  ASSERT_EQ(FcSoundSaveState(), 0);
+  std::vector<uint8_t> file = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
+                               'd', ' ', 'F', 'i', 'l', 'e', ' ', 'F', 'C'};
+  std::vector<uint8_t> chunk(static_cast<std::size_t>(std::ftell(StateStream)));
+  std::rewind(StateStream);
+  ASSERT_EQ(std::fread(chunk.data(), 1, chunk.size(), StateStream), chunk.size());
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  file.insert(file.end(), chunk.begin(), chunk.end());
+  std::string path = TestWriteFile("fc.snd", file);
+
+  FcSoundInit();
+  ASSERT_EQ(FcSoundRead(0x4015), 0x60);
+  LogCapture quiet;
+  ASSERT_EQ(SoundLogLoad(path.c_str()), 0);
+  EXPECT_EQ(SoundLogConsole, kConsoleFamicom);
+  EXPECT_EQ(FcSoundRead(0x4015), 0x61);
+  SoundLogUnload();
+}
+
+}  // namespace

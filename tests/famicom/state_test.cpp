@@ -1,0 +1,115 @@
+// The complete state file: a save and load restore a running machine exactly, and chunks that
+// are not this console's are refused.
+#include "driver/state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "famicom/cpu.h"
+#include "famicom/memory.h"
+#include "famicom/ppu.h"
+#include "famicom/render.h"
+#include "fixtures/temp_file.h"
+
+namespace {
+
+class FcStateFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSkip_ = FrameSkip;
+    savedType_ = ConsoleType;
+    FrameSkip = 1 << 20;  // nothing is drawn: the run ends at the frame limit
+    ConsoleType = kConsoleFamicom;
+    LogCapture quiet;
+    ASSERT_EQ(FcLoad(kDemo.c_str()), 0);
+  }
+  void TearDown() override {
+    FcUnload();
+    FrameSkip = savedSkip_;
+    ConsoleType = savedType_;
+    FcFrameCount = 0;
+  }
+  static void RunFrames(int frames) {
+    FrameCounter = FrameLimit - frames + 1;
+    EmuRequest = kRequestNone;
+    FcCpuRun();
+  }
+  static std::vector<uint8_t> Save() {
+    StateStream = std::tmpfile();
+    EXPECT_EQ(FcSaveState(), 0);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(std::ftell(StateStream)));
+    std::rewind(StateStream);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), StateStream), bytes.size());
+    std::fclose(StateStream);
+    StateStream = nullptr;
+    return bytes;
+  }
+  static int32_t Load(const std::vector<uint8_t>& bytes) {
+    StateStream = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), StateStream);
+    std::rewind(StateStream);
+    LogCapture quiet;
+    int32_t result = FcLoadState();
+    std::fclose(StateStream);
+    StateStream = nullptr;
+    return result;
+  }
+
+  const std::string kDemo = std::string(KIVO_SOURCE_DIR) + "/demo/famicom/demo.nes";
+
+ private:
+  int32_t savedSkip_ = 0, savedType_ = 0;
+};
+
+TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {
+  RunFrames(40);  // past the button press at frame 30: banks switched, tone started
+  std::vector<uint8_t> saved = Save();
+  RunFrames(7);
+  std::vector<uint8_t> straight = Save();
+
+  FcUnload();
+  {
+    LogCapture quiet;
+    ASSERT_EQ(FcLoad(kDemo.c_str()), 0);
+  }
+  // Leave the fresh machine mid-frame: the timing that is not saved must follow the line
+  // counter that is.
+  for (int line = 0; line < 120; ++line) FcLineStep();
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(FcLine, 245);  // saved as a run returns: at the start of vertical blank
+  EXPECT_EQ(PpuRendering, 0);
+  EXPECT_EQ(PpuCurLine, kFcIdleLine);
+  EXPECT_EQ(PpuVblankHold, 1);
+  EXPECT_EQ(Save(), saved);
+  RunFrames(7);
+  EXPECT_EQ(Save(), straight);
+}
+
+TEST_F(FcStateFile, RefusesForeignOrDamagedStates) {
+  RunFrames(3);
+  std::vector<uint8_t> saved = Save();
+  std::vector<uint8_t> wrongTag = saved;
+  wrongTag[0] = 'X';
+  EXPECT_EQ(Load(wrongTag), -1);
+  std::vector<uint8_t> wrongLine = saved;
+  wrongLine[18 + 3] = 0x40;  // line counter far outside -1..260
+  EXPECT_EQ(Load(wrongLine), -1);
+  // A name-table index past the eight 1 KB pieces of video memory.
+  std::vector<uint8_t> wrongTable = saved;
+  const std::string videoTag = "FAMICOM Video";
+  auto video = std::search(wrongTable.begin(), wrongTable.end(), videoTag.begin(), videoTag.end());
+  ASSERT_NE(video, wrongTable.end());
+  video[13 + 0x2000 + 0x100] = 8;
+  EXPECT_EQ(Load(wrongTable), -1);
+  std::vector<uint8_t> truncated(saved.begin(), saved.begin() + 200);
+  EXPECT_EQ(Load(truncated), -1);
+  EXPECT_EQ(Load(saved), 0);
+}
+
+}  // namespace
