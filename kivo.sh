@@ -25,8 +25,14 @@ setup() {
   for package in "${windows_packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || need_wine=1
   done
-  [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ] && return 0
+  . windows/wine-env.sh
+  if [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ] && kivo_wine_runs; then return 0; fi
   if [ "$(id -u)" -ne 0 ]; then
+    if [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ]; then
+      # Only the Windows tests need it; they fail on their own and say so.
+      echo "kivo.sh: this kernel cannot run 32-bit programs; run './kivo.sh setup' as root to run Wine through qemu-i386" >&2
+      return 0
+    fi
     echo "kivo.sh: missing packages: ${missing[*]} ${windows_packages[*]}; run as root or install them" >&2
     return 1
   fi
@@ -39,6 +45,8 @@ setup() {
     apt-get update -o DPkg::Lock::Timeout=600
     apt_install "${windows_packages[@]}"
   fi
+  # Kernels built without 32-bit support run wine32 through qemu-i386 instead.
+  kivo_wine_enable_qemu
 }
 
 build() {
