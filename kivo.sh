@@ -5,11 +5,12 @@
 #   ./kivo.sh demo    Release build, then every demo cartridge rendered to out/*.png
 #   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan,
 #                     the Windows build of KIVO.SPI and its host test under Wine
+#   ./kivo.sh package Release build, then the Debian package out/kivo_VERSION_ARCH.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686)
+          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 dpkg-dev man-db)
 windows_packages=(wine wine32:i386)
 
 apt_install() {
@@ -72,6 +73,14 @@ demo() {
   done
 }
 
+package() {
+  build release
+  mkdir -p out
+  cpack --config build/release/CPackConfig.cmake -B out
+  rm -rf out/_CPack_Packages
+  ls out/kivo_*.deb
+}
+
 run_tests() {
   local preset=$1
   build "$preset"
@@ -82,6 +91,7 @@ case "${1:-}" in
   setup) setup ;;
   build) setup && build release ;;
   demo) setup && demo ;;
+  package) setup && package ;;
   test)
     setup
     run_tests release
