@@ -11,5 +11,5 @@
 
 // Returns what the callee left in EAX; *stackDelta is 0 when the callee removed exactly
 // `count` 32-bit arguments, negative when it removed fewer, positive when more.
-extern "C" uint32_t HostCallCounted(const void* function, const uint32_t* arguments,
-                                    uint32_t count, int32_t* stackDelta);
+extern "C" uint32_t HostCallCounted(const void* function, const uint32_t* arguments, uint32_t count,
+                                    int32_t* stackDelta);

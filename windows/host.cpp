@@ -54,6 +54,7 @@ Export exportTable[] = {
     {"GetPreview", 7, 7, nullptr},     {"IsSupported", 8, 2, nullptr},
 };
 
+// Positions in exportTable, which is in ordinal order.
 enum ExportIndex {
   kGetArchiveInfo,
   kGetFile,
@@ -63,12 +64,16 @@ enum ExportIndex {
   kGetPluginInfo,
   kGetPreview,
   kIsSupported,
+  kExportCount,
 };
+static_assert(sizeof exportTable / sizeof exportTable[0] == kExportCount, "one row per export");
 
 constexpr uint32_t kFailure = 0xFFFFFFFF;  // -1 as the exports return it
 constexpr uint32_t kDibInfoSize = 40 + 256 * 4;
 
-uint32_t Arg(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+uint32_t Arg(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
 
 uint32_t Call(ExportIndex which, std::vector<uint32_t> arguments) {
   const Export& target = exportTable[which];
@@ -78,9 +83,10 @@ uint32_t Call(ExportIndex which, std::vector<uint32_t> arguments) {
     std::exit(2);
   }
   int32_t delta = 0;
-  uint32_t result = HostCallCounted(reinterpret_cast<const void*>(target.address),
-                                    arguments.data(), target.argumentCount, &delta);
-  Check(delta == 0, "%s left the stack pointer %d bytes off: not %u arguments removed by the callee",
+  uint32_t result = HostCallCounted(reinterpret_cast<const void*>(target.address), arguments.data(),
+                                    target.argumentCount, &delta);
+  Check(delta == 0,
+        "%s left the stack pointer %d bytes off: not %u arguments removed by the callee",
         target.name, delta, target.argumentCount);
   return result;
 }
@@ -139,14 +145,14 @@ void CheckPluginInfo() {
                                             static_cast<uint32_t>(c.length)});
     Check(length == std::strlen(c.text) && std::strcmp(buffer, c.text) == 0,
           "GetPluginInfo(%d, %d) gave %u \"%.40s\"", c.number, c.length, length, buffer);
-    Check(c.length == 256 || buffer[c.length] == 'z',
-          "GetPluginInfo(%d, %d) wrote past the buffer", c.number, c.length);
+    Check(c.length == 256 || buffer[c.length] == 'z', "GetPluginInfo(%d, %d) wrote past the buffer",
+          c.number, c.length);
   }
   for (int32_t number : {4, -1}) {
     char buffer[8] = "keep";
     uint32_t length = Call(kGetPluginInfo, {static_cast<uint32_t>(number), Arg(buffer), 8});
-    Check(length == 0 && std::strcmp(buffer, "keep") == 0, "GetPluginInfo(%d) answered %u",
-          number, length);
+    Check(length == 0 && std::strcmp(buffer, "keep") == 0, "GetPluginInfo(%d) answered %u", number,
+          length);
   }
 }
 
@@ -155,13 +161,21 @@ void CheckIsSupported() {
     const char* name;
     uint32_t expected;
   } cases[] = {
-      {"ROM.Gbc", kFailure}, {"a.SMD", kFailure}, {"g.PcE", kFailure}, {"xnes", kFailure},
-      {"a.sgb", kFailure},   {"gb", kFailure},    {"x.sfc", 0},        {"tune.snd", 0},
-      {"ce", 0},             {"", 0},
+      {"ROM.Gbc", kFailure},
+      {"a.SMD", kFailure},
+      {"g.PcE", kFailure},
+      {"xnes", kFailure},
+      {"a.sgb", kFailure},
+      {"gb", kFailure},
+      {"x.sfc", 0},
+      {"tune.snd", 0},
+      {"ce", 0},
+      {"", 0},
   };
   for (const Case& c : cases) {
     uint32_t answer = Call(kIsSupported, {Arg(c.name), 0xDEADBEEF});
-    Check(answer == c.expected, "IsSupported(\"%s\") answered %d", c.name, static_cast<int32_t>(answer));
+    Check(answer == c.expected, "IsSupported(\"%s\") answered %d", c.name,
+          static_cast<int32_t>(answer));
   }
 }
 
@@ -169,7 +183,8 @@ void CheckStubs() {
   HLOCAL untouched = reinterpret_cast<HLOCAL>(0x1234);
   HLOCAL first = untouched, second = untouched;
   char destination[4] = "abc";
-  Check(Call(kGetPreview, {Arg("x.pce"), 0, 0, Arg(&first), Arg(&second), Arg(reinterpret_cast<void*>(RecordProgress)), 7}) == kFailure,
+  Check(Call(kGetPreview, {Arg("x.pce"), 0, 0, Arg(&first), Arg(&second),
+                           Arg(reinterpret_cast<void*>(RecordProgress)), 7}) == kFailure,
         "GetPreview did not fail");
   Check(Call(kGetArchiveInfo, {Arg("x.pce"), 0, 0, Arg(&first)}) == kFailure,
         "GetArchiveInfo did not fail");
@@ -195,28 +210,33 @@ void CheckFailures(const std::string& missing, const std::string& tooShort) {
           info.colourDepth);
 
     progressCalls.clear();
-    HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111), bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
-    uint32_t result = Call(kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle),
-                                         Arg(reinterpret_cast<void*>(RecordProgress)), 99});
+    HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
+           bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
+    uint32_t result =
+        Call(kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle),
+                           Arg(reinterpret_cast<void*>(RecordProgress)), 99});
     Check(result == kFailure && infoHandle == nullptr && bitsHandle == nullptr,
           "GetPicture on %s gave %d with handles %p %p", path.c_str(), static_cast<int32_t>(result),
           infoHandle, bitsHandle);
-    Check(progressCalls.size() == 1 && progressCalls[0].position == 0 && progressCalls[0].total == 1 &&
-              progressCalls[0].userData == 99,
+    Check(progressCalls.size() == 1 && progressCalls[0].position == 0 &&
+              progressCalls[0].total == 1 && progressCalls[0].userData == 99,
           "GetPicture on %s reported progress %u times", path.c_str(),
           static_cast<unsigned>(progressCalls.size()));
   }
   progressCalls.clear();
-  HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111), bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
-  uint32_t result = Call(kGetPicture, {Arg(missing.c_str()), 0, 1, Arg(&infoHandle), Arg(&bitsHandle),
-                                       Arg(reinterpret_cast<void*>(RecordProgress)), 99});
+  HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
+         bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
+  uint32_t result =
+      Call(kGetPicture, {Arg(missing.c_str()), 0, 1, Arg(&infoHandle), Arg(&bitsHandle),
+                         Arg(reinterpret_cast<void*>(RecordProgress)), 99});
   Check(result == kFailure && infoHandle == reinterpret_cast<HLOCAL>(0x1111) &&
             bitsHandle == reinterpret_cast<HLOCAL>(0x2222) && progressCalls.empty(),
         "GetPicture with flags 1 did not refuse at once");
 }
 
 uint32_t Read32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<uint32_t>(at[3]) << 24;
+  return static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<uint32_t>(at[3])
+                                                                       << 24;
 }
 
 void Put32(std::string& out, uint32_t value) {
@@ -225,7 +245,8 @@ void Put32(std::string& out, uint32_t value) {
 
 // One block as a viewer meets it: handed over locked once, of the promised size, then
 // unlocked and freed.
-std::string TakeBlock(HLOCAL handle, SIZE_T expectedSize, const char* what, const std::string& path) {
+std::string TakeBlock(HLOCAL handle, SIZE_T expectedSize, const char* what,
+                      const std::string& path) {
   std::string bytes;
   if (handle == nullptr) return bytes;
   UINT flags = LocalFlags(handle);
@@ -247,15 +268,17 @@ std::string TakeBlock(HLOCAL handle, SIZE_T expectedSize, const char* what, cons
 // GetPicture on one cartridge; returns the picture as a BMP file, empty when there is none.
 std::string TakePicture(const std::string& path, bool withProgress, const PictureInfo& size) {
   progressCalls.clear();
-  HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111), bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
+  HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
+         bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
   uint32_t callback = withProgress ? Arg(reinterpret_cast<void*>(RecordProgress)) : 0;
-  uint32_t result = Call(kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle),
-                                       callback, 0x5A5A});
+  uint32_t result = Call(
+      kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle), callback, 0x5A5A});
   Check(result == 0, "GetPicture on %s answered %d", path.c_str(), static_cast<int32_t>(result));
   if (withProgress) {
     bool ordered = progressCalls.size() == 2 && progressCalls[0].position == 0 &&
                    progressCalls[1].position == 1;
-    for (const ProgressCall& call : progressCalls) ordered = ordered && call.total == 1 && call.userData == 0x5A5A;
+    for (const ProgressCall& call : progressCalls)
+      ordered = ordered && call.total == 1 && call.userData == 0x5A5A;
     Check(ordered, "GetPicture on %s reported progress %u times, not (0, 1) then (1, 1)",
           path.c_str(), static_cast<unsigned>(progressCalls.size()));
   }
@@ -263,11 +286,13 @@ std::string TakePicture(const std::string& path, bool withProgress, const Pictur
 
   uint32_t stride = (static_cast<uint32_t>(size.width) + 3) / 4 * 4;
   std::string info = TakeBlock(infoHandle, kDibInfoSize, "information", path);
-  std::string bits = TakeBlock(bitsHandle, stride * static_cast<uint32_t>(size.height), "pixel", path);
+  std::string bits =
+      TakeBlock(bitsHandle, stride * static_cast<uint32_t>(size.height), "pixel", path);
   if (info.size() != kDibInfoSize) return "";
   const auto* header = reinterpret_cast<const uint8_t*>(info.data());
   Check(Read32(header) == 40 && Read32(header + 4) == static_cast<uint32_t>(size.width) &&
-            Read32(header + 8) == static_cast<uint32_t>(size.height) && Read32(header + 12) == (8u << 16 | 1),
+            Read32(header + 8) == static_cast<uint32_t>(size.height) &&
+            Read32(header + 12) == (8u << 16 | 1),
         "%s: the bitmap header disagrees with GetPictureInfo's %dx%d", path.c_str(), size.width,
         size.height);
 
@@ -289,7 +314,8 @@ void CheckCartridge(const std::string& path, const std::string& outputStem) {
   PictureInfo size;
   std::memset(&size, 0xCC, sizeof size);
   uint32_t result = Call(kGetPictureInfo, {Arg(path.c_str()), 0, 0, Arg(&size)});
-  Check(result == 0, "GetPictureInfo on %s answered %d", path.c_str(), static_cast<int32_t>(result));
+  Check(result == 0, "GetPictureInfo on %s answered %d", path.c_str(),
+        static_cast<int32_t>(result));
   Check(size.left == 0 && size.top == 0 && size.width > 0 && size.height > 0 &&
             size.horizontalDensity == 0 && size.verticalDensity == 0 && size.colourDepth == 8 &&
             size.infoText == 0,

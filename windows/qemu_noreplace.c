@@ -30,17 +30,22 @@ static void *KeepOnlyExact(void *got, void *wanted, SizeType length) {
 void *mmap(void *address, SizeType length, int protection, int flags, int file, long offset) {
   static Mmap32 next;
   if (next == 0) next = (Mmap32)dlsym(RTLD_NEXT_HANDLE, "mmap");
-  if ((flags & MAP_FIXED_NOREPLACE_FLAG) == 0) return next(address, length, protection, flags, file, offset);
-  return KeepOnlyExact(next(address, length, protection, flags & ~MAP_FIXED_NOREPLACE_FLAG, file, offset),
-                       address, length);
+  if ((flags & MAP_FIXED_NOREPLACE_FLAG) == 0)
+    return next(address, length, protection, flags, file, offset);
+  return KeepOnlyExact(
+      next(address, length, protection, flags & ~MAP_FIXED_NOREPLACE_FLAG, file, offset), address,
+      length);
 }
 
-void *mmap64(void *address, SizeType length, int protection, int flags, int file, long long offset) {
+void *mmap64(void *address, SizeType length, int protection, int flags, int file,
+             long long offset) {
   static Mmap64 next;
   if (next == 0) next = (Mmap64)dlsym(RTLD_NEXT_HANDLE, "mmap64");
-  if ((flags & MAP_FIXED_NOREPLACE_FLAG) == 0) return next(address, length, protection, flags, file, offset);
-  return KeepOnlyExact(next(address, length, protection, flags & ~MAP_FIXED_NOREPLACE_FLAG, file, offset),
-                       address, length);
+  if ((flags & MAP_FIXED_NOREPLACE_FLAG) == 0)
+    return next(address, length, protection, flags, file, offset);
+  return KeepOnlyExact(
+      next(address, length, protection, flags & ~MAP_FIXED_NOREPLACE_FLAG, file, offset), address,
+      length);
 }
 #else
 int kivoNoReplaceUnused;

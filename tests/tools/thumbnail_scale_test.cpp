@@ -15,7 +15,8 @@ ToolPicture Pattern(int32_t width, int32_t height) {
   picture.pixels.resize(static_cast<std::size_t>(width) * height);
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      picture.pixels[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(x + 100 * (y % 2));
+      picture.pixels[static_cast<std::size_t>(y) * width + x] =
+          static_cast<uint8_t>(x + 100 * (y % 2));
     }
   }
   return picture;
@@ -25,12 +26,12 @@ TEST(ThumbnailScale, FitsTheLongerSideAndKeepsTheRatio) {
   struct Case {
     int32_t width, height, size, scaledWidth, scaledHeight;
   } cases[] = {
-      {256, 240, 128, 128, 120},  // landscape
-      {160, 144, 128, 128, 115},  // 115.2 rounds down
-      {240, 256, 100, 93, 100},   // portrait
-      {256, 224, 256, 256, 224},  // already fits exactly
-      {160, 144, 1024, 160, 144}, // never enlarged
-      {256, 1, 16, 16, 1},        // a sliver keeps at least one row
+      {256, 240, 128, 128, 120},   // landscape
+      {160, 144, 128, 128, 115},   // 115.2 rounds down
+      {240, 256, 100, 93, 100},    // portrait
+      {256, 224, 256, 256, 224},   // already fits exactly
+      {160, 144, 1024, 160, 144},  // never enlarged
+      {256, 1, 16, 16, 1},         // a sliver keeps at least one row
   };
   for (const Case& c : cases) {
     ToolPicture scaled = ToolScaleToFit(Pattern(c.width, c.height), c.size);
