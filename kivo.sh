@@ -7,12 +7,13 @@
 #   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, a short
 #                     pass of every fuzzer,
 #                     the Windows build of KIVO.SPI and its host test under Wine
+#   ./kivo.sh package Release build, then the Debian package out/kivo_VERSION_ARCH.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 valgrind python3 time
-          libclang-rt-14-dev)
+          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 dpkg-dev man-db
+          valgrind python3 time libclang-rt-14-dev)
 windows_packages=(wine wine32:i386)
 
 apt_install() {
@@ -28,8 +29,14 @@ setup() {
   for package in "${windows_packages[@]}"; do
     dpkg -s "$package" >/dev/null 2>&1 || need_wine=1
   done
-  [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ] && return 0
+  . windows/wine-env.sh
+  if [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ] && kivo_wine_runs; then return 0; fi
   if [ "$(id -u)" -ne 0 ]; then
+    if [ ${#missing[@]} -eq 0 ] && [ $need_wine -eq 0 ]; then
+      # Only the Windows tests need it; they fail on their own and say so.
+      echo "kivo.sh: this kernel cannot run 32-bit programs; run './kivo.sh setup' as root to run Wine through qemu-i386" >&2
+      return 0
+    fi
     echo "kivo.sh: missing packages: ${missing[*]} ${windows_packages[*]}; run as root or install them" >&2
     return 1
   fi
@@ -42,6 +49,8 @@ setup() {
     apt-get update -o DPkg::Lock::Timeout=600
     apt_install "${windows_packages[@]}"
   fi
+  # Kernels built without 32-bit support run wine32 through qemu-i386 instead.
+  kivo_wine_enable_qemu
 }
 
 build() {
@@ -67,6 +76,14 @@ demo() {
   done
 }
 
+package() {
+  build release
+  mkdir -p out
+  cpack --config build/release/CPackConfig.cmake -B out
+  rm -rf out/_CPack_Packages
+  ls out/kivo_*.deb
+}
+
 run_tests() {
   local preset=$1
   build "$preset"
@@ -78,6 +95,7 @@ case "${1:-}" in
   build) setup && build release ;;
   demo) setup && demo ;;
   bench) setup && build release && bench/run.sh ;;
+  package) setup && package ;;
   test)
     setup
     run_tests release

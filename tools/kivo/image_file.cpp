@@ -2,6 +2,7 @@
 #include "image_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,14 @@ namespace {
 
 std::string OpenError(const std::string& path) {
   return "cannot write " + path + " (" + std::strerror(errno) + ")";
+}
+
+// A picture that could not be written whole is removed: a file manager or script would take a
+// half-written file for the picture. Only a plain file: the output may be a device.
+std::string Discard(const std::string& path, const std::string& error) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) std::remove(path.c_str());
+  return error;
 }
 
 void Put16(std::FILE* file, uint32_t value) {
@@ -36,7 +45,7 @@ std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-    return "cannot write " + path + " (PNG encoder failed)";
+    return Discard(path, "cannot write " + path + " (PNG encoder failed)");
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
@@ -54,7 +63,7 @@ std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   bool closed = std::fclose(file) == 0;
-  return closed ? "" : OpenError(path);
+  return closed ? "" : Discard(path, OpenError(path));
 }
 
 std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path) {
@@ -71,7 +80,7 @@ std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path) {
   std::fwrite(picture.dibBits.data(), 1, picture.dibBits.size(), file);
   bool ok = !std::ferror(file);
   ok = std::fclose(file) == 0 && ok;
-  return ok ? "" : OpenError(path);
+  return ok ? "" : Discard(path, OpenError(path));
 }
 
 std::string ToolWritePicture(const ToolPicture& picture, const std::string& path) {

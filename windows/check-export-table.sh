@@ -1,0 +1,41 @@
+#!/bin/sh
+# The export and import tables of KIVO.SPI as a viewer's loader sees them: a 32-bit DLL named
+# KIVO.SPI that exports exactly the eight plug-in functions, undecorated, with ordinals 1..8 in
+# alphabetical order, and imports only DLLs that every Windows system has.
+set -eu
+dll=$1
+objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+dump=$(mktemp)
+trap 'rm -f "$dump"' EXIT
+"$objdump" -p "$dll" > "$dump"
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+grep -q 'file format pei-i386' "$dump" || fail "not a 32-bit x86 PE file"
+grep -Eq '^Name[[:space:]]+[0-9a-f]+ KIVO\.SPI$' "$dump" || fail "module name is not KIVO.SPI"
+grep -Eq '^Ordinal Base[[:space:]]+1$' "$dump" || fail "ordinals do not start at 1"
+addresses=$(sed -n '/^Export Address Table -- /,/^$/p' "$dump" | grep -c 'Export RVA' || true)
+[ "$addresses" -eq 8 ] || fail "$addresses exported addresses, not 8"
+
+expected='[   0] GetArchiveInfo
+[   1] GetFile
+[   2] GetFileInfo
+[   3] GetPicture
+[   4] GetPictureInfo
+[   5] GetPluginInfo
+[   6] GetPreview
+[   7] IsSupported'
+names=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' "$dump" | sed -n 's/^[[:space:]]\{1,\}\(\[.*\)$/\1/p')
+[ "$names" = "$expected" ] || fail "exported names and ordinals (ordinal - 1, name):
+$names"
+
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' "$dump")
+[ -n "$imports" ] || fail "no imports found"
+for dll_name in $imports; do
+  case $(echo "$dll_name" | tr 'A-Z' 'a-z') in
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll) ;;
+    *) fail "imports $dll_name, which a Windows system does not provide" ;;
+  esac
+done
+[ $failed -eq 0 ] && echo "KIVO.SPI: eight exports 1..8, imports $(echo $imports)"
+exit $failed

@@ -1,0 +1,376 @@
+// A Windows image viewer in miniature: loads KIVO.SPI by its module name, as a viewer does, and
+// calls every export through the stack-watching call so that a wrong argument count or calling
+// convention shows up as a failure rather than a quietly repaired stack.
+//
+//   kivo_host OUTDIR [CARTRIDGE...]
+//
+// For each cartridge it asks for the picture's size, then for the picture twice (without and
+// with a progress callback), checks the blocks it gets as a viewer would use them and writes
+// them as OUTDIR\N-plain.bmp and OUTDIR\N-progress.bmp; a native program makes the same calls
+// on libkivo.so so that the two sets can be compared byte for byte. Everything else it checks
+// needs no cartridge at all, so it runs before any console exists.
+//
+// It knows the plug-in only by its documented interface: no header of ours is included.
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "call_counted.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const char* format, ...) {
+  if (ok) return;
+  ++failures;
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::fputs("FAILED: ", stdout);
+  std::vfprintf(stdout, format, arguments);
+  std::fputc('\n', stdout);
+  va_end(arguments);
+}
+
+// The export table as a viewer expects it: alphabetical ordinals and the argument counts that
+// decide how many bytes the callee removes.
+struct Export {
+  const char* name;
+  WORD ordinal;
+  uint32_t argumentCount;
+  FARPROC address;
+};
+
+Export exportTable[] = {
+    {"GetArchiveInfo", 1, 4, nullptr}, {"GetFile", 2, 6, nullptr},
+    {"GetFileInfo", 3, 5, nullptr},    {"GetPicture", 4, 7, nullptr},
+    {"GetPictureInfo", 5, 4, nullptr}, {"GetPluginInfo", 6, 3, nullptr},
+    {"GetPreview", 7, 7, nullptr},     {"IsSupported", 8, 2, nullptr},
+};
+
+// Positions in exportTable, which is in ordinal order.
+enum ExportIndex {
+  kGetArchiveInfo,
+  kGetFile,
+  kGetFileInfo,
+  kGetPicture,
+  kGetPictureInfo,
+  kGetPluginInfo,
+  kGetPreview,
+  kIsSupported,
+  kExportCount,
+};
+static_assert(sizeof exportTable / sizeof exportTable[0] == kExportCount, "one row per export");
+
+constexpr uint32_t kFailure = 0xFFFFFFFF;  // -1 as the exports return it
+constexpr uint32_t kDibInfoSize = 40 + 256 * 4;
+
+uint32_t Arg(const void* pointer) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+uint32_t Call(ExportIndex which, std::vector<uint32_t> arguments) {
+  const Export& target = exportTable[which];
+  if (arguments.size() != target.argumentCount) {
+    std::fprintf(stderr, "kivo_host: %s called with %u arguments\n", target.name,
+                 static_cast<unsigned>(arguments.size()));
+    std::exit(2);
+  }
+  int32_t delta = 0;
+  uint32_t result = HostCallCounted(reinterpret_cast<const void*>(target.address), arguments.data(),
+                                    target.argumentCount, &delta);
+  Check(delta == 0,
+        "%s left the stack pointer %d bytes off: not %u arguments removed by the callee",
+        target.name, delta, target.argumentCount);
+  return result;
+}
+
+#pragma pack(push, 1)
+struct PictureInfo {  // what GetPictureInfo fills: 26 bytes
+  int32_t left, top, width, height;
+  uint16_t horizontalDensity, verticalDensity;
+  int16_t colourDepth;
+  uint32_t infoText;
+};
+#pragma pack(pop)
+static_assert(sizeof(PictureInfo) == 26, "the record is packed");
+
+struct ProgressCall {
+  int32_t position, total, userData;
+};
+std::vector<ProgressCall> progressCalls;
+
+// Answers non-zero, which a viewer uses to ask for an abort: the plug-in must not listen.
+int32_t WINAPI RecordProgress(int32_t position, int32_t total, int32_t userData) {
+  progressCalls.push_back({position, total, userData});
+  return 1;
+}
+
+void CheckExportsResolve(HMODULE module) {
+  for (Export& entry : exportTable) {
+    entry.address = GetProcAddress(module, entry.name);
+    FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(entry.ordinal));
+    Check(entry.address != nullptr, "%s is not exported by name", entry.name);
+    Check(entry.address == byOrdinal, "%s and ordinal %u resolve to different code", entry.name,
+          entry.ordinal);
+    std::string decorated = std::string(entry.name) + "@" + std::to_string(4 * entry.argumentCount);
+    Check(GetProcAddress(module, decorated.c_str()) == nullptr, "decorated alias %s is exported",
+          decorated.c_str());
+  }
+  Check(GetProcAddress(module, MAKEINTRESOURCEA(9)) == nullptr, "an export with ordinal 9 exists");
+  Check(GetProcAddress(module, "DllMain") == nullptr, "DllMain is exported");
+}
+
+void CheckPluginInfo() {
+  struct Case {
+    int32_t number, length;
+    const char* text;
+  } cases[] = {
+      {0, 256, "00IN"},
+      {1, 256, "KIVO Version 0.21"},
+      {2, 256, "*.pce;*.nes;*.gb;*.gbc;*.sgb;*.cgb;*.smc;*smd"},
+      {3, 256, "ROM File (*.pce;*.nes;*.gb)"},
+      {1, 5, "KIVO"},
+  };
+  for (const Case& c : cases) {
+    char buffer[256];
+    std::memset(buffer, 'z', sizeof buffer);
+    uint32_t length = Call(kGetPluginInfo, {static_cast<uint32_t>(c.number), Arg(buffer),
+                                            static_cast<uint32_t>(c.length)});
+    Check(length == std::strlen(c.text) && std::strcmp(buffer, c.text) == 0,
+          "GetPluginInfo(%d, %d) gave %u \"%.40s\"", c.number, c.length, length, buffer);
+    Check(c.length == 256 || buffer[c.length] == 'z', "GetPluginInfo(%d, %d) wrote past the buffer",
+          c.number, c.length);
+  }
+  for (int32_t number : {4, -1}) {
+    char buffer[8] = "keep";
+    uint32_t length = Call(kGetPluginInfo, {static_cast<uint32_t>(number), Arg(buffer), 8});
+    Check(length == 0 && std::strcmp(buffer, "keep") == 0, "GetPluginInfo(%d) answered %u", number,
+          length);
+  }
+}
+
+void CheckIsSupported() {
+  struct Case {
+    const char* name;
+    uint32_t expected;
+  } cases[] = {
+      {"ROM.Gbc", kFailure},
+      {"a.SMD", kFailure},
+      {"g.PcE", kFailure},
+      {"xnes", kFailure},
+      {"a.sgb", kFailure},
+      {"gb", kFailure},
+      {"x.sfc", 0},
+      {"tune.snd", 0},
+      {"ce", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t answer = Call(kIsSupported, {Arg(c.name), 0xDEADBEEF});
+    Check(answer == c.expected, "IsSupported(\"%s\") answered %d", c.name,
+          static_cast<int32_t>(answer));
+  }
+}
+
+void CheckStubs() {
+  HLOCAL untouched = reinterpret_cast<HLOCAL>(0x1234);
+  HLOCAL first = untouched, second = untouched;
+  char destination[4] = "abc";
+  Check(Call(kGetPreview, {Arg("x.pce"), 0, 0, Arg(&first), Arg(&second),
+                           Arg(reinterpret_cast<void*>(RecordProgress)), 7}) == kFailure,
+        "GetPreview did not fail");
+  Check(Call(kGetArchiveInfo, {Arg("x.pce"), 0, 0, Arg(&first)}) == kFailure,
+        "GetArchiveInfo did not fail");
+  Check(Call(kGetFileInfo, {Arg("x.pce"), 0, Arg("y"), 0, Arg(destination)}) == kFailure,
+        "GetFileInfo did not fail");
+  Check(Call(kGetFile, {Arg("x.pce"), 0, Arg(destination), 0, 0, 0}) == kFailure,
+        "GetFile did not fail");
+  Check(first == untouched && second == untouched && std::strcmp(destination, "abc") == 0 &&
+            progressCalls.empty(),
+        "a stub touched its arguments");
+}
+
+// Every way a picture request fails without a picture.
+void CheckFailures(const std::string& missing, const std::string& tooShort) {
+  for (const std::string& path : {missing, tooShort}) {
+    PictureInfo info;
+    std::memset(&info, 0xCC, sizeof info);
+    Check(Call(kGetPictureInfo, {Arg(path.c_str()), 0, 0, Arg(&info)}) == kFailure,
+          "GetPictureInfo on %s did not fail", path.c_str());
+    Check(info.left == 0 && info.top == 0 && info.width == 320 && info.height == 240 &&
+              info.colourDepth == 8 && info.horizontalDensity == 0 && info.infoText == 0,
+          "GetPictureInfo on %s left %dx%d depth %d", path.c_str(), info.width, info.height,
+          info.colourDepth);
+
+    progressCalls.clear();
+    HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
+           bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
+    uint32_t result =
+        Call(kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle),
+                           Arg(reinterpret_cast<void*>(RecordProgress)), 99});
+    Check(result == kFailure && infoHandle == nullptr && bitsHandle == nullptr,
+          "GetPicture on %s gave %d with handles %p %p", path.c_str(), static_cast<int32_t>(result),
+          infoHandle, bitsHandle);
+    Check(progressCalls.size() == 1 && progressCalls[0].position == 0 &&
+              progressCalls[0].total == 1 && progressCalls[0].userData == 99,
+          "GetPicture on %s reported progress %u times", path.c_str(),
+          static_cast<unsigned>(progressCalls.size()));
+  }
+  progressCalls.clear();
+  HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
+         bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
+  uint32_t result =
+      Call(kGetPicture, {Arg(missing.c_str()), 0, 1, Arg(&infoHandle), Arg(&bitsHandle),
+                         Arg(reinterpret_cast<void*>(RecordProgress)), 99});
+  Check(result == kFailure && infoHandle == reinterpret_cast<HLOCAL>(0x1111) &&
+            bitsHandle == reinterpret_cast<HLOCAL>(0x2222) && progressCalls.empty(),
+        "GetPicture with flags 1 did not refuse at once");
+}
+
+uint32_t Read32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0] | at[1] << 8 | at[2] << 16) | static_cast<uint32_t>(at[3])
+                                                                       << 24;
+}
+
+void Put32(std::string& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+// One block as a viewer meets it: handed over locked once, of the promised size, then
+// unlocked and freed.
+std::string TakeBlock(HLOCAL handle, SIZE_T expectedSize, const char* what,
+                      const std::string& path) {
+  std::string bytes;
+  if (handle == nullptr) return bytes;
+  UINT flags = LocalFlags(handle);
+  Check(flags != LMEM_INVALID_HANDLE && (flags & LMEM_LOCKCOUNT) == 1,
+        "%s block of %s: lock count %u, not handed over locked once", what, path.c_str(),
+        flags & LMEM_LOCKCOUNT);
+  SIZE_T size = LocalSize(handle);
+  Check(size == expectedSize, "%s block of %s holds %lu bytes, not %lu", what, path.c_str(),
+        static_cast<unsigned long>(size), static_cast<unsigned long>(expectedSize));
+  const auto* data = static_cast<const uint8_t*>(LocalLock(handle));
+  Check(data != nullptr, "%s block of %s cannot be locked", what, path.c_str());
+  if (data != nullptr) bytes.assign(reinterpret_cast<const char*>(data), size);
+  while (LocalUnlock(handle)) {
+  }
+  Check(LocalFree(handle) == nullptr, "%s block of %s cannot be freed", what, path.c_str());
+  return bytes;
+}
+
+// GetPicture on one cartridge; returns the picture as a BMP file, empty when there is none.
+std::string TakePicture(const std::string& path, bool withProgress, const PictureInfo& size) {
+  progressCalls.clear();
+  HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
+         bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
+  uint32_t callback = withProgress ? Arg(reinterpret_cast<void*>(RecordProgress)) : 0;
+  uint32_t result = Call(
+      kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle), callback, 0x5A5A});
+  Check(result == 0, "GetPicture on %s answered %d", path.c_str(), static_cast<int32_t>(result));
+  if (withProgress) {
+    bool ordered = progressCalls.size() == 2 && progressCalls[0].position == 0 &&
+                   progressCalls[1].position == 1;
+    for (const ProgressCall& call : progressCalls)
+      ordered = ordered && call.total == 1 && call.userData == 0x5A5A;
+    Check(ordered, "GetPicture on %s reported progress %u times, not (0, 1) then (1, 1)",
+          path.c_str(), static_cast<unsigned>(progressCalls.size()));
+  }
+  if (result != 0) return "";
+
+  uint32_t stride = (static_cast<uint32_t>(size.width) + 3) / 4 * 4;
+  std::string info = TakeBlock(infoHandle, kDibInfoSize, "information", path);
+  std::string bits =
+      TakeBlock(bitsHandle, stride * static_cast<uint32_t>(size.height), "pixel", path);
+  if (info.size() != kDibInfoSize) return "";
+  const auto* header = reinterpret_cast<const uint8_t*>(info.data());
+  Check(Read32(header) == 40 && Read32(header + 4) == static_cast<uint32_t>(size.width) &&
+            Read32(header + 8) == static_cast<uint32_t>(size.height) &&
+            Read32(header + 12) == (8u << 16 | 1),
+        "%s: the bitmap header disagrees with GetPictureInfo's %dx%d", path.c_str(), size.width,
+        size.height);
+
+  std::string file = "BM";
+  Put32(file, 14 + kDibInfoSize + static_cast<uint32_t>(bits.size()));
+  Put32(file, 0);
+  Put32(file, 14 + kDibInfoSize);
+  return file + info + bits;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  bool ok = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+  Check(ok, "cannot write %s", path.c_str());
+}
+
+void CheckCartridge(const std::string& path, const std::string& outputStem) {
+  PictureInfo size;
+  std::memset(&size, 0xCC, sizeof size);
+  uint32_t result = Call(kGetPictureInfo, {Arg(path.c_str()), 0, 0, Arg(&size)});
+  Check(result == 0, "GetPictureInfo on %s answered %d", path.c_str(),
+        static_cast<int32_t>(result));
+  Check(size.left == 0 && size.top == 0 && size.width > 0 && size.height > 0 &&
+            size.horizontalDensity == 0 && size.verticalDensity == 0 && size.colourDepth == 8 &&
+            size.infoText == 0,
+        "GetPictureInfo on %s filled %d,%d %dx%d depth %d", path.c_str(), size.left, size.top,
+        size.width, size.height, size.colourDepth);
+  std::string plain = TakePicture(path, false, size);
+  std::string withProgress = TakePicture(path, true, size);
+  if (!plain.empty()) WriteFile(outputStem + "-plain.bmp", plain);
+  if (!withProgress.empty()) WriteFile(outputStem + "-progress.bmp", withProgress);
+  std::printf("kivo_host: %s: %dx%d\n", path.c_str(), size.width, size.height);
+}
+
+DWORD WINAPI IdleThread(LPVOID) { return 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kivo_host OUTDIR [CARTRIDGE...]\n");
+    return 2;
+  }
+  std::string outputDir = argv[1];
+  HMODULE module = LoadLibraryA("KIVO.SPI");
+  if (module == nullptr) {
+    std::printf("FAILED: LoadLibraryA(\"KIVO.SPI\") failed with error %lu\n",
+                static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  CheckExportsResolve(module);
+  if (failures != 0) return 1;  // nothing below can be called safely
+
+  // A thread started and ended while the library is loaded reaches its entry point too.
+  HANDLE thread = CreateThread(nullptr, 0, IdleThread, nullptr, 0, nullptr);
+  Check(thread != nullptr && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0,
+        "a thread did not run while KIVO.SPI was loaded");
+  if (thread != nullptr) CloseHandle(thread);
+
+  CheckPluginInfo();
+  CheckIsSupported();
+  CheckStubs();
+
+  // Pictures first: the native run that they are compared with makes no failing calls.
+  for (int i = 2; i < argc; ++i) CheckCartridge(argv[i], outputDir + "\\" + std::to_string(i - 1));
+
+  std::string missing = outputDir + "\\missing.pce";
+  std::string tooShort = outputDir + "\\short.pce";
+  WriteFile(tooShort, std::string(16, '\0'));
+  CheckFailures(missing, tooShort);
+
+  Check(FreeLibrary(module) != 0, "FreeLibrary failed");
+  if (failures != 0) {
+    std::printf("kivo_host: %d checks failed\n", failures);
+    return 1;
+  }
+  std::printf("kivo_host: KIVO.SPI answered every call as a viewer expects (%d cartridges)\n",
+              argc - 2);
+  return 0;
+}

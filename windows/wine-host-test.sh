@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# KIVO.SPI in a Windows process under Wine, compared with libkivo.so on the same cartridges.
+#   wine-host-test.sh SOURCE_DIR KIVO_HOST_EXE KIVO_NATIVE_PICTURES OUTDIR
+# Every demo cartridge that exists at test time is pictured by both builds and the bitmaps
+# must agree byte for byte; the checks that need no cartridge run in any case.
+set -euo pipefail
+source_dir=$1 host=$2 native=$3 out=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+if [ ! -x "$native" ]; then
+  echo "FAILED: the native half $native is missing: build the release preset first" >&2
+  exit 1
+fi
+
+shopt -s nullglob nocaseglob
+cartridges=()
+for cart in "$source_dir"/demo/*/*.{pce,nes,gb,gbc,sgb,cgb,smc,smd,snd}; do
+  cartridges+=("$(cd "$(dirname "$cart")" && pwd)/$(basename "$cart")")
+done
+shopt -u nocaseglob
+mapfile -t cartridges < <(printf '%s\n' ${cartridges[@]+"${cartridges[@]}"} | sort -u | sed '/^$/d')
+
+rm -rf "$out"
+mkdir -p "$out/wine" "$out/native"
+out=$(cd "$out" && pwd)
+
+# Wine's drive Z: is the Unix root.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+windows_cartridges=()
+for cart in ${cartridges[@]+"${cartridges[@]}"}; do windows_cartridges+=("$(windows_path "$cart")"); done
+
+cd "$(dirname "$host")"
+"$here/run-wine.sh" "$host" "$(windows_path "$out/wine")" ${windows_cartridges[@]+"${windows_cartridges[@]}"}
+"$native" "$out/native" ${cartridges[@]+"${cartridges[@]}"}
+
+failed=0
+for ((i = 1; i <= ${#cartridges[@]}; ++i)); do
+  for kind in plain progress; do
+    if ! cmp "$out/wine/$i-$kind.bmp" "$out/native/$i-$kind.bmp"; then
+      echo "FAILED: ${cartridges[i - 1]} ($kind): KIVO.SPI and libkivo.so disagree" >&2
+      failed=1
+    fi
+  done
+done
+if [ ${#cartridges[@]} -eq 0 ]; then
+  echo "no demo cartridges yet: the pictures of KIVO.SPI were not compared with libkivo.so"
+else
+  echo "pictures of ${#cartridges[@]} cartridges agree between KIVO.SPI and libkivo.so"
+fi
+exit $failed
