@@ -52,6 +52,9 @@ int32_t PceLoadState() {
   if (StateReadTag("PC-Engine state file") != 0) return -1;
   PceVdc.LineCounter = static_cast<uint16_t>(StateRead32());
   if (PceCpuLoadState() != 0 || PceMemoryLoadState() != 0) return -1;
+  // The video chunk sets the real size; until it has, the frame is the load-time size.
+  PceVdc.frameWidth = 256;
+  PceVdc.frameHeight = 240;
   if (PceVideoLoadState() != 0 || PsgLoadState() != 0) return -1;
   return StateReadTag("PC-Engine Pad");
 }

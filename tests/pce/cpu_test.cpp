@@ -219,6 +219,25 @@ TEST_F(CpuFlow, JumpIndirectReadsThePointerThroughThePage) {
   EXPECT_EQ(PceCpu.PC, 0x1234);
 }
 
+TEST_F(CpuFlow, LongInstructionAtAPageEndReadsItsLastBytesFromTheNextPage) {
+  // TII at 0xDFFE: its operands run 5 bytes past the page, one more than the spare bytes
+  // behind the bank's storage; the rest comes from logical 0xE000 on (bank 1).
+  std::vector<uint8_t> card(2 * 8192, 0xEA);
+  card[0x1FFE] = 0x73;
+  card[0x1FFF] = 0x00;  // source 0x2100
+  const uint8_t rest[] = {0x21, 0x00, 0x22, 0x02, 0x00};  // destination 0x2200, length 2
+  std::copy(std::begin(rest), std::end(rest), card.begin() + 0x2000);
+  ASSERT_EQ(PceLoadCard("page_end.pce", card), 0);
+  PceSetMpr(7, 1);
+  PceCpu.PC = 0xDFFE;
+  PceMemory.WorkRam[0x100] = 0x11;
+  PceMemory.WorkRam[0x101] = 0x22;
+  EXPECT_EQ(PceStepCycles(), 17 + 12);
+  EXPECT_EQ(PceCpu.PC, 0xE005);
+  EXPECT_EQ(PceMemory.WorkRam[0x200], 0x11);
+  EXPECT_EQ(PceMemory.WorkRam[0x201], 0x22);
+}
+
 // Block transfers between RAM at 0x2100 (source) and 0x2200 (destination).
 struct BlockCase {
   const char* name;
