@@ -131,6 +131,7 @@ consteval PceOpTableType BuildOpTable() {
   // Index registers: LDX indexes by Y, LDY by X.
   t.AddIndexRegisterGroup<kX, PceAddrZpY, PceAddrAbsY>(0xA2, 0xE0);
   t.AddIndexRegisterGroup<kY, PceAddrZpX, PceAddrAbsX>(0xA0, 0xC0);
+  // STZ, then INX, DEX, INY, DEY.
   t.Add(0x64, PceOpStore<PceAddrZp, PceZeroByte>, 4);
   t.Add(0x74, PceOpStore<PceAddrZpX, PceZeroByte>, 4);
   t.Add(0x9C, PceOpStore<PceAddrAbs, PceZeroByte>, 5);
