@@ -1,11 +1,24 @@
-// The PC-Engine row of the driver's console table. The console is not built yet: its load fails.
+// The PC-Engine row of the driver's console table.
 #include "driver/consoles.h"
-
-namespace {
-int32_t PceLoadMissing(const char*) { return -1; }
-}  // namespace
+#include "pce/cpu.h"
+#include "pce/machine.h"
+#include "pce/pad.h"
+#include "pce/psg.h"
+#include "pce/render.h"
 
 const ConsoleOps PceConsoleOps = {
-    PceLoadMissing, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr,         nullptr, nullptr, 4,       11,      {},
+    PceLoad,
+    PceRun,
+    PceReset,
+    PceUnload,
+    PceLoadState,
+    PceSaveState,
+    PceStartSoundLog,
+    "PC",
+    PceRender,
+    PceUpdatePad,
+    PceSetOption,
+    4,
+    11,
+    {PsgInit, PsgLoadState, PsgWrite, nullptr, nullptr},
 };

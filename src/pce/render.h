@@ -1,0 +1,51 @@
+// The PC-Engine renderer: background and sprite lines into two line buffers of palette
+// indices while the frame runs, per-line sprite lists built before a drawn frame, and the blit
+// that turns the buffers into the caller's surface.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/surface.h"
+
+constexpr int kPceLineCount = 400;
+constexpr int kPceSpriteLineCount = 403;
+// 1024 columns for the widest picture plus a margin for the fine scroll's extra tile and for
+// sprites at the far right (columns up to 1054).
+constexpr int kPceLineStride = 1088;
+constexpr int kPceTileCount = 4096;
+constexpr int kPceSpritesPerLine = 64;
+
+struct PceSpriteEntry {
+  uint16_t patternRow;  // word address of the row's plane-0 word
+  uint16_t x;
+  uint8_t flip;         // 1: mirrored
+  uint8_t palette;      // palette x 16
+  uint8_t priority;     // 0x80: in front of the background
+};
+
+struct PceRenderState {
+  uint8_t* BgLineBuffer;      // (palette x 16) + colour, line n = the controller's line n
+  uint8_t* SpriteLineBuffer;  // same, 0 = no sprite
+  uint8_t* TileCache;         // 64 4-bit pixels per background tile
+  uint8_t* TileValid;         // non-zero while a tile's cache entry matches video RAM
+  int32_t SpriteLineCount[kPceLineCount];
+  PceSpriteEntry SpriteLineList[kPceLineCount][kPceSpritesPerLine];
+  int32_t RenderSkipCounter;
+};
+
+extern PceRenderState PceRenderer;
+
+int32_t PceRenderAllocate();
+void PceRenderRelease();
+// True when the frame that runs now will be drawn.
+bool PceRenderThisFrame();
+void PceRenderMarkTileStale(uint16_t vramAddress);
+void PceRenderMarkAllTilesStale();
+
+void PceRenderBackground(int first, int last);
+void PceRenderSprites(int first, int last);
+void PceBuildSpriteLists();
+int32_t PceRender(SurfaceDesc* surface);
+
+int32_t PceRenderSaveSprites();
+int32_t PceRenderLoadSprites();

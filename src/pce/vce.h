@@ -1,0 +1,17 @@
+// The colour encoder: the 512-entry table of 9-bit colours (256 background, 256 sprite).
+#pragma once
+
+#include <cstdint>
+
+constexpr int kPceColourCount = 512;
+
+struct PceVceState {
+  uint16_t ColourTable[kPceColourCount];  // bits 8..6 green, 5..3 red, 2..0 blue
+  uint16_t ColourAddress;                 // 9 bits
+  uint8_t VceControl;                     // kept and saved, used by nothing
+};
+
+extern PceVceState PceVce;
+
+uint8_t PceVceRead(int port);
+void PceVceWrite(int port, uint8_t value);

@@ -1,0 +1,45 @@
+// Test cards for the PC-Engine.
+#include "pce_card.h"
+
+#include "fixtures/temp_file.h"
+#include "pce/cpu.h"
+#include "pce/machine.h"
+#include "pce/memory.h"
+
+std::vector<uint8_t> PceTestCard(int banks) {
+  std::vector<uint8_t> card(static_cast<std::size_t>(banks) * kPceBankSize, 0);
+  for (int i = 0; i < banks; ++i) {
+    card[static_cast<std::size_t>(i) * kPceBankSize] = static_cast<uint8_t>(i);
+    card[static_cast<std::size_t>(i) * kPceBankSize + 1] = static_cast<uint8_t>(i >> 8);
+  }
+  return card;
+}
+
+int32_t PceLoadCard(const std::string& name, const std::vector<uint8_t>& card) {
+  std::string path = TestWriteFile(name, card);
+  PceUnload();
+  LogCapture log;
+  return PceLoad(path.c_str());
+}
+
+int32_t PceLoadProgram(const std::vector<uint8_t>& program) {
+  std::vector<uint8_t> card(kPceBankSize, 0xEA);  // NOP everywhere else
+  std::copy(program.begin(), program.end(), card.begin());
+  auto vector = [&](uint16_t at, uint16_t target) {
+    card[at - 0xE000] = static_cast<uint8_t>(target);
+    card[at - 0xE000 + 1] = static_cast<uint8_t>(target >> 8);
+  };
+  vector(kPceVectorIrq2, 0xF000);
+  vector(kPceVectorIrq1, 0xF100);
+  vector(kPceVectorTimer, 0xF200);
+  vector(kPceVectorReset, 0xE000);
+  return PceLoadCard("program.pce", card);
+}
+
+int32_t PceStepCycles() {
+  int32_t before = PceCpu.CycleBudget;
+  PceCpuStep();
+  return before - PceCpu.CycleBudget;
+}
+
+uint8_t& PceZp(uint8_t offset) { return PceMemory.WorkRam[offset]; }

@@ -1,0 +1,25 @@
+// Test cards for the PC-Engine: an image built in memory, written to the test folder and
+// loaded, with helpers that run single instructions and read the machine's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A headerless card of `banks` 8 KB banks; byte 0 and 1 of bank i hold i and i >> 8 unless a
+// program is placed over them.
+std::vector<uint8_t> PceTestCard(int banks);
+
+// Loads a one-bank card with `program` at logical 0xE000 (bank 0 is mapped at pages 2..7 after
+// reset) and the reset vector pointing at it. The interrupt vectors point at 0xF000 (IRQ2 and
+// BRK), 0xF100 (video) and 0xF200 (timer). Returns the load result.
+int32_t PceLoadProgram(const std::vector<uint8_t>& program);
+
+// Writes the card under `name` and loads it; the log is captured and dropped.
+int32_t PceLoadCard(const std::string& name, const std::vector<uint8_t>& card);
+
+// Executes one instruction; returns the cycles it was charged.
+int32_t PceStepCycles();
+
+// Zero page, the first RAM bank as the processor sees it at logical 0x2000.
+uint8_t& PceZp(uint8_t offset);
