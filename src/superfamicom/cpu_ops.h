@@ -36,9 +36,18 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
 }
 
 // Address operands are fetched byte by byte, low byte first, wrapping within the program bank.
+[[gnu::cold]] uint16_t SfcFetch16Slow();
+
+// Both bytes in one RAM or ROM page (the common case) make one word read: no wrap can occur
+// and no I/O read order is at stake.
 [[gnu::always_inline]] inline uint16_t SfcFetch16() {
-  uint16_t low = SfcFetch8();
-  return static_cast<uint16_t>(low | (SfcFetch8() << 8));
+  uint32_t address = SfcCpu.PBR | SfcCpu.PC;
+  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
+  uint32_t offset = address & kSfcPageMask;
+  if (storage == nullptr || offset == kSfcPageMask) [[unlikely]] return SfcFetch16Slow();
+  const uint8_t* at = storage + offset;
+  SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 2);
+  return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
 [[gnu::always_inline]] inline uint32_t SfcFetch24() {
