@@ -7,6 +7,7 @@
 // memory unless immediate); TSB TRB set Z only.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "superfamicom/cpu.h"
@@ -147,7 +148,10 @@ template <SfcReg R>
 template <SfcWidth W, SfcReg R>
 [[gnu::always_inline]] inline void SfcRegSet(uint32_t value) {
   uint16_t& reg = SfcRegRef<R>();
-  if constexpr (W == SfcWidth::Byte) {
+  if constexpr (W == SfcWidth::Byte && std::endian::native == std::endian::little) {
+    // One byte store instead of reading back the register to keep its high byte.
+    reinterpret_cast<uint8_t*>(&reg)[0] = static_cast<uint8_t>(value);
+  } else if constexpr (W == SfcWidth::Byte) {
     reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
   } else {
     reg = static_cast<uint16_t>(value);
