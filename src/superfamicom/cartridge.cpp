@@ -52,8 +52,8 @@ uint8_t* SfcRomPage(SfcLayout layout, uint32_t bank, uint32_t page) {
 void SfcMapCommonPages() {
   for (uint32_t bank = 0x00; bank < 0x40; ++bank) {
     SfcMapPage(bank, 0, kSfcPageRam, SfcWram);
-    SfcMapPage(bank, 1, kSfcPageIo, SfcIoRegs);
-    SfcMapPage(bank, 2, kSfcPageIo, SfcIoRegs + kSfcPageSize);
+    SfcMapPage(bank, 1, kSfcPageIo, nullptr);
+    SfcMapPage(bank, 2, kSfcPageIo, nullptr);
     SfcMapPage(bank, 3, kSfcPageRam, SfcSram);
   }
   for (uint32_t bank = 0x70; bank < 0x78; ++bank) {

@@ -21,6 +21,26 @@ uint8_t* SfcPageData[kSfcPageCount];
 uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;
 void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
 
+uint8_t SfcBusIoRead8(uint32_t address) { return SfcCpuIoRead(address); }
+
+void SfcBusIoWrite8(uint32_t address, uint8_t value) { SfcCpuIoWrite(address, value); }
+
+// The high byte goes through the page tables: the I/O area's last byte is followed by RAM.
+uint16_t SfcBusIoRead16(uint32_t address) {
+  uint8_t high = SfcRead8((address + 1) & kSfcAddressMask);
+  return static_cast<uint16_t>(SfcCpuIoRead(address) | (high << 8));
+}
+
+void SfcBusIoWrite16(uint32_t address, uint16_t value) {
+  SfcCpuIoWrite(address, static_cast<uint8_t>(value));
+  SfcWrite8((address + 1) & kSfcAddressMask, static_cast<uint8_t>(value >> 8));
+}
+
+uint16_t SfcFetch16Slow() {
+  uint16_t low = SfcFetch8();
+  return static_cast<uint16_t>(low | (SfcFetch8() << 8));
+}
+
 namespace {
 
 constexpr char kSfcCpuChunk[] = "SUPER FAMICOM CPU";
@@ -29,6 +49,12 @@ const SfcCpuDispatch& SfcCpuSelectTable() {
   if (SfcCpu.e != 0) return *SfcCpuTables[0];
   int index = (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
   return *SfcCpuTables[index];
+}
+
+// Takes back the offset an instruction added to leave the inner loop.
+// A slice never overshoots by more than one instruction's cycles, far from half the offset.
+void SfcCpuEndLeave() {
+  if (SfcCyclesLeft < -kSfcLeaveLoop / 2) SfcCyclesLeft += kSfcLeaveLoop;
 }
 
 }  // namespace
@@ -105,6 +131,7 @@ void SfcCpuStep() {
   uint8_t opcode = SfcFetch8();
   SfcCyclesLeft -= SfcCpuCycles[opcode];
   table[opcode]();
+  SfcCpuEndLeave();
 }
 
 void SfcCpuRun() {
@@ -119,7 +146,8 @@ void SfcCpuRun() {
       uint8_t opcode = SfcFetch8();
       SfcCyclesLeft -= SfcCpuCycles[opcode];
       table[opcode]();
-    } while (SfcCyclesLeft >= 0 && (SfcModeChanged | SfcCpuWaiting) == 0);
+    } while (SfcCyclesLeft >= 0);
+    SfcCpuEndLeave();
     if (SfcCyclesLeft < 0 || SfcCpuWaiting != 0) SfcCpuSliceEnd();
     SfcCpuTakeInterrupts();
     if (EmuRunning == 0) return;

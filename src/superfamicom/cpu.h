@@ -27,6 +27,17 @@ extern int32_t SfcCyclesPerLine;
 extern int32_t SfcModeChanged;  // set by instructions that may change E, M or X
 extern int32_t SfcCpuWaiting;   // set by WAI: the slice ends after it
 
+// An instruction that must end the inner loop (a width change, WAI) also pushes the cycle count
+// this far below zero, so the loop tests one number per instruction; the loop adds it back.
+constexpr int32_t kSfcLeaveLoop = 0x40000000;
+
+// Sets `flag` (SfcModeChanged or SfcCpuWaiting) and makes the inner loop stop after this
+// instruction.
+inline void SfcCpuLeaveLoop(int32_t& flag) {
+  flag = 1;
+  SfcCyclesLeft -= kSfcLeaveLoop;
+}
+
 constexpr uint16_t kSfcIntIrq = 0x01;
 constexpr uint16_t kSfcIntNmi = 0x02;
 

@@ -5,6 +5,10 @@
 // follows, also at offset 0x1FFF: the memories are contiguous blocks with a spare byte at the
 // end. On I/O pages a 16-bit read fetches the high byte first and a write stores the low byte
 // first, so paired registers see their two bytes in that order.
+//
+// An I/O page has no storage: its data entry is null, so reads need one table look-up, the
+// pointer they use anyway, to tell it from RAM and ROM. Writes look at the type, which also
+// tells RAM from ROM.
 #pragma once
 
 #include <cstdint>
@@ -28,42 +32,44 @@ extern uint8_t* SfcPageData[kSfcPageCount];
 extern uint8_t (*SfcCpuIoRead)(uint32_t address);
 extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
 
+// The I/O side of each access, kept out of line and marked cold so that the handlers keep only
+// their RAM and ROM paths inline.
+[[gnu::cold]] uint8_t SfcBusIoRead8(uint32_t address);
+[[gnu::cold]] void SfcBusIoWrite8(uint32_t address, uint8_t value);
+[[gnu::cold]] uint16_t SfcBusIoRead16(uint32_t address);
+[[gnu::cold]] void SfcBusIoWrite16(uint32_t address, uint16_t value);
+
 [[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address) {
-  uint32_t page = address >> kSfcPageShift;
-  if (SfcPageType[page] == kSfcPageIo) return SfcCpuIoRead(address);
-  return SfcPageData[page][address & kSfcPageMask];
+  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
+  if (storage == nullptr) [[unlikely]] return SfcBusIoRead8(address);
+  return storage[address & kSfcPageMask];
 }
 
 [[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t kind = SfcPageType[page];
-  if (kind == kSfcPageRam) {
+  if (kind == kSfcPageRam) [[likely]] {
     SfcPageData[page][address & kSfcPageMask] = value;
   } else if (kind == kSfcPageIo) {
-    SfcCpuIoWrite(address, value);
+    SfcBusIoWrite8(address, value);
   }
 }
 
 [[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address) {
-  uint32_t page = address >> kSfcPageShift;
-  if (SfcPageType[page] == kSfcPageIo) {
-    // The high byte goes through the page tables: the I/O area's last byte is followed by RAM.
-    uint8_t high = SfcRead8((address + 1) & kSfcAddressMask);
-    return static_cast<uint16_t>(SfcCpuIoRead(address) | (high << 8));
-  }
-  const uint8_t* at = SfcPageData[page] + (address & kSfcPageMask);
+  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
+  if (storage == nullptr) [[unlikely]] return SfcBusIoRead16(address);
+  const uint8_t* at = storage + (address & kSfcPageMask);
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
 [[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t kind = SfcPageType[page];
-  if (kind == kSfcPageRam) {
+  if (kind == kSfcPageRam) [[likely]] {
     uint8_t* at = SfcPageData[page] + (address & kSfcPageMask);
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
   } else if (kind == kSfcPageIo) {
-    SfcCpuIoWrite(address, static_cast<uint8_t>(value));
-    SfcWrite8((address + 1) & kSfcAddressMask, static_cast<uint8_t>(value >> 8));
+    SfcBusIoWrite16(address, value);
   }
 }

@@ -24,7 +24,7 @@ void SfcSoftwareInterrupt(uint32_t vector) {
 void SfcLoadStatus(uint8_t p) {
   SfcCpuUnpackStatus(p);
   SfcClearIndexHighIfNarrow();
-  SfcModeChanged = 1;
+  SfcCpuLeaveLoop(SfcModeChanged);
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void SfcOpXce() {
     SfcCpu.X &= 0xFF;
     SfcCpu.Y &= 0xFF;
   }
-  SfcModeChanged = 1;
+  SfcCpuLeaveLoop(SfcModeChanged);
 }
 
 void SfcOpXba() {
@@ -165,5 +165,5 @@ void SfcOpXba() {
 void SfcOpWai() {
   SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC - 1);
   SfcCyclesLeft = 0;
-  SfcCpuWaiting = 1;
+  SfcCpuLeaveLoop(SfcCpuWaiting);
 }

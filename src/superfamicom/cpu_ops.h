@@ -7,6 +7,7 @@
 // memory unless immediate); TSB TRB set Z only.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "superfamicom/cpu.h"
@@ -36,9 +37,18 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
 }
 
 // Address operands are fetched byte by byte, low byte first, wrapping within the program bank.
+[[gnu::cold]] uint16_t SfcFetch16Slow();
+
+// Both bytes in one RAM or ROM page (the common case) make one word read: no wrap can occur
+// and no I/O read order is at stake.
 [[gnu::always_inline]] inline uint16_t SfcFetch16() {
-  uint16_t low = SfcFetch8();
-  return static_cast<uint16_t>(low | (SfcFetch8() << 8));
+  uint32_t address = SfcCpu.PBR | SfcCpu.PC;
+  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
+  uint32_t offset = address & kSfcPageMask;
+  if (storage == nullptr || offset == kSfcPageMask) [[unlikely]] return SfcFetch16Slow();
+  const uint8_t* at = storage + offset;
+  SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 2);
+  return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
 [[gnu::always_inline]] inline uint32_t SfcFetch24() {
@@ -138,7 +148,10 @@ template <SfcReg R>
 template <SfcWidth W, SfcReg R>
 [[gnu::always_inline]] inline void SfcRegSet(uint32_t value) {
   uint16_t& reg = SfcRegRef<R>();
-  if constexpr (W == SfcWidth::Byte) {
+  if constexpr (W == SfcWidth::Byte && std::endian::native == std::endian::little) {
+    // One byte store instead of reading back the register to keep its high byte.
+    reinterpret_cast<uint8_t*>(&reg)[0] = static_cast<uint8_t>(value);
+  } else if constexpr (W == SfcWidth::Byte) {
     reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
   } else {
     reg = static_cast<uint16_t>(value);

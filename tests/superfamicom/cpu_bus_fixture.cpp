@@ -54,4 +54,7 @@ uint8_t SfcCpuBusTest::Peek(uint32_t address) const {
   return memory_[((address >> 16) & 1) * kBankBytes + (address & 0xFFFF)];
 }
 
-void SfcCpuBusTest::MapIo(uint32_t address) { SfcPageType[address >> kSfcPageShift] = kSfcPageIo; }
+void SfcCpuBusTest::MapIo(uint32_t address) {
+  SfcPageType[address >> kSfcPageShift] = kSfcPageIo;
+  SfcPageData[address >> kSfcPageShift] = nullptr;
+}

@@ -43,6 +43,20 @@ TEST_F(SfcTimingTest, NmiComesOncePerFrame) {
   EXPECT_EQ(SfcRead8(0x000010), 4);
 }
 
+// Instructions that may change the widths leave the inner loop early; the frame must still
+// hold exactly its cycles. 7 cycles to set up, then 11 a loop: the run stops after the
+// instruction that passes 256 x 400 cycles, the 9309th INC.
+TEST_F(SfcTimingTest, WidthChangesKeepTheSliceCycles) {
+  // CLC; XCE; REP #$20; loop: SEP #$00; INC $10; BRA loop
+  Load(SfcTestImage({0x18, 0xFB, 0xC2, 0x20, 0xE2, 0x00, 0xE6, 0x10, 0x80, 0xFA}));
+  ASSERT_EQ(loadResult_, 0);
+  SfcLineCounter = 0;
+  RunFrames(0);
+  EXPECT_EQ(SfcLineCounter, kSfcVblankLine);
+  EXPECT_EQ(SfcRead8(0x000010) | (SfcRead8(0x000011) << 8), 9309);
+  EXPECT_EQ(SfcCpu.PC, 0x8008);  // stopped after the INC, before the BRA
+}
+
 TEST_F(SfcTimingTest, WithoutNmiEnableNoNmiIsRequested) {
   std::vector<uint8_t> program = kWaitForNmi;
   program[3] = 0x00;  // LDA #$00: NMI disabled
