@@ -23,4 +23,16 @@ inline uint8_t GbBusRead(uint16_t address) {
   return GbIoRead(address);
 }
 
-void GbBusWrite(uint16_t address, uint8_t value);
+// Every write, routed through the whole chain: bank controller, cartridge RAM, page, device.
+void GbBusWriteRouted(uint16_t address, uint8_t value);
+
+// Video and work RAM (with its echo) are plain stores, picked out first with two unsigned
+// comparisons so that the common writes need no call.
+inline void GbBusWrite(uint16_t address, uint8_t value) {
+  if (static_cast<uint16_t>(address - 0xC000) < 0x3E00 ||
+      static_cast<uint16_t>(address - 0x8000) < 0x2000) {
+    GbPageTable[address >> 12][address & 0xFFF] = value;
+    return;
+  }
+  GbBusWriteRouted(address, value);
+}

@@ -6,6 +6,7 @@
 // looked at and the driver's stop request noticed.
 #include "gameboy/cpu.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "driver/emu.h"
@@ -26,6 +27,7 @@ int32_t CPUMode = kGbClocksPerTick;
 int32_t GbSpeedFactor = 1;
 int32_t GbCycleBudget;
 int32_t GbEiDelay;
+int32_t GbTailFloor;
 
 namespace {
 
@@ -113,11 +115,14 @@ void GbCpuBegin() {
   GbCycleBudget = CPUMode;
   EmuRunning = -1;
   GbEiDelay = 0;
+  GbTailFloor = 0;
 }
 
-bool GbCpuStep() {
-  GbCpuExecuteOne();
-  if (GbCycleBudget >= 0 && GbEiDelay == 0) return true;
+namespace {
+
+// What follows an instruction once it has used up the tick or touched the EI delay; false
+// when the run must stop.
+bool Tail() {
   if (GbCycleBudget < 0) Tick();
   if (GbEiDelay == 1) {
     GbEiDelay = 2;
@@ -125,14 +130,26 @@ bool GbCpuStep() {
     GbIrqDisabled = 0;
     GbEiDelay = 0;
   }
+  GbTailFloor = GbEiDelay != 0 ? INT32_MAX : 0;
   if (GbIrqDisabled == 0) CheckInterrupts();
   return EmuRunning != 0;
 }
 
+}  // namespace
+
+bool GbCpuStep() {
+  GbCpuExecuteOne();
+  if (GbCycleBudget >= 0 && GbEiDelay == 0) return true;
+  return Tail();
+}
+
 void GbRun() {
   GbCpuBegin();
-  while (GbCpuStep()) {
-  }
+  do {
+    do {
+      GbCpuExecuteOne();
+    } while (GbCycleBudget >= GbTailFloor);
+  } while (Tail());
 }
 
 void GbFrameEnd() {

@@ -36,6 +36,16 @@ extern int32_t CPUMode;        // processor clocks per tick: 36, or 72 at double
 extern int32_t GbSpeedFactor;  // 1, or 2 at double speed
 extern int32_t GbCycleBudget;  // clocks left in the current tick
 extern int32_t GbEiDelay;      // 0 idle, 1 EI just executed, 2 enable after this instruction
+// The run loop's fast path goes on while GbCycleBudget >= GbTailFloor. The floor is 0, or
+// above any budget while the EI delay runs, so one comparison per instruction covers both
+// reasons to leave the fast path: the tick's end and an interrupt enable that is due.
+extern int32_t GbTailFloor;
+
+// EI and RETI: starts the delay after which interrupts come on.
+inline void GbStartEiDelay(int32_t delay) {
+  GbEiDelay = delay;
+  GbTailFloor = INT32_MAX;
+}
 
 void GbCpuReset();
 // The Run operation: returns once the driver has asked to stop, at a tick boundary.
