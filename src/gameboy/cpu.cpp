@@ -21,13 +21,8 @@
 #include "gameboy/timer.h"
 
 GbCpuState GbCpu;
-uint8_t GbFlagC, GbFlagN, GbFlagH, GbZeroByte = 1, GbFlagV;
-uint8_t GbIrqDisabled = 1;
 int32_t CPUMode = kGbClocksPerTick;
 int32_t GbSpeedFactor = 1;
-int32_t GbCycleBudget;
-int32_t GbEiDelay;
-int32_t GbTailFloor;
 
 namespace {
 
@@ -53,7 +48,8 @@ void Tick() {
 
 void CheckInterrupts() {
   uint8_t pending = GbCpu.IE & GbCpu.IF & kServedSources;
-  if (pending != 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) {
+  if (pending == 0) return;
+  if (GbBusRead(GbCpu.PC) == kOpcodeHalt) {
     GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + 1);
   }
   for (const InterruptSource& source : kSources) {
@@ -124,13 +120,15 @@ namespace {
 // when the run must stop.
 bool Tail() {
   if (GbCycleBudget < 0) Tick();
-  if (GbEiDelay == 1) {
-    GbEiDelay = 2;
-  } else if (GbEiDelay == 2) {
-    GbIrqDisabled = 0;
-    GbEiDelay = 0;
+  if (GbEiDelay != 0) {
+    if (GbEiDelay == 1) {
+      GbEiDelay = 2;
+    } else {
+      GbIrqDisabled = 0;
+      GbEiDelay = 0;
+      GbTailFloor = 0;
+    }
   }
-  GbTailFloor = GbEiDelay != 0 ? INT32_MAX : 0;
   if (GbIrqDisabled == 0) CheckInterrupts();
   return EmuRunning != 0;
 }
