@@ -133,6 +133,14 @@ bool Tail() {
   return EmuRunning != 0;
 }
 
+// With interrupts enabled, a HALT under PC would only give up the tick again (PC stays, the
+// budget becomes -1), so the loop does that without dispatching it.
+bool HaltRepeats() {
+  if (GbIrqDisabled == 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) return true;
+  GbCpu.haltWaiting = 0;
+  return false;
+}
+
 }  // namespace
 
 bool GbCpuStep() {
@@ -144,6 +152,10 @@ bool GbCpuStep() {
 void GbRun() {
   GbCpuBegin();
   do {
+    if (GbCpu.haltWaiting != 0 && HaltRepeats()) {
+      GbCycleBudget = -1;
+      continue;
+    }
     do {
       GbCpuExecuteOne();
     } while (GbCycleBudget >= GbTailFloor);

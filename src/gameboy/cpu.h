@@ -23,6 +23,9 @@ struct GbCpuState {
   int32_t cycleBudget;
   int32_t eiDelay;
   int32_t tailFloor;
+  // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
+  // opcode again before it relies on it.
+  uint8_t haltWaiting;
 };
 
 // Register numbers of the opcode fields.

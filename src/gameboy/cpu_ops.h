@@ -360,6 +360,7 @@ inline void GbHalt() {
   if (GbIrqDisabled != 0) return;
   GbCpu.PC = static_cast<uint16_t>(GbCpu.PC - 1);
   GbCycleBudget = -1;
+  GbCpu.haltWaiting = 1;
 }
 
 void GbStop();
