@@ -65,7 +65,7 @@ void GbIoWrite(uint16_t address, uint8_t value) {
   }
 }
 
-void GbBusWrite(uint16_t address, uint8_t value) {
+void GbBusWriteRouted(uint16_t address, uint8_t value) {
   if (address < 0x8000) {
     GbMbcWrite(address, value);
   } else if (address >= 0xA000 && address < 0xC000) {

@@ -17,10 +17,29 @@ extern uint8_t GbIoRegs[kGbIoRegsSize];
 uint8_t GbIoRead(uint16_t address);
 void GbIoWrite(uint16_t address, uint8_t value);
 
+// The page-table byte of an address below 0xFE00. The index is taken from a 32-bit copy,
+// which spares the compiler a 16-bit shift and a mask.
+inline uint8_t& GbPageByte(uint16_t address) {
+  uint32_t at = address;
+  return GbPageTable[at >> 12][at & 0xFFF];
+}
+
 // Reads below 0xFE00 have no side effects, so they go straight through the page table.
 inline uint8_t GbBusRead(uint16_t address) {
-  if (address < 0xFE00) return GbPageTable[address >> 12][address & 0xFFF];
+  if (address < 0xFE00) return GbPageByte(address);
   return GbIoRead(address);
 }
 
-void GbBusWrite(uint16_t address, uint8_t value);
+// Every write, routed through the whole chain: bank controller, cartridge RAM, page, device.
+void GbBusWriteRouted(uint16_t address, uint8_t value);
+
+// Video and work RAM (with its echo) are plain stores, picked out first with two unsigned
+// comparisons so that the common writes need no call.
+inline void GbBusWrite(uint16_t address, uint8_t value) {
+  if (static_cast<uint16_t>(address - 0xC000) < 0x3E00 ||
+      static_cast<uint16_t>(address - 0x8000) < 0x2000) {
+    GbPageByte(address) = value;
+    return;
+  }
+  GbBusWriteRouted(address, value);
+}

@@ -6,6 +6,7 @@
 // looked at and the driver's stop request noticed.
 #include "gameboy/cpu.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "driver/emu.h"
@@ -20,12 +21,8 @@
 #include "gameboy/timer.h"
 
 GbCpuState GbCpu;
-uint8_t GbFlagC, GbFlagN, GbFlagH, GbZeroByte = 1, GbFlagV;
-uint8_t GbIrqDisabled = 1;
 int32_t CPUMode = kGbClocksPerTick;
 int32_t GbSpeedFactor = 1;
-int32_t GbCycleBudget;
-int32_t GbEiDelay;
 
 namespace {
 
@@ -51,7 +48,8 @@ void Tick() {
 
 void CheckInterrupts() {
   uint8_t pending = GbCpu.IE & GbCpu.IF & kServedSources;
-  if (pending != 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) {
+  if (pending == 0) return;
+  if (GbBusRead(GbCpu.PC) == kOpcodeHalt) {
     GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + 1);
   }
   for (const InterruptSource& source : kSources) {
@@ -113,26 +111,55 @@ void GbCpuBegin() {
   GbCycleBudget = CPUMode;
   EmuRunning = -1;
   GbEiDelay = 0;
+  GbTailFloor = 0;
 }
 
-bool GbCpuStep() {
-  GbCpuExecuteOne();
-  if (GbCycleBudget >= 0 && GbEiDelay == 0) return true;
+namespace {
+
+// What follows an instruction once it has used up the tick or touched the EI delay; false
+// when the run must stop.
+bool Tail() {
   if (GbCycleBudget < 0) Tick();
-  if (GbEiDelay == 1) {
-    GbEiDelay = 2;
-  } else if (GbEiDelay == 2) {
-    GbIrqDisabled = 0;
-    GbEiDelay = 0;
+  if (GbEiDelay != 0) {
+    if (GbEiDelay == 1) {
+      GbEiDelay = 2;
+    } else {
+      GbIrqDisabled = 0;
+      GbEiDelay = 0;
+      GbTailFloor = 0;
+    }
   }
   if (GbIrqDisabled == 0) CheckInterrupts();
   return EmuRunning != 0;
 }
 
+// With interrupts enabled, a HALT under PC would only give up the tick again (PC stays, the
+// budget becomes -1), so the loop does that without dispatching it.
+bool HaltRepeats() {
+  if (GbIrqDisabled == 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) return true;
+  GbCpu.haltWaiting = 0;
+  return false;
+}
+
+}  // namespace
+
+bool GbCpuStep() {
+  GbCpuExecuteOne();
+  if (GbCycleBudget >= 0 && GbEiDelay == 0) return true;
+  return Tail();
+}
+
 void GbRun() {
   GbCpuBegin();
-  while (GbCpuStep()) {
-  }
+  do {
+    if (GbCpu.haltWaiting != 0 && HaltRepeats()) {
+      GbCycleBudget = -1;
+      continue;
+    }
+    do {
+      GbCpuExecuteOne();
+    } while (GbCycleBudget >= GbTailFloor);
+  } while (Tail());
 }
 
 void GbFrameEnd() {

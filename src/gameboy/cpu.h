@@ -14,6 +14,18 @@ struct GbCpuState {
   uint8_t KEY1;  // speed register: bit 0 switch armed, bit 7 double speed
   uint8_t IF;
   uint8_t IE;
+  // Flags and clock state live here too, under the names below: every handler then reaches
+  // all it touches from one base address.
+  uint8_t flagC, flagN, flagH;
+  uint8_t zeroByte = 1;  // Z clear
+  uint8_t flagV;
+  uint8_t irqDisabled = 1;
+  int32_t cycleBudget;
+  int32_t eiDelay;
+  int32_t tailFloor;
+  // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
+  // opcode again before it relies on it.
+  uint8_t haltWaiting;
 };
 
 // Register numbers of the opcode fields.
@@ -30,12 +42,27 @@ constexpr int32_t kGbClocksPerTick = 36;
 extern GbCpuState GbCpu;
 // Flags are kept apart: C and N are 0 or 1, H is any non-zero value when set, Z is set when
 // GbZeroByte is 0, and V (signed overflow of the add and subtract group) is read by nothing.
-extern uint8_t GbFlagC, GbFlagN, GbFlagH, GbZeroByte, GbFlagV;
-extern uint8_t GbIrqDisabled;
+inline uint8_t& GbFlagC = GbCpu.flagC;
+inline uint8_t& GbFlagN = GbCpu.flagN;
+inline uint8_t& GbFlagH = GbCpu.flagH;
+inline uint8_t& GbZeroByte = GbCpu.zeroByte;
+inline uint8_t& GbFlagV = GbCpu.flagV;
+inline uint8_t& GbIrqDisabled = GbCpu.irqDisabled;
 extern int32_t CPUMode;        // processor clocks per tick: 36, or 72 at double speed
 extern int32_t GbSpeedFactor;  // 1, or 2 at double speed
-extern int32_t GbCycleBudget;  // clocks left in the current tick
-extern int32_t GbEiDelay;      // 0 idle, 1 EI just executed, 2 enable after this instruction
+inline int32_t& GbCycleBudget = GbCpu.cycleBudget;  // clocks left in the current tick
+// 0 idle, 1 EI just executed, 2 enable after this instruction
+inline int32_t& GbEiDelay = GbCpu.eiDelay;
+// The run loop's fast path goes on while GbCycleBudget >= GbTailFloor. The floor is 0, or
+// above any budget while the EI delay runs, so one comparison per instruction covers both
+// reasons to leave the fast path: the tick's end and an interrupt enable that is due.
+inline int32_t& GbTailFloor = GbCpu.tailFloor;
+
+// EI and RETI: starts the delay after which interrupts come on.
+inline void GbStartEiDelay(int32_t delay) {
+  GbEiDelay = delay;
+  GbTailFloor = INT32_MAX;
+}
 
 void GbCpuReset();
 // The Run operation: returns once the driver has asked to stop, at a tick boundary.

@@ -11,8 +11,7 @@
 #include "driver/log.h"
 #include "gameboy/bus.h"
 #include "gameboy/cpu.h"
-
-using GbHandler = void (*)();
+#include "gameboy/cpu_table.h"
 
 // ---- Register pairs: numbering of the 16-bit operand fields; AF only for PUSH and POP.
 constexpr int kGbPairBc = 0, kGbPairDe = 1, kGbPairHl = 2, kGbPairSp = 3, kGbPairAf = 4;
@@ -308,7 +307,7 @@ void GbReturn() {
 // RETI: interrupts come on at the end of the RETI itself.
 inline void GbReturnEnable() {
   GbCpu.PC = GbPop16();
-  GbEiDelay = 2;
+  GbStartEiDelay(2);
 }
 template <uint16_t Vector>
 void GbRestart() {
@@ -353,7 +352,7 @@ inline void GbCcf() {
 
 // ---- Interrupt enable, HALT, STOP and the undefined codes.
 inline void GbDi() { GbIrqDisabled = 1; }
-inline void GbEi() { GbEiDelay = 1; }
+inline void GbEi() { GbStartEiDelay(1); }
 
 // With interrupts off HALT does nothing. Otherwise it gives up the rest of the tick and
 // repeats, tick after tick, until the interrupt check steps over it.
@@ -361,6 +360,7 @@ inline void GbHalt() {
   if (GbIrqDisabled != 0) return;
   GbCpu.PC = static_cast<uint16_t>(GbCpu.PC - 1);
   GbCycleBudget = -1;
+  GbCpu.haltWaiting = 1;
 }
 
 void GbStop();

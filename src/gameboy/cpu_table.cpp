@@ -2,7 +2,8 @@
 // cpu_ops.h. A row is {opcode, handler, length in bytes, clocks}. Clocks are 4 per machine
 // cycle; conditional jumps, calls and returns charge one fixed count taken or not, and JR,
 // JP, CALL, RET, RETI and RST are cheaper or dearer than on the chip (see the rows). STOP and
-// the CB prefix count one byte: the second CB byte is fetched by the prefix itself.
+// the CB prefix count one byte: the second CB byte is fetched by the prefix itself and its
+// row counts that byte.
 //
 // Operand legend: r = B C D E H L (HL) A by bits 0..2 (source) or 3..5 (destination);
 // rr = BC DE HL SP by bits 4..5 (PUSH and POP: BC DE HL AF); n = byte, nn = word, e = signed byte.
@@ -191,10 +192,10 @@ template <int Op>
 constexpr GbOpcodeRow CbRow() {
   constexpr int kReg = Op & 7, kField = (Op >> 3) & 7, kGroup = Op >> 6;
   constexpr uint8_t kClocks = ClocksByOperand(kReg, 8, 16);
-  if constexpr (kGroup == 0) return {Op, GbModify<kShiftOps[kField], kReg>, 0, kClocks};
-  else if constexpr (kGroup == 1) return {Op, GbBit<kField, kReg>, 0, kClocks};
-  else if constexpr (kGroup == 2) return {Op, GbModify<GbRes<kField>, kReg>, 0, kClocks};
-  else return {Op, GbModify<GbSet<kField>, kReg>, 0, kClocks};
+  if constexpr (kGroup == 0) return {Op, GbModify<kShiftOps[kField], kReg>, 1, kClocks};
+  else if constexpr (kGroup == 1) return {Op, GbBit<kField, kReg>, 1, kClocks};
+  else if constexpr (kGroup == 2) return {Op, GbModify<GbRes<kField>, kReg>, 1, kClocks};
+  else return {Op, GbModify<GbSet<kField>, kReg>, 1, kClocks};
 }
 
 consteval std::array<GbOpcodeRow, 256> BuildCbTable() {
@@ -208,18 +209,27 @@ consteval std::array<GbOpcodeRow, 256> BuildCbTable() {
 constexpr std::array<GbOpcodeRow, 256> kMainTable = BuildMainTable();
 constexpr std::array<GbOpcodeRow, 256> kCbTable = BuildCbTable();
 
+// A row turned into one function: the row's length and clocks become constants of the code,
+// so dispatch is a single indirect call and the handler is inlined behind it.
+template <bool Cb, int Op>
+void Execute() {
+  constexpr GbOpcodeRow kRow = Cb ? kCbTable[Op] : kMainTable[Op];
+  GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + kRow.length);
+  GbCycleBudget -= kRow.clocks;
+  kRow.handler();
+}
+
+template <bool Cb>
+consteval std::array<GbHandler, 256> BuildDispatch() {
+  return []<int... I>(std::integer_sequence<int, I...>) {
+    return std::array<GbHandler, 256>{Execute<Cb, I>...};
+  }(std::make_integer_sequence<int, 256>{});
+}
+
+constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
+
 }  // namespace
 
-void GbPrefixCb() {
-  const GbOpcodeRow& row = kCbTable[GbBusRead(GbCpu.PC)];
-  GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + 1);
-  GbCycleBudget -= row.clocks;
-  row.handler();
-}
+constexpr std::array<GbHandler, 256> GbOpcodeDispatch = BuildDispatch<false>();
 
-void GbCpuExecuteOne() {
-  const GbOpcodeRow& row = kMainTable[GbBusRead(GbCpu.PC)];
-  GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + row.length);
-  GbCycleBudget -= row.clocks;
-  row.handler();
-}
+void GbPrefixCb() { kCbDispatch[GbBusRead(GbCpu.PC)](); }

@@ -31,7 +31,7 @@ uint8_t* GbLineAttr;
 namespace {
 
 constexpr char kVideoTag[] = "GAMEBOY Video";
-constexpr int kTicksPerLine = 12;
+constexpr int kTicksPerLine = kGbTicksPerLine;
 constexpr int kLinesPerFrame = 154;
 constexpr int kOamSize = 160;
 constexpr std::size_t kLineBufferBytes =
@@ -114,7 +114,7 @@ void SetInitialRegisters() {
 
 }  // namespace
 
-int32_t GbLcdTick() {
+int32_t GbLcdEventTick() {
   uint8_t lcdOn = Reg(kGbLcdc) & kGbLcdcOn;
   int32_t requested = 0;
   auto request = [&](uint8_t statBit) {
@@ -165,8 +165,7 @@ int32_t GbLcdTick() {
 }
 
 // The frame ends every 1848 ticks whether the LCD is on or off; only the interrupt needs it on.
-int32_t GbVBlankCheck() {
-  if (Reg(kGbLy) != kGbScreenHeight || GbLineTick != 2) return 0;
+int32_t GbVBlankFrameEnd() {
   GbFrameEnd();
   return Reg(kGbLcdc) & kGbLcdcOn;
 }

@@ -38,8 +38,34 @@ extern int32_t GbWindowOffset;
 extern uint8_t* GbLineBuffer;
 extern uint8_t* GbLineAttr;
 
-int32_t GbLcdTick();
-int32_t GbVBlankCheck();
+// The full tick and the frame end, for the ticks where something happens.
+int32_t GbLcdEventTick();
+int32_t GbVBlankFrameEnd();
+
+constexpr int32_t kGbTicksPerLine = 12;
+// Ticks of a visible line at which nothing changes: modes switch at 0, 4 and 7 and LYC is
+// compared at 2; in the vertical blank every tick sets the mode, so no tick there is quiet.
+constexpr uint32_t kGbLcdQuietTicks = 1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 |
+                                      1u << 9 | 1u << 10 | 1u << 11;
+
+// Once per tick; non-zero when an LCD status interrupt is due. Inline because eight ticks in
+// twelve only move the line position on.
+inline int32_t GbLcdTick() {
+  int32_t tick = GbLineTick + 1;
+  if (tick < kGbTicksPerLine && ((kGbLcdQuietTicks >> tick) & 1) != 0 &&
+      GbLcdRegs[kGbLy] < kGbScreenHeight) {
+    GbLineTick = tick;
+    return 0;
+  }
+  return GbLcdEventTick();
+}
+
+// Once per tick, after GbLcdTick; runs the frame end at line 144, tick 2, and is non-zero
+// when the vertical-blank interrupt is due then.
+inline int32_t GbVBlankCheck() {
+  if (GbLcdRegs[kGbLy] != kGbScreenHeight || GbLineTick != 2) return 0;
+  return GbVBlankFrameEnd();
+}
 uint8_t GbLcdRead(uint16_t address);
 void GbLcdWrite(uint16_t address, uint8_t value);
 void GbRenderUpTo();

@@ -4,10 +4,31 @@
 
 #include <cstdint>
 
+#include "gameboy/bus.h"
+#include "gameboy/cpu.h"
+
 extern int32_t GbDivCount;   // divider rate accumulator
 extern int32_t GbTimaCount;  // timer rate accumulator
 
-// Once per tick; non-zero when TIMA overflowed.
-int32_t GbTimerTick();
+constexpr int32_t kGbTicksPerSecond = 110880;
+constexpr int32_t kGbDividerRate = 16384;
+constexpr uint16_t kGbRegDiv = 0xFF04, kGbRegTac = 0xFF07;
+constexpr uint8_t kGbTacEnable = 0x04;
+
+// TIMA's share of a tick, only while TAC enables it; non-zero when TIMA overflowed.
+int32_t GbTimerCountTima();
+
+// Once per tick; non-zero when TIMA overflowed. Inline because it runs every tick and is
+// mostly one addition.
+inline int32_t GbTimerTick() {
+  GbDivCount += kGbDividerRate * GbSpeedFactor;
+  if (GbDivCount >= kGbTicksPerSecond) {
+    GbDivCount -= kGbTicksPerSecond;
+    ++GbIoRegs[kGbRegDiv & (kGbIoRegsSize - 1)];
+  }
+  if ((GbIoRegs[kGbRegTac & (kGbIoRegsSize - 1)] & kGbTacEnable) == 0) return 0;
+  return GbTimerCountTima();
+}
+
 // A write to DIV, whatever its value.
 void GbTimerResetDivider();

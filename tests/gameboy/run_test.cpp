@@ -6,10 +6,15 @@
 #include <cstring>
 
 #include "cart_fixture.h"
+#include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "fixtures/temp_file.h"
+#include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
+#include "gameboy/cpu.h"
+#include "gameboy/lcd.h"
+#include "gameboy/timer.h"
 #include "plugin/exports.h"
 
 namespace {
@@ -72,6 +77,77 @@ TEST(GbRunTest, SuperFrameCentresTheScreenWhenTheOptionAllowsIt) {
   EXPECT_EQ(picture.pixels[100 * 256 + 207], 152);
   EXPECT_EQ(picture.pixels[40 * 256 + 100], 152);
   EXPECT_EQ(picture.pixels[183 * 256 + 100], 152);
+}
+
+// Everything an instruction or a tick can change that the comparison below looks at.
+constexpr int kRegisters = 13;  // where B C D E H L - A start in MachineSnapshot::cpu
+
+struct MachineSnapshot {
+  // PC SP KEY1 IF IE, C N H Z V flags, interrupts off, budget, EI delay, then B C D E H L - A
+  std::vector<int32_t> cpu;
+  std::vector<uint8_t> wram, io;
+  int32_t lineTick, ly;
+};
+
+MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
+  {
+    LogCapture log;
+    EXPECT_EQ(GbConsoleOps.load(path.c_str()), 0);
+  }
+  GbDivCount = GbTimaCount = 0;
+  FrameCounter = 0;
+  FrameLimit = 1;
+  EmuRequest = kRequestNone;
+  if (stepped) {
+    GbCpuBegin();
+    while (GbCpuStep()) {
+    }
+  } else {
+    GbRun();
+  }
+  FrameLimit = kFrameDefaultLimit;
+  EmuRequest = kRequestNone;
+  MachineSnapshot snapshot{};
+  snapshot.cpu = {GbCpu.PC,   GbCpu.SP,   GbCpu.KEY1,     GbCpu.IF,      GbCpu.IE,
+                  GbFlagC,    GbFlagN,    GbFlagH,        GbZeroByte,    GbFlagV,
+                  GbIrqDisabled, GbCycleBudget, GbEiDelay};
+  for (uint8_t value : GbCpu.r) snapshot.cpu.push_back(value);
+  snapshot.wram.assign(GbWram, GbWram + kGbWramSize);
+  snapshot.io.assign(GbIoRegs, GbIoRegs + kGbIoRegsSize);
+  snapshot.lineTick = GbLineTick;
+  snapshot.ly = GbLcdRegs[kGbLy];
+  GbConsoleOps.unload();
+  FrameBufferFree();
+  return snapshot;
+}
+
+// The run loop skips work the instruction-by-instruction loop does (a second test of the EI
+// delay, the dispatch of a HALT that only waits); both must end in the same machine.
+TEST(GbRunTest, FastLoopEndsWhereSteppingEveryInstructionEnds) {
+  GbTestCartPlan plan = GbCart(0x00);
+  plan.program = {
+      0xF3, 0x31, 0xFE, 0xFF,  // DI; LD SP,FFFE
+      0x3E, 0x05, 0xE0, 0xFF,  // IE = vertical blank and timer
+      0x3E, 0x05, 0xE0, 0x07,  // TAC: timer on, fastest rate
+      0x21, 0x00, 0xC0,        // LD HL,C000
+      0xFB, 0x76, 0x34,        // loop: EI; HALT; INC (HL)
+      0xF3, 0xFB, 0xF3,        // DI; EI; DI: interrupts come on after the DI
+      0xFB, 0x00, 0x2C,        // EI; NOP; INC L
+      0x18, 0xF5,              // JR loop
+  };
+  plan.code.push_back({0x40, {0x04, 0xD9}});  // vertical blank: INC B; RETI
+  plan.code.push_back({0x50, {0x0C, 0xD9}});  // timer: INC C; RETI
+  std::string path = TestWriteFile("loops.gb", GbTestCart(plan));
+  MachineSnapshot fast = RunTwoFrames(path, false);
+  MachineSnapshot stepped = RunTwoFrames(path, true);
+  EXPECT_GT(fast.cpu[kRegisters + kGbRegB], 0) << "no vertical-blank interrupt was served";
+  EXPECT_GT(fast.cpu[kRegisters + kGbRegC], 0) << "no timer interrupt was served";
+  EXPECT_GT(fast.wram[0], 0) << "the HALT never ended";
+  EXPECT_EQ(fast.cpu, stepped.cpu);
+  EXPECT_EQ(fast.lineTick, stepped.lineTick);
+  EXPECT_EQ(fast.ly, stepped.ly);
+  EXPECT_TRUE(fast.wram == stepped.wram);
+  EXPECT_TRUE(fast.io == stepped.io);
 }
 
 }  // namespace
