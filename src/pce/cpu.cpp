@@ -32,24 +32,18 @@ constexpr uint8_t kStatusN = 0x80;
 
 void PceSetMpr(int page, uint8_t bank) {
   PceCpu.Mpr[page] = bank;
-  PceCpu.PagePointer[page] = PceMemory.BankMap[bank];
+  uint8_t* storage = PceMemory.BankMap[bank];
+  PceCpu.PagePointer[page] = storage;
+  PceCpu.readPointer[page] = bank == kPceBankIo ? nullptr : storage;
+  bool writable = bank >= kPceBankBattery && bank <= kPceBankRamLast;
+  PceCpu.writePointer[page] = writable ? storage : nullptr;
 }
 
-uint8_t PceReadData(uint16_t address) {
-  int page = address >> 13;
-  uint16_t offset = address & (kPcePageSize - 1);
-  if (PceCpu.Mpr[page] == kPceBankIo) return PceIoRead(offset);
-  return PceCpu.PagePointer[page][offset];
-}
+uint8_t PceReadDataOutside(uint16_t address) { return PceIoRead(address & (kPcePageSize - 1)); }
 
-void PceWriteData(uint16_t address, uint8_t value) {
-  int page = address >> 13;
-  uint16_t offset = address & (kPcePageSize - 1);
-  uint8_t bank = PceCpu.Mpr[page];
-  if (bank == kPceBankIo) {
-    PceIoWrite(offset, value);
-  } else if (bank >= kPceBankBattery && bank <= kPceBankRamLast) {
-    PceCpu.PagePointer[page][offset] = value;
+void PceWriteDataOutside(uint16_t address, uint8_t value) {
+  if (PceCpu.Mpr[address >> 13] == kPceBankIo) {
+    PceIoWrite(address & (kPcePageSize - 1), value);
   } else {
     PceRomWrite(address, value);
   }
@@ -122,19 +116,40 @@ void PceReset() {
   PceCpu.PC = PceCpuReadVector(kPceVectorReset);
 }
 
-void PceCpuStep() {
-  uint16_t pc = PceCpu.PC;
-  PceCpu.opcodeAddress = pc;
-  PceCpu.fetchBase = PceCpu.PagePointer[pc >> 13];
-  PceCpu.fetchOffset = pc & (kPcePageSize - 1);
-  uint8_t opcode = PceFetch();
-  PceCpu.afterSet = PceCpu.setPending;
+namespace {
+
+// An instruction right behind SET: T-mode rows replace the normal ones, and PHP sees the flag
+// while it runs. Kept apart so the ordinary step pays one test for it.
+[[gnu::noinline]] void PceCpuStepAfterSet(uint8_t opcode) {
   PceCpu.setPending = false;
+  PceCpu.afterSet = true;
   const PceOpRow* row = &PceOpTable[opcode];
-  if (PceCpu.afterSet && PceTModeTable[opcode].handler != nullptr) row = &PceTModeTable[opcode];
+  if (PceTModeTable[opcode].handler != nullptr) row = &PceTModeTable[opcode];
   PceCpu.CycleBudget -= row->cycles;
   row->handler();
+  PceCpu.afterSet = false;
 }
+
+inline void PceCpuStepInline() {
+  uint16_t pc = PceCpu.PC;
+  const uint8_t* base = PceCpu.PagePointer[pc >> 13];
+  uint32_t offset = pc & (kPcePageSize - 1);
+  PceCpu.fetchBase = base;
+  PceCpu.fetchOffset = offset + 1;
+  PceCpu.PC = static_cast<uint16_t>(pc + 1);
+  uint8_t opcode = base[offset];
+  if (PceCpu.setPending) [[unlikely]] {
+    PceCpuStepAfterSet(opcode);
+    return;
+  }
+  const PceOpRow& row = PceOpTable[opcode];
+  PceCpu.CycleBudget -= row.cycles;
+  row.handler();
+}
+
+}  // namespace
+
+void PceCpuStep() { PceCpuStepInline(); }
 
 void PceCpuSliceEnd() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
@@ -160,7 +175,7 @@ void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceCpu.SliceCycles;
   for (;;) {
-    while (PceCpu.CycleBudget >= 0) PceCpuStep();
+    while (PceCpu.CycleBudget >= 0) PceCpuStepInline();
     PceCpuSliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
   }

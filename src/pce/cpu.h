@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "pce/memory.h"
+
 constexpr int kPcePageCount = 8;
 constexpr uint32_t kPcePageSize = 0x2000;
 constexpr int32_t kPceDefaultSliceCycles = 192;  // 7372.8 kHz at 38400 slices a second
@@ -32,12 +34,16 @@ struct PceCpuState {
   uint8_t FlagC, ZeroValue, FlagI, FlagD, FlagB, FlagV, SignValue;
   uint8_t Mpr[kPcePageCount];
   uint8_t* PagePointer[kPcePageCount];
+  // The same storage split by what data access may do with it, so that the common case is one
+  // test of a pointer: null in readPointer means the I/O page, null in writePointer means a
+  // page whose writes call out (I/O, or a card bank that takes them as switch requests).
+  const uint8_t* readPointer[kPcePageCount];
+  uint8_t* writePointer[kPcePageCount];
   uint8_t IrqPending, IrqMask;
   int32_t CycleBudget;
   int32_t SliceCycles = kPceDefaultSliceCycles;
 
   // Decoding of the instruction in flight.
-  uint16_t opcodeAddress;
   const uint8_t* fetchBase;  // storage of the opcode's page
   uint32_t fetchOffset;      // next instruction byte, counted from fetchBase
   bool setPending;           // SET ran: the next instruction may run in T mode
@@ -58,6 +64,9 @@ void PceCpuSetSliceClock(uint32_t kilohertz);
 // write as a bank-switch request.
 uint8_t PceReadData(uint16_t address);
 void PceWriteData(uint16_t address, uint8_t value);
+// The paths of data access that leave memory: the I/O page, and writes to card banks.
+uint8_t PceReadDataOutside(uint16_t address);
+void PceWriteDataOutside(uint16_t address, uint8_t value);
 void PceSetMpr(int page, uint8_t bank);
 
 uint8_t PceCpuPackStatus(bool bit5);
@@ -79,6 +88,21 @@ int32_t PceCpuLoadState();
 inline uint8_t PceFetch() {
   uint16_t pc = PceCpu.PC++;
   uint32_t offset = PceCpu.fetchOffset++;
-  if (offset < kPcePageSize + 4) return PceCpu.fetchBase[offset];
+  if (offset < kPcePageSize + kPceBankSpare) return PceCpu.fetchBase[offset];
   return PceCpu.PagePointer[pc >> 13][pc & (kPcePageSize - 1)];
+}
+
+inline uint8_t PceReadData(uint16_t address) {
+  const uint8_t* page = PceCpu.readPointer[address >> 13];
+  if (page != nullptr) [[likely]] return page[address & (kPcePageSize - 1)];
+  return PceReadDataOutside(address);
+}
+
+inline void PceWriteData(uint16_t address, uint8_t value) {
+  uint8_t* page = PceCpu.writePointer[address >> 13];
+  if (page != nullptr) [[likely]] {
+    page[address & (kPcePageSize - 1)] = value;
+    return;
+  }
+  PceWriteDataOutside(address, value);
 }

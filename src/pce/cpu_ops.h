@@ -21,7 +21,15 @@ using PceModifyOp = uint8_t (*)(uint8_t value);
 
 inline uint8_t* PceZeroPage() { return PceMemory.WorkRam; }
 
+// Both bytes in one bounds test when they lie inside the opcode page's storage; otherwise
+// byte by byte, so the page-end rule of PceFetch holds for each.
 inline uint16_t PceFetchWord() {
+  uint32_t offset = PceCpu.fetchOffset;
+  if (offset + 1 < kPcePageSize + kPceBankSpare) [[likely]] {
+    PceCpu.fetchOffset = offset + 2;
+    PceCpu.PC = static_cast<uint16_t>(PceCpu.PC + 2);
+    return static_cast<uint16_t>(PceCpu.fetchBase[offset] | PceCpu.fetchBase[offset + 1] << 8);
+  }
   uint8_t low = PceFetch();
   return static_cast<uint16_t>(low | PceFetch() << 8);
 }
@@ -351,7 +359,8 @@ inline void PceOpReturnFromInterrupt() {
 }
 
 inline void PceOpBreak() {
-  PcePushWord(static_cast<uint16_t>(PceCpu.opcodeAddress + 2));
+  // BRK has no operand, so the pushed address (its own plus 2) is one past the PC it leaves.
+  PcePushWord(static_cast<uint16_t>(PceCpu.PC + 1));
   PceCpu.FlagB = 1;
   PceCpuPush(PceCpuPackStatus(false));
   PceCpu.FlagI = 1;
@@ -416,5 +425,6 @@ void PceOpBlockTransfer() {
 
 inline void PceOpUndefined() {
   LogPrintf("Undefined Instruction %02X at %04X\n",
-            PceCpu.fetchBase[PceCpu.fetchOffset - 1], PceCpu.opcodeAddress);
+            PceCpu.fetchBase[PceCpu.fetchOffset - 1],
+            static_cast<uint16_t>(PceCpu.PC - 1));  // undefined opcodes fetch no operand
 }

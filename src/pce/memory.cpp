@@ -175,7 +175,10 @@ void PceMemoryRelease() {
   }
   PceMemory.banksRead = 0;
   std::memset(PceMemory.BankMap, 0, sizeof PceMemory.BankMap);
-  for (uint8_t*& pointer : PceCpu.PagePointer) pointer = nullptr;
+  for (int page = 0; page < kPcePageCount; ++page) {
+    PceCpu.PagePointer[page] = PceCpu.writePointer[page] = nullptr;
+    PceCpu.readPointer[page] = nullptr;
+  }
 }
 
 // Large cards switch the 64 banks behind bank numbers 0x40..0x7F by a write to 0xFFF0 + k.

@@ -197,7 +197,10 @@ TEST(HuC6280Vectors, EndStateMatches) {
     }
   }
   PceMemory = saved;
-  for (uint8_t*& pointer : PceCpu.PagePointer) pointer = nullptr;
+  for (int page = 0; page < kPcePageCount; ++page) {
+    PceCpu.PagePointer[page] = PceCpu.writePointer[page] = nullptr;
+    PceCpu.readPointer[page] = nullptr;
+  }
   EXPECT_EQ(failures, 0);
   EXPECT_GT(checked, 8000);
   for (auto& [reason, count] : skipped) std::printf("skipped %d: %s\n", count, reason.c_str());
