@@ -34,7 +34,8 @@ done
 : > "$work/memory.txt"
 for cart in demo/*/*.pce demo/*/*.nes demo/*/*.gb demo/*/*.gbc demo/*/*.sgb demo/*/*.smc; do
   [ -f "$cart" ] || continue
-  kb=$( { /usr/bin/time -f '%M' "$build/kivo" "$cart" -o "$work/x.png" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  /usr/bin/time -f '%M' -o "$work/rss" "$build/kivo" "$cart" -o "$work/x.png" >/dev/null 2>&1
+  kb=$(tail -n 1 "$work/rss")
   echo "$cart	$kb" >> "$work/memory.txt"
 done
 
