@@ -41,7 +41,7 @@ bool IsDirectory(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-// A folder stands for the cartridges directly inside it, in name order.
+// A folder stands for the cartridges inside it and its subfolders, in name order.
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
   std::vector<std::string> files;
   for (const std::string& input : inputs) {
@@ -51,7 +51,7 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
     }
     std::vector<std::string> found;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(input, error)) {
+    for (const auto& entry : fs::recursive_directory_iterator(input, error)) {
       std::string path = entry.path().string();
       if (entry.is_regular_file(error) && ToolLooksLikeCartridge(path)) found.push_back(path);
     }
@@ -61,8 +61,15 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
   return files;
 }
 
-std::string PictureName(const std::string& input, const std::string& format) {
-  return fs::path(input).stem().string() + "." + format;
+// NAME.png; when two inputs share a name without their endings (game.nes and game.gb), each
+// keeps its ending (game.nes.png) so that no picture overwrites another.
+std::string PictureName(const std::string& input, const std::vector<std::string>& inputs,
+                        const std::string& format) {
+  std::string stem = fs::path(input).stem().string();
+  int sharing = 0;
+  for (const std::string& other : inputs) sharing += fs::path(other).stem().string() == stem;
+  std::string name = sharing > 1 ? fs::path(input).filename().string() : stem;
+  return name + "." + format;
 }
 
 int RunThumbnail(const Arguments& args, const ToolRunSettings& settings) {
@@ -145,7 +152,7 @@ int main(int argc, char** argv) {
     ToolJob job{input, ""};
     if (!args.info) {
       bool toFile = !several && !args.output.empty() && !IsDirectory(args.output);
-      job.output = toFile ? args.output : (fs::path(folder) / PictureName(input, args.format)).string();
+      job.output = toFile ? args.output : (fs::path(folder) / PictureName(input, inputs, args.format)).string();
     }
     jobs.push_back(job);
   }
