@@ -1,37 +1,59 @@
 #!/usr/bin/env bash
-# Longer fuzzing: every fuzzer for SECONDS each, keeping its corpus in build/fuzz-corpus/, and a
-# record of the runs (executions, findings) in fuzz/RESULTS.md.
-# Usage: fuzz/run.sh SECONDS
+# Longer fuzzing: every fuzzer for SECONDS each, JOBS of them at once (default 1), keeping each
+# corpus in build/fuzz-corpus/ and whatever they find in build/fuzz-findings/. Each run adds a
+# table (executions, findings) to fuzz/RESULTS.md, so the record keeps earlier runs.
+# Usage: fuzz/run.sh SECONDS [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:?usage: fuzz/run.sh SECONDS}
+seconds=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
+jobs=${2:-1}
+started="$(date -u '+%Y-%m-%d %H:%M') UTC, commit $(git rev-parse --short HEAD)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 results=fuzz/RESULTS.md
-{
-  echo "# Fuzzing record"
-  echo
-  echo "Produced by \`fuzz/run.sh $seconds\` on $(date -u +%Y-%m-%d)."
-  echo
-  echo "| fuzzer | seconds | executions | findings |"
-  echo "|---|---|---|---|"
-} > "$results"
-for fuzzer in build/fuzz/fuzz/fuzz_*; do
+rows=$(mktemp -d)
+trap 'rm -rf "$rows"' EXIT
+mkdir -p build/fuzz-corpus build/fuzz-findings
+
+# One fuzzer's run; prints its table row into $rows. A single input that runs longer than
+# 30 s counts as a finding (a hang), as does any crash, leak or sanitizer report.
+run_one() {
+  local fuzzer=$1 rows=$2 seconds=$3
+  local name corpus seeds log status=0 runs findings
   name=$(basename "$fuzzer")
   corpus=build/fuzz-corpus/$name
   seeds=$(mktemp -d)
-  mkdir -p "$corpus" build/fuzz-findings
-  case "$name" in
-    fuzz_cartridge_*) cp demo/"${name#fuzz_cartridge_}"/*.{pce,nes,gb,gbc,sgb,smc} "$seeds/" 2>/dev/null || true ;;
-  esac
   log=$(mktemp)
-  status=0
-  KIVO_FUZZ_SEED_DIR="$seeds" "$fuzzer" -max_total_time="$seconds" -max_len=1100000 \
-    -rss_limit_mb=4096 -dict=fuzz/kivo.dict -artifact_prefix="build/fuzz-findings/$name-" \
-    "$corpus" "$seeds" > "$log" 2>&1 || status=$?
+  mkdir -p "$corpus"
+  case "$name" in
+    fuzz_cartridge_*)
+      cp demo/"${name#fuzz_cartridge_}"/*.{pce,nes,gb,gbc,sgb,smc} "$seeds/" 2>/dev/null || true ;;
+  esac
+  KIVO_FUZZ_SEED_DIR="$seeds" "$fuzzer" -max_total_time="$seconds" -timeout=30 \
+    -max_len=1100000 -rss_limit_mb=4096 -dict=fuzz/kivo.dict \
+    -artifact_prefix="build/fuzz-findings/$name-" "$corpus" "$seeds" > "$log" 2>&1 || status=$?
   runs=$(grep -o 'Done [0-9]* runs' "$log" | awk '{print $2}' | tail -n 1)
-  findings=$([ "$status" -eq 0 ] && echo none || echo "yes: see build/fuzz-findings/")
-  echo "| $name | $seconds | ${runs:-?} | $findings |" >> "$results"
+  if [ "$status" -eq 0 ]; then
+    findings=none
+  else
+    findings="yes (exit $status): see build/fuzz-findings/$name-*"
+    cp "$log" "build/fuzz-findings/$name.log"
+  fi
+  echo "| $name | $seconds | ${runs:-?} | $findings |" > "$rows/$name"
   rm -rf "$seeds" "$log"
-done
-cat "$results"
+}
+export -f run_one
+
+printf '%s\n' build/fuzz/fuzz/fuzz_* |
+  xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2" "$3"' _ {} "$rows" "$seconds"
+
+[ -f "$results" ] || printf '# Fuzzing record\n\nEach table is one run of `fuzz/run.sh`.\n' > "$results"
+{
+  echo
+  echo "## $started, $seconds s per fuzzer, $jobs at once"
+  echo
+  echo "| fuzzer | seconds | executions | findings |"
+  echo "|---|---|---|---|"
+  cat "$rows"/*
+} >> "$results"
+tail -n 14 "$results"
