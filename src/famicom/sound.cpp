@@ -280,6 +280,11 @@ int32_t FcSoundLoadState() {
     // The waveform is an index into the list; one outside it names the first waveform, as a
     // save of an unknown one would.
     if (channel.Wave < 0 || channel.Wave >= kWaveCount) channel.Wave = 0;
+    // Every frame step spends the divider accumulators down to 0 or below, so a running unit
+    // never saves one above 0; one restored far above would make the next frame step take
+    // billions of divider steps.
+    channel.EnvAcc = std::min(channel.EnvAcc, 0);
+    channel.SweepAcc = std::min(channel.SweepAcc, 0);
   }
   DmcAddress = static_cast<int32_t>(StateRead32());
   DmcLength = static_cast<int32_t>(StateRead32());

@@ -110,13 +110,15 @@ TEST(FcSound, ChunkRoundTripsChannelState) {
 }
 
 // A chunk read from a file can hold values no running unit produces: a zero envelope step, a
-// volume at the bottom of the range, a period at the top. One frame step must still end, with
-// the counters wrapped into silence rather than overflowing.
+// volume at the bottom of the range, a period at the top, a divider accumulator far ahead. One
+// frame step must still end quickly, with the counters wrapped into silence rather than
+// overflowing.
 TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
   enum {
     kLength = 4,
     kVolume = 5,
     kEnvAcc = 8,
+    kSweepAcc = 9,
     kEnabled = 11,
     kEnvDecay = 14,
     kEnvStep = 15,
@@ -143,6 +145,16 @@ TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
   channels[2][kSweepDir] = 1;
   channels[2][kSweepShift] = 1;
   channels[2][kPeriod] = INT32_MAX;
+  channels[3][kEnvDecay] = 1;  // a divider a file left far ahead: one frame, one envelope run
+  channels[3][kEnvStep] = 1;
+  channels[3][kVolume] = 1000;
+  channels[3][kEnvAcc] = INT32_MAX;
+  channels[4][kSweepOn] = 0x80;  // the same for the sweep divider
+  channels[4][kSweepPeriod] = 1;
+  channels[4][kSweepDir] = 1;
+  channels[4][kSweepShift] = 7;
+  channels[4][kPeriod] = 100;
+  channels[4][kSweepAcc] = INT32_MAX;
   StateStream = std::tmpfile();
   StateWriteTag("FAMICOM Sound");
   for (const auto& channel : channels) {
