@@ -109,47 +109,17 @@ void PceReset() {
   PceCpu.SignValue = 0;
   PceTimer = {};
   PceCpu.IrqPending = PceCpu.IrqMask = 0;
-  PceCpu.setPending = PceCpu.afterSet = false;
+  PceCpu.setPending = false;
   PceSetMpr(0, kPceBankIo);
   PceSetMpr(1, kPceBankRam);
   for (int page = 2; page < kPcePageCount; ++page) PceSetMpr(page, 0x00);
   PceCpu.PC = PceCpuReadVector(kPceVectorReset);
 }
 
-namespace {
-
-// An instruction right behind SET: T-mode rows replace the normal ones, and PHP sees the flag
-// while it runs. Kept apart so the ordinary step pays one test for it.
-[[gnu::noinline]] void PceCpuStepAfterSet(uint8_t opcode) {
-  PceCpu.setPending = false;
-  PceCpu.afterSet = true;
-  const PceOpRow* row = &PceOpTable[opcode];
-  if (PceTModeTable[opcode].handler != nullptr) row = &PceTModeTable[opcode];
-  PceCpu.CycleBudget -= row->cycles;
-  row->handler();
-  PceCpu.afterSet = false;
+void PceCpuStep() {
+  const uint8_t* at = PceCodeAt(PceCpu.PC);
+  PceCpu.PC = PceCodePc(PceOpHandlers[*at](at));
 }
-
-inline void PceCpuStepInline() {
-  uint16_t pc = PceCpu.PC;
-  const uint8_t* base = PceCpu.PagePointer[pc >> 13];
-  uint32_t offset = pc & (kPcePageSize - 1);
-  PceCpu.fetchBase = base;
-  PceCpu.fetchOffset = offset + 1;
-  PceCpu.PC = static_cast<uint16_t>(pc + 1);
-  uint8_t opcode = base[offset];
-  if (PceCpu.setPending) [[unlikely]] {
-    PceCpuStepAfterSet(opcode);
-    return;
-  }
-  const PceOpRow& row = PceOpTable[opcode];
-  PceCpu.CycleBudget -= row.cycles;
-  row.handler();
-}
-
-}  // namespace
-
-void PceCpuStep() { PceCpuStepInline(); }
 
 void PceCpuSliceEnd() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
@@ -171,13 +141,23 @@ void PceCpuSliceEnd() {
   PceCpu.CycleBudget += PceCpu.SliceCycles;
 }
 
+// The loop keeps the instruction position as a host pointer and turns it back into PC only at
+// slice ends, where interrupts and the state file see it.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceCpu.SliceCycles;
+  const uint8_t* at = PceCodeAt(PceCpu.PC);
   for (;;) {
-    while (PceCpu.CycleBudget >= 0) PceCpuStepInline();
+    while (PceCpu.CycleBudget >= 0) {
+      // Running straight on past the page end continues on the next logical page.
+      if (at >= PceCpu.codeEnd) [[unlikely]] at = PceCodeAt(PceCodePc(at));
+      at = PceOpHandlers[*at](at);
+    }
+    uint16_t pc = PceCodePc(at);
+    PceCpu.PC = pc;
     PceCpuSliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
+    if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC);
   }
 }
 

@@ -9,6 +9,7 @@
 // speed switches CSH/CSL do nothing, and zero page and stack are always the first RAM bank.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pce/memory.h"
@@ -43,18 +44,21 @@ struct PceCpuState {
   int32_t CycleBudget;
   int32_t SliceCycles = kPceDefaultSliceCycles;
 
-  // Decoding of the instruction in flight.
-  const uint8_t* fetchBase;  // storage of the opcode's page
-  uint32_t fetchOffset;      // next instruction byte, counted from fetchBase
-  bool setPending;           // SET ran: the next instruction may run in T mode
-  bool afterSet;             // the instruction in flight follows SET
+  // Where instructions are fetched from while the run loop holds the position as a host
+  // pointer (it keeps PC itself only at slice ends): the end of the current page's 8 KB in its
+  // storage, and the storage address less the page's logical address, so that PC is one
+  // subtraction away.
+  const uint8_t* codeEnd;
+  uintptr_t codeOrigin;
+  bool setPending;  // SET ran and PHP follows it: the pushed status byte shows bit 5
 };
 
 extern PceCpuState PceCpu;
 
 void PceReset();
 void PceRun();
-// Executes one instruction and charges its cycles to CycleBudget.
+// Executes one instruction from PC and charges its cycles to CycleBudget (a branch onto itself
+// runs all its repeats up to the slice end, see PceCpuSpin).
 void PceCpuStep();
 // Timer, line step and at most one interrupt; then the next slice's cycles.
 void PceCpuSliceEnd();
@@ -81,15 +85,48 @@ uint16_t PceCpuReadVector(uint16_t address);
 int32_t PceCpuSaveState();
 int32_t PceCpuLoadState();
 
-// The next instruction byte. Bytes just past the end of a page come from the spare bytes behind
-// the page's own storage (a card bank keeps a copy of the next bank's first bytes there);
-// beyond those spare bytes the logical address is mapped afresh, so a long instruction at a page
-// end never reads outside its storage.
-inline uint8_t PceFetch() {
-  uint16_t pc = PceCpu.PC++;
-  uint32_t offset = PceCpu.fetchOffset++;
-  if (offset < kPcePageSize + kPceBankSpare) return PceCpu.fetchBase[offset];
+// Instruction fetch. Handlers receive a host pointer to their opcode byte and read operands
+// right behind it: up to four bytes past a page end come from the spare bytes behind the page's
+// own storage (a card bank keeps a copy of the next bank's first bytes there). They return the
+// pointer to the next opcode, so the loop never touches PC while a page runs straight on.
+
+// Maps the logical address and makes its page the one instructions run from.
+inline const uint8_t* PceCodeAt(uint16_t pc) {
+  const uint8_t* page = PceCpu.PagePointer[pc >> 13];
+  PceCpu.codeEnd = page + kPcePageSize;
+  PceCpu.codeOrigin = reinterpret_cast<uintptr_t>(page) - (pc & ~(kPcePageSize - 1));
+  return page + (pc & (kPcePageSize - 1));
+}
+
+// The logical address of a pointer into the current page's storage (or just beyond its end).
+inline uint16_t PceCodePc(const uint8_t* at) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(at) - PceCpu.codeOrigin);
+}
+
+// A jump to a logical address: a pointer step while it stays on the current page.
+inline const uint8_t* PceCodeJump(uint16_t pc) {
+  uintptr_t target = PceCpu.codeOrigin + pc;
+  if (reinterpret_cast<uintptr_t>(PceCpu.codeEnd) - target - 1 < kPcePageSize) {
+    return reinterpret_cast<const uint8_t*>(target);
+  }
+  return PceCodeAt(pc);
+}
+
+// Instruction byte n of the instruction at `at`, for the one instruction longer than the spare
+// bytes: beyond them the logical address is mapped afresh, so nothing is read outside storage.
+inline uint8_t PceCodeByte(const uint8_t* at, int n) {
+  std::ptrdiff_t offset = at - (PceCpu.codeEnd - kPcePageSize) + n;
+  if (offset < static_cast<std::ptrdiff_t>(kPcePageSize + kPceBankSpare)) return at[n];
+  uint16_t pc = static_cast<uint16_t>(PceCodePc(at) + n);
   return PceCpu.PagePointer[pc >> 13][pc & (kPcePageSize - 1)];
+}
+
+// The target of a relative jump from `next`: a pointer step while it stays on the page.
+inline const uint8_t* PceCodeRelative(const uint8_t* next, int displacement) {
+  const uint8_t* page = PceCpu.codeEnd - kPcePageSize;
+  std::ptrdiff_t offset = (next - page) + displacement;
+  if (offset >= 0 && offset < static_cast<std::ptrdiff_t>(kPcePageSize)) return page + offset;
+  return PceCodeAt(static_cast<uint16_t>(PceCodePc(next) + displacement));
 }
 
 inline uint8_t PceReadData(uint16_t address) {

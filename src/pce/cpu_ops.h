@@ -17,21 +17,13 @@ using PceAlu = uint8_t (*)(uint8_t accumulator, uint8_t value);
 using PceValueOp = void (*)(uint8_t value);
 using PceModifyOp = uint8_t (*)(uint8_t value);
 
-// ---- Operand fetch and the zero page ----
+// ---- Operands and the zero page ----
+// Every handler gets `at`, the pointer to its opcode byte; operands follow it (see PceCodeAt).
 
 inline uint8_t* PceZeroPage() { return PceMemory.WorkRam; }
 
-// Both bytes in one bounds test when they lie inside the opcode page's storage; otherwise
-// byte by byte, so the page-end rule of PceFetch holds for each.
-inline uint16_t PceFetchWord() {
-  uint32_t offset = PceCpu.fetchOffset;
-  if (offset + 1 < kPcePageSize + kPceBankSpare) [[likely]] {
-    PceCpu.fetchOffset = offset + 2;
-    PceCpu.PC = static_cast<uint16_t>(PceCpu.PC + 2);
-    return static_cast<uint16_t>(PceCpu.fetchBase[offset] | PceCpu.fetchBase[offset + 1] << 8);
-  }
-  uint8_t low = PceFetch();
-  return static_cast<uint16_t>(low | PceFetch() << 8);
+inline uint16_t PceOperandWord(const uint8_t* operand) {
+  return static_cast<uint16_t>(operand[0] | operand[1] << 8);
 }
 
 // A pointer in zero page takes its bytes from p and p + 1 without wrapping: a pointer at 0xFF
@@ -43,57 +35,74 @@ inline uint16_t PceZeroPagePointer(uint32_t p) {
 inline void PceSetNZ(uint8_t value) { PceCpu.SignValue = PceCpu.ZeroValue = value; }
 
 // ---- Addressing modes ----
-// Zero-page modes give an offset into the first RAM bank, whatever MPR1 holds; the others give
-// a logical address for data access. Immediate reads its operand straight from the instruction.
+// Each reads its operand bytes (kBytes of them, from `operand`) and gives an address. Zero-page
+// modes give an offset into the first RAM bank, whatever MPR1 holds; the others give a logical
+// address for data access. Immediate reads its operand straight from the instruction.
 
 enum class PceSpace { kImmediate, kZeroPage, kData };
 
 struct PceAddrImm {
   static constexpr PceSpace kSpace = PceSpace::kImmediate;
-  static uint16_t Address() { return 0; }
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t*) { return 0; }
 };
 struct PceAddrZp {
   static constexpr PceSpace kSpace = PceSpace::kZeroPage;
-  static uint16_t Address() { return PceFetch(); }
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t* operand) { return operand[0]; }
 };
 struct PceAddrZpX {
   static constexpr PceSpace kSpace = PceSpace::kZeroPage;
-  static uint16_t Address() { return static_cast<uint8_t>(PceFetch() + PceCpu.X); }
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t* operand) { return static_cast<uint8_t>(operand[0] + PceCpu.X); }
 };
 struct PceAddrZpY {
   static constexpr PceSpace kSpace = PceSpace::kZeroPage;
-  static uint16_t Address() { return static_cast<uint8_t>(PceFetch() + PceCpu.Y); }
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t* operand) { return static_cast<uint8_t>(operand[0] + PceCpu.Y); }
 };
 struct PceAddrAbs {
   static constexpr PceSpace kSpace = PceSpace::kData;
-  static uint16_t Address() { return PceFetchWord(); }
+  static constexpr int kBytes = 2;
+  static uint16_t Address(const uint8_t* operand) { return PceOperandWord(operand); }
 };
 struct PceAddrAbsX {
   static constexpr PceSpace kSpace = PceSpace::kData;
-  static uint16_t Address() { return static_cast<uint16_t>(PceFetchWord() + PceCpu.X); }
+  static constexpr int kBytes = 2;
+  static uint16_t Address(const uint8_t* operand) {
+    return static_cast<uint16_t>(PceOperandWord(operand) + PceCpu.X);
+  }
 };
 struct PceAddrAbsY {
   static constexpr PceSpace kSpace = PceSpace::kData;
-  static uint16_t Address() { return static_cast<uint16_t>(PceFetchWord() + PceCpu.Y); }
+  static constexpr int kBytes = 2;
+  static uint16_t Address(const uint8_t* operand) {
+    return static_cast<uint16_t>(PceOperandWord(operand) + PceCpu.Y);
+  }
 };
 struct PceAddrZpIndX {  // (zp,X)
   static constexpr PceSpace kSpace = PceSpace::kData;
-  static uint16_t Address() { return PceZeroPagePointer(static_cast<uint8_t>(PceFetch() + PceCpu.X)); }
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t* operand) {
+    return PceZeroPagePointer(static_cast<uint8_t>(operand[0] + PceCpu.X));
+  }
 };
 struct PceAddrZpIndY {  // (zp),Y
   static constexpr PceSpace kSpace = PceSpace::kData;
-  static uint16_t Address() {
-    return static_cast<uint16_t>(PceZeroPagePointer(PceFetch()) + PceCpu.Y);
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t* operand) {
+    return static_cast<uint16_t>(PceZeroPagePointer(operand[0]) + PceCpu.Y);
   }
 };
 struct PceAddrZpInd {  // (zp)
   static constexpr PceSpace kSpace = PceSpace::kData;
-  static uint16_t Address() { return PceZeroPagePointer(PceFetch()); }
+  static constexpr int kBytes = 1;
+  static uint16_t Address(const uint8_t* operand) { return PceZeroPagePointer(operand[0]); }
 };
 
 template <class Mode>
-uint8_t PceLoad(uint16_t address) {
-  if constexpr (Mode::kSpace == PceSpace::kImmediate) return PceFetch();
+uint8_t PceLoad(const uint8_t* operand, uint16_t address) {
+  if constexpr (Mode::kSpace == PceSpace::kImmediate) return operand[0];
   else if constexpr (Mode::kSpace == PceSpace::kZeroPage) return PceZeroPage()[address];
   else return PceReadData(address);
 }
@@ -112,56 +121,62 @@ inline uint8_t PceAluAnd(uint8_t a, uint8_t value) { uint8_t r = a & value; PceS
 inline uint8_t PceAluEor(uint8_t a, uint8_t value) { uint8_t r = a ^ value; PceSetNZ(r); return r; }
 
 // Decimal mode adjusts the binary sum nibble by nibble and leaves V alone.  N Z C (V)
-inline uint8_t PceAluAdc(uint8_t a, uint8_t value) {
+inline uint8_t PceAluAdcDecimal(uint8_t a, uint8_t value) {
   unsigned carry = PceCpu.FlagC ? 1 : 0;
   unsigned sum = a + value + carry;
   unsigned result = sum & 0xFF;
-  if (PceCpu.FlagD) {
-    bool half = (a & 0xF) + (value & 0xF) + carry > 0xF;
-    unsigned adjusted = result;
-    if ((result & 0xF) > 9 || half) adjusted += 6;
-    bool carryOut = result > 0x99 || sum > 0xFF;
-    if (carryOut) adjusted += 0x60;
-    PceCpu.FlagC = carryOut;
-    result = adjusted & 0xFF;
-  } else {
-    PceCpu.FlagC = sum > 0xFF;
-    PceCpu.FlagV = (~(a ^ value) & (a ^ result) & 0x80) != 0;
-  }
-  PceSetNZ(static_cast<uint8_t>(result));
-  return static_cast<uint8_t>(result);
+  bool half = (a & 0xF) + (value & 0xF) + carry > 0xF;
+  unsigned adjusted = result;
+  if ((result & 0xF) > 9 || half) adjusted += 6;
+  bool carryOut = result > 0x99 || sum > 0xFF;
+  if (carryOut) adjusted += 0x60;
+  PceCpu.FlagC = carryOut;
+  PceSetNZ(static_cast<uint8_t>(adjusted));
+  return static_cast<uint8_t>(adjusted);
 }
 
-// N Z C (V): binary SBC adds the inverted operand and the carry.
-inline uint8_t PceAluSbc(uint8_t a, uint8_t value) {
-  unsigned carry = PceCpu.FlagC ? 1 : 0;
-  unsigned result;
-  if (PceCpu.FlagD) {
-    unsigned borrow = 1 - carry;
-    bool half = (a & 0xF) < (value & 0xF) + borrow;
-    bool borrowOut = a < value + borrow;
-    unsigned difference = (a - value - borrow) & 0xFF;
-    unsigned adjusted = difference;
-    bool stepBorrow = false;
-    if ((difference & 0xF) > 9 || half) {
-      stepBorrow = adjusted < 6;
-      adjusted = (adjusted - 6) & 0xFF;
-    }
-    bool finalBorrow = stepBorrow;
-    if (difference > 0x99 || borrowOut) {
-      adjusted = (adjusted - 0x60) & 0xFF;
-      finalBorrow = true;
-    }
-    PceCpu.FlagC = !finalBorrow;
-    result = adjusted;
-  } else {
-    unsigned sum = a + (value ^ 0xFFu) + carry;
-    result = sum & 0xFF;
-    PceCpu.FlagC = sum > 0xFF;
-    PceCpu.FlagV = ((a ^ value) & (a ^ result) & 0x80) != 0;
+// Binary mode is the one programs run nearly all the time; its path is kept short.
+inline uint8_t PceAluAdc(uint8_t a, uint8_t value) {
+  if (PceCpu.FlagD) [[unlikely]] return PceAluAdcDecimal(a, value);
+  unsigned sum = a + value + (PceCpu.FlagC != 0);
+  uint8_t result = static_cast<uint8_t>(sum);
+  PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
+  PceCpu.FlagV = ~(a ^ value) & (a ^ result) & 0x80;
+  PceSetNZ(result);
+  return result;
+}
+
+// N Z C: decimal SBC subtracts with a borrow and adjusts nibble by nibble, leaving V alone.
+inline uint8_t PceAluSbcDecimal(uint8_t a, uint8_t value) {
+  unsigned borrow = PceCpu.FlagC ? 0 : 1;
+  bool half = (a & 0xF) < (value & 0xF) + borrow;
+  bool borrowOut = a < value + borrow;
+  unsigned difference = (a - value - borrow) & 0xFF;
+  unsigned adjusted = difference;
+  bool stepBorrow = false;
+  if ((difference & 0xF) > 9 || half) {
+    stepBorrow = adjusted < 6;
+    adjusted = (adjusted - 6) & 0xFF;
   }
-  PceSetNZ(static_cast<uint8_t>(result));
-  return static_cast<uint8_t>(result);
+  bool finalBorrow = stepBorrow;
+  if (difference > 0x99 || borrowOut) {
+    adjusted = (adjusted - 0x60) & 0xFF;
+    finalBorrow = true;
+  }
+  PceCpu.FlagC = !finalBorrow;
+  PceSetNZ(static_cast<uint8_t>(adjusted));
+  return static_cast<uint8_t>(adjusted);
+}
+
+// N Z C V: binary SBC adds the inverted operand and the carry.
+inline uint8_t PceAluSbc(uint8_t a, uint8_t value) {
+  if (PceCpu.FlagD) [[unlikely]] return PceAluSbcDecimal(a, value);
+  unsigned sum = a + (value ^ 0xFFu) + (PceCpu.FlagC != 0);
+  uint8_t result = static_cast<uint8_t>(sum);
+  PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
+  PceCpu.FlagV = (a ^ value) & (a ^ result) & 0x80;
+  PceSetNZ(result);
+  return result;
 }
 
 template <PceAlu Alu>
@@ -221,16 +236,43 @@ uint8_t PceChangeBit(uint8_t v) {
 
 // ---- Access patterns ----
 
+// The data accesses that leave memory, finishing the instruction: kept out of line so that the
+// handlers' common path makes no call and needs no saved registers.
+template <PceValueOp Op>
+[[gnu::noinline]] const uint8_t* PceReadOutsideThen(uint16_t address, const uint8_t* next) {
+  Op(PceReadDataOutside(address));
+  return next;
+}
+[[gnu::noinline]] inline const uint8_t* PceWriteOutsideThen(uint16_t address, uint8_t value,
+                                                           const uint8_t* next) {
+  PceWriteDataOutside(address, value);
+  return next;
+}
+
 template <class Mode, PceValueOp Op>
-void PceOpRead() { uint16_t address = Mode::Address(); Op(PceLoad<Mode>(address)); }
+const uint8_t* PceOpRead(const uint8_t* at) {
+  const uint8_t* operand = at + 1;
+  const uint8_t* next = operand + Mode::kBytes;
+  // Widened once, so the page index needs no mask.
+  uint32_t address = Mode::Address(operand);
+  if constexpr (Mode::kSpace == PceSpace::kData) {
+    const uint8_t* page = PceCpu.readPointer[address >> 13];
+    if (page == nullptr) [[unlikely]] return PceReadOutsideThen<Op>(static_cast<uint16_t>(address), next);
+    Op(page[address & (kPcePageSize - 1)]);
+  } else {
+    Op(PceLoad<Mode>(operand, static_cast<uint16_t>(address)));
+  }
+  return next;
+}
 
 // T mode: the zero-page byte at X stands in for A, and the result goes back there.
 template <class Mode, PceAlu Alu>
-void PceOpReadT() {
-  uint16_t address = Mode::Address();
-  uint8_t value = PceLoad<Mode>(address);
+const uint8_t* PceOpReadT(const uint8_t* at) {
+  const uint8_t* operand = at + 1;
+  uint8_t value = PceLoad<Mode>(operand, Mode::Address(operand));
   uint8_t& target = PceZeroPage()[PceCpu.X];
   target = Alu(target, value);
+  return operand + Mode::kBytes;
 }
 
 template <PceReg Reg>
@@ -238,26 +280,44 @@ uint8_t PceRegisterValue() { return PceCpu.*Reg; }
 inline uint8_t PceZeroByte() { return 0; }
 
 template <class Mode, uint8_t (*Source)()>
-void PceOpStore() { uint16_t address = Mode::Address(); PceStore<Mode>(address, Source()); }
+const uint8_t* PceOpStore(const uint8_t* at) {
+  const uint8_t* operand = at + 1;
+  const uint8_t* next = operand + Mode::kBytes;
+  uint32_t address = Mode::Address(operand);
+  if constexpr (Mode::kSpace == PceSpace::kData) {
+    uint8_t* page = PceCpu.writePointer[address >> 13];
+    if (page == nullptr) [[unlikely]] return PceWriteOutsideThen(static_cast<uint16_t>(address), Source(), next);
+    page[address & (kPcePageSize - 1)] = Source();
+  } else {
+    PceStore<Mode>(static_cast<uint16_t>(address), Source());
+  }
+  return next;
+}
 
 template <class Mode, PceModifyOp Op>
-void PceOpModify() {
-  uint16_t address = Mode::Address();
-  PceStore<Mode>(address, Op(PceLoad<Mode>(address)));
+const uint8_t* PceOpModify(const uint8_t* at) {
+  const uint8_t* operand = at + 1;
+  uint16_t address = Mode::Address(operand);
+  PceStore<Mode>(address, Op(PceLoad<Mode>(operand, address)));
+  return operand + Mode::kBytes;
 }
 
 template <PceReg Reg, PceModifyOp Op>
-void PceOpModifyRegister() { PceCpu.*Reg = Op(PceCpu.*Reg); }
+const uint8_t* PceOpModifyRegister(const uint8_t* at) {
+  PceCpu.*Reg = Op(PceCpu.*Reg);
+  return at + 1;
+}
 
 // TST #imm, m: N V from the memory byte, Z from imm AND memory byte.
 template <class Mode>
-void PceOpTest() {
-  uint8_t mask = PceFetch();
-  uint16_t address = Mode::Address();
-  uint8_t value = PceLoad<Mode>(address);
+const uint8_t* PceOpTest(const uint8_t* at) {
+  uint8_t mask = at[1];
+  const uint8_t* operand = at + 2;
+  uint8_t value = PceLoad<Mode>(operand, Mode::Address(operand));
   PceCpu.SignValue = value;
   PceCpu.FlagV = value & 0x40;
   PceCpu.ZeroValue = mask & value;
+  return operand + Mode::kBytes;
 }
 
 // ---- Branches: the taken extra cycles are charged here ----
@@ -267,59 +327,90 @@ template <bool Set> bool PceIfZero() { return (PceCpu.ZeroValue == 0) == Set; }
 template <PceReg Flag, bool Set> bool PceIfFlag() { return (PceCpu.*Flag != 0) == Set; }
 inline bool PceAlways() { return true; }
 
-template <bool (*Condition)(), int32_t TakenExtra>
-void PceOpBranch() {
-  int8_t displacement = static_cast<int8_t>(PceFetch());
-  if (Condition()) {
-    PceCpu.PC = static_cast<uint16_t>(PceCpu.PC + displacement);
-    PceCpu.CycleBudget -= TakenExtra;
-  }
+// A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
+// the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
+// where repeating the jump would have left it.
+inline void PceCpuSpin(int32_t cyclesPerRepeat) {
+  int32_t budget = PceCpu.CycleBudget;
+  if (budget >= 0) PceCpu.CycleBudget = budget - (budget / cyclesPerRepeat + 1) * cyclesPerRepeat;
+}
+
+// Cycles is what the row charges; a taken branch adds TakenExtra.
+template <int32_t Cycles, int32_t TakenExtra>
+const uint8_t* PceTakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
+  PceCpu.CycleBudget -= TakenExtra;
+  const uint8_t* target = PceCodeRelative(next, displacement);
+  if (target == at) [[unlikely]] PceCpuSpin(Cycles + TakenExtra);
+  return target;
+}
+
+template <bool (*Condition)(), int32_t Cycles, int32_t TakenExtra>
+const uint8_t* PceOpBranch(const uint8_t* at) {
+  if (!Condition()) return at + 2;
+  return PceTakeBranch<Cycles, TakenExtra>(at, at + 2, static_cast<int8_t>(at[1]));
 }
 
 // BBRn / BBSn zp, rel
-template <int Bit, bool Set>
-void PceOpBranchOnBit() {
-  uint8_t value = PceZeroPage()[PceFetch()];
-  int8_t displacement = static_cast<int8_t>(PceFetch());
-  if (((value >> Bit) & 1) == (Set ? 1 : 0)) {
-    PceCpu.PC = static_cast<uint16_t>(PceCpu.PC + displacement);
-    PceCpu.CycleBudget -= 2;
-  }
+template <int Bit, bool Set, int32_t Cycles>
+const uint8_t* PceOpBranchOnBit(const uint8_t* at) {
+  uint8_t value = PceZeroPage()[at[1]];
+  if (((value >> Bit) & 1) != (Set ? 1 : 0)) return at + 3;
+  return PceTakeBranch<Cycles, 2>(at, at + 3, static_cast<int8_t>(at[2]));
 }
 
 // ---- Registers and flags ----
 
 template <PceReg From, PceReg To, bool Flags>
-void PceOpTransfer() {
+const uint8_t* PceOpTransfer(const uint8_t* at) {
   PceCpu.*To = PceCpu.*From;
   if (Flags) PceSetNZ(PceCpu.*To);
+  return at + 1;
 }
 
 template <PceReg First, PceReg Second>
-void PceOpSwap() {
+const uint8_t* PceOpSwap(const uint8_t* at) {
   uint8_t held = PceCpu.*First;
   PceCpu.*First = PceCpu.*Second;
   PceCpu.*Second = held;
+  return at + 1;
 }
 
 template <PceReg Reg>
-void PceOpClear() { PceCpu.*Reg = 0; }
+const uint8_t* PceOpClear(const uint8_t* at) {
+  PceCpu.*Reg = 0;
+  return at + 1;
+}
 
 template <PceReg Flag, uint8_t Value>
-void PceOpSetFlag() { PceCpu.*Flag = Value; }
-
-template <PceReg Reg>
-void PceOpPush() { PceCpuPush(PceCpu.*Reg); }
-
-template <PceReg Reg>
-void PceOpPull() { PceCpu.*Reg = PceCpuPull(); PceSetNZ(PceCpu.*Reg); }
-
-// PHP sets B first; after SET the pushed byte shows bit 5.
-inline void PceOpPushStatus() {
-  PceCpu.FlagB = 1;
-  PceCpuPush(PceCpuPackStatus(PceCpu.afterSet));
+const uint8_t* PceOpSetFlag(const uint8_t* at) {
+  PceCpu.*Flag = Value;
+  return at + 1;
 }
-inline void PceOpPullStatus() { PceCpuUnpackStatus(PceCpuPull()); }
+
+template <PceReg Reg>
+const uint8_t* PceOpPush(const uint8_t* at) {
+  PceCpuPush(PceCpu.*Reg);
+  return at + 1;
+}
+
+template <PceReg Reg>
+const uint8_t* PceOpPull(const uint8_t* at) {
+  PceCpu.*Reg = PceCpuPull();
+  PceSetNZ(PceCpu.*Reg);
+  return at + 1;
+}
+
+// PHP sets B first; right after SET the pushed byte shows bit 5.
+inline const uint8_t* PceOpPushStatus(const uint8_t* at) {
+  PceCpu.FlagB = 1;
+  PceCpuPush(PceCpuPackStatus(PceCpu.setPending));
+  PceCpu.setPending = false;
+  return at + 1;
+}
+inline const uint8_t* PceOpPullStatus(const uint8_t* at) {
+  PceCpuUnpackStatus(PceCpuPull());
+  return at + 1;
+}
 
 // ---- Flow ----
 
@@ -332,67 +423,82 @@ inline uint16_t PcePullWord() {
   return static_cast<uint16_t>(low | PceCpuPull() << 8);
 }
 
-inline void PceOpJump() { PceCpu.PC = PceFetchWord(); }
+constexpr int32_t kPceJumpCycles = 4;
+inline const uint8_t* PceOpJump(const uint8_t* at) {
+  const uint8_t* target = PceCodeJump(PceOperandWord(at + 1));
+  if (target == at) [[unlikely]] PceCpuSpin(kPceJumpCycles);
+  return target;
+}
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
 template <PceReg Index>
-void PceOpJumpIndirect() {
-  uint16_t pointer = PceFetchWord();
+const uint8_t* PceOpJumpIndirect(const uint8_t* at) {
+  uint16_t pointer = PceOperandWord(at + 1);
   if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + PceCpu.*Index);
-  PceCpu.PC = PceCpuReadVector(pointer);
+  return PceCodeAt(PceCpuReadVector(pointer));
 }
 
 // JSR and BSR push the address of their own last byte; RTS adds the 1 back.
-inline void PceOpCall() {
-  uint16_t target = PceFetchWord();
-  PcePushWord(static_cast<uint16_t>(PceCpu.PC - 1));
-  PceCpu.PC = target;
+inline const uint8_t* PceOpCall(const uint8_t* at) {
+  uint16_t target = PceOperandWord(at + 1);
+  PcePushWord(static_cast<uint16_t>(PceCodePc(at) + 2));
+  return PceCodeJump(target);
 }
-inline void PceOpBranchToSubroutine() {
-  int8_t displacement = static_cast<int8_t>(PceFetch());
-  PcePushWord(static_cast<uint16_t>(PceCpu.PC - 1));
-  PceCpu.PC = static_cast<uint16_t>(PceCpu.PC + displacement);
+inline const uint8_t* PceOpBranchToSubroutine(const uint8_t* at) {
+  PcePushWord(static_cast<uint16_t>(PceCodePc(at) + 1));
+  return PceCodeRelative(at + 2, static_cast<int8_t>(at[1]));
 }
-inline void PceOpReturn() { PceCpu.PC = static_cast<uint16_t>(PcePullWord() + 1); }
-inline void PceOpReturnFromInterrupt() {
+inline const uint8_t* PceOpReturn(const uint8_t*) {
+  return PceCodeJump(static_cast<uint16_t>(PcePullWord() + 1));
+}
+inline const uint8_t* PceOpReturnFromInterrupt(const uint8_t*) {
   PceCpuUnpackStatus(PceCpuPull());
-  PceCpu.PC = PcePullWord();
+  return PceCodeAt(PcePullWord());
 }
 
-inline void PceOpBreak() {
-  // BRK has no operand, so the pushed address (its own plus 2) is one past the PC it leaves.
-  PcePushWord(static_cast<uint16_t>(PceCpu.PC + 1));
+inline const uint8_t* PceOpBreak(const uint8_t* at) {
+  PcePushWord(static_cast<uint16_t>(PceCodePc(at) + 2));
   PceCpu.FlagB = 1;
   PceCpuPush(PceCpuPackStatus(false));
   PceCpu.FlagI = 1;
   PceCpu.FlagD = 0;
-  PceCpu.PC = PceCpuReadVector(kPceVectorIrq2);
+  return PceCodeAt(PceCpuReadVector(kPceVectorIrq2));
 }
 
-inline void PceOpNothing() {}
+inline const uint8_t* PceOpNothing(const uint8_t* at) { return at + 1; }
 
 // SET: an ORA, AND, EOR or ADC right behind it runs in T mode at once, with no slice end in
-// between; any other instruction waits for the usual budget test.
-inline void PceOpSetT() {
-  PceCpu.setPending = true;
-  uint16_t pc = PceCpu.PC;
-  uint8_t next = PceCpu.PagePointer[pc >> 13][pc & (kPcePageSize - 1)];
-  if (PceTModeTable[next].handler != nullptr) PceCpuStep();
+// between. Any other instruction runs normally after the usual budget test; of those only PHP
+// sees the SET, and it must be the very next instruction, since only an interrupt can come
+// between (and interrupts clear setPending).
+inline const uint8_t* PceOpSetT(const uint8_t* at) {
+  const uint8_t* next = at + 1;
+  if (next >= PceCpu.codeEnd) next = PceCodeAt(PceCodePc(next));
+  constexpr uint8_t kOpcodePushStatus = 0x08;
+  PceCpu.setPending = *next == kOpcodePushStatus;
+  PceHandler tMode = PceTModeTable[*next].handler;
+  return tMode != nullptr ? tMode(next) : next;
 }
 
 // ---- HuC6280 additions ----
 
 // ST0, ST1, ST2 #imm: write to the video controller's ports 0, 2 and 3.
 template <int Port>
-void PceOpStoreVideoPort() { PceVdcWrite(Port, PceFetch()); }
-
-// TAM and TMA use only the lowest set bit of their mask; a mask of 0 does nothing.
-inline void PceOpTransferToMpr() {
-  uint8_t mask = PceFetch();
-  if (mask != 0) PceSetMpr(std::countr_zero(mask), PceCpu.A);
+const uint8_t* PceOpStoreVideoPort(const uint8_t* at) {
+  PceVdcWrite(Port, at[1]);
+  return at + 2;
 }
-inline void PceOpTransferFromMpr() {
-  uint8_t mask = PceFetch();
+
+// TAM and TMA use only the lowest set bit of their mask; a mask of 0 does nothing. TAM may
+// remap the page the program runs from, so the next instruction is fetched afresh.
+inline const uint8_t* PceOpTransferToMpr(const uint8_t* at) {
+  uint8_t mask = at[1];
+  if (mask != 0) PceSetMpr(std::countr_zero(mask), PceCpu.A);
+  return PceCodeAt(PceCodePc(at + 2));
+}
+inline const uint8_t* PceOpTransferFromMpr(const uint8_t* at) {
+  uint8_t mask = at[1];
   if (mask != 0) PceCpu.A = PceCpu.Mpr[std::countr_zero(mask)];
+  return at + 2;
 }
 
 // Block transfers: how an address moves with each byte.
@@ -409,22 +515,28 @@ uint16_t PceBlockAddress(uint16_t start, uint32_t index) {
   return start;
 }
 
-// A length of 0 moves 65536 bytes but is charged as 0.
+// A length of 0 moves 65536 bytes but is charged as 0. Seven bytes long, the instruction may
+// run past the spare bytes of its page, so its operands are read with PceCodeByte.
 template <PceBlockStep Source, PceBlockStep Destination>
-void PceOpBlockTransfer() {
-  uint16_t source = PceFetchWord();
-  uint16_t destination = PceFetchWord();
-  uint16_t length = PceFetchWord();
+const uint8_t* PceOpBlockTransfer(const uint8_t* at) {
+  auto word = [at](int n) {
+    return static_cast<uint16_t>(PceCodeByte(at, n) | PceCodeByte(at, n + 1) << 8);
+  };
+  uint16_t source = word(1);
+  uint16_t destination = word(3);
+  uint16_t length = word(5);
+  uint16_t next = static_cast<uint16_t>(PceCodePc(at) + 7);
   uint32_t count = length == 0 ? 0x10000 : length;
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t value = PceReadData(PceBlockAddress<Source>(source, i));
     PceWriteData(PceBlockAddress<Destination>(destination, i), value);
   }
   PceCpu.CycleBudget -= 6 * static_cast<int32_t>(length);
+  return PceCodeAt(next);
 }
 
-inline void PceOpUndefined() {
-  LogPrintf("Undefined Instruction %02X at %04X\n",
-            PceCpu.fetchBase[PceCpu.fetchOffset - 1],
-            static_cast<uint16_t>(PceCpu.PC - 1));  // undefined opcodes fetch no operand
+// Undefined opcodes fetch no operand.
+inline const uint8_t* PceOpUndefined(const uint8_t* at) {
+  LogPrintf("Undefined Instruction %02X at %04X\n", at[0], PceCodePc(at));
+  return at + 1;
 }

@@ -28,15 +28,23 @@ constexpr int32_t kUndefinedCycles = 5;
 // from their group's base opcode, with the cycles of each.
 template <class Visit>
 constexpr void PceForEachGroupMode(Visit visit) {
-  visit.template operator()<PceAddrZpIndX>(0x01, 7);
-  visit.template operator()<PceAddrZp>(0x05, 4);
-  visit.template operator()<PceAddrImm>(0x09, 2);
-  visit.template operator()<PceAddrAbs>(0x0D, 5);
-  visit.template operator()<PceAddrZpIndY>(0x11, 7);
-  visit.template operator()<PceAddrZpInd>(0x12, 7);
-  visit.template operator()<PceAddrZpX>(0x15, 4);
-  visit.template operator()<PceAddrAbsY>(0x19, 5);
-  visit.template operator()<PceAddrAbsX>(0x1D, 5);
+  visit.template operator()<PceAddrZpIndX, 7>(0x01);
+  visit.template operator()<PceAddrZp, 4>(0x05);
+  visit.template operator()<PceAddrImm, 2>(0x09);
+  visit.template operator()<PceAddrAbs, 5>(0x0D);
+  visit.template operator()<PceAddrZpIndY, 7>(0x11);
+  visit.template operator()<PceAddrZpInd, 7>(0x12);
+  visit.template operator()<PceAddrZpX, 4>(0x15);
+  visit.template operator()<PceAddrAbsY, 5>(0x19);
+  visit.template operator()<PceAddrAbsX, 5>(0x1D);
+}
+
+// What the table holds for a row: the instruction's body with its cycles charged first, the
+// count a compile-time constant, so each row is one call with nothing looked up.
+template <PceHandler Body, int32_t Cycles>
+const uint8_t* PceRow(const uint8_t* at) {
+  PceCpu.CycleBudget -= Cycles;
+  return Body(at);
 }
 
 struct TableBuilder {
@@ -46,16 +54,23 @@ struct TableBuilder {
   std::array<bool, 256> used{};
 
   // A second row for the same opcode is a mistake in the table: refuse it at compile time.
-  constexpr void Add(int opcode, void (*handler)(), int32_t cycles) {
+  template <PceHandler Body, int32_t Cycles>
+  constexpr void Add(int opcode) {
     if (used[opcode]) throw "duplicate opcode row";
     used[opcode] = true;
-    rows[opcode] = {handler, cycles};
+    rows[opcode] = {PceRow<Body, Cycles>, Cycles};
+  }
+
+  // Branches repeat their cycles when they spin on themselves, so the body knows them too.
+  template <bool (*Condition)(), int32_t Cycles, int32_t TakenExtra>
+  constexpr void AddBranch(int opcode) {
+    Add<PceOpBranch<Condition, Cycles, TakenExtra>, Cycles>(opcode);
   }
 
   template <PceValueOp Op>
   constexpr void AddReadGroup(int base) {
-    PceForEachGroupMode([&]<class Mode>(int offset, int32_t cycles) {
-      Add(base + offset, PceOpRead<Mode, Op>, cycles);
+    PceForEachGroupMode([&]<class Mode, int32_t Cycles>(int offset) {
+      Add<PceOpRead<Mode, Op>, Cycles>(base + offset);
     });
   }
 
@@ -63,11 +78,11 @@ struct TableBuilder {
   // (on A) has an opcode of its own.
   template <PceModifyOp Op>
   constexpr void AddModifyGroup(int base, int accumulatorOpcode) {
-    Add(base + 0x06, PceOpModify<PceAddrZp, Op>, 6);
-    Add(base + 0x16, PceOpModify<PceAddrZpX, Op>, 6);
-    Add(base + 0x0E, PceOpModify<PceAddrAbs, Op>, 7);
-    Add(base + 0x1E, PceOpModify<PceAddrAbsX, Op>, 7);
-    Add(accumulatorOpcode, PceOpModifyRegister<kA, Op>, 2);
+    Add<PceOpModify<PceAddrZp, Op>, 6>(base + 0x06);
+    Add<PceOpModify<PceAddrZpX, Op>, 6>(base + 0x16);
+    Add<PceOpModify<PceAddrAbs, Op>, 7>(base + 0x0E);
+    Add<PceOpModify<PceAddrAbsX, Op>, 7>(base + 0x1E);
+    Add<PceOpModifyRegister<kA, Op>, 2>(accumulatorOpcode);
   }
 
   // LDX/LDY at base: imm +0, zp +4, zp-indexed +14, abs +0C, abs-indexed +1C. STX/STY are
@@ -76,31 +91,31 @@ struct TableBuilder {
   template <PceReg Reg, class ZpIndexed, class AbsIndexed>
   constexpr void AddIndexRegisterGroup(int base, int compareBase) {
     constexpr int kStoreDistance = 0x20;
-    Add(base + 0x00, PceOpRead<PceAddrImm, PceLoadRegister<Reg>>, 2);
-    Add(base + 0x04, PceOpRead<PceAddrZp, PceLoadRegister<Reg>>, 4);
-    Add(base + 0x14, PceOpRead<ZpIndexed, PceLoadRegister<Reg>>, 4);
-    Add(base + 0x0C, PceOpRead<PceAddrAbs, PceLoadRegister<Reg>>, 5);
-    Add(base + 0x1C, PceOpRead<AbsIndexed, PceLoadRegister<Reg>>, 5);
-    Add(base + 0x04 - kStoreDistance, PceOpStore<PceAddrZp, PceRegisterValue<Reg>>, 4);
-    Add(base + 0x14 - kStoreDistance, PceOpStore<ZpIndexed, PceRegisterValue<Reg>>, 4);
-    Add(base + 0x0C - kStoreDistance, PceOpStore<PceAddrAbs, PceRegisterValue<Reg>>, 5);
-    Add(compareBase + 0x00, PceOpRead<PceAddrImm, PceCompare<Reg>>, 2);
-    Add(compareBase + 0x04, PceOpRead<PceAddrZp, PceCompare<Reg>>, 4);
-    Add(compareBase + 0x0C, PceOpRead<PceAddrAbs, PceCompare<Reg>>, 5);
+    Add<PceOpRead<PceAddrImm, PceLoadRegister<Reg>>, 2>(base + 0x00);
+    Add<PceOpRead<PceAddrZp, PceLoadRegister<Reg>>, 4>(base + 0x04);
+    Add<PceOpRead<ZpIndexed, PceLoadRegister<Reg>>, 4>(base + 0x14);
+    Add<PceOpRead<PceAddrAbs, PceLoadRegister<Reg>>, 5>(base + 0x0C);
+    Add<PceOpRead<AbsIndexed, PceLoadRegister<Reg>>, 5>(base + 0x1C);
+    Add<PceOpStore<PceAddrZp, PceRegisterValue<Reg>>, 4>(base + 0x04 - kStoreDistance);
+    Add<PceOpStore<ZpIndexed, PceRegisterValue<Reg>>, 4>(base + 0x14 - kStoreDistance);
+    Add<PceOpStore<PceAddrAbs, PceRegisterValue<Reg>>, 5>(base + 0x0C - kStoreDistance);
+    Add<PceOpRead<PceAddrImm, PceCompare<Reg>>, 2>(compareBase + 0x00);
+    Add<PceOpRead<PceAddrZp, PceCompare<Reg>>, 4>(compareBase + 0x04);
+    Add<PceOpRead<PceAddrAbs, PceCompare<Reg>>, 5>(compareBase + 0x0C);
   }
 
   // BBRn/BBSn and RMBn/SMBn carry the bit number in the opcode's high nibble.
   template <int... Bit>
   constexpr void AddBitRows(std::integer_sequence<int, Bit...>) {
-    (Add(0x0F + 0x10 * Bit, PceOpBranchOnBit<Bit, false>, 6), ...);
-    (Add(0x8F + 0x10 * Bit, PceOpBranchOnBit<Bit, true>, 6), ...);
-    (Add(0x07 + 0x10 * Bit, PceOpModify<PceAddrZp, PceChangeBit<Bit, false>>, 7), ...);
-    (Add(0x87 + 0x10 * Bit, PceOpModify<PceAddrZp, PceChangeBit<Bit, true>>, 7), ...);
+    (Add<PceOpBranchOnBit<Bit, false, 6>, 6>(0x0F + 0x10 * Bit), ...);
+    (Add<PceOpBranchOnBit<Bit, true, 6>, 6>(0x8F + 0x10 * Bit), ...);
+    (Add<PceOpModify<PceAddrZp, PceChangeBit<Bit, false>>, 7>(0x07 + 0x10 * Bit), ...);
+    (Add<PceOpModify<PceAddrZp, PceChangeBit<Bit, true>>, 7>(0x87 + 0x10 * Bit), ...);
   }
 
   constexpr void FillUndefined() {
     for (int opcode = 0; opcode < 256; ++opcode) {
-      if (!used[opcode]) rows[opcode] = {PceOpUndefined, kUndefinedCycles};
+      if (!used[opcode]) rows[opcode] = {PceRow<PceOpUndefined, kUndefinedCycles>, kUndefinedCycles};
     }
   }
 };
@@ -114,9 +129,9 @@ consteval PceOpTableType BuildOpTable() {
   t.AddReadGroup<PceLoadRegister<kA>>(0xA0);
   t.AddReadGroup<PceCompare<kA>>(0xC0);
   t.AddReadGroup<PceAccumulate<PceAluSbc>>(0xE0);
-  PceForEachGroupMode([&]<class Mode>(int offset, int32_t cycles) {
+  PceForEachGroupMode([&]<class Mode, int32_t Cycles>(int offset) {
     if constexpr (Mode::kSpace != PceSpace::kImmediate) {
-      t.Add(0x80 + offset, PceOpStore<Mode, PceRegisterValue<kA>>, cycles);
+      t.Add<PceOpStore<Mode, PceRegisterValue<kA>>, Cycles>(0x80 + offset);
     }
   });
   t.AddBitRows(std::make_integer_sequence<int, 8>());
@@ -132,99 +147,99 @@ consteval PceOpTableType BuildOpTable() {
   t.AddIndexRegisterGroup<kX, PceAddrZpY, PceAddrAbsY>(0xA2, 0xE0);
   t.AddIndexRegisterGroup<kY, PceAddrZpX, PceAddrAbsX>(0xA0, 0xC0);
   // STZ, then INX, DEX, INY, DEY.
-  t.Add(0x64, PceOpStore<PceAddrZp, PceZeroByte>, 4);
-  t.Add(0x74, PceOpStore<PceAddrZpX, PceZeroByte>, 4);
-  t.Add(0x9C, PceOpStore<PceAddrAbs, PceZeroByte>, 5);
-  t.Add(0x9E, PceOpStore<PceAddrAbsX, PceZeroByte>, 5);
-  t.Add(0xE8, PceOpModifyRegister<kX, PceInc>, 2);
-  t.Add(0xCA, PceOpModifyRegister<kX, PceDec>, 2);
-  t.Add(0xC8, PceOpModifyRegister<kY, PceInc>, 2);
-  t.Add(0x88, PceOpModifyRegister<kY, PceDec>, 2);
+  t.Add<PceOpStore<PceAddrZp, PceZeroByte>, 4>(0x64);
+  t.Add<PceOpStore<PceAddrZpX, PceZeroByte>, 4>(0x74);
+  t.Add<PceOpStore<PceAddrAbs, PceZeroByte>, 5>(0x9C);
+  t.Add<PceOpStore<PceAddrAbsX, PceZeroByte>, 5>(0x9E);
+  t.Add<PceOpModifyRegister<kX, PceInc>, 2>(0xE8);
+  t.Add<PceOpModifyRegister<kX, PceDec>, 2>(0xCA);
+  t.Add<PceOpModifyRegister<kY, PceInc>, 2>(0xC8);
+  t.Add<PceOpModifyRegister<kY, PceDec>, 2>(0x88);
 
   // Bit tests.
-  t.Add(0x89, PceOpRead<PceAddrImm, PceBit>, 2);
-  t.Add(0x24, PceOpRead<PceAddrZp, PceBit>, 4);
-  t.Add(0x34, PceOpRead<PceAddrZpX, PceBit>, 4);
-  t.Add(0x2C, PceOpRead<PceAddrAbs, PceBit>, 5);
-  t.Add(0x3C, PceOpRead<PceAddrAbsX, PceBit>, 5);
-  t.Add(0x04, PceOpModify<PceAddrZp, PceTestAndChange<true>>, 6);
-  t.Add(0x0C, PceOpModify<PceAddrAbs, PceTestAndChange<true>>, 7);
-  t.Add(0x14, PceOpModify<PceAddrZp, PceTestAndChange<false>>, 6);
-  t.Add(0x1C, PceOpModify<PceAddrAbs, PceTestAndChange<false>>, 7);
-  t.Add(0x83, PceOpTest<PceAddrZp>, 7);
-  t.Add(0xA3, PceOpTest<PceAddrZpX>, 7);
-  t.Add(0x93, PceOpTest<PceAddrAbs>, 8);
-  t.Add(0xB3, PceOpTest<PceAddrAbsX>, 8);
+  t.Add<PceOpRead<PceAddrImm, PceBit>, 2>(0x89);
+  t.Add<PceOpRead<PceAddrZp, PceBit>, 4>(0x24);
+  t.Add<PceOpRead<PceAddrZpX, PceBit>, 4>(0x34);
+  t.Add<PceOpRead<PceAddrAbs, PceBit>, 5>(0x2C);
+  t.Add<PceOpRead<PceAddrAbsX, PceBit>, 5>(0x3C);
+  t.Add<PceOpModify<PceAddrZp, PceTestAndChange<true>>, 6>(0x04);
+  t.Add<PceOpModify<PceAddrAbs, PceTestAndChange<true>>, 7>(0x0C);
+  t.Add<PceOpModify<PceAddrZp, PceTestAndChange<false>>, 6>(0x14);
+  t.Add<PceOpModify<PceAddrAbs, PceTestAndChange<false>>, 7>(0x1C);
+  t.Add<PceOpTest<PceAddrZp>, 7>(0x83);
+  t.Add<PceOpTest<PceAddrZpX>, 7>(0xA3);
+  t.Add<PceOpTest<PceAddrAbs>, 8>(0x93);
+  t.Add<PceOpTest<PceAddrAbsX>, 8>(0xB3);
 
   // Branches.
-  t.Add(0x10, PceOpBranch<PceIfNegative<false>, 1>, 2);
-  t.Add(0x30, PceOpBranch<PceIfNegative<true>, 1>, 2);
-  t.Add(0x50, PceOpBranch<PceIfFlag<kV, false>, 1>, 2);
-  t.Add(0x70, PceOpBranch<PceIfFlag<kV, true>, 1>, 2);
-  t.Add(0x90, PceOpBranch<PceIfFlag<kC, false>, 1>, 2);
-  t.Add(0xB0, PceOpBranch<PceIfFlag<kC, true>, 1>, 2);
-  t.Add(0xD0, PceOpBranch<PceIfZero<false>, 1>, 2);
-  t.Add(0xF0, PceOpBranch<PceIfZero<true>, 1>, 2);
-  t.Add(0x80, PceOpBranch<PceAlways, 0>, 4);
+  t.AddBranch<PceIfNegative<false>, 2, 1>(0x10);
+  t.AddBranch<PceIfNegative<true>, 2, 1>(0x30);
+  t.AddBranch<PceIfFlag<kV, false>, 2, 1>(0x50);
+  t.AddBranch<PceIfFlag<kV, true>, 2, 1>(0x70);
+  t.AddBranch<PceIfFlag<kC, false>, 2, 1>(0x90);
+  t.AddBranch<PceIfFlag<kC, true>, 2, 1>(0xB0);
+  t.AddBranch<PceIfZero<false>, 2, 1>(0xD0);
+  t.AddBranch<PceIfZero<true>, 2, 1>(0xF0);
+  t.AddBranch<PceAlways, 4, 0>(0x80);
 
   // Jumps, calls, returns.
-  t.Add(0x00, PceOpBreak, 8);
-  t.Add(0x20, PceOpCall, 7);
-  t.Add(0x40, PceOpReturnFromInterrupt, 7);
-  t.Add(0x44, PceOpBranchToSubroutine, 8);
-  t.Add(0x4C, PceOpJump, 4);
-  t.Add(0x60, PceOpReturn, 7);
-  t.Add(0x6C, PceOpJumpIndirect<nullptr>, 7);
-  t.Add(0x7C, PceOpJumpIndirect<kX>, 7);
+  t.Add<PceOpBreak, 8>(0x00);
+  t.Add<PceOpCall, 7>(0x20);
+  t.Add<PceOpReturnFromInterrupt, 7>(0x40);
+  t.Add<PceOpBranchToSubroutine, 8>(0x44);
+  t.Add<PceOpJump, kPceJumpCycles>(0x4C);
+  t.Add<PceOpReturn, 7>(0x60);
+  t.Add<PceOpJumpIndirect<nullptr>, 7>(0x6C);
+  t.Add<PceOpJumpIndirect<kX>, 7>(0x7C);
 
   // Stack.
-  t.Add(0x08, PceOpPushStatus, 3);
-  t.Add(0x28, PceOpPullStatus, 3);
-  t.Add(0x48, PceOpPush<kA>, 3);
-  t.Add(0x68, PceOpPull<kA>, 3);
-  t.Add(0xDA, PceOpPush<kX>, 3);
-  t.Add(0xFA, PceOpPull<kX>, 3);
-  t.Add(0x5A, PceOpPush<kY>, 3);
-  t.Add(0x7A, PceOpPull<kY>, 3);
+  t.Add<PceOpPushStatus, 3>(0x08);
+  t.Add<PceOpPullStatus, 3>(0x28);
+  t.Add<PceOpPush<kA>, 3>(0x48);
+  t.Add<PceOpPull<kA>, 3>(0x68);
+  t.Add<PceOpPush<kX>, 3>(0xDA);
+  t.Add<PceOpPull<kX>, 3>(0xFA);
+  t.Add<PceOpPush<kY>, 3>(0x5A);
+  t.Add<PceOpPull<kY>, 3>(0x7A);
 
   // Register transfers, swaps and clears.
-  t.Add(0xAA, PceOpTransfer<kA, kX, true>, 2);
-  t.Add(0x8A, PceOpTransfer<kX, kA, true>, 2);
-  t.Add(0xA8, PceOpTransfer<kA, kY, true>, 2);
-  t.Add(0x98, PceOpTransfer<kY, kA, true>, 2);
-  t.Add(0xBA, PceOpTransfer<kS, kX, true>, 2);
-  t.Add(0x9A, PceOpTransfer<kX, kS, false>, 2);
-  t.Add(0x02, PceOpSwap<kX, kY>, 3);
-  t.Add(0x22, PceOpSwap<kA, kX>, 3);
-  t.Add(0x42, PceOpSwap<kA, kY>, 3);
-  t.Add(0x62, PceOpClear<kA>, 2);
-  t.Add(0x82, PceOpClear<kX>, 2);
-  t.Add(0xC2, PceOpClear<kY>, 2);
+  t.Add<PceOpTransfer<kA, kX, true>, 2>(0xAA);
+  t.Add<PceOpTransfer<kX, kA, true>, 2>(0x8A);
+  t.Add<PceOpTransfer<kA, kY, true>, 2>(0xA8);
+  t.Add<PceOpTransfer<kY, kA, true>, 2>(0x98);
+  t.Add<PceOpTransfer<kS, kX, true>, 2>(0xBA);
+  t.Add<PceOpTransfer<kX, kS, false>, 2>(0x9A);
+  t.Add<PceOpSwap<kX, kY>, 3>(0x02);
+  t.Add<PceOpSwap<kA, kX>, 3>(0x22);
+  t.Add<PceOpSwap<kA, kY>, 3>(0x42);
+  t.Add<PceOpClear<kA>, 2>(0x62);
+  t.Add<PceOpClear<kX>, 2>(0x82);
+  t.Add<PceOpClear<kY>, 2>(0xC2);
 
   // Flags.
-  t.Add(0x18, PceOpSetFlag<kC, 0>, 2);
-  t.Add(0x38, PceOpSetFlag<kC, 1>, 2);
-  t.Add(0x58, PceOpSetFlag<kI, 0>, 2);
-  t.Add(0x78, PceOpSetFlag<kI, 1>, 2);
-  t.Add(0xB8, PceOpSetFlag<kV, 0>, 2);
-  t.Add(0xD8, PceOpSetFlag<kD, 0>, 2);
-  t.Add(0xF8, PceOpSetFlag<kD, 1>, 2);
+  t.Add<PceOpSetFlag<kC, 0>, 2>(0x18);
+  t.Add<PceOpSetFlag<kC, 1>, 2>(0x38);
+  t.Add<PceOpSetFlag<kI, 0>, 2>(0x58);
+  t.Add<PceOpSetFlag<kI, 1>, 2>(0x78);
+  t.Add<PceOpSetFlag<kV, 0>, 2>(0xB8);
+  t.Add<PceOpSetFlag<kD, 0>, 2>(0xD8);
+  t.Add<PceOpSetFlag<kD, 1>, 2>(0xF8);
 
   // HuC6280 additions.
-  t.Add(0x03, PceOpStoreVideoPort<0>, 4);
-  t.Add(0x13, PceOpStoreVideoPort<2>, 4);
-  t.Add(0x23, PceOpStoreVideoPort<3>, 4);
-  t.Add(0x43, PceOpTransferFromMpr, 4);
-  t.Add(0x53, PceOpTransferToMpr, 5);
-  t.Add(0x54, PceOpNothing, 0);  // CSL: the machine keeps one speed
-  t.Add(0xD4, PceOpNothing, 0);  // CSH
-  t.Add(0xEA, PceOpNothing, 2);  // NOP
-  t.Add(0xF4, PceOpSetT, 2);
-  t.Add(0x73, PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kUp>, 17);           // TII
-  t.Add(0xC3, PceOpBlockTransfer<PceBlockStep::kDown, PceBlockStep::kDown>, 17);       // TDD
-  t.Add(0xD3, PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kFixed>, 17);        // TIN
-  t.Add(0xE3, PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kAlternate>, 17);    // TIA
-  t.Add(0xF3, PceOpBlockTransfer<PceBlockStep::kAlternate, PceBlockStep::kUp>, 17);    // TAI
+  t.Add<PceOpStoreVideoPort<0>, 4>(0x03);
+  t.Add<PceOpStoreVideoPort<2>, 4>(0x13);
+  t.Add<PceOpStoreVideoPort<3>, 4>(0x23);
+  t.Add<PceOpTransferFromMpr, 4>(0x43);
+  t.Add<PceOpTransferToMpr, 5>(0x53);
+  t.Add<PceOpNothing, 0>(0x54);  // CSL: the machine keeps one speed
+  t.Add<PceOpNothing, 0>(0xD4);  // CSH
+  t.Add<PceOpNothing, 2>(0xEA);  // NOP
+  t.Add<PceOpSetT, 2>(0xF4);
+  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kUp>, 17>(0x73);           // TII
+  t.Add<PceOpBlockTransfer<PceBlockStep::kDown, PceBlockStep::kDown>, 17>(0xC3);       // TDD
+  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kFixed>, 17>(0xD3);        // TIN
+  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kAlternate>, 17>(0xE3);    // TIA
+  t.Add<PceOpBlockTransfer<PceBlockStep::kAlternate, PceBlockStep::kUp>, 17>(0xF3);    // TAI
 
   t.FillUndefined();
   return t.rows;
@@ -235,8 +250,9 @@ consteval PceOpTableType BuildOpTable() {
 consteval PceOpTableType BuildTModeTable(const PceOpTableType& normal) {
   TableBuilder t;
   auto addGroup = [&]<PceAlu Alu>(int base) {
-    PceForEachGroupMode([&]<class Mode>(int offset, int32_t) {
-      t.Add(base + offset, PceOpReadT<Mode, Alu>, normal[base + offset].cycles);
+    PceForEachGroupMode([&]<class Mode, int32_t Cycles>(int offset) {
+      if (normal[base + offset].cycles != Cycles) throw "T mode charges the normal cycles";
+      t.template Add<PceOpReadT<Mode, Alu>, Cycles>(base + offset);
     });
   };
   addGroup.template operator()<PceAluOra>(0x00);
@@ -254,3 +270,9 @@ constexpr PceOpTableType kOpTable = BuildOpTable();
 
 const PceOpTableType PceOpTable = kOpTable;
 const PceOpTableType PceTModeTable = BuildTModeTable(kOpTable);
+
+const std::array<PceHandler, 256> PceOpHandlers = [] {
+  std::array<PceHandler, 256> handlers{};
+  for (int opcode = 0; opcode < 256; ++opcode) handlers[opcode] = kOpTable[opcode].handler;
+  return handlers;
+}();

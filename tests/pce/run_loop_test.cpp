@@ -1,0 +1,141 @@
+// The run loop keeps the instruction position as a pointer into page storage: it must end in the
+// same machine state as single steps from PC, across page ends, a TAM that remaps the running
+// page, cross-page branches and interrupts. A jump onto itself is charged up to the slice end at
+// once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "driver/emu.h"
+#include "driver/frame.h"
+#include "pce/cpu.h"
+#include "pce/machine.h"
+#include "pce/memory.h"
+#include "pce/vdc.h"
+#include "pce_card.h"
+
+namespace {
+
+void Put(std::vector<uint8_t>& card, std::size_t at, std::initializer_list<uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), card.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// Two card banks. Bank 1 sits at 0xA000 and bank 0 at 0xC000 and 0xE000. The main loop jumps to
+// the last bytes of bank 1 and runs on past its end into 0xC000, which is bank 0 (bank 1's own
+// spare bytes hold something else); there a TAM maps bank 1 over the running page, whose code
+// maps bank 0 back; a DEC/BNE pair branches back across the page start to 0xBFF0. The timer
+// interrupts all of it every few slices.
+std::vector<uint8_t> PageWalkCard() {
+  std::vector<uint8_t> card(2 * kPceBankSize, 0xEA);  // NOP wherever nothing is placed
+  constexpr std::size_t kBank1 = kPceBankSize;
+  Put(card, 0x0100, {0xA9, 0x01, 0x53, 0x20,   // E100 LDA #1; TAM #$20: bank 1 at 0xA000
+                     0xA9, 0x00, 0x53, 0x40,   // E104 LDA #0; TAM #$40: bank 0 at 0xC000
+                     0xA9, 0x00, 0x8D, 0x00, 0x0C,  // E108 LDA #0; STA $0C00: timer reload 0
+                     0xA9, 0x01, 0x8D, 0x01, 0x0C,  // E10D LDA #1; STA $0C01: timer on
+                     0x58,                     // E112 CLI
+                     0xE6, 0x15,               // E113 INC $15
+                     0x4C, 0xF8, 0xBF});       // E115 JMP $BFF8
+  Put(card, kBank1 + 0x1FF8, {0xE6, 0x10});    // BFF8 INC $10, then NOPs up to the page end
+  Put(card, 0x0000, {0xE6, 0x11,               // C000 INC $11
+                     0xA9, 0x01, 0x53, 0x40}); // C002 LDA #1; TAM #$40: this page is now bank 1
+  Put(card, kBank1 + 0x0006, {0xE6, 0x13,      // C006 INC $13 (bank 1)
+                              0xA9, 0x00, 0x53, 0x40});  // LDA #0; TAM #$40: bank 0 again
+  Put(card, 0x000C, {0xC6, 0x14,               // C00C DEC $14
+                     0xD0, 0xE0,               // C00E BNE $BFF0
+                     0x4C, 0x13, 0xE1});       // C010 JMP $E113
+  Put(card, 0x0200, {0x8D, 0x03, 0x14,         // E200 STA $1403: acknowledge the timer
+                     0xE6, 0x12, 0x40});       // INC $12; RTI
+  for (std::size_t vector : {0x1FF6u, 0x1FF8u, 0x1FFAu}) Put(card, vector, {0x00, 0xE2});
+  Put(card, 0x1FFE, {0x00, 0xE1});
+  return card;
+}
+
+struct MachineState {
+  uint8_t a, x, y, s, status;
+  uint16_t pc;
+  int32_t budget;
+  std::vector<uint8_t> zeroPage;
+  bool operator==(const MachineState&) const = default;
+};
+
+MachineState Take() {
+  return {PceCpu.A, PceCpu.X, PceCpu.Y, PceCpu.S, PceCpuPackStatus(false), PceCpu.PC, PceCpu.CycleBudget,
+          std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + 0x20)};
+}
+
+class RunLoop : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedSkip_ = FrameSkip;
+    FrameSkip = 0;  // the first frame is drawn, and the run stops at its hook
+    ConsoleType = kConsolePce;
+  }
+  void TearDown() override {
+    PceUnload();
+    FrameBufferFree();
+    FrameSkip = savedSkip_;
+    EmuRequest = kRequestNone;
+  }
+  int32_t savedSkip_ = 0;
+};
+
+TEST_F(RunLoop, EndsWhereSingleStepsEnd) {
+  ASSERT_EQ(PceLoadCard("walk.pce", PageWalkCard()), 0);
+  EmuRequest = kRequestNone;
+  PceRun();
+  MachineState run = Take();
+  EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
+  // Every path ran: the page end, the remapped page, the backward branch, the interrupt.
+  EXPECT_GT(PceZp(0x10), 1);
+  EXPECT_GT(PceZp(0x11), 1);
+  EXPECT_GT(PceZp(0x13), 1);
+  EXPECT_GT(PceZp(0x15), 0);
+  EXPECT_GT(PceZp(0x12), 10);
+
+  ASSERT_EQ(PceLoadCard("walk.pce", PageWalkCard()), 0);
+  PceCpu.CycleBudget = PceCpu.SliceCycles;
+  do {
+    while (PceCpu.CycleBudget >= 0) PceCpuStep();
+    PceCpuSliceEnd();
+  } while (PceVdc.LineCounter != kPceFrameHookLine);
+  EXPECT_TRUE(Take() == run);
+}
+
+struct SpinCase {
+  const char* name;
+  std::vector<uint8_t> program;
+  int32_t cyclesPerRepeat;
+};
+
+class SpinToSliceEnd : public testing::TestWithParam<SpinCase> {
+ protected:
+  void TearDown() override { PceUnload(); }
+};
+
+// Repeating the jump from a budget of 10 would run it while the budget is 10, 6 and 2 (4-cycle
+// jumps), leaving -2; the single step leaves exactly that and stays on the jump.
+TEST_P(SpinToSliceEnd, ChargesEveryRepeatUpToTheSliceEnd) {
+  const SpinCase& c = GetParam();
+  ASSERT_EQ(PceLoadProgram(c.program), 0);
+  for (int32_t budget : {0, 3, 10, 191}) {
+    PceCpu.CycleBudget = budget;
+    PceCpuStep();
+    int32_t expected = budget;
+    while (expected >= 0) expected -= c.cyclesPerRepeat;
+    EXPECT_EQ(PceCpu.CycleBudget, expected) << "from " << budget;
+    EXPECT_EQ(PceCpu.PC, 0xE000);
+  }
+  PceCpu.CycleBudget = -1;  // a step past the slice end still runs the jump once
+  PceCpuStep();
+  EXPECT_EQ(PceCpu.CycleBudget, -1 - c.cyclesPerRepeat);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, SpinToSliceEnd,
+                         testing::Values(SpinCase{"bra", {0x80, 0xFE}, 4},
+                                         SpinCase{"jmp", {0x4C, 0x00, 0xE0}, 4},
+                                         SpinCase{"bcc", {0x90, 0xFE}, 3},
+                                         SpinCase{"bbr0", {0x0F, 0x10, 0xFD}, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
