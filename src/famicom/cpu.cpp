@@ -13,56 +13,54 @@
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
 
-FcCpuState FcCpu{};
-uint8_t* FcCpuPages[kFcCpuPageCount] = {};
 const FcCpuBus kFcConsoleBus = {FcIoRead, FcIoWrite, FcMapperWrite, FcLineStep, FcIrqPoll};
 FcCpuBus FcBus = kFcConsoleBus;
 
 namespace {
+
 constexpr char kCpuTag[] = "FAMICOM CPU";
-}  // namespace
+constexpr int kLongestInstruction = 3;
 
-// Bit 5 is never set in a pushed status byte.
-uint8_t FcCpuPackStatus() {
-  uint8_t p = 0;
-  if (FcCpu.FlagC != 0) p |= kFcStatusC;
-  if (FcCpu.FlagZ == 0) p |= kFcStatusZ;
-  if (FcCpu.FlagI != 0) p |= kFcStatusI;
-  if (FcCpu.FlagD != 0) p |= kFcStatusD;
-  if (FcCpu.FlagB != 0) p |= kFcStatusB;
-  if (FcCpu.FlagV != 0) p |= kFcStatusV;
-  p |= FcCpu.FlagN & kFcStatusN;
-  return p;
+// An instruction in the last two bytes of a page takes its operands from the next page: they
+// are gathered through the page table, and the window still steps PC.
+void StepAtPageEnd() {
+  uint16_t pc = FcCpuFetchPc();
+  FcCpuFetchLocate(pc);  // PC may simply have entered the next page
+  const auto* code = reinterpret_cast<const uint8_t*>(FcCpuFetch.at);
+  uint8_t gathered[kLongestInstruction];
+  if (FcCpuFetch.at >= FcCpuFetch.end) {
+    for (int i = 0; i < kLongestInstruction; ++i)
+      gathered[i] = FcCpuPeek(static_cast<uint16_t>(pc + i));
+    code = gathered;
+  }
+  kFcCpuOps[code[0]](code);
 }
 
-void FcCpuUnpackStatus(uint8_t p) {
-  FcCpu.FlagC = p & kFcStatusC;
-  FcCpu.FlagZ = (p & kFcStatusZ) ^ kFcStatusZ;
-  FcCpu.FlagI = p & kFcStatusI;
-  FcCpu.FlagD = p & kFcStatusD;
-  FcCpu.FlagB = p & kFcStatusB;
-  FcCpu.FlagV = p & kFcStatusV;
-  FcCpu.FlagN = p & kFcStatusN;
+// A step that first makes sure the instruction lies whole in the window.
+void StepChecked() {
+  if (FcCpuFetch.at < FcCpuFetch.end) {
+    const auto* code = reinterpret_cast<const uint8_t*>(FcCpuFetch.at);
+    kFcCpuOps[code[0]](code);
+  } else {
+    StepAtPageEnd();
+  }
 }
 
-void FcCpuReset() {
-  FcCpu.PC = FcCpuPeekWord(kFcVectorReset);
-  FcCpu.A = FcCpu.X = FcCpu.Y = 0;
-  FcCpu.S = 0xFF;
-  FcCpu.FlagC = 0;
-  FcCpu.FlagZ = 1;
-  FcCpu.FlagI = 1;
-  FcCpu.FlagD = FcCpu.FlagB = FcCpu.FlagV = FcCpu.FlagN = 0;
-  FcCpu.IntPending = 0;
+// Runs the slice's instructions. Where the window says the slice cannot reach the page's end,
+// an instruction costs a load, a call and a comparison.
+void RunSlice() {
+  for (;;) {
+    while (FcCpu.CyclesLeft >= FcCpuFetch.stop) {
+      const auto* code = reinterpret_cast<const uint8_t*>(FcCpuFetch.at);
+      kFcCpuOps[code[0]](code);
+    }
+    if (FcCpu.CyclesLeft < 0) return;
+    StepChecked();
+  }
 }
 
-void FcCpuStep() {
-  const FcCpuOp& op = kFcCpuOps[FcCpuPeek(FcCpu.PC)];
-  op.handler();
-  FcCpu.CyclesLeft -= op.cycles;
-}
-
-void FcCpuSliceEnd() {
+// One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
+void SliceEnd() {
   if (FcBus.lineStep() != 0) FcCpu.IntPending |= kFcIntNmi;
   if (FcBus.irqPoll() != 0) FcCpu.IntPending |= kFcIntIrq;
   // One interrupt per slice end at most; a waiting IRQ is taken at a later one. Entries cost
@@ -78,13 +76,72 @@ void FcCpuSliceEnd() {
   FcCpu.CyclesLeft += kFcCyclesPerLine;
 }
 
+}  // namespace
+
+namespace fc_cpu {
+
+void ReadOut(uint16_t address, void (*op)(uint8_t)) { op(FcBus.ioRead(address)); }
+
+void WriteOut(uint16_t address, uint8_t value) {
+  if (address < kRomFirst)
+    FcBus.ioWrite(address, value);
+  else
+    FcBus.mapperWrite(address, value);
+  FcCpuFetchLocate(FcCpuFetchPc());
+}
+
+// I/O is read and written through the call-outs; ROM is read in place and the new value goes
+// to the mapper.
+void ModifyOut(uint16_t address, uint8_t (*op)(uint8_t)) {
+  uint8_t value = address < kRomFirst ? FcBus.ioRead(address) : FcCpuPeek(address);
+  WriteOut(address, op(value));
+}
+
+}  // namespace fc_cpu
+
+void FcCpuFetchLocate(uint16_t pc) {
+  uint32_t offset = pc & kFcPageMask;
+  FcCpuFetch.pageStart = pc - offset;
+  FcCpuFetch.base = reinterpret_cast<uintptr_t>(FcCpuPages[pc >> kFcPageShift]);
+  FcCpuFetch.at = FcCpuFetch.base + offset;
+  FcCpuFetch.end = FcCpuFetch.base + kFcFetchSpan;
+  FcCpuFetch.stop = offset < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
+}
+
+void FcCpuReset() {
+  FcCpu.PC = FcCpuPeekWord(kFcVectorReset);
+  FcCpu.A = FcCpu.X = FcCpu.Y = 0;
+  FcCpu.S = 0xFF;
+  FcCpu.FlagC = 0;
+  FcCpu.FlagZ = 1;
+  FcCpu.FlagI = 1;
+  FcCpu.FlagD = FcCpu.FlagB = FcCpu.FlagV = FcCpu.FlagN = 0;
+  FcCpu.IntPending = 0;
+}
+
+void FcCpuStep() {
+  FcCpuFetchLocate(FcCpu.PC);
+  StepChecked();
+  FcCpu.PC = FcCpuFetchPc();
+}
+
+// A slice end leaves the window where it is unless an interrupt moved PC or the page under PC
+// changed; only the page-end checks are decided afresh for the new slice.
 void FcCpuRun() {
   EmuRunning = -1;
   FcCpu.CyclesLeft = kFcCyclesPerLine;
+  FcCpuFetchLocate(FcCpu.PC);
   for (;;) {
-    while (FcCpu.CyclesLeft >= 0) FcCpuStep();
-    FcCpuSliceEnd();
+    RunSlice();
+    uint16_t pc = FcCpuFetchPc();
+    FcCpu.PC = pc;
+    SliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
+    if (FcCpu.PC != pc ||
+        reinterpret_cast<uintptr_t>(FcCpuPages[pc >> kFcPageShift]) != FcCpuFetch.base)
+      FcCpuFetchLocate(FcCpu.PC);
+    else
+      FcCpuFetch.stop = FcCpuFetch.at - FcCpuFetch.base < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
   }
 }
 
@@ -99,6 +156,8 @@ int32_t FcCpuLoadState() {
                         &FcCpu.FlagI, &FcCpu.FlagN}) {
     *flag = StateRead8();
   }
+  // The carry takes part in arithmetic as 0 or 1; any other non-zero byte also means set.
+  FcCpu.FlagC = FcCpu.FlagC != 0 ? 1 : 0;
   FcCpu.IntPending = StateRead32();
   return 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 struct FcCpuState {
   uint16_t PC;
@@ -17,7 +18,10 @@ struct FcCpuState {
   int32_t CyclesLeft;
 };
 
-extern FcCpuState FcCpu;
+// The globals that every instruction touches are defined inline, here: each file that uses
+// them then holds their definition, and the compiler addresses them directly instead of
+// through the global offset table that position-independent code needs for declarations.
+inline FcCpuState FcCpu{};
 
 constexpr int32_t kFcCyclesPerLine = 113;
 constexpr uint32_t kFcIntIrq = 0x1;
@@ -41,9 +45,9 @@ constexpr uint16_t kFcPageMask = 0x7FF;
 constexpr int kFcCpuPageCount = 32;
 
 // Page n covers addresses n x 2 KB .. n x 2 KB + 0x7FF; no entry is ever null once loaded.
-extern uint8_t* FcCpuPages[kFcCpuPageCount];
+inline uint8_t* FcCpuPages[kFcCpuPageCount] = {};
 // The 2 KB internal RAM; zero page and stack address it directly.
-extern uint8_t* FcRam;
+inline uint8_t* FcRam = nullptr;
 
 // The call-outs of the core. They point at the console's own handlers; a unit test may point
 // them at recorders.
@@ -57,23 +61,78 @@ struct FcCpuBus {
 extern FcCpuBus FcBus;
 extern const FcCpuBus kFcConsoleBus;
 
-inline uint8_t FcCpuPeek(uint16_t address) {
-  return FcCpuPages[address >> kFcPageShift][address & kFcPageMask];
+// The address is widened before the shift so that the page index needs no masking.
+inline uint8_t& FcCpuCell(uint16_t address) {
+  uint32_t at = address;
+  return FcCpuPages[at >> kFcPageShift][at & kFcPageMask];
 }
+inline uint8_t FcCpuPeek(uint16_t address) { return FcCpuCell(address); }
+// Both bytes come from one page look-up unless the word straddles two pages.
 inline uint16_t FcCpuPeekWord(uint16_t address) {
+  if ((address & kFcPageMask) != kFcPageMask) {
+    const uint8_t* low = &FcCpuCell(address);
+    return static_cast<uint16_t>(low[0] | low[1] << 8);
+  }
   return static_cast<uint16_t>(FcCpuPeek(address) | FcCpuPeek(static_cast<uint16_t>(address + 1))
                                                         << 8);
 }
 
-uint8_t FcCpuPackStatus();
-void FcCpuUnpackStatus(uint8_t p);
+// The fetch window: while a slice runs, PC is kept as the host address of its byte, so that
+// fetching an opcode costs one load and stepping PC one add. The window covers the page that
+// holds PC (PC = pageStart + at - base). Writes that leave the core (which may switch banks)
+// look it up again, and so does the run loop when PC leaves the page or an instruction would
+// straddle its end. Outside a slice FcCpu.PC is the program counter.
+struct FcCpuFetchWindow {
+  uintptr_t at;        // host address of the byte at PC
+  uintptr_t end;       // `at` below this: the opcode and two operand bytes lie in the page
+  uintptr_t base;      // host address of the page's first byte
+  uint32_t pageStart;  // processor address of the page's first byte
+  // The run loop goes on unchecked while CyclesLeft >= stop: 0 while the rest of the slice
+  // cannot carry PC to the page's end, else a value no budget reaches, which sends every
+  // instruction through the page-end checks.
+  int32_t stop;
+};
+// Offsets below this hold a whole three-byte instruction.
+constexpr uint32_t kFcFetchSpan = kFcPageMask - 1;
+// From an offset below this the rest of a slice stays below kFcFetchSpan: a slice has at most
+// 113 cycles, so at most 57 instructions (each takes 2 cycles or more) of at most 3 bytes.
+constexpr uint32_t kFcFetchSafeSpan = kFcFetchSpan - (kFcCyclesPerLine / 2 + 1) * 3;
+constexpr int32_t kFcFetchChecked = std::numeric_limits<int32_t>::max();
+inline FcCpuFetchWindow FcCpuFetch{};
+
+// Points the window at PC.
+void FcCpuFetchLocate(uint16_t pc);
+inline uint16_t FcCpuFetchPc() {
+  return static_cast<uint16_t>(FcCpuFetch.pageStart + (FcCpuFetch.at - FcCpuFetch.base));
+}
+
+// Bit 5 is never set in a pushed status byte.
+inline uint8_t FcCpuPackStatus() {
+  uint8_t p = 0;
+  if (FcCpu.FlagC != 0) p |= kFcStatusC;
+  if (FcCpu.FlagZ == 0) p |= kFcStatusZ;
+  if (FcCpu.FlagI != 0) p |= kFcStatusI;
+  if (FcCpu.FlagD != 0) p |= kFcStatusD;
+  if (FcCpu.FlagB != 0) p |= kFcStatusB;
+  if (FcCpu.FlagV != 0) p |= kFcStatusV;
+  p |= FcCpu.FlagN & kFcStatusN;
+  return p;
+}
+
+inline void FcCpuUnpackStatus(uint8_t p) {
+  FcCpu.FlagC = p & kFcStatusC;
+  FcCpu.FlagZ = (p & kFcStatusZ) ^ kFcStatusZ;
+  FcCpu.FlagI = p & kFcStatusI;
+  FcCpu.FlagD = p & kFcStatusD;
+  FcCpu.FlagB = p & kFcStatusB;
+  FcCpu.FlagV = p & kFcStatusV;
+  FcCpu.FlagN = p & kFcStatusN;
+}
 
 void FcCpuReset();
 // The console's Run operation: runs line slices until a slice end finds EmuRunning clear.
 void FcCpuRun();
-// One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
-void FcCpuSliceEnd();
-// Executes one instruction at PC (for tests and the run loop alike).
+// Executes one instruction at FcCpu.PC (the run loop's step, for tests).
 void FcCpuStep();
 
 int32_t FcCpuLoadState();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "famicom/cpu.h"
+#include "famicom/cpu_table.h"
 
 namespace fc_cpu {
 
@@ -21,23 +22,48 @@ constexpr uint16_t kCartRamFirst = 0x6000;
 constexpr uint16_t kRomFirst = 0x8000;
 constexpr uint16_t kStackPage = 0x100;
 
-inline uint8_t Operand8() { return FcCpuPeek(static_cast<uint16_t>(FcCpu.PC + 1)); }
-inline uint16_t Operand16() { return FcCpuPeekWord(static_cast<uint16_t>(FcCpu.PC + 1)); }
+// Every handler receives `code`, the opcode byte followed by its two operand bytes, so an
+// operand costs one load instead of a page look-up. PC lives in the fetch window (cpu.h) while
+// a slice runs: handlers step it with Advance and move it with JumpTo.
+using Handler = FcCpuHandler;
 
-inline uint8_t ReadData(uint16_t address) {
-  if (address >= kIoFirst && address < kRomFirst) return FcBus.ioRead(address);
-  return FcCpuPeek(address);
+inline uint8_t Operand8(const uint8_t* code) { return code[1]; }
+inline uint16_t Operand16(const uint8_t* code) {
+  return static_cast<uint16_t>(code[1] | code[2] << 8);
 }
 
-inline void WriteData(uint16_t address, uint8_t value) {
-  if (address < kIoFirst) {
-    FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
-  } else if (address < kRomFirst) {
-    FcBus.ioWrite(address, value);
-  } else {
-    FcBus.mapperWrite(address, value);
-  }
+inline void Advance(uint16_t length) { FcCpuFetch.at += length; }
+
+// A jump to where the rest of the slice cannot run into the page's end only moves the host
+// address; any other target looks up its page afresh. (A jump out of the checked zone near the
+// page's end leaves the checks on until the next look-up, which is merely slower.)
+inline void JumpTo(uint16_t pc) {
+  uint32_t offset = static_cast<uint32_t>(pc) - FcCpuFetch.pageStart;
+  if (offset < kFcFetchSafeSpan)
+    FcCpuFetch.at = FcCpuFetch.base + offset;
+  else
+    FcCpuFetchLocate(pc);
 }
+
+// A relative jump counts from the host address and keeps it when the target stays in the
+// page's safe part; otherwise it goes through the processor address.
+inline void JumpBy(intptr_t distance) {
+  uintptr_t target = FcCpuFetch.at + static_cast<uintptr_t>(distance);
+  if (target - FcCpuFetch.base < kFcFetchSafeSpan)
+    FcCpuFetch.at = target;
+  else
+    JumpTo(static_cast<uint16_t>(FcCpuFetchPc() + distance));
+}
+
+// Call-outs, kept out of line and always the last step of a handler (PC and cycles are
+// settled first): the handlers' common paths then make no calls and need no saved registers.
+// A write that leaves the core may switch banks under the running code (mappers write
+// 0x8000-0xFFFF and, on some boards, 0x4020-0x7FFF), so these look the window up again.
+void ReadOut(uint16_t address, void (*op)(uint8_t));       // I/O read into an operation
+void WriteOut(uint16_t address, uint8_t value);            // I/O or mapper write
+void ModifyOut(uint16_t address, uint8_t (*op)(uint8_t));  // read-modify-write outside RAM
+
+inline bool IsIo(uint16_t address) { return address >= kIoFirst && address < kRomFirst; }
 
 // The zero-page pointer of the indirect modes: the byte after 0xFF is RAM byte 0x100.
 inline uint16_t ZeroPagePointer(uint8_t at) {
@@ -72,23 +98,22 @@ enum class Space { kImmediate, kZeroPage, kMemory };
 struct Imm {
   static constexpr Space kSpace = Space::kImmediate;
   static constexpr uint16_t kLength = 2;
-  static uint16_t Address() { return static_cast<uint16_t>(FcCpu.PC + 1); }
 };
 struct Zp {
   static constexpr Space kSpace = Space::kZeroPage;
   static constexpr uint16_t kLength = 2;
-  static uint16_t Address() { return Operand8(); }
+  static uint16_t Address(const uint8_t* code) { return Operand8(code); }
 };
 // Indexed modes add X or Y to the operand and wrap: within the zero page, or at 0xFFFF.
 template <Space kIn, uint8_t FcCpuState::*Index>
 struct Indexed {
   static constexpr Space kSpace = kIn;
   static constexpr uint16_t kLength = kIn == Space::kZeroPage ? 2 : 3;
-  static uint16_t Address() {
+  static uint16_t Address(const uint8_t* code) {
     if constexpr (kIn == Space::kZeroPage)
-      return static_cast<uint8_t>(Operand8() + FcCpu.*Index);
+      return static_cast<uint8_t>(Operand8(code) + FcCpu.*Index);
     else
-      return static_cast<uint16_t>(Operand16() + FcCpu.*Index);
+      return static_cast<uint16_t>(Operand16(code) + FcCpu.*Index);
   }
 };
 using ZpX = Indexed<Space::kZeroPage, &FcCpuState::X>;
@@ -96,68 +121,72 @@ using ZpY = Indexed<Space::kZeroPage, &FcCpuState::Y>;
 struct Abs {
   static constexpr Space kSpace = Space::kMemory;
   static constexpr uint16_t kLength = 3;
-  static uint16_t Address() { return Operand16(); }
+  static uint16_t Address(const uint8_t* code) { return Operand16(code); }
 };
 using AbsX = Indexed<Space::kMemory, &FcCpuState::X>;
 using AbsY = Indexed<Space::kMemory, &FcCpuState::Y>;
 struct IndX {  // (zp,X)
   static constexpr Space kSpace = Space::kMemory;
   static constexpr uint16_t kLength = 2;
-  static uint16_t Address() { return ZeroPagePointer(static_cast<uint8_t>(Operand8() + FcCpu.X)); }
+  static uint16_t Address(const uint8_t* code) {
+    return ZeroPagePointer(static_cast<uint8_t>(Operand8(code) + FcCpu.X));
+  }
 };
 struct IndY {  // (zp),Y
   static constexpr Space kSpace = Space::kMemory;
   static constexpr uint16_t kLength = 2;
-  static uint16_t Address() { return static_cast<uint16_t>(ZeroPagePointer(Operand8()) + FcCpu.Y); }
+  static uint16_t Address(const uint8_t* code) {
+    return static_cast<uint16_t>(ZeroPagePointer(Operand8(code)) + FcCpu.Y);
+  }
 };
 
 // ---- Access patterns ----------------------------------------------------------------------
-template <class Mode>
-uint8_t Load(uint16_t address) {
-  if constexpr (Mode::kSpace == Space::kImmediate)
-    return FcCpuPeek(address);
-  else if constexpr (Mode::kSpace == Space::kZeroPage)
-    return FcRam[address];
-  else
-    return ReadData(address);
-}
-
+// Each pattern steps PC before it touches memory, so that a call-out can end the handler.
 template <class Mode, void (*Op)(uint8_t)>
-void Read() {
-  Op(Load<Mode>(Mode::Address()));
-  FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + Mode::kLength);
+void Read(const uint8_t* code) {
+  Advance(Mode::kLength);
+  if constexpr (Mode::kSpace == Space::kImmediate) {
+    Op(Operand8(code));
+  } else if constexpr (Mode::kSpace == Space::kZeroPage) {
+    Op(FcRam[Mode::Address(code)]);
+  } else {
+    uint16_t address = Mode::Address(code);
+    if (IsIo(address)) return ReadOut(address, Op);
+    Op(FcCpuPeek(address));
+  }
 }
 
 template <class Mode, uint8_t FcCpuState::*Reg>
-void Store() {
-  uint16_t address = Mode::Address();
-  if constexpr (Mode::kSpace == Space::kZeroPage)
+void Store(const uint8_t* code) {
+  Advance(Mode::kLength);
+  uint16_t address = Mode::Address(code);
+  if constexpr (Mode::kSpace == Space::kZeroPage) {
     FcRam[address] = FcCpu.*Reg;
-  else
-    WriteData(address, FcCpu.*Reg);
-  FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + Mode::kLength);
+  } else {
+    if (address >= kIoFirst) return WriteOut(address, FcCpu.*Reg);
+    FcCpuCell(address) = FcCpu.*Reg;
+  }
 }
 
 template <class Mode, uint8_t (*Op)(uint8_t)>
-void Modify() {
-  uint16_t address = Mode::Address();
+void Modify(const uint8_t* code) {
+  Advance(Mode::kLength);
+  uint16_t address = Mode::Address(code);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
     FcRam[address] = Op(FcRam[address]);
-  } else if (address < kIoFirst || (address >= kCartRamFirst && address < kRomFirst)) {
-    uint8_t& cell = FcCpuPages[address >> kFcPageShift][address & kFcPageMask];
-    cell = Op(cell);
-  } else if (address < kCartRamFirst) {
-    FcBus.ioWrite(address, Op(FcBus.ioRead(address)));
   } else {
-    FcBus.mapperWrite(address, Op(FcCpuPeek(address)));
+    // RAM and battery RAM change in place; the rest goes out.
+    if (address >= kIoFirst && (address < kCartRamFirst || address >= kRomFirst))
+      return ModifyOut(address, Op);
+    uint8_t& cell = FcCpuCell(address);
+    cell = Op(cell);
   }
-  FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + Mode::kLength);
 }
 
 template <uint8_t (*Op)(uint8_t)>
-void ModifyA() {
+void ModifyA(const uint8_t*) {
+  Advance(1);
   FcCpu.A = Op(FcCpu.A);
-  FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + 1);
 }
 
 // ---- Operations on values (flags changed in the comment) ---------------------------------
@@ -170,42 +199,31 @@ inline void And(uint8_t v) { LoadReg<&FcCpuState::A>(FcCpu.A & v); }  // N Z
 inline void Or(uint8_t v) { LoadReg<&FcCpuState::A>(FcCpu.A | v); }   // N Z
 inline void Eor(uint8_t v) { LoadReg<&FcCpuState::A>(FcCpu.A ^ v); }  // N Z
 
+// Every writer of FlagC stores 0 or 1 (a state load included), so it adds as it stands.
+inline unsigned CarryIn() { return FcCpu.FlagC; }
+
+// V is kept as the sum's bit 7 where both operands agree in sign and the sum does not: one
+// mask instead of a comparison (any non-zero value means set).
 inline void AddBinary(uint8_t v) {  // N Z C V
-  unsigned sum = FcCpu.A + v + (FcCpu.FlagC != 0 ? 1u : 0u);
-  FcCpu.FlagV = (~(FcCpu.A ^ v) & (FcCpu.A ^ sum) & 0x80) != 0 ? 1 : 0;
-  FcCpu.FlagC = sum > 0xFF ? 1 : 0;
+  unsigned a = FcCpu.A;
+  unsigned sum = a + v + CarryIn();
+  FcCpu.FlagV = static_cast<uint8_t>((a ^ sum) & (v ^ sum) & 0x80);
+  FcCpu.FlagC = static_cast<uint8_t>(sum >> 8);
   LoadReg<&FcCpuState::A>(static_cast<uint8_t>(sum));
 }
 
-// Decimal mode: N and Z from the adjusted result, V unchanged.
+// Decimal mode: N and Z from the adjusted result, V unchanged. Rare, so kept out of line.
+void AddDecimal(uint8_t v);
+void SubtractDecimal(uint8_t v);
+
 inline void Adc(uint8_t v) {  // N Z C V
-  if (FcCpu.FlagD == 0) return AddBinary(v);
-  unsigned carry = FcCpu.FlagC != 0 ? 1u : 0u;
-  unsigned sum = FcCpu.A + v + carry;
-  bool lowCarry = (FcCpu.A & 0xF) + (v & 0xF) + carry > 0xF;
-  bool high = sum > 0x99;
-  if ((sum & 0xF) > 9 || lowCarry) sum += 0x06;
-  if (high) sum += 0x60;
-  FcCpu.FlagC = high ? 1 : 0;
-  LoadReg<&FcCpuState::A>(static_cast<uint8_t>(sum));
+  if (FcCpu.FlagD != 0) return AddDecimal(v);
+  AddBinary(v);
 }
 
 inline void Sbc(uint8_t v) {  // N Z C V
-  if (FcCpu.FlagD == 0) return AddBinary(static_cast<uint8_t>(~v));
-  int borrowIn = FcCpu.FlagC != 0 ? 0 : 1;
-  int difference = FcCpu.A - v - borrowIn;
-  bool borrowed = difference < 0;
-  bool lowBorrowed = (FcCpu.A & 0xF) - (v & 0xF) - borrowIn < 0;
-  int unadjusted = difference & 0xFF;
-  int result = unadjusted;
-  bool sixBorrowed = false;
-  if ((unadjusted & 0xF) > 9 || lowBorrowed) {
-    result -= 0x06;
-    sixBorrowed = result < 0;
-  }
-  if (unadjusted > 0x99 || borrowed) result -= 0x60;
-  FcCpu.FlagC = (borrowed || sixBorrowed || unadjusted > 0x99) ? 0 : 1;
-  LoadReg<&FcCpuState::A>(static_cast<uint8_t>(result));
+  if (FcCpu.FlagD != 0) return SubtractDecimal(v);
+  AddBinary(static_cast<uint8_t>(~v));
 }
 
 template <uint8_t FcCpuState::*Reg>
@@ -233,13 +251,13 @@ inline uint8_t Lsr(uint8_t v) {  // N Z C
   return r;
 }
 inline uint8_t Rol(uint8_t v) {  // N Z C
-  uint8_t r = static_cast<uint8_t>(v << 1 | (FcCpu.FlagC != 0 ? 1 : 0));
+  uint8_t r = static_cast<uint8_t>(v << 1 | CarryIn());
   FcCpu.FlagC = v >> 7;
   SetNZ(r);
   return r;
 }
 inline uint8_t Ror(uint8_t v) {  // N Z C
-  uint8_t r = static_cast<uint8_t>(v >> 1 | (FcCpu.FlagC != 0 ? 0x80 : 0));
+  uint8_t r = static_cast<uint8_t>(v >> 1 | CarryIn() << 7);
   FcCpu.FlagC = v & 1;
   SetNZ(r);
   return r;
@@ -252,45 +270,43 @@ uint8_t Step(uint8_t v) {  // N Z
 }
 
 // ---- Implied, stack and flow -------------------------------------------------------------
-inline void Advance1() { FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + 1); }
-
 template <uint8_t FcCpuState::*Reg, int Delta>
-void StepReg() {  // N Z
+void StepReg(const uint8_t*) {  // N Z
   FcCpu.*Reg = Step<Delta>(FcCpu.*Reg);
-  Advance1();
+  Advance(1);
 }
 
 // TXS is the one transfer that leaves the flags alone.
 template <uint8_t FcCpuState::*From, uint8_t FcCpuState::*To, bool kSetsFlags = true>
-void Transfer() {
+void Transfer(const uint8_t*) {
   FcCpu.*To = FcCpu.*From;
   if constexpr (kSetsFlags) SetNZ(FcCpu.*To);
-  Advance1();
+  Advance(1);
 }
 
 template <uint8_t FcCpuState::*Flag, uint8_t kValue>
-void SetFlag() {
+void SetFlag(const uint8_t*) {
   FcCpu.*Flag = kValue;
-  Advance1();
+  Advance(1);
 }
 
-inline void Pha() {
+inline void Pha(const uint8_t*) {
   Push(FcCpu.A);
-  Advance1();
+  Advance(1);
 }
 // PHP sets B for good: later interrupt entries push it too until PLP or RTI reloads it.
-inline void Php() {
+inline void Php(const uint8_t*) {
   FcCpu.FlagB = 1;
   Push(FcCpuPackStatus());
-  Advance1();
+  Advance(1);
 }
-inline void Pla() {  // N Z
+inline void Pla(const uint8_t*) {  // N Z
   LoadReg<&FcCpuState::A>(Pull());
-  Advance1();
+  Advance(1);
 }
-inline void Plp() {
+inline void Plp(const uint8_t*) {
   FcCpuUnpackStatus(Pull());
-  Advance1();
+  Advance(1);
 }
 
 inline bool IfCarry() { return FcCpu.FlagC != 0; }
@@ -300,33 +316,34 @@ inline bool IfOverflow() { return FcCpu.FlagV != 0; }
 
 // Taken branches cost one cycle more than the table's 2, page crossing or not.
 template <bool (*Condition)(), bool kWhen>
-void Branch() {
-  auto offset = static_cast<int8_t>(Operand8());
-  FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + 2);
+void Branch(const uint8_t* code) {
   if (Condition() == kWhen) {
-    FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + offset);
     FcCpu.CyclesLeft -= 1;
+    JumpBy(2 + static_cast<intptr_t>(static_cast<int8_t>(Operand8(code))));
+  } else {
+    Advance(2);
   }
 }
 
-inline void JmpAbs() { FcCpu.PC = Operand16(); }
+inline void JmpAbs(const uint8_t* code) { JumpTo(Operand16(code)); }
 // The pointer's high byte comes from the same page: (0x12FF) reads 0x12FF and 0x1200.
-inline void JmpInd() {
-  uint16_t pointer = Operand16();
+inline void JmpInd(const uint8_t* code) {
+  uint16_t pointer = Operand16(code);
   uint16_t highAt = static_cast<uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0xFF));
-  FcCpu.PC = static_cast<uint16_t>(FcCpuPeek(pointer) | FcCpuPeek(highAt) << 8);
+  JumpTo(static_cast<uint16_t>(FcCpuPeek(pointer) | FcCpuPeek(highAt) << 8));
 }
 // JSR pushes the address of its own last byte; RTS adds the one back.
-inline void Jsr() {
-  PushWord(static_cast<uint16_t>(FcCpu.PC + 2));
-  FcCpu.PC = Operand16();
+inline void Jsr(const uint8_t* code) {
+  PushWord(static_cast<uint16_t>(FcCpuFetchPc() + 2));
+  JumpTo(Operand16(code));
 }
-inline void Rts() { FcCpu.PC = static_cast<uint16_t>(PullWord() + 1); }
-inline void Rti() {
+inline void Rts(const uint8_t*) { JumpTo(static_cast<uint16_t>(PullWord() + 1)); }
+inline void Rti(const uint8_t*) {
   FcCpuUnpackStatus(Pull());
-  FcCpu.PC = PullWord();
+  JumpTo(PullWord());
 }
 
+// Interrupt entries work on FcCpu.PC: they run at slice ends, outside the fetch window.
 inline void EnterInterrupt(uint16_t vector) {
   PushWord(FcCpu.PC);
   Push(FcCpuPackStatus());
@@ -334,16 +351,17 @@ inline void EnterInterrupt(uint16_t vector) {
   FcCpu.FlagI = 1;
   FcCpu.PC = FcCpuPeekWord(vector);
 }
-inline void Brk() {
-  FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + 2);
+inline void Brk(const uint8_t*) {
+  FcCpu.PC = static_cast<uint16_t>(FcCpuFetchPc() + 2);
   FcCpu.FlagB = 1;
   EnterInterrupt(kFcVectorIrq);
+  FcCpuFetchLocate(FcCpu.PC);
 }
 
-inline void Nop() { Advance1(); }
+inline void Nop(const uint8_t*) { Advance(1); }
 // The wait opcode ends the slice at once without moving PC; an NMI entry steps over it.
-inline void Wait() { FcCpu.CyclesLeft = -1; }
+inline void Wait(const uint8_t*) { FcCpu.CyclesLeft = -1; }
 // Any other undefined opcode: a one-byte no-operation.
-inline void Undefined() { Advance1(); }
+inline void Undefined(const uint8_t*) { Advance(1); }
 
 }  // namespace fc_cpu

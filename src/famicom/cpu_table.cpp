@@ -8,6 +8,9 @@
 // back; modes Imm, Zp, ZpX, ZpY, Abs, AbsX, AbsY, IndX = (zp,X), IndY = (zp),Y.
 #include "famicom/cpu_table.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "famicom/cpu_ops.h"
 
 namespace {
@@ -21,7 +24,7 @@ constexpr auto S = &FcCpuState::S;
 
 struct Row {
   uint8_t opcode;
-  void (*handler)();
+  Handler handler;
   int32_t cycles;
 };
 
@@ -181,24 +184,35 @@ constexpr Row kRows[] = {
 };
 
 constexpr int32_t kUndefinedCycles = 5;
+constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+
+// 151 documented opcodes and the wait opcode.
+static_assert(kRowCount == 152);
+
+// What the table holds for a row: its body with the cycle count as a constant, so that the
+// run loop's call does the whole instruction. The cycles come first, leaving the body's
+// call-out (if any) as the last step.
+template <Handler Body, int32_t kCycles>
+void Execute(const uint8_t* code) {
+  FcCpu.CyclesLeft -= kCycles;
+  Body(code);
+}
 
 // Fills the slots without a row with the undefined opcode; a duplicate or out-of-order row
 // stops the build.
-consteval std::array<FcCpuOp, 256> BuildTable() {
-  std::array<FcCpuOp, 256> table{};
-  for (auto& entry : table) entry = {Undefined, kUndefinedCycles};
+template <std::size_t... kRow>
+consteval std::array<FcCpuHandler, 256> BuildTable(std::index_sequence<kRow...>) {
   int previous = -1;
   for (const Row& row : kRows) {
     if (row.opcode <= previous) throw "opcode rows must be unique and in order";
     previous = row.opcode;
-    table[row.opcode] = {row.handler, row.cycles};
   }
+  std::array<FcCpuHandler, 256> table{};
+  for (auto& entry : table) entry = Execute<Undefined, kUndefinedCycles>;
+  ((table[kRows[kRow].opcode] = Execute<kRows[kRow].handler, kRows[kRow].cycles>), ...);
   return table;
 }
 
-// 151 documented opcodes and the wait opcode.
-static_assert(sizeof(kRows) / sizeof(kRows[0]) == 152);
-
 }  // namespace
 
-const std::array<FcCpuOp, 256> kFcCpuOps = BuildTable();
+const std::array<FcCpuHandler, 256> kFcCpuOps = BuildTable(std::make_index_sequence<kRowCount>());

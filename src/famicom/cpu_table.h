@@ -1,12 +1,10 @@
-// The 6502's 256-entry dispatch table: a handler and its fixed cycle count per opcode.
+// The 6502's 256-entry dispatch table. Each handler performs its instruction on the operand
+// bytes it is given (the opcode byte and the two after it) and charges its fixed cycles.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-struct FcCpuOp {
-  void (*handler)();
-  int32_t cycles;
-};
+using FcCpuHandler = void (*)(const uint8_t* code);
 
-extern const std::array<FcCpuOp, 256> kFcCpuOps;
+extern const std::array<FcCpuHandler, 256> kFcCpuOps;

@@ -35,7 +35,11 @@ constexpr const FcMapper* kMappers[] = {
 constexpr int32_t kFrameIrqLine = 250;
 constexpr uint16_t kBatteryRamFirst = 0x6000;
 
-const FcMapper* Loaded() { return FcFindMapper(FcMapperNumber); }
+// The loaded mapper's row, chosen when the mapper is set up rather than searched for at every
+// access (the IRQ poll alone asks at every line).
+const FcMapper* loadedMapper = nullptr;
+
+const FcMapper* Loaded() { return loadedMapper; }
 
 int32_t Unsupported() {
   LogPrintf("This mapper type is not supported\n");
@@ -64,6 +68,7 @@ void FcMapFixedPrg32() {
 
 int32_t FcMapperInit() {
   FcMapChr8(FcChrBankCount > 0 ? 0 : -1);
+  loadedMapper = FcFindMapper(FcMapperNumber);
   const FcMapper* mapper = Loaded();
   if (mapper == nullptr) return Unsupported();
   mapper->setup();
@@ -104,13 +109,15 @@ int32_t FcMapperIrq() {
 }
 
 // Line 250 also carries the frame interrupt and steps the mapper's counter twice more: the
-// counters see 264 polls a frame.
+// counters see 264 polls a frame. Every other line steps the counter once, as the last call.
 int32_t FcIrqPoll() {
-  int32_t result = 0;
-  if (FcLine == kFrameIrqLine) {
-    result = static_cast<int32_t>(FcFrameIrqSetting) | FcMapperIrq();
-    result |= FcMapperIrq();
-  }
+  if (FcLine == kFrameIrqLine) return FcIrqPollFrameLine();
+  return FcMapperIrq();
+}
+
+int32_t FcIrqPollFrameLine() {
+  int32_t result = static_cast<int32_t>(FcFrameIrqSetting) | FcMapperIrq();
+  result |= FcMapperIrq();
   return result | FcMapperIrq();
 }
 

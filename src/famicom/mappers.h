@@ -32,6 +32,7 @@ void FcMapperWriteLow(uint16_t address, uint8_t value);
 uint8_t FcMapperRead(uint16_t address);
 int32_t FcMapperIrq();
 int32_t FcIrqPoll();
+int32_t FcIrqPollFrameLine();  // FcIrqPoll's line 250
 int32_t FcMapperLoadState();
 int32_t FcMapperSaveState();
 

@@ -20,7 +20,6 @@
 #include "famicom/ppu.h"
 #include "famicom/sound.h"
 
-uint8_t* FcRam = nullptr;
 uint8_t* FcVram = nullptr;
 uint8_t* FcChr1kBuffer = nullptr;
 uint8_t* FcSram = nullptr;

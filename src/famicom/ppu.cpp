@@ -82,9 +82,7 @@ void ResetNameTablePointers() {
 
 // Sprite 0 is tested on its pattern alone: an opaque row on this line sets the hit, wherever
 // the sprite stands horizontally and whatever the background shows.
-void TestSpriteZero(int32_t line) {
-  int32_t y = FcOam[0];
-  if (!(y < line && line <= y + 16)) return;
+void TestSpriteZeroRow(int32_t line, int32_t y) {
   int32_t tile = FcOam[1];
   bool flip = (FcOam[2] & 0x80) != 0;
   int32_t row = (line - y - 1) & 15;
@@ -98,6 +96,12 @@ void TestSpriteZero(int32_t line) {
     pattern = FcPatternPages[PpuSpritePatternTable] + tile * 16 + row;
   }
   if (pattern[0] != 0 || pattern[8] != 0) PpuStatus |= kFcStatusSprite0Hit;
+}
+
+// Most lines lie outside the sprite's 16 rows; they cost one comparison.
+inline void TestSpriteZero(int32_t line) {
+  int32_t y = FcOam[0];
+  if (y < line && line <= y + 16) TestSpriteZeroRow(line, y);
 }
 
 void StartLine(int32_t line) {
@@ -159,6 +163,12 @@ void SyncTimingToLine() {
 
 int32_t FcLineStep() {
   ++FcLine;
+  // Most lines are visible lines with nothing else to start.
+  if (FcLine > 0 && FcLine < kLastVisibleLine) {
+    PpuCurLine = FcLine;
+    TestSpriteZero(FcLine);
+    return 0;
+  }
   StartLine(FcLine);
   if (FcLine == kFcFrameHookLine) {
     FrameHook(kFcScreenWidth, kFcVisibleLines);

@@ -2,6 +2,8 @@
 // decimal mode, the status byte, and the slice end with its interrupts.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "cpu_fixture.h"
 #include "driver/emu.h"
 
@@ -218,6 +220,59 @@ TEST_F(FcCpuSlices, RunReturnsWithNmiTakenAtTheStoppingSliceEnd) {
   lineStep = [] { return 1; };
   RunSlices(1);
   EXPECT_EQ(FcCpu.PC, 0x9000);
+}
+
+// ---- Pages that are not neighbours in host memory --------------------------------------
+// Page 17 (0x8800-0x8FFF) is pointed at a block of its own, so code that runs on from page 16
+// must find its bytes through the page table, not behind page 16 in the flat array.
+class FcCpuSeparatePages : public FcCpuSlices {
+ protected:
+  void SetUp() override {
+    FcCpuSlices::SetUp();
+    page.fill(0);
+    FcCpuPages[17] = page.data();
+  }
+
+ public:
+  static std::array<uint8_t, 0x800> page;
+};
+std::array<uint8_t, 0x800> FcCpuSeparatePages::page;
+
+TEST_F(FcCpuSeparatePages, InstructionAcrossThePageEndTakesOperandsFromTheNextPage) {
+  Poke(0x87FE, {0xAD, 0x34});  // LDA $1234, its high byte in the next page
+  Poke(0x8800, {0x56});        // what the flat array holds behind page 16
+  page[0] = 0x12;
+  Poke(0x1234, {0x77});
+  FcCpu.PC = 0x87FE;
+  EXPECT_EQ(Step(), 4);
+  EXPECT_EQ(FcCpu.A, 0x77);
+  EXPECT_EQ(FcCpu.PC, 0x8801);
+}
+
+TEST_F(FcCpuSeparatePages, RunLoopFollowsPcIntoTheNextPage) {
+  for (uint16_t address = 0x8700; address < 0x8800; ++address) Poke(address, {0xEA});  // NOPs
+  Poke(0x8800, {0xCA, 0x4C, 0x01, 0x88});  // behind page 16 in the flat array: DEX
+  page[0] = 0xE8;                          // the mapped page: INX, then JMP to itself
+  page[1] = 0x4C;
+  page[2] = 0x01;
+  page[3] = 0x88;
+  FcCpu.PC = 0x8700;
+  RunSlices(8);  // 256 NOPs take 512 cycles, under five slices
+  EXPECT_EQ(FcCpu.X, 1);
+  EXPECT_EQ(FcCpu.PC, 0x8801);
+}
+
+TEST_F(FcCpuSeparatePages, BankSwitchTakesEffectAtTheNextInstruction) {
+  // The mapper write maps the separate block at 0x8000; the code after the store comes from it.
+  FcBus.mapperWrite = [](uint16_t, uint8_t) { FcCpuPages[16] = page.data(); };
+  Poke(0x8000, {0x8D, 0x00, 0x80, 0xCA, 0x4C, 0x04, 0x80});  // STA $8000, DEX, JMP $8004
+  page[3] = 0xE8;                                             // INX, JMP $8004
+  page[4] = 0x4C;
+  page[5] = 0x04;
+  page[6] = 0x80;
+  RunSlices(1);
+  EXPECT_EQ(FcCpu.X, 1);
+  EXPECT_EQ(FcCpu.PC, 0x8004);
 }
 
 }  // namespace

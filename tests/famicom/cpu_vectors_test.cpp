@@ -69,10 +69,10 @@ class FcCpuVectors : public FcCpuFixture {};
 TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
   std::filesystem::path folder = std::filesystem::path(KIVO_VECTORS_DIR) / "6502";
   if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no vectors at " << folder;
-  const auto undefined = kFcCpuOps[0xFF].handler;  // 0xFF is one of the undefined opcodes
+  const auto undefined = kFcCpuOps[0xFF];  // 0xFF is one of the undefined opcodes
   int compared = 0;
   for (int opcode = 0; opcode < 256; ++opcode) {
-    if (kFcCpuOps[opcode].handler == undefined) continue;
+    if (kFcCpuOps[opcode] == undefined) continue;
     char name[16];
     std::snprintf(name, sizeof name, "%02x.jsonl", opcode);
     std::ifstream file(folder / name);

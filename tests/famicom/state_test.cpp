@@ -112,4 +112,20 @@ TEST_F(FcStateFile, RefusesForeignOrDamagedStates) {
   EXPECT_EQ(Load(saved), 0);
 }
 
+// A state file may hold any non-zero byte for a set carry; arithmetic must still add one.
+TEST_F(FcStateFile, AnyNonZeroCarryByteAddsOne) {
+  RunFrames(1);
+  std::vector<uint8_t> saved = Save();
+  constexpr std::size_t kCarryAt = 18 + 4 + 11 + 6;  // state tag, line, CPU tag, A X Y S PC
+  saved[kCarryAt] = 0x80;
+  ASSERT_EQ(Load(saved), 0);
+  FcRam[0] = 0x69;  // ADC #0, run from RAM
+  FcRam[1] = 0x00;
+  FcCpu.PC = 0x0000;
+  FcCpu.A = 0;
+  FcCpu.FlagD = 0;
+  FcCpuStep();
+  EXPECT_EQ(FcCpu.A, 1);
+}
+
 }  // namespace

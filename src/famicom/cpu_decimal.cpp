@@ -1,0 +1,35 @@
+// Decimal-mode ADC and SBC: binary arithmetic followed by a decimal adjustment. N and Z come
+// from the adjusted result; V is left as it was. Out of line, since games rarely set D.
+#include "famicom/cpu_ops.h"
+
+namespace fc_cpu {
+
+void AddDecimal(uint8_t v) {  // N Z C
+  unsigned carry = CarryIn();
+  unsigned sum = FcCpu.A + v + carry;
+  bool lowCarry = (FcCpu.A & 0xF) + (v & 0xF) + carry > 0xF;
+  bool high = sum > 0x99;
+  if ((sum & 0xF) > 9 || lowCarry) sum += 0x06;
+  if (high) sum += 0x60;
+  FcCpu.FlagC = high ? 1 : 0;
+  LoadReg<&FcCpuState::A>(static_cast<uint8_t>(sum));
+}
+
+void SubtractDecimal(uint8_t v) {  // N Z C
+  int borrowIn = FcCpu.FlagC != 0 ? 0 : 1;
+  int difference = FcCpu.A - v - borrowIn;
+  bool borrowed = difference < 0;
+  bool lowBorrowed = (FcCpu.A & 0xF) - (v & 0xF) - borrowIn < 0;
+  int unadjusted = difference & 0xFF;
+  int result = unadjusted;
+  bool sixBorrowed = false;
+  if ((unadjusted & 0xF) > 9 || lowBorrowed) {
+    result -= 0x06;
+    sixBorrowed = result < 0;
+  }
+  if (unadjusted > 0x99 || borrowed) result -= 0x60;
+  FcCpu.FlagC = (borrowed || sixBorrowed || unadjusted > 0x99) ? 0 : 1;
+  LoadReg<&FcCpuState::A>(static_cast<uint8_t>(result));
+}
+
+}  // namespace fc_cpu
