@@ -14,6 +14,7 @@
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
 #include "gameboy/lcd.h"
+#include "gameboy/render.h"
 #include "gameboy/timer.h"
 #include "plugin/exports.h"
 
@@ -89,7 +90,10 @@ struct MachineSnapshot {
   int32_t lineTick, ly;
 };
 
+// The renderer's skip counter outlives a load by design; a run of one frame would leave it a
+// frame out of step and so shift which frame later pictures in this process draw.
 MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
+  const int32_t skipCounter = GbSkipCounter;
   {
     LogCapture log;
     EXPECT_EQ(GbConsoleOps.load(path.c_str()), 0);
@@ -118,6 +122,7 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   snapshot.ly = GbLcdRegs[kGbLy];
   GbConsoleOps.unload();
   FrameBufferFree();
+  GbSkipCounter = skipCounter;
   return snapshot;
 }
 
