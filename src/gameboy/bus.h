@@ -6,6 +6,7 @@
 //   E000-FDFF echo of C000-DDFF    FE00-FE9F OAM                    FF00-FFFF I/O, high RAM, IE
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kGbIoRegsSize = 512;
@@ -17,16 +18,16 @@ extern uint8_t GbIoRegs[kGbIoRegsSize];
 uint8_t GbIoRead(uint16_t address);
 void GbIoWrite(uint16_t address, uint8_t value);
 
-// The page-table byte of an address below 0xFE00. The index is taken from a 32-bit copy,
-// which spares the compiler a 16-bit shift and a mask.
-inline uint8_t& GbPageByte(uint16_t address) {
-  uint32_t at = address;
-  return GbPageTable[at >> 12][at & 0xFFF];
+// The page-table byte of an address below 0xFE00. The index is taken from a pointer-wide
+// copy, whose upper bits the compiler knows to be clear: it spares a 16-bit shift and a mask.
+inline uint8_t& GbPageByte(std::size_t address) {
+  return GbPageTable[address >> 12][address & 0xFFF];
 }
 
 // Reads below 0xFE00 have no side effects, so they go straight through the page table.
 inline uint8_t GbBusRead(uint16_t address) {
-  if (address < 0xFE00) return GbPageByte(address);
+  std::size_t at = address;
+  if (at < 0xFE00) return GbPageByte(at);
   return GbIoRead(address);
 }
 

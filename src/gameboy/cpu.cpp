@@ -20,7 +20,6 @@
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
 
-GbCpuState GbCpu;
 int32_t CPUMode = kGbClocksPerTick;
 int32_t GbSpeedFactor = 1;
 
@@ -39,16 +38,20 @@ constexpr InterruptSource kSources[] = {
     {kGbIrqVBlank, 0x0040}, {kGbIrqLcdStat, 0x0048}, {kGbIrqTimer, 0x0050}};
 constexpr uint8_t kServedSources = kGbIrqVBlank | kGbIrqLcdStat | kGbIrqTimer;
 
-void Tick() {
-  if (GbTimerTick() != 0) GbCpu.IF |= kGbIrqTimer;
-  if (GbLcdTick() != 0) GbCpu.IF |= kGbIrqLcdStat;
-  if (GbVBlankCheck() != 0) GbCpu.IF |= kGbIrqVBlank;
+// Tick and Tail are declared inline as a hint: folded into the run loop they cost no call,
+// no saved registers and no second load of the processor record at every tick.
+inline void Tick() {
+  uint8_t raised = GbTimerTick() != 0 ? kGbIrqTimer : 0;
+  raised |= GbLcdTickRequests();
+  if (raised != 0) GbCpu.IF |= raised;
   GbCycleBudget += CPUMode;
 }
 
-void CheckInterrupts() {
-  uint8_t pending = GbCpu.IE & GbCpu.IF & kServedSources;
-  if (pending == 0) return;
+uint8_t PendingInterrupts() { return GbCpu.IE & GbCpu.IF & kServedSources; }
+
+// Called only with an interrupt pending; most ticks have none, and the test stays in the loop.
+void TakeInterrupt() {
+  uint8_t pending = PendingInterrupts();
   if (GbBusRead(GbCpu.PC) == kOpcodeHalt) {
     GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + 1);
   }
@@ -118,7 +121,7 @@ namespace {
 
 // What follows an instruction once it has used up the tick or touched the EI delay; false
 // when the run must stop.
-bool Tail() {
+inline bool Tail() {
   if (GbCycleBudget < 0) Tick();
   if (GbEiDelay != 0) {
     if (GbEiDelay == 1) {
@@ -129,7 +132,7 @@ bool Tail() {
       GbTailFloor = 0;
     }
   }
-  if (GbIrqDisabled == 0) CheckInterrupts();
+  if (GbIrqDisabled == 0 && PendingInterrupts() != 0) TakeInterrupt();
   return EmuRunning != 0;
 }
 

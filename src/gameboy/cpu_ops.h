@@ -101,13 +101,15 @@ inline uint16_t GbPop16() {
 // H = bit 4 of result ^ A ^ operand, C the carry or borrow out of bit 7; V is the signed
 // overflow, kept for the state file only.
 inline void GbAddTo(uint8_t value, int carry) {
-  uint8_t a = GbCpu.r[kGbRegA];
-  int sum = a + value + carry;
+  uint32_t a = GbCpu.r[kGbRegA];
+  uint32_t sum = a + value + static_cast<uint32_t>(carry);
   auto result = static_cast<uint8_t>(sum);
-  GbFlagH = (a ^ value ^ result) & 0x10;
+  // The flags read the 9-bit sum: its bits 4 and 7 are the result's.
+  GbFlagH = static_cast<uint8_t>((a ^ value ^ sum) & 0x10);
   GbFlagC = static_cast<uint8_t>(sum >> 8);
   GbFlagN = 0;
-  GbFlagV = (~(a ^ value) & (a ^ result) & 0x80) != 0;
+  // Overflow: the result's sign differs from both operands' signs.
+  GbFlagV = static_cast<uint8_t>((((a ^ sum) & (value ^ sum)) >> 7) & 1);
   GbZeroByte = result;
   GbCpu.r[kGbRegA] = result;
 }

@@ -13,6 +13,10 @@
 #include "gameboy/cpu_ops.h"
 #include "gameboy/cpu_table.h"
 
+// Defined beside the handlers that use it most: within its own file the compiler reaches it
+// at a fixed offset from the code, without first loading its address.
+GbCpuState GbCpu;
+
 namespace {
 
 struct GbOpcodeRow {

@@ -114,54 +114,65 @@ void SetInitialRegisters() {
 
 }  // namespace
 
-int32_t GbLcdEventTick() {
-  uint8_t lcdOn = Reg(kGbLcdc) & kGbLcdcOn;
-  int32_t requested = 0;
-  auto request = [&](uint8_t statBit) {
-    if ((Reg(kGbStat) & statBit) != 0 && lcdOn != 0) requested = 1;
-  };
+namespace {
 
-  if (++GbLineTick == kTicksPerLine) {
-    GbLineTick = 0;
+// A tick that is not a quiet one; non-zero when a status interrupt is due. The interrupt
+// sources are gathered first and looked up in STAT once at the end: nothing in the tick
+// changes STAT's enable bits or LCDC.
+inline int32_t EventTick() {
+  int32_t tick = GbLineTick + 1;
+  if (tick == kTicksPerLine) {
+    tick = 0;
     Reg(kGbLy) = static_cast<uint8_t>(Reg(kGbLy) + 1 == kLinesPerFrame ? 0 : Reg(kGbLy) + 1);
   }
+  GbLineTick = tick;
   int ly = Reg(kGbLy);
+  uint8_t sources = 0;
   if (ly >= kGbScreenHeight) {
     SetMode(kModeVBlank);
-    if (ly == kGbScreenHeight && GbLineTick == 0) request(kStatVBlankIrq);
-  } else if (GbLineTick == 0) {
+    if (ly == kGbScreenHeight && tick == 0) sources = kStatVBlankIrq;
+  } else if (tick == 0) {
     if ((Reg(kGbHdma5) & kHdmaArmed) != 0) {
       GbHdmaTransfer();
       Reg(kGbHdma5) &= static_cast<uint8_t>(~kHdmaArmed);
     }
     SetMode(kModeOam);
-    request(kStatOamIrq);
-  } else if (GbLineTick == 4) {
+    sources = kStatOamIrq;
+  } else if (tick == 4) {
     GbLatchedLine = ly;
     SetMode(kModeDrawing);
-  } else if (GbLineTick == 7) {
+  } else if (tick == 7) {
     SetMode(kModeHBlank);
-    request(kStatHBlankIrq);
+    sources = kStatHBlankIrq;
   }
-  if (GbLineTick == 2) {
+  if (tick == 2) {
     Reg(kGbStat) &= static_cast<uint8_t>(~kStatCoincidence);
     if (ly == Reg(kGbLyc)) {
       Reg(kGbStat) |= kStatCoincidence;
-      request(kStatLycIrq);
+      sources |= kStatLycIrq;
     }
   }
-  if (GbLineTick == 0 && ly == 0) {
+  if (tick == 0 && ly == 0) {
     ResetFramePalette();
     GbLatchedLine = -1;
     GbFirstPendingLine = 0;
     GbWindowOffset = Reg(kGbWy);
-  }
-  if (GbLineTick == 0 && ly == kGbScreenHeight) {
+  } else if (tick == 0 && ly == kGbScreenHeight) {
     GbLatchedLine = kGbScreenHeight - 1;
     GbRenderUpTo();
     GbFirstPendingLine = kLinesPerFrame;
   }
-  return requested;
+  return (Reg(kGbStat) & sources) != 0 && (Reg(kGbLcdc) & kGbLcdcOn) != 0;
+}
+
+}  // namespace
+
+int32_t GbLcdEventTick() { return EventTick(); }
+
+uint8_t GbLcdEventRequests() {
+  uint8_t raised = EventTick() != 0 ? kGbIrqLcdStat : 0;
+  if (GbVBlankCheck() != 0) raised |= kGbIrqVBlank;
+  return raised;
 }
 
 // The frame ends every 1848 ticks whether the LCD is on or off; only the interrupt needs it on.

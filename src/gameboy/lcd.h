@@ -48,17 +48,20 @@ constexpr int32_t kGbTicksPerLine = 12;
 constexpr uint32_t kGbLcdQuietTicks = 1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 |
                                       1u << 9 | 1u << 10 | 1u << 11;
 
-// Once per tick; non-zero when an LCD status interrupt is due. Inline because eight ticks in
-// twelve only move the line position on.
-inline int32_t GbLcdTick() {
+// When the next tick is a quiet one, moves the line position on and returns true.
+inline bool GbLcdQuietStep() {
   int32_t tick = GbLineTick + 1;
   if (tick < kGbTicksPerLine && ((kGbLcdQuietTicks >> tick) & 1) != 0 &&
       GbLcdRegs[kGbLy] < kGbScreenHeight) {
     GbLineTick = tick;
-    return 0;
+    return true;
   }
-  return GbLcdEventTick();
+  return false;
 }
+
+// Once per tick; non-zero when an LCD status interrupt is due. Inline because eight ticks in
+// twelve only move the line position on.
+inline int32_t GbLcdTick() { return GbLcdQuietStep() ? 0 : GbLcdEventTick(); }
 
 // Once per tick, after GbLcdTick; runs the frame end at line 144, tick 2, and is non-zero
 // when the vertical-blank interrupt is due then.
@@ -66,6 +69,13 @@ inline int32_t GbVBlankCheck() {
   if (GbLcdRegs[kGbLy] != kGbScreenHeight || GbLineTick != 2) return 0;
   return GbVBlankFrameEnd();
 }
+
+// The LCD's share of the processor's tick: GbLcdTick and then GbVBlankCheck, as the IF bits
+// they raise (the interrupt bits of cpu.h). The vertical-blank check can only succeed on
+// tick 2, never a quiet tick, so a quiet tick leaves it out.
+uint8_t GbLcdEventRequests();
+inline uint8_t GbLcdTickRequests() { return GbLcdQuietStep() ? 0 : GbLcdEventRequests(); }
+
 uint8_t GbLcdRead(uint16_t address);
 void GbLcdWrite(uint16_t address, uint8_t value);
 void GbRenderUpTo();

@@ -58,6 +58,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 class GbCpuFlowTest : public GbCpuTest {};
 
+// V is read by nothing but the state chunk, so only this checks it: signed overflow of the
+// add and subtract group, with the carry or borrow taken in by ADC and SBC.
+TEST_F(GbCpuFlowTest, OverflowFlagOfTheAddAndSubtractGroup) {
+  struct Case {
+    uint8_t opcode, a, operand, carry, v;
+  };
+  const Case cases[] = {
+      {0xC6, 0x7F, 0x01, 0, 1},  // ADD: two positives give a negative
+      {0xC6, 0x80, 0x80, 0, 1},  // ADD: two negatives give a positive (and carry)
+      {0xC6, 0xFF, 0x01, 0, 0},  // ADD: carry without overflow
+      {0xC6, 0x7F, 0x80, 0, 0},  // ADD: signs differ
+      {0xCE, 0x7E, 0x01, 1, 1},  // ADC: the carry in tips it over
+      {0xCE, 0x7E, 0x01, 0, 0},
+      {0xD6, 0x80, 0x01, 0, 1},  // SUB: negative minus positive gives a positive
+      {0xD6, 0x01, 0x02, 0, 0},  // SUB: borrow without overflow
+      {0xDE, 0x80, 0x00, 1, 1},  // SBC: the borrow in tips it over
+      {0xFE, 0x7F, 0xFF, 0, 1},  // CP: positive minus negative gives a negative
+  };
+  for (const Case& c : cases) {
+    Load({c.opcode, c.operand});
+    GbCpu.PC = 0x0100;
+    GbCpu.r[kGbRegA] = c.a;
+    GbFlagC = c.carry;
+    GbFlagV = static_cast<uint8_t>(c.v ^ 1);
+    GbCpuExecuteOne();
+    EXPECT_EQ(GbFlagV, c.v) << std::hex << int{c.opcode} << " " << int{c.a} << " " << int{c.operand};
+  }
+}
+
 // Clocks of the 256 one-byte opcodes, row by row (0x00..0xFF). The CB prefix costs nothing of
 // its own: its second byte (RLC B here) costs 8.
 constexpr uint8_t kClockGrid[256] = {

@@ -65,6 +65,32 @@ TEST_F(GbLcdTest, LcdOffStillCountsLinesAndEndsFramesWithoutInterrupts) {
   EXPECT_EQ(GbLcdRegs[kGbLy], 0);
 }
 
+// The processor's tick takes both LCD steps in one call that leaves out the vertical-blank
+// check on quiet ticks; it must raise what the two steps raise, at the same ticks.
+TEST_F(GbLcdTest, ProcessorTickRaisesWhatTheTwoLcdStepsRaise) {
+  auto record = [this](bool combined) {
+    LoadCart();
+    ConsoleType = kConsoleGameboy;
+    GbIoWrite(0xFF41, 0x78);  // every status source
+    GbIoWrite(0xFF45, 5);
+    std::vector<int> raised;
+    for (int tick = 0; tick < 1848 * 2; ++tick) {
+      int bits = combined ? GbLcdTickRequests()
+                          : (GbLcdTick() != 0 ? kGbIrqLcdStat : 0) |
+                                (GbVBlankCheck() != 0 ? kGbIrqVBlank : 0);
+      if (bits != 0) raised.push_back(tick * 4 + bits);
+    }
+    GbConsoleOps.unload();
+    return raised;
+  };
+  std::vector<int> separate = record(false);
+  EXPECT_EQ(record(true), separate);
+  int vblanks = 0;
+  for (int entry : separate) vblanks += (entry & kGbIrqVBlank) != 0;
+  EXPECT_EQ(vblanks, 2);
+  EXPECT_GT(separate.size(), 2u * 154);
+}
+
 TEST_F(GbLcdTest, LyWriteRestartsTheFrameWithoutAFrameEnd) {
   LoadCart(0x0F);
   ConsoleType = kConsoleGameboy;
