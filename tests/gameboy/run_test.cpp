@@ -111,9 +111,6 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   }
   FrameLimit = kFrameDefaultLimit;
   EmuRequest = kRequestNone;
-  // The run ended without a drawing, which leaves the renderer's skip counter part way (it
-  // is kept across calls); later tests expect a picture at the 81st frame again.
-  GbSkipCounter = 0;
   MachineSnapshot snapshot{};
   snapshot.cpu = {GbCpu.PC,   GbCpu.SP,   GbCpu.KEY1,     GbCpu.IF,      GbCpu.IE,
                   GbFlagC,    GbFlagN,    GbFlagH,        GbZeroByte,    GbFlagV,
