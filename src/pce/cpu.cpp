@@ -139,6 +139,7 @@ void PceCpuSliceEnd() {
     }
   }
   PceCpu.CycleBudget += PceCpu.SliceCycles;
+  PceCpu.freeRun = 0;
 }
 
 // The loop keeps the instruction position as a host pointer and turns it back into PC only at

@@ -18,6 +18,9 @@ constexpr int kPcePageCount = 8;
 constexpr uint32_t kPcePageSize = 0x2000;
 constexpr int32_t kPceDefaultSliceCycles = 192;  // 7372.8 kHz at 38400 slices a second
 constexpr int32_t kPceSlicesPerSecond = 38400;
+// Speed switches cost no cycles; past this many in one slice each costs one (see
+// PceOpSpeedSwitch).
+constexpr int32_t kPceFreeRunLimit = 1024;
 
 // Interrupt request and disable bits (IrqPending, IrqMask).
 constexpr uint8_t kPceIrq2 = 0x1;
@@ -51,6 +54,7 @@ struct PceCpuState {
   const uint8_t* codeEnd;
   uintptr_t codeOrigin;
   bool setPending;  // SET ran and PHP follows it: the pushed status byte shows bit 5
+  int32_t freeRun;  // speed switches run in this slice
 };
 
 extern PceCpuState PceCpu;

@@ -466,6 +466,14 @@ inline const uint8_t* PceOpBreak(const uint8_t* at) {
 
 inline const uint8_t* PceOpNothing(const uint8_t* at) { return at + 1; }
 
+// CSH and CSL change nothing and cost nothing, since the machine keeps one speed. A card whose
+// pages all show one bank full of them would then never spend its slice and the run would never
+// end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
+inline const uint8_t* PceOpSpeedSwitch(const uint8_t* at) {
+  if (++PceCpu.freeRun > kPceFreeRunLimit) --PceCpu.CycleBudget;
+  return at + 1;
+}
+
 // SET: an ORA, AND, EOR or ADC right behind it runs in T mode at once, with no slice end in
 // between. Any other instruction runs normally after the usual budget test; of those only PHP
 // sees the SET, and it must be the very next instruction, since only an interrupt can come

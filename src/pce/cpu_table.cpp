@@ -231,8 +231,8 @@ consteval PceOpTableType BuildOpTable() {
   t.Add<PceOpStoreVideoPort<3>, 4>(0x23);
   t.Add<PceOpTransferFromMpr, 4>(0x43);
   t.Add<PceOpTransferToMpr, 5>(0x53);
-  t.Add<PceOpNothing, 0>(0x54);  // CSL: the machine keeps one speed
-  t.Add<PceOpNothing, 0>(0xD4);  // CSH
+  t.Add<PceOpSpeedSwitch, 0>(0x54);  // CSL
+  t.Add<PceOpSpeedSwitch, 0>(0xD4);  // CSH
   t.Add<PceOpNothing, 2>(0xEA);  // NOP
   t.Add<PceOpSetT, 2>(0xF4);
   t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kUp>, 17>(0x73);           // TII

@@ -102,6 +102,21 @@ TEST_F(RunLoop, EndsWhereSingleStepsEnd) {
   EXPECT_TRUE(Take() == run);
 }
 
+// The program maps bank 1, which holds nothing but CSH (0 cycles), onto every page, its own
+// included: the run must still reach the frame's end.
+TEST_F(RunLoop, SpeedSwitchesAloneStillEndTheFrame) {
+  std::vector<uint8_t> card(2 * kPceBankSize, 0xD4);
+  Put(card, 0x0000, {0xA9, 0x01,  // E000 LDA #1; then TAM for each page, the running one last
+                     0x53, 0x01, 0x53, 0x02, 0x53, 0x04, 0x53, 0x08,
+                     0x53, 0x10, 0x53, 0x20, 0x53, 0x40, 0x53, 0x80});
+  Put(card, 0x1FFE, {0x00, 0xE0});
+  ASSERT_EQ(PceLoadCard("switches.pce", card), 0);
+  EmuRequest = kRequestNone;
+  PceRun();
+  EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
+  for (uint8_t bank : PceCpu.Mpr) EXPECT_EQ(bank, 1);
+}
+
 struct SpinCase {
   const char* name;
   std::vector<uint8_t> program;
