@@ -2,11 +2,12 @@
 # Longer fuzzing: every fuzzer for SECONDS each, JOBS of them at once (default 1), keeping each
 # corpus in build/fuzz-corpus/ and whatever they find in build/fuzz-findings/. Each run adds a
 # table (executions, findings) to fuzz/RESULTS.md, so the record keeps earlier runs.
-# Usage: fuzz/run.sh SECONDS [JOBS]
+# Usage: fuzz/run.sh SECONDS [JOBS [FUZZER...]]   (all fuzzers when none is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:?usage: fuzz/run.sh SECONDS [JOBS]}
+seconds=${1:?usage: fuzz/run.sh SECONDS [JOBS [FUZZER...]]}
 jobs=${2:-1}
+shift $(($# < 2 ? $# : 2))
 started="$(date -u '+%Y-%m-%d %H:%M') UTC, commit $(git rev-parse --short HEAD)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
@@ -19,7 +20,7 @@ mkdir -p build/fuzz-corpus build/fuzz-findings
 # 30 s counts as a finding (a hang), as does any crash, leak or sanitizer report.
 run_one() {
   local fuzzer=$1 rows=$2 seconds=$3
-  local name corpus seeds log status=0 runs findings
+  local name corpus seeds log status=0 runs findings began=$SECONDS
   name=$(basename "$fuzzer")
   corpus=build/fuzz-corpus/$name
   seeds=$(mktemp -d)
@@ -39,12 +40,16 @@ run_one() {
     findings="yes (exit $status): see build/fuzz-findings/$name-*"
     cp "$log" "build/fuzz-findings/$name.log"
   fi
-  echo "| $name | $seconds | ${runs:-?} | $findings |" > "$rows/$name"
+  echo "| $name | $((SECONDS - began)) | ${runs:-?} | $findings |" > "$rows/$name"
   rm -rf "$seeds" "$log"
 }
 export -f run_one
 
-printf '%s\n' build/fuzz/fuzz/fuzz_* |
+if [ $# -eq 0 ]; then set -- build/fuzz/fuzz/fuzz_*; else set -- "${@/#/build/fuzz/fuzz/}"; fi
+for fuzzer in "$@"; do
+  [ -x "$fuzzer" ] || { echo "fuzz/run.sh: no fuzzer $fuzzer; the fuzzers are: $(ls build/fuzz/fuzz | grep '^fuzz_' | tr '\n' ' ')" >&2; exit 2; }
+done
+printf '%s\n' "$@" |
   xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2" "$3"' _ {} "$rows" "$seconds"
 
 [ -f "$results" ] || printf '# Fuzzing record\n\nEach table is one run of `fuzz/run.sh`.\n' > "$results"
@@ -52,8 +57,8 @@ printf '%s\n' build/fuzz/fuzz/fuzz_* |
   echo
   echo "## $started, $seconds s per fuzzer, $jobs at once"
   echo
-  echo "| fuzzer | seconds | executions | findings |"
+  echo "| fuzzer | seconds run | executions | findings |"
   echo "|---|---|---|---|"
   cat "$rows"/*
 } >> "$results"
-tail -n 14 "$results"
+tail -n $(($# + 5)) "$results"
