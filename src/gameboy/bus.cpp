@@ -10,7 +10,6 @@
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
 
-uint8_t* GbPageTable[16];
 uint8_t GbIoRegs[kGbIoRegsSize];
 
 namespace {

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gameboy/cpu.h"
+
 constexpr int kGbIoRegsSize = 512;
 
-extern uint8_t* GbPageTable[16];
+inline auto& GbPageTable = GbCpu.pages;
 // Backing bytes of every I/O address without a device of its own (index: address & 0x1FF).
 extern uint8_t GbIoRegs[kGbIoRegsSize];
 

@@ -6,7 +6,9 @@
 // looked at and the driver's stop request noticed.
 #include "gameboy/cpu.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <initializer_list>
 
 #include "driver/emu.h"
@@ -90,7 +92,9 @@ void GbCpuUnpackFlags(uint8_t f) {
 }
 
 void GbCpuReset() {
-  GbCpu = GbCpuState{};
+  GbCpuState fresh{};
+  std::copy(std::begin(GbCpu.pages), std::end(GbCpu.pages), fresh.pages);
+  GbCpu = fresh;
   GbCpu.PC = 0x0100;
   GbCpu.SP = 0xDFFF;
   GbCpu.r[kGbRegA] = (GbCartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;

@@ -26,6 +26,10 @@ struct GbCpuState {
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
   uint8_t haltWaiting;
+  // The page table of bus.h. Kept in this record so that the run loop, which holds the
+  // record's address in a register, fetches each opcode's page without loading the table's
+  // address first. A processor reset leaves it as the cartridge mapped it.
+  uint8_t* pages[16];
 };
 
 // Register numbers of the opcode fields.

@@ -5,6 +5,7 @@
 // that the renderer will hand out is drawn at all.
 #include "gameboy/lcd.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +23,7 @@ uint16_t GbFramePalette[256];
 int32_t GbPaletteSlot[64];
 int32_t GbNextSlot;
 int32_t GbLineTick;
+int32_t GbLcdQuietLeft;
 int32_t GbLatchedLine;
 int32_t GbFirstPendingLine;
 int32_t GbWindowOffset;
@@ -102,6 +104,7 @@ void WriteHdma5(uint8_t value) {
 void SetInitialRegisters() {
   GbLatchedLine = 0;
   GbLineTick = 0;
+  GbLcdQuietLeft = 0;
   Reg(kGbLcdc) = 0x91;
   Reg(kGbStat) = 0;
   Reg(kGbScy) = Reg(kGbScx) = Reg(kGbLy) = Reg(kGbLyc) = 0;
@@ -116,6 +119,17 @@ void SetInitialRegisters() {
 
 namespace {
 
+// For each tick position of a visible line, how many quiet ticks follow it in a row.
+constexpr std::array<int32_t, kTicksPerLine> kQuietRun = [] {
+  std::array<int32_t, kTicksPerLine> run{};
+  for (int tick = 0; tick < kTicksPerLine; ++tick) {
+    int next = tick + 1;
+    while (next < kTicksPerLine && ((kGbLcdQuietTicks >> next) & 1) != 0) ++next;
+    run[tick] = next - tick - 1;
+  }
+  return run;
+}();
+
 // A tick that is not a quiet one; non-zero when a status interrupt is due. The interrupt
 // sources are gathered first and looked up in STAT once at the end: nothing in the tick
 // changes STAT's enable bits or LCDC.
@@ -127,6 +141,7 @@ inline int32_t EventTick() {
   }
   GbLineTick = tick;
   int ly = Reg(kGbLy);
+  GbLcdQuietLeft = ly < kGbScreenHeight ? kQuietRun[tick] : 0;
   uint8_t sources = 0;
   if (ly >= kGbScreenHeight) {
     SetMode(kModeVBlank);
@@ -207,6 +222,7 @@ void GbLcdWrite(uint16_t address, uint8_t value) {
     case kGbLy:  // restarts the frame at the next tick; the value is not kept
       Reg(kGbLy) = kLinesPerFrame - 1;
       GbLineTick = kTicksPerLine - 1;
+      GbLcdQuietLeft = 0;
       return;
     case kGbDma:
       OamDma(value);
@@ -294,6 +310,7 @@ int32_t GbLcdLoadState() {
   // A tick position past the end of a line would never start the next one, and the frame
   // would never end: keep it in its range.
   GbLineTick = static_cast<int32_t>(StateRead32() % kTicksPerLine);
+  GbLcdQuietLeft = 0;
   for (uint8_t& value : GbOam) value = StateRead8();
   for (uint8_t& value : GbLcdRegs) value = StateRead8();
   for (uint16_t& colour : GbPaletteRam) colour = StateRead16();

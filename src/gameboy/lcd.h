@@ -48,15 +48,18 @@ constexpr int32_t kGbTicksPerLine = 12;
 constexpr uint32_t kGbLcdQuietTicks = 1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 |
                                       1u << 9 | 1u << 10 | 1u << 11;
 
+// Quiet ticks that follow GbLineTick before the next event tick. Only the event tick sets it
+// (from kGbLcdQuietTicks and the line), so a quiet tick costs a count down instead of a mask
+// test and a line compare; anything else that moves the line position sets it to 0, which is
+// always safe: an event tick on a quiet tick changes nothing.
+extern int32_t GbLcdQuietLeft;
+
 // When the next tick is a quiet one, moves the line position on and returns true.
 inline bool GbLcdQuietStep() {
-  int32_t tick = GbLineTick + 1;
-  if (tick < kGbTicksPerLine && ((kGbLcdQuietTicks >> tick) & 1) != 0 &&
-      GbLcdRegs[kGbLy] < kGbScreenHeight) {
-    GbLineTick = tick;
-    return true;
-  }
-  return false;
+  if (GbLcdQuietLeft == 0) return false;
+  --GbLcdQuietLeft;
+  ++GbLineTick;
+  return true;
 }
 
 // Once per tick; non-zero when an LCD status interrupt is due. Inline because eight ticks in
