@@ -75,7 +75,7 @@ void SfcCpuReset() {
 }
 
 void SfcCpuInterrupt(uint32_t vector) {
-  SfcCpuCore cpu = SfcCpuEnter();
+  SfcCpuCore cpu = SfcCpuEnter(false);
   uint16_t returnAddress = cpu.PC;
   if (SfcCpuRead8(cpu, cpu.PBR | cpu.PC) == kSfcOpcodeWai) {
     returnAddress = static_cast<uint16_t>(returnAddress + 1);

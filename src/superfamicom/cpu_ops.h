@@ -20,9 +20,16 @@
 struct SfcCpuCore : SfcCpuState {
   int32_t cyclesLeft;
   // The code window: the program-bank offset of the 8 KB RAM or ROM page that holds PC, and
-  // that page's storage. An opcode or operand inside it is one load, without a page look-up.
+  // that page's storage. An instruction whose four possible bytes lie inside it is read with
+  // one load, without a page look-up.
   uint32_t codeStart;
   const uint8_t* code;
+  // Set when the instruction came from the window in one read: its operand bytes wait in
+  // `operand`, lowest first. Clear for the rare instruction that runs across a page end or on an
+  // I/O page: it fetches its operands byte by byte through the page tables. The flag is a
+  // constant in each copy of the dispatch, so neither copy tests it at run time.
+  bool prefetched;
+  uint32_t operand;
 };
 
 // A window start no 16-bit PC lies behind: the next fetch looks the page up again.
@@ -67,12 +74,19 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
   to.e = from.e;
 }
 
-[[gnu::always_inline]] inline SfcCpuCore SfcCpuEnter() {
-  SfcCpuCore cpu;
+// Fills the working copy from SfcCpu, with no code window yet.
+[[gnu::always_inline]] inline void SfcCpuReload(SfcCpuCore& cpu, bool prefetched) {
   SfcCpuCopyRegisters(cpu, SfcCpu);
   cpu.cyclesLeft = SfcCyclesLeft;
   cpu.codeStart = kSfcNoCodeWindow;
   cpu.code = nullptr;
+  cpu.prefetched = prefetched;
+  cpu.operand = 0;
+}
+
+[[gnu::always_inline]] inline SfcCpuCore SfcCpuEnter(bool prefetched) {
+  SfcCpuCore cpu;
+  SfcCpuReload(cpu, prefetched);
   return cpu;
 }
 
@@ -164,17 +178,36 @@ template <SfcWidth W>
   }
 }
 
-// ---- Operand fetches ----------------------------------------------------------------------------
-
-// Offset of PC in the code window; past its end (kSfcPageSize or more) when PC lies elsewhere.
-[[gnu::always_inline]] inline uint32_t SfcCodeOffset(const SfcCpuCore& cpu) {
-  return cpu.PC - cpu.codeStart;
-}
+// ---- Instruction and operand fetches -----------------------------------------------------------
 
 // Points the window at the page of PC; an I/O page has no storage and gets no window.
 [[gnu::always_inline]] inline void SfcCodeWindowAtPc(SfcCpuCore& cpu) {
   cpu.code = SfcPageData[(cpu.PBR | cpu.PC) >> kSfcPageShift];
   cpu.codeStart = cpu.code != nullptr ? (cpu.PC & ~kSfcPageMask) : kSfcNoCodeWindow;
+}
+
+// The offset of PC in the window when the four bytes from PC (the longest instruction) lie
+// inside it, else more than kSfcLastPrefetch.
+constexpr uint32_t kSfcLastPrefetch = kSfcPageSize - 4;
+
+[[gnu::always_inline]] inline uint32_t SfcPrefetchOffset(SfcCpuCore& cpu) {
+  uint32_t offset = cpu.PC - cpu.codeStart;
+  if (offset > kSfcLastPrefetch) [[unlikely]] {
+    SfcCodeWindowAtPc(cpu);
+    offset = cpu.PC - cpu.codeStart;
+  }
+  return offset;
+}
+
+// Reads the opcode and keeps the three bytes after it as operand bytes.
+[[gnu::always_inline]] inline uint8_t SfcPrefetchInstruction(SfcCpuCore& cpu, uint32_t offset) {
+  // Written as a whole little-endian word so that the compiler makes it one load.
+  const uint8_t* at = cpu.code + offset;
+  uint32_t word = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+                  (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+  cpu.operand = word >> 8;
+  cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+  return static_cast<uint8_t>(word);
 }
 
 // PBR changes move the code elsewhere: every write of it goes through here.
@@ -183,31 +216,29 @@ template <SfcWidth W>
   cpu.codeStart = kSfcNoCodeWindow;
 }
 
+// Without the prefetch, operands are read byte by byte, wrapping within the program bank.
 [[gnu::always_inline]] inline uint8_t SfcFetch8(SfcCpuCore& cpu) {
-  uint32_t offset = SfcCodeOffset(cpu);
-  if (offset >= kSfcPageSize) [[unlikely]] {
-    SfcCodeWindowAtPc(cpu);
-    offset = SfcCodeOffset(cpu);
-    if (offset >= kSfcPageSize) {
-      uint8_t value = SfcCpuRead8(cpu, cpu.PBR | cpu.PC);
-      cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
-      return value;
-    }
+  uint8_t value;
+  if (cpu.prefetched) {
+    value = static_cast<uint8_t>(cpu.operand);
+    cpu.operand >>= 8;
+  } else {
+    value = SfcCpuRead8(cpu, cpu.PBR | cpu.PC);
   }
   cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
-  return cpu.code[offset];
+  return value;
 }
 
-// Address operands are fetched byte by byte, low byte first, wrapping within the program bank;
-// both bytes in the window (the common case) make one word read.
+// Address operands: low byte first.
 [[gnu::always_inline]] inline uint16_t SfcFetch16(SfcCpuCore& cpu) {
-  uint32_t offset = SfcCodeOffset(cpu);
-  if (offset >= kSfcPageSize - 1) [[unlikely]] {
-    uint16_t low = SfcFetch8(cpu);
-    return static_cast<uint16_t>(low | (SfcFetch8(cpu) << 8));
+  if (cpu.prefetched) {
+    auto value = static_cast<uint16_t>(cpu.operand);
+    cpu.operand >>= 16;
+    cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
+    return value;
   }
-  cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
-  return static_cast<uint16_t>(cpu.code[offset] | (cpu.code[offset + 1] << 8));
+  uint16_t low = SfcFetch8(cpu);
+  return static_cast<uint16_t>(low | (SfcFetch8(cpu) << 8));
 }
 
 [[gnu::always_inline]] inline uint32_t SfcFetch24(SfcCpuCore& cpu) {
@@ -215,21 +246,17 @@ template <SfcWidth W>
   return low | (static_cast<uint32_t>(SfcFetch8(cpu)) << 16);
 }
 
-// An immediate operand is data: outside the window a 16-bit one follows the data-read rules
+// An immediate operand is data: without the prefetch a 16-bit one follows the data-read rules
 // (high byte first on an I/O page, the storage's next byte at a page end).
 template <SfcWidth W>
 [[gnu::always_inline]] inline uint32_t SfcFetchImmediate(SfcCpuCore& cpu) {
   if constexpr (W == SfcWidth::Byte) {
     return SfcFetch8(cpu);
   } else {
-    uint32_t offset = SfcCodeOffset(cpu);
-    if (offset >= kSfcPageSize - 1) [[unlikely]] {
-      uint16_t value = SfcCpuRead16(cpu, cpu.PBR | cpu.PC);
-      cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
-      return value;
-    }
+    if (cpu.prefetched) return SfcFetch16(cpu);
+    uint16_t value = SfcCpuRead16(cpu, cpu.PBR | cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
-    return static_cast<uint32_t>(cpu.code[offset] | (cpu.code[offset + 1] << 8));
+    return value;
   }
 }
 

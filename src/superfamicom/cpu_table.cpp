@@ -258,16 +258,34 @@ template <SfcWidth M, SfcWidth X, std::size_t... Opcodes>
   (void)((opcode == Opcodes && (SfcCpuRow<M, X, Opcodes>(cpu), true)) || ...);
 }
 
+// Executes one instruction with its operands fetched byte by byte through the page tables:
+// kept out of line, since it serves only instructions across a page end or on an I/O page.
+template <SfcWidth M, SfcWidth X>
+[[gnu::noinline, gnu::cold]] void SfcCpuStepUnwindowed() {
+  SfcCpuCore cpu = SfcCpuEnter(false);
+  uint8_t opcode = SfcFetch8(cpu);
+  SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
+  SfcCpuLeave(cpu);
+}
+
 template <SfcWidth M, SfcWidth X>
 [[gnu::always_inline]] inline void SfcCpuExecute(SfcCpuCore& cpu) {
-  uint8_t opcode = SfcFetch8(cpu);
+  uint32_t offset = SfcPrefetchOffset(cpu);
+  if (offset > kSfcLastPrefetch) [[unlikely]] {
+    // The registers cross over through SfcCpu, so the working copy never leaves this function.
+    SfcCpuLeave(cpu);
+    SfcCpuStepUnwindowed<M, X>();
+    SfcCpuReload(cpu, true);
+    return;
+  }
+  uint8_t opcode = SfcPrefetchInstruction(cpu, offset);
   SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
 }
 
 // The registers live in a local copy for the whole run and go back to SfcCpu at its end.
 template <SfcWidth M, SfcWidth X>
 void SfcCpuRunWidths() {
-  SfcCpuCore cpu = SfcCpuEnter();
+  SfcCpuCore cpu = SfcCpuEnter(true);
   do {
     SfcCpuExecute<M, X>(cpu);
   } while (cpu.cyclesLeft >= 0);
@@ -276,7 +294,7 @@ void SfcCpuRunWidths() {
 
 template <SfcWidth M, SfcWidth X>
 void SfcCpuStepWidths() {
-  SfcCpuCore cpu = SfcCpuEnter();
+  SfcCpuCore cpu = SfcCpuEnter(true);
   SfcCpuExecute<M, X>(cpu);
   SfcCpuLeave(cpu);
 }
