@@ -24,8 +24,8 @@ struct SfcCpuCore : SfcCpuState {
   // one load, without a page look-up.
   uint32_t codeStart;
   const uint8_t* code;
-  // Set when the instruction came from the window in one read: its operand bytes wait in
-  // `operand`, lowest first. Clear for the rare instruction that runs across a page end or on an
+  // Set when the instruction came from the window in one read: it waits in `operand`, the next
+  // operand byte in bits 8-15. Clear for the rare instruction that runs across a page end or on an
   // I/O page: it fetches its operands byte by byte through the page tables. The flag is a
   // constant in each copy of the dispatch, so neither copy tests it at run time.
   bool prefetched;
@@ -205,7 +205,9 @@ constexpr uint32_t kSfcLastPrefetch = kSfcPageSize - 4;
   const uint8_t* at = cpu.code + offset;
   uint32_t word = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
                   (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-  cpu.operand = word >> 8;
+  // Kept whole: shifting out the opcode here would cost every instruction, while a handler
+  // picks its first operand byte from bits 8-15 for free.
+  cpu.operand = word;
   cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
   return static_cast<uint8_t>(word);
 }
@@ -220,7 +222,7 @@ constexpr uint32_t kSfcLastPrefetch = kSfcPageSize - 4;
 [[gnu::always_inline]] inline uint8_t SfcFetch8(SfcCpuCore& cpu) {
   uint8_t value;
   if (cpu.prefetched) {
-    value = static_cast<uint8_t>(cpu.operand);
+    value = static_cast<uint8_t>(cpu.operand >> 8);
     cpu.operand >>= 8;
   } else {
     value = SfcCpuRead8(cpu, cpu.PBR | cpu.PC);
@@ -232,7 +234,7 @@ constexpr uint32_t kSfcLastPrefetch = kSfcPageSize - 4;
 // Address operands: low byte first.
 [[gnu::always_inline]] inline uint16_t SfcFetch16(SfcCpuCore& cpu) {
   if (cpu.prefetched) {
-    auto value = static_cast<uint16_t>(cpu.operand);
+    auto value = static_cast<uint16_t>(cpu.operand >> 8);
     cpu.operand >>= 16;
     cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
     return value;
