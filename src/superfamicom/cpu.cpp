@@ -24,11 +24,6 @@ void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
 
 uint8_t SfcBusIoRead8(uint32_t address) { return SfcCpuIoRead(address); }
 
-void SfcCpuPublishAX(uint16_t a, uint16_t x) {
-  SfcCpu.A = a;
-  SfcCpu.X = x;
-}
-
 void SfcBusIoWrite8(uint32_t address, uint8_t value) { SfcCpuIoWrite(address, value); }
 
 // The high byte goes through the page tables: the I/O area's last byte is followed by RAM.
@@ -40,6 +35,11 @@ uint16_t SfcBusIoRead16(uint32_t address) {
 void SfcBusIoWrite16(uint32_t address, uint16_t value) {
   SfcCpuIoWrite(address, static_cast<uint8_t>(value));
   SfcWrite8((address + 1) & kSfcAddressMask, static_cast<uint8_t>(value >> 8));
+}
+
+void SfcCpuPublishAX(uint16_t a, uint16_t x) {
+  SfcCpu.A = a;
+  SfcCpu.X = x;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The pieces the 65816 handlers are composed of: the working copy of the processor they act on,
 // operand fetches, addressing modes, operations on values, and access patterns that join a mode
-// to an operation. Each is written once and instantiated per operand width by cpu_table.h;
+// to an operation. Each is written once and instantiated per operand width by cpu_table.cpp;
 // nothing here tests a width at run time.
 //
 // Flags summary: loads, logic, INC/DEC, transfers and pulls set N Z; ADC SBC set N V Z C
