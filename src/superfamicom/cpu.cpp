@@ -51,6 +51,15 @@ int SfcCpuWidthIndex() {
   return (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
 }
 
+// A processor waiting on WAI spends every slice executing it again, which changes nothing but
+// the cycle count; SfcCpuRun takes that effect itself and spares the runner's register hand-over
+// on each of the hundreds of idle slices of a frame. Only RAM and ROM are looked at: peeking at
+// an I/O page would read it once more than executing does.
+bool SfcCpuSitsOnWai() {
+  const uint8_t* storage = SfcPageData[(SfcCpu.PBR | SfcCpu.PC) >> kSfcPageShift];
+  return storage != nullptr && storage[SfcCpu.PC & kSfcPageMask] == kSfcOpcodeWai;
+}
+
 // Takes back the offset an instruction added to leave the inner loop.
 // A slice never overshoots by more than one instruction's cycles, far from half the offset.
 void SfcCpuEndLeave() {
@@ -116,10 +125,14 @@ void SfcCpuRun() {
   SfcCpuWaiting = 0;
   for (;;) {
     // The widths are looked at only here: a handler that may change them ends the runner.
-    int index = SfcCpuWidthIndex();
     SfcModeChanged = 0;
-    SfcCpuRunners[index]();
-    SfcCpuEndLeave();
+    if (SfcCpuSitsOnWai()) {
+      SfcCyclesLeft = 0;
+      SfcCpuWaiting = 1;
+    } else {
+      SfcCpuRunners[SfcCpuWidthIndex()]();
+      SfcCpuEndLeave();
+    }
     if (SfcCyclesLeft < 0 || SfcCpuWaiting != 0) SfcCpuSliceEnd();
     SfcCpuTakeInterrupts();
     if (EmuRunning == 0) return;
