@@ -5,7 +5,7 @@
 #include "driver/state.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/cpu_control.h"
-#include "superfamicom/cpu_ops.h"
+#include "superfamicom/cpu_core.h"
 #include "superfamicom/cpu_table.h"
 #include "superfamicom/io.h"
 #include "superfamicom/timing.h"

@@ -1,6 +1,7 @@
 // The SUPER FAMICOM's 65816 processor: registers, page tables, the run loop that executes one
 // 400-cycle slice per video line, and interrupt entry. The instruction handlers live in
-// cpu_ops.h and cpu_control.h and are gathered into four width tables by cpu_table.cpp.
+// cpu_ops.h and cpu_control.h, on the working copy of cpu_core.h, and are gathered into four
+// width tables by cpu_table.cpp.
 //
 // Deliberately simple timing: every opcode costs a fixed number of cycles (no extra cycle for
 // 16-bit operands, page crossings or a non-zero direct-page low byte), and interrupts are taken
