@@ -4,7 +4,8 @@
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "superfamicom/cpu_bus.h"
-#include "superfamicom/cpu_ops.h"
+#include "superfamicom/cpu_control.h"
+#include "superfamicom/cpu_core.h"
 #include "superfamicom/cpu_table.h"
 #include "superfamicom/io.h"
 #include "superfamicom/timing.h"
@@ -36,19 +37,27 @@ void SfcBusIoWrite16(uint32_t address, uint16_t value) {
   SfcWrite8((address + 1) & kSfcAddressMask, static_cast<uint8_t>(value >> 8));
 }
 
-uint16_t SfcFetch16Slow() {
-  uint16_t low = SfcFetch8();
-  return static_cast<uint16_t>(low | (SfcFetch8() << 8));
+void SfcCpuPublishAX(uint16_t a, uint16_t x) {
+  SfcCpu.A = a;
+  SfcCpu.X = x;
 }
 
 namespace {
 
 constexpr char kSfcCpuChunk[] = "SUPER FAMICOM CPU";
 
-const SfcCpuDispatch& SfcCpuSelectTable() {
-  if (SfcCpu.e != 0) return *SfcCpuTables[0];
-  int index = (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
-  return *SfcCpuTables[index];
+int SfcCpuWidthIndex() {
+  if (SfcCpu.e != 0) return 0;
+  return (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
+}
+
+// A processor waiting on WAI spends every slice executing it again, which changes nothing but
+// the cycle count; SfcCpuRun takes that effect itself and spares the runner's register hand-over
+// on each of the hundreds of idle slices of a frame. Only RAM and ROM are looked at: peeking at
+// an I/O page would read it once more than executing does.
+bool SfcCpuSitsOnWai() {
+  const uint8_t* storage = SfcPageData[(SfcCpu.PBR | SfcCpu.PC) >> kSfcPageShift];
+  return storage != nullptr && storage[SfcCpu.PC & kSfcPageMask] == kSfcOpcodeWai;
 }
 
 // Takes back the offset an instruction added to leave the inner loop.
@@ -59,28 +68,9 @@ void SfcCpuEndLeave() {
 
 }  // namespace
 
-uint8_t SfcCpuPackStatus() {
-  uint8_t p = static_cast<uint8_t>(SfcCpu.n & kSfcFlagN);
-  if (SfcCpu.c != 0) p |= kSfcFlagC;
-  if (SfcCpu.z == 0) p |= kSfcFlagZ;
-  if (SfcCpu.i != 0) p |= kSfcFlagI;
-  if (SfcCpu.d != 0) p |= kSfcFlagD;
-  if (SfcCpu.x != 0) p |= kSfcFlagX;
-  if (SfcCpu.m != 0) p |= kSfcFlagM;
-  if (SfcCpu.v != 0) p |= kSfcFlagV;
-  return p;
-}
+uint8_t SfcCpuPackStatus() { return SfcPackStatus(SfcCpu); }
 
-void SfcCpuUnpackStatus(uint8_t p) {
-  SfcCpu.c = p & kSfcFlagC;
-  SfcCpu.z = (p & kSfcFlagZ) != 0 ? 0 : 1;
-  SfcCpu.i = p & kSfcFlagI;
-  SfcCpu.d = p & kSfcFlagD;
-  SfcCpu.x = p & kSfcFlagX;
-  SfcCpu.m = p & kSfcFlagM;
-  SfcCpu.v = p & kSfcFlagV;
-  SfcCpu.n = p & kSfcFlagN;
-}
+void SfcCpuUnpackStatus(uint8_t p) { SfcUnpackStatus(SfcCpu, p); }
 
 void SfcCpuReset() {
   SfcCpu = SfcCpuState{};
@@ -94,16 +84,13 @@ void SfcCpuReset() {
 }
 
 void SfcCpuInterrupt(uint32_t vector) {
-  if (SfcRead8(SfcCpu.PBR | SfcCpu.PC) == kSfcOpcodeWai) {
-    SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
+  SfcCpuCore cpu = SfcCpuEnter(false);
+  uint16_t returnAddress = cpu.PC;
+  if (SfcCpuRead8(cpu, cpu.PBR | cpu.PC) == kSfcOpcodeWai) {
+    returnAddress = static_cast<uint16_t>(returnAddress + 1);
   }
-  SfcPush8(static_cast<uint8_t>(SfcCpu.PBR >> 16));
-  SfcPush16(SfcCpu.PC);
-  SfcPush8(SfcCpuPackStatus());
-  SfcCpu.d = 0;
-  SfcCpu.i = 1;
-  SfcCpu.PC = SfcRead16(vector);
-  SfcCpu.PBR = 0;
+  SfcEnterInterrupt(cpu, returnAddress, vector);
+  SfcCpuLeave(cpu);
 }
 
 void SfcCpuSliceEnd() {
@@ -126,11 +113,9 @@ void SfcCpuTakeInterrupts() {
 }
 
 void SfcCpuStep() {
-  const SfcCpuDispatch& table = SfcCpuSelectTable();
+  int index = SfcCpuWidthIndex();
   SfcModeChanged = 0;
-  uint8_t opcode = SfcFetch8();
-  SfcCyclesLeft -= SfcCpuCycles[opcode];
-  table[opcode]();
+  SfcCpuSteppers[index]();
   SfcCpuEndLeave();
 }
 
@@ -139,15 +124,15 @@ void SfcCpuRun() {
   SfcCyclesLeft = SfcCyclesPerLine;
   SfcCpuWaiting = 0;
   for (;;) {
-    // The widths are looked at only here: a handler that may change them ends this inner loop.
-    const SfcCpuDispatch& table = SfcCpuSelectTable();
+    // The widths are looked at only here: a handler that may change them ends the runner.
     SfcModeChanged = 0;
-    do {
-      uint8_t opcode = SfcFetch8();
-      SfcCyclesLeft -= SfcCpuCycles[opcode];
-      table[opcode]();
-    } while (SfcCyclesLeft >= 0);
-    SfcCpuEndLeave();
+    if (SfcCpuSitsOnWai()) {
+      SfcCyclesLeft = 0;
+      SfcCpuWaiting = 1;
+    } else {
+      SfcCpuRunners[SfcCpuWidthIndex()]();
+      SfcCpuEndLeave();
+    }
     if (SfcCyclesLeft < 0 || SfcCpuWaiting != 0) SfcCpuSliceEnd();
     SfcCpuTakeInterrupts();
     if (EmuRunning == 0) return;

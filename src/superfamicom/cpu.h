@@ -1,6 +1,7 @@
 // The SUPER FAMICOM's 65816 processor: registers, page tables, the run loop that executes one
 // 400-cycle slice per video line, and interrupt entry. The instruction handlers live in
-// cpu_ops.h and are gathered into four width tables by cpu_table.cpp.
+// cpu_ops.h and cpu_control.h, on the working copy of cpu_core.h, and are gathered into four
+// width tables by cpu_table.cpp.
 //
 // Deliberately simple timing: every opcode costs a fixed number of cycles (no extra cycle for
 // 16-bit operands, page crossings or a non-zero direct-page low byte), and interrupts are taken
@@ -30,13 +31,6 @@ extern int32_t SfcCpuWaiting;   // set by WAI: the slice ends after it
 // An instruction that must end the inner loop (a width change, WAI) also pushes the cycle count
 // this far below zero, so the loop tests one number per instruction; the loop adds it back.
 constexpr int32_t kSfcLeaveLoop = 0x40000000;
-
-// Sets `flag` (SfcModeChanged or SfcCpuWaiting) and makes the inner loop stop after this
-// instruction.
-inline void SfcCpuLeaveLoop(int32_t& flag) {
-  flag = 1;
-  SfcCyclesLeft -= kSfcLeaveLoop;
-}
 
 constexpr uint16_t kSfcIntIrq = 0x01;
 constexpr uint16_t kSfcIntNmi = 0x02;

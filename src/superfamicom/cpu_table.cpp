@@ -1,5 +1,6 @@
-// The 65816 opcode rows. Each row joins an opcode to its handler and cycle count; the builder
-// runs once per width combination, so an opcode's 8- and 16-bit handlers come from the same row.
+// The 65816 opcode rows and the dispatch built from them. Each row joins an opcode to its
+// handler and cycle count; the builder runs once per width combination, so an opcode's 8- and
+// 16-bit handlers come from the same row.
 //
 // Operand legend: dp direct page, abs absolute (data bank), long 24-bit, sr stack relative,
 // (..) 16-bit pointer, [..] 24-bit pointer, ,X ,Y indexed, # immediate.
@@ -10,6 +11,9 @@
 // taken branch does.
 #include "superfamicom/cpu_table.h"
 
+#include <utility>
+
+#include "superfamicom/cpu_control.h"
 #include "superfamicom/cpu_ops.h"
 
 namespace {
@@ -18,8 +22,10 @@ using enum SfcReg;
 constexpr SfcWidth kByte = SfcWidth::Byte;
 constexpr SfcWidth kWord = SfcWidth::Word;
 
+using SfcCpuHandler = void (*)(SfcCpuCore& cpu);
+
 struct SfcCpuTableBuilder {
-  SfcCpuDispatch handlers{};
+  std::array<SfcCpuHandler, 256> handlers{};
   std::array<int8_t, 256> cycles{};
   // Kept apart from the handlers: comparing function addresses is not a constant expression
   // in every build (sanitizers).
@@ -40,7 +46,7 @@ constexpr void SfcAddReadGroup(SfcCpuTableBuilder& t, int base) {
   t.Add(base + 0x03, SfcOpRead<M, SfcAddrSr, Op>, 4);
   t.Add(base + 0x05, SfcOpRead<M, SfcAddrDp, Op>, 3);
   t.Add(base + 0x07, SfcOpRead<M, SfcAddrDpLong, Op>, 6);
-  t.Add(base + 0x09, SfcOpRead<M, SfcAddrImm<M>, Op>, 2);
+  t.Add(base + 0x09, SfcOpImmediate<M, Op>, 2);
   t.Add(base + 0x0D, SfcOpRead<M, SfcAddrAbs, Op>, 4);
   t.Add(base + 0x0F, SfcOpRead<M, SfcAddrLong, Op>, 5);
   t.Add(base + 0x11, SfcOpRead<M, SfcAddrDpIndY, Op>, 5);
@@ -103,7 +109,7 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   t.Add(0x2C, SfcOpRead<M, SfcAddrAbs, SfcBit<M>>, 4);
   t.Add(0x34, SfcOpRead<M, SfcAddrDpX, SfcBit<M>>, 4);
   t.Add(0x3C, SfcOpRead<M, SfcAddrAbsX, SfcBit<M>>, 4);
-  t.Add(0x89, SfcOpRead<M, SfcAddrImm<M>, SfcBitImm<M>>, 2);
+  t.Add(0x89, SfcOpImmediate<M, SfcBitImm<M>>, 2);
   t.Add(0x04, SfcOpModify<M, SfcAddrDp, SfcTsb<M>>, 5);
   t.Add(0x0C, SfcOpModify<M, SfcAddrAbs, SfcTsb<M>>, 6);
   t.Add(0x14, SfcOpModify<M, SfcAddrDp, SfcTrb<M>>, 5);
@@ -120,12 +126,12 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   t.Add(0xFE, SfcOpModify<M, SfcAddrAbsX, SfcInc<M>>, 7);
 
   // Index-register loads, stores and compares.
-  t.Add(0xA0, SfcOpRead<X, SfcAddrImm<X>, SfcLoadReg<X, Y>>, 2);
+  t.Add(0xA0, SfcOpImmediate<X, SfcLoadReg<X, Y>>, 2);
   t.Add(0xA4, SfcOpRead<X, SfcAddrDp, SfcLoadReg<X, Y>>, 3);
   t.Add(0xAC, SfcOpRead<X, SfcAddrAbs, SfcLoadReg<X, Y>>, 4);
   t.Add(0xB4, SfcOpRead<X, SfcAddrDpX, SfcLoadReg<X, Y>>, 4);
   t.Add(0xBC, SfcOpRead<X, SfcAddrAbsX, SfcLoadReg<X, Y>>, 4);
-  t.Add(0xA2, SfcOpRead<X, SfcAddrImm<X>, SfcLoadReg<X, SfcReg::X>>, 2);
+  t.Add(0xA2, SfcOpImmediate<X, SfcLoadReg<X, SfcReg::X>>, 2);
   t.Add(0xA6, SfcOpRead<X, SfcAddrDp, SfcLoadReg<X, SfcReg::X>>, 3);
   t.Add(0xAE, SfcOpRead<X, SfcAddrAbs, SfcLoadReg<X, SfcReg::X>>, 4);
   t.Add(0xB6, SfcOpRead<X, SfcAddrDpY, SfcLoadReg<X, SfcReg::X>>, 4);
@@ -136,10 +142,10 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   t.Add(0x86, SfcOpStore<X, SfcAddrDp, SfcReg::X>, 3);
   t.Add(0x8E, SfcOpStore<X, SfcAddrAbs, SfcReg::X>, 4);
   t.Add(0x96, SfcOpStore<X, SfcAddrDpY, SfcReg::X>, 4);
-  t.Add(0xC0, SfcOpRead<X, SfcAddrImm<X>, SfcCompare<X, Y>>, 2);
+  t.Add(0xC0, SfcOpImmediate<X, SfcCompare<X, Y>>, 2);
   t.Add(0xC4, SfcOpRead<X, SfcAddrDp, SfcCompare<X, Y>>, 3);
   t.Add(0xCC, SfcOpRead<X, SfcAddrAbs, SfcCompare<X, Y>>, 4);
-  t.Add(0xE0, SfcOpRead<X, SfcAddrImm<X>, SfcCompare<X, SfcReg::X>>, 2);
+  t.Add(0xE0, SfcOpImmediate<X, SfcCompare<X, SfcReg::X>>, 2);
   t.Add(0xE4, SfcOpRead<X, SfcAddrDp, SfcCompare<X, SfcReg::X>>, 3);
   t.Add(0xEC, SfcOpRead<X, SfcAddrAbs, SfcCompare<X, SfcReg::X>>, 4);
 
@@ -227,18 +233,78 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   return t;
 }
 
-constexpr SfcCpuTableBuilder kSfcTable8 = SfcCpuBuild<kByte, kByte>();
-constexpr SfcCpuTableBuilder kSfcTableM16 = SfcCpuBuild<kWord, kByte>();
-constexpr SfcCpuTableBuilder kSfcTableX16 = SfcCpuBuild<kByte, kWord>();
-constexpr SfcCpuTableBuilder kSfcTable16 = SfcCpuBuild<kWord, kWord>();
+template <SfcWidth M, SfcWidth X>
+constexpr SfcCpuTableBuilder kSfcTable = SfcCpuBuild<M, X>();
 
-static_assert(kSfcTable8.cycles == kSfcTableM16.cycles &&
-                  kSfcTable8.cycles == kSfcTableX16.cycles &&
-                  kSfcTable8.cycles == kSfcTable16.cycles,
+static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &&
+                  kSfcTable<kByte, kByte>.cycles == kSfcTable<kByte, kWord>.cycles &&
+                  kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kWord>.cycles,
               "all four tables charge the same cycles");
+
+// One row as a case of the dispatch: the handler is a constant, so it is inlined, and its
+// cycles are charged as a constant before it runs.
+template <SfcWidth M, SfcWidth X, std::size_t Opcode>
+[[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
+  constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
+  cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode];
+  handler(cpu);
+}
+
+// A chain of comparisons of the opcode with each constant, which the compiler turns into a
+// single jump table: a switch whose 256 cases are the rows, written without listing them twice.
+template <SfcWidth M, SfcWidth X, std::size_t... Opcodes>
+[[gnu::always_inline]] inline void SfcCpuDispatch(SfcCpuCore& cpu, uint8_t opcode,
+                                                  std::index_sequence<Opcodes...>) {
+  (void)((opcode == Opcodes && (SfcCpuRow<M, X, Opcodes>(cpu), true)) || ...);
+}
+
+// Executes one instruction with its operands fetched byte by byte through the page tables:
+// kept out of line, since it serves only instructions across a page end or on an I/O page.
+template <SfcWidth M, SfcWidth X>
+[[gnu::noinline, gnu::cold]] void SfcCpuStepUnwindowed() {
+  SfcCpuCore cpu = SfcCpuEnter(false);
+  uint8_t opcode = SfcFetch8(cpu);
+  SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
+  SfcCpuLeave(cpu);
+}
+
+template <SfcWidth M, SfcWidth X>
+[[gnu::always_inline]] inline void SfcCpuExecute(SfcCpuCore& cpu) {
+  uint32_t offset = SfcPrefetchOffset(cpu);
+  if (offset > kSfcLastPrefetch) [[unlikely]] {
+    // The registers cross over through SfcCpu, so the working copy never leaves this function.
+    SfcCpuLeave(cpu);
+    SfcCpuStepUnwindowed<M, X>();
+    SfcCpuReload(cpu, true);
+    return;
+  }
+  uint8_t opcode = SfcPrefetchInstruction(cpu, offset);
+  SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
+}
+
+// The registers live in a local copy for the whole run and go back to SfcCpu at its end.
+template <SfcWidth M, SfcWidth X>
+void SfcCpuRunWidths() {
+  SfcCpuCore cpu = SfcCpuEnter(true);
+  do {
+    SfcCpuExecute<M, X>(cpu);
+  } while (cpu.cyclesLeft >= 0);
+  SfcCpuLeave(cpu);
+}
+
+template <SfcWidth M, SfcWidth X>
+void SfcCpuStepWidths() {
+  SfcCpuCore cpu = SfcCpuEnter(true);
+  SfcCpuExecute<M, X>(cpu);
+  SfcCpuLeave(cpu);
+}
 
 }  // namespace
 
-const SfcCpuDispatch* const SfcCpuTables[4] = {&kSfcTable8.handlers, &kSfcTableM16.handlers,
-                                               &kSfcTableX16.handlers, &kSfcTable16.handlers};
-const std::array<int8_t, 256> SfcCpuCycles = kSfcTable8.cycles;
+const SfcCpuWidthRun SfcCpuRunners[4] = {
+    SfcCpuRunWidths<kByte, kByte>, SfcCpuRunWidths<kWord, kByte>, SfcCpuRunWidths<kByte, kWord>,
+    SfcCpuRunWidths<kWord, kWord>};
+const SfcCpuWidthRun SfcCpuSteppers[4] = {
+    SfcCpuStepWidths<kByte, kByte>, SfcCpuStepWidths<kWord, kByte>,
+    SfcCpuStepWidths<kByte, kWord>, SfcCpuStepWidths<kWord, kWord>};
+const std::array<int8_t, 256> SfcCpuCycles = kSfcTable<kByte, kByte>.cycles;

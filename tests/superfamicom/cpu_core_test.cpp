@@ -41,6 +41,50 @@ TEST_F(SfcCpuCoreTest, StackPullFromIoPageReadsLowByteFirst) {
   EXPECT_EQ(SfcCpu.D, 0x1110);
 }
 
+// Code is normally read a whole instruction at a time from its page; these cases must still
+// reach the bus byte by byte, in the order of the data-access rules.
+TEST_F(SfcCpuCoreTest, CodeOnAnIoPageIsFetchedThroughTheBus) {
+  MapIo(0x00C000);
+  SfcCpu.PC = 0xC000;
+  SfcCpu.e = 1;
+  ioReadValue_ = 0xA9;  // LDA #, then its operand
+  SfcCpuStep();
+  EXPECT_EQ(SfcCpu.A, 0x00AA);
+  EXPECT_EQ(SfcCpu.PC, 0xC002);
+
+  // A 16-bit immediate is data: high byte first. REP #$20 comes from RAM first.
+  Poke(0x008000, {0xC2, 0x20});
+  SfcCpu.PC = 0x8000;
+  SfcCpuUnpackStatus(0x10);
+  SfcCpu.e = 0;
+  SfcCpuStep();
+  SfcCpu.PC = 0xC000;
+  ioCalls_.clear();
+  ioReadValue_ = 0xA9;
+  SfcCpuStep();
+  std::vector<SfcIoCall> expected = {
+      {0x00C000, 0xA9, false}, {0x00C002, 0xAA, false}, {0x00C001, 0xAB, false}};
+  EXPECT_EQ(ioCalls_, expected);
+  EXPECT_EQ(SfcCpu.A, 0xAAAB);
+  EXPECT_EQ(SfcCpu.PC, 0xC003);
+}
+
+TEST_F(SfcCpuCoreTest, InstructionAcrossAPageEndTakesItsOperandFromTheNextPage) {
+  MapIo(0x00A000);
+  Poke(0x009FFF, {0xAD});  // LDA abs; the address bytes come from the I/O page
+  Poke(0x003534, {0x77});
+  SfcCpu.PC = 0x9FFF;
+  SfcCpu.e = 1;
+  ioReadValue_ = 0x34;
+  SfcCyclesLeft = 100;
+  SfcCpuStep();
+  std::vector<SfcIoCall> expected = {{0x00A000, 0x34, false}, {0x00A001, 0x35, false}};
+  EXPECT_EQ(ioCalls_, expected);
+  EXPECT_EQ(SfcCpu.A, 0x0077);
+  EXPECT_EQ(SfcCpu.PC, 0xA002);
+  EXPECT_EQ(SfcCyclesLeft, 96);
+}
+
 TEST_F(SfcCpuCoreTest, ResetEntersEmulationModeAtTheResetVector) {
   Poke(0x00FFFC, {0x00, 0x90});
   Poke(0x009000, {0xA9, 0x12, 0xEA});  // LDA #$12 in the 8-bit table, then NOP

@@ -1,0 +1,199 @@
+// The 65816 handlers that depend on no operand width: jumps, calls and returns, software
+// interrupts, the status and mode instructions, bank and direct-page pushes, XBA and WAI.
+// Each is shared by all four dispatch tables.
+#pragma once
+
+#include "superfamicom/cpu_ops.h"
+
+[[gnu::always_inline]] inline uint8_t SfcPackStatus(const SfcCpuState& cpu) {
+  uint8_t p = static_cast<uint8_t>(cpu.n & kSfcFlagN);
+  if (cpu.c != 0) p |= kSfcFlagC;
+  if (cpu.z == 0) p |= kSfcFlagZ;
+  if (cpu.i != 0) p |= kSfcFlagI;
+  if (cpu.d != 0) p |= kSfcFlagD;
+  if (cpu.x != 0) p |= kSfcFlagX;
+  if (cpu.m != 0) p |= kSfcFlagM;
+  if (cpu.v != 0) p |= kSfcFlagV;
+  return p;
+}
+
+[[gnu::always_inline]] inline void SfcUnpackStatus(SfcCpuState& cpu, uint8_t p) {
+  cpu.c = p & kSfcFlagC;
+  cpu.z = (p & kSfcFlagZ) != 0 ? 0 : 1;
+  cpu.i = p & kSfcFlagI;
+  cpu.d = p & kSfcFlagD;
+  cpu.x = p & kSfcFlagX;
+  cpu.m = p & kSfcFlagM;
+  cpu.v = p & kSfcFlagV;
+  cpu.n = p & kSfcFlagN;
+}
+
+// Interrupt entry, hardware or software: the return bank, address and status go on the stack in
+// emulation mode too.
+[[gnu::always_inline]] inline void SfcEnterInterrupt(SfcCpuCore& cpu, uint16_t returnAddress,
+                                                     uint32_t vector) {
+  SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+  SfcPush16(cpu, returnAddress);
+  SfcPush8(cpu, SfcPackStatus(cpu));
+  cpu.d = 0;
+  cpu.i = 1;
+  cpu.PC = SfcCpuRead16(cpu, vector);
+  SfcSetProgramBank(cpu, 0);
+}
+
+// REP, SEP, PLP and RTI may change the widths: the loop must pick its table again.
+[[gnu::always_inline]] inline void SfcLoadStatus(SfcCpuCore& cpu, uint8_t p) {
+  SfcUnpackStatus(cpu, p);
+  SfcClearIndexHighIfNarrow(cpu);
+  SfcCpuLeaveLoop(cpu, SfcModeChanged);
+}
+
+[[gnu::always_inline]] inline void SfcOpNop(SfcCpuCore&) {}
+
+// BRK and COP: the return address skips the signature byte after the opcode.
+[[gnu::always_inline]] inline void SfcOpBrk(SfcCpuCore& cpu) {
+  // In emulation mode the pushed bit 4 is the break bit.
+  if (cpu.e != 0) cpu.x = 1;
+  SfcEnterInterrupt(cpu, static_cast<uint16_t>(cpu.PC + 1), kSfcVectorBrk);
+}
+
+[[gnu::always_inline]] inline void SfcOpCop(SfcCpuCore& cpu) {
+  SfcEnterInterrupt(cpu, static_cast<uint16_t>(cpu.PC + 1), kSfcVectorCop);
+}
+
+[[gnu::always_inline]] inline void SfcOpRti(SfcCpuCore& cpu) {
+  SfcLoadStatus(cpu, SfcPull8(cpu));
+  cpu.PC = SfcPull16(cpu);
+  SfcSetProgramBank(cpu, SfcPull8(cpu));
+}
+
+[[gnu::always_inline]] inline void SfcOpRts(SfcCpuCore& cpu) {
+  cpu.PC = static_cast<uint16_t>(SfcPull16(cpu) + 1);
+}
+
+[[gnu::always_inline]] inline void SfcOpRtl(SfcCpuCore& cpu) {
+  cpu.PC = static_cast<uint16_t>(SfcPull16(cpu) + 1);
+  SfcSetProgramBank(cpu, SfcPull8(cpu));
+}
+
+// The absolute jumps charge one cycle more than their table entry.
+[[gnu::always_inline]] inline void SfcOpJmpAbs(SfcCpuCore& cpu) {
+  cpu.PC = SfcFetch16(cpu);
+  cpu.cyclesLeft -= 1;
+}
+
+[[gnu::always_inline]] inline void SfcOpJmpLong(SfcCpuCore& cpu) {
+  uint32_t target = SfcFetch24(cpu);
+  cpu.PC = static_cast<uint16_t>(target);
+  SfcSetProgramBank(cpu, target >> 16);
+}
+
+// JMP (abs) reads its pointer from bank 0.
+[[gnu::always_inline]] inline void SfcOpJmpInd(SfcCpuCore& cpu) {
+  cpu.PC = SfcCpuRead16(cpu, SfcFetch16(cpu));
+  cpu.cyclesLeft -= 1;
+}
+
+// The (abs,X) forms read their pointer from the program bank.
+[[gnu::always_inline]] inline void SfcOpJmpIndX(SfcCpuCore& cpu) {
+  uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
+  cpu.PC = SfcCpuRead16(cpu, cpu.PBR | pointer);
+  cpu.cyclesLeft -= 1;
+}
+
+[[gnu::always_inline]] inline void SfcOpJmpIndLong(SfcCpuCore& cpu) {
+  uint16_t pointer = SfcFetch16(cpu);
+  uint16_t target = SfcCpuRead16(cpu, pointer);
+  SfcSetProgramBank(cpu, SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2)));
+  cpu.PC = target;
+}
+
+// Calls push the address of their last operand byte; the returns add 1.
+[[gnu::always_inline]] inline void SfcOpJsrAbs(SfcCpuCore& cpu) {
+  uint16_t target = SfcFetch16(cpu);
+  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC - 1));
+  cpu.PC = target;
+}
+
+[[gnu::always_inline]] inline void SfcOpJsrIndX(SfcCpuCore& cpu) {
+  uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
+  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC - 1));
+  cpu.PC = SfcCpuRead16(cpu, cpu.PBR | pointer);
+}
+
+[[gnu::always_inline]] inline void SfcOpJsl(SfcCpuCore& cpu) {
+  uint32_t target = SfcFetch24(cpu);
+  SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC - 1));
+  cpu.PC = static_cast<uint16_t>(target);
+  SfcSetProgramBank(cpu, target >> 16);
+}
+
+[[gnu::always_inline]] inline void SfcOpBrl(SfcCpuCore& cpu) {
+  uint16_t offset = SfcFetch16(cpu);
+  cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
+  cpu.cyclesLeft -= 1;
+}
+
+[[gnu::always_inline]] inline void SfcOpPea(SfcCpuCore& cpu) { SfcPush16(cpu, SfcFetch16(cpu)); }
+
+[[gnu::always_inline]] inline void SfcOpPei(SfcCpuCore& cpu) {
+  SfcPush16(cpu, SfcCpuRead16(cpu, SfcAddrDp(cpu)));
+}
+
+[[gnu::always_inline]] inline void SfcOpPer(SfcCpuCore& cpu) {
+  uint16_t offset = SfcFetch16(cpu);
+  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC + offset));
+}
+
+[[gnu::always_inline]] inline void SfcOpPhk(SfcCpuCore& cpu) {
+  SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+}
+
+[[gnu::always_inline]] inline void SfcOpPhb(SfcCpuCore& cpu) {
+  SfcPush8(cpu, static_cast<uint8_t>(cpu.DBR >> 16));
+}
+
+[[gnu::always_inline]] inline void SfcOpPlb(SfcCpuCore& cpu) {
+  uint8_t bank = SfcPull8(cpu);
+  cpu.DBR = static_cast<uint32_t>(bank) << 16;
+  SfcSetNZ<SfcWidth::Byte>(cpu, bank);
+}
+
+[[gnu::always_inline]] inline void SfcOpPhp(SfcCpuCore& cpu) { SfcPush8(cpu, SfcPackStatus(cpu)); }
+
+[[gnu::always_inline]] inline void SfcOpPlp(SfcCpuCore& cpu) { SfcLoadStatus(cpu, SfcPull8(cpu)); }
+
+[[gnu::always_inline]] inline void SfcOpRep(SfcCpuCore& cpu) {
+  uint8_t bits = SfcFetch8(cpu);
+  SfcLoadStatus(cpu, static_cast<uint8_t>(SfcPackStatus(cpu) & ~bits));
+}
+
+[[gnu::always_inline]] inline void SfcOpSep(SfcCpuCore& cpu) {
+  uint8_t bits = SfcFetch8(cpu);
+  SfcLoadStatus(cpu, static_cast<uint8_t>(SfcPackStatus(cpu) | bits));
+}
+
+// M, X and S are left as they stand: in emulation mode the 8-bit table is used regardless.
+[[gnu::always_inline]] inline void SfcOpXce(SfcCpuCore& cpu) {
+  uint8_t carry = cpu.c;
+  cpu.c = static_cast<uint8_t>(cpu.e != 0);
+  cpu.e = carry;
+  if (cpu.e != 0) {
+    cpu.X &= 0xFF;
+    cpu.Y &= 0xFF;
+  }
+  SfcCpuLeaveLoop(cpu, SfcModeChanged);
+}
+
+[[gnu::always_inline]] inline void SfcOpXba(SfcCpuCore& cpu) {
+  cpu.A = static_cast<uint16_t>((cpu.A >> 8) | (cpu.A << 8));
+  SfcSetNZ<SfcWidth::Byte>(cpu, cpu.A & 0xFF);
+}
+
+// WAI stays on its own opcode and gives up the rest of the slice; interrupt entry steps past it.
+[[gnu::always_inline]] inline void SfcOpWai(SfcCpuCore& cpu) {
+  cpu.PC = static_cast<uint16_t>(cpu.PC - 1);
+  cpu.cyclesLeft = 0;
+  SfcCpuLeaveLoop(cpu, SfcCpuWaiting);
+}
