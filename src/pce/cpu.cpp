@@ -149,6 +149,7 @@ void PceRun() {
   PceCpu.CycleBudget = PceCpu.SliceCycles;
   const uint8_t* at = PceCodeAt(PceCpu.PC);
   for (;;) {
+    // Written as a do-while so that the hot path is the call and one comparison at its foot.
     if (at < PceCpu.runLimit) {
       do at = PceOpHandlers[*at](at);
       while (at < PceCpu.runLimit);
