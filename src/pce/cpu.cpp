@@ -149,16 +149,22 @@ void PceRun() {
   PceCpu.CycleBudget = PceCpu.SliceCycles;
   const uint8_t* at = PceCodeAt(PceCpu.PC);
   for (;;) {
-    while (PceCpu.CycleBudget >= 0) {
+    // Written as a do-while so that the hot path is the call and one comparison at its foot.
+    if (at < PceCpu.runLimit) {
+      do at = PceOpHandlers[*at](at);
+      while (at < PceCpu.runLimit);
+    }
+    if (PceCpu.CycleBudget >= 0) {
       // Running straight on past the page end continues on the next logical page.
-      if (at >= PceCpu.codeEnd) [[unlikely]] at = PceCodeAt(PceCodePc(at));
-      at = PceOpHandlers[*at](at);
+      at = PceCodeAt(PceCodePc(at));
+      continue;
     }
     uint16_t pc = PceCodePc(at);
     PceCpu.PC = pc;
     PceCpuSliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
     if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC);
+    else PceCpu.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : PceCpu.codeEnd - kPcePageSize;
   }
 }
 

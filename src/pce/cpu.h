@@ -53,6 +53,10 @@ struct PceCpuState {
   // subtraction away.
   const uint8_t* codeEnd;
   uintptr_t codeOrigin;
+  // The run loop goes on while the instruction pointer is below this: codeEnd while the slice
+  // has cycles left, the page start (below every pointer into the page) once it has none, so
+  // one comparison covers both the page end and the slice end.
+  const uint8_t* runLimit;
   bool setPending;  // SET ran and PHP follows it: the pushed status byte shows bit 5
   int32_t freeRun;  // speed switches run in this slice
 };
@@ -98,6 +102,7 @@ int32_t PceCpuLoadState();
 inline const uint8_t* PceCodeAt(uint16_t pc) {
   const uint8_t* page = PceCpu.PagePointer[pc >> 13];
   PceCpu.codeEnd = page + kPcePageSize;
+  PceCpu.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : page;
   PceCpu.codeOrigin = reinterpret_cast<uintptr_t>(page) - (pc & ~(kPcePageSize - 1));
   return page + (pc & (kPcePageSize - 1));
 }

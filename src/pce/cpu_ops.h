@@ -329,10 +329,13 @@ inline bool PceAlways() { return true; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
 // the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
-// where repeating the jump would have left it.
-inline void PceCpuSpin(int32_t cyclesPerRepeat) {
-  int32_t budget = PceCpu.CycleBudget;
-  if (budget >= 0) PceCpu.CycleBudget = budget - (budget / cyclesPerRepeat + 1) * cyclesPerRepeat;
+// where repeating the jump would have left it. The row charges its own `rowCycles` only after
+// the body, so they are taken out before the count and put back after it.
+inline void PceCpuSpin(int32_t rowCycles, int32_t cyclesPerRepeat) {
+  int32_t budget = PceCpu.CycleBudget - rowCycles;
+  if (budget >= 0) {
+    PceCpu.CycleBudget = budget - (budget / cyclesPerRepeat + 1) * cyclesPerRepeat + rowCycles;
+  }
 }
 
 // Cycles is what the row charges; a taken branch adds TakenExtra.
@@ -340,7 +343,7 @@ template <int32_t Cycles, int32_t TakenExtra>
 const uint8_t* PceTakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
   PceCpu.CycleBudget -= TakenExtra;
   const uint8_t* target = PceCodeRelative(next, displacement);
-  if (target == at) [[unlikely]] PceCpuSpin(Cycles + TakenExtra);
+  if (target == at) [[unlikely]] PceCpuSpin(Cycles, Cycles + TakenExtra);
   return target;
 }
 
@@ -426,7 +429,7 @@ inline uint16_t PcePullWord() {
 constexpr int32_t kPceJumpCycles = 4;
 inline const uint8_t* PceOpJump(const uint8_t* at) {
   const uint8_t* target = PceCodeJump(PceOperandWord(at + 1));
-  if (target == at) [[unlikely]] PceCpuSpin(kPceJumpCycles);
+  if (target == at) [[unlikely]] PceCpuSpin(kPceJumpCycles, kPceJumpCycles);
   return target;
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.

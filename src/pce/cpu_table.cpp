@@ -39,12 +39,15 @@ constexpr void PceForEachGroupMode(Visit visit) {
   visit.template operator()<PceAddrAbsX, 5>(0x1D);
 }
 
-// What the table holds for a row: the instruction's body with its cycles charged first, the
-// count a compile-time constant, so each row is one call with nothing looked up.
+// What the table holds for a row: the instruction's body, then its cycles, the count a
+// compile-time constant, so each row is one call with nothing looked up. Charging after the body
+// lets the subtraction's own sign decide the slice end: the row that exhausts the budget lowers
+// the run loop's limit, and the loop needs no budget test of its own.
 template <PceHandler Body, int32_t Cycles>
 const uint8_t* PceRow(const uint8_t* at) {
-  PceCpu.CycleBudget -= Cycles;
-  return Body(at);
+  const uint8_t* next = Body(at);
+  if ((PceCpu.CycleBudget -= Cycles) < 0) [[unlikely]] PceCpu.runLimit = PceCpu.codeEnd - kPcePageSize;
+  return next;
 }
 
 struct TableBuilder {
