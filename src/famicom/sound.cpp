@@ -285,6 +285,9 @@ int32_t FcSoundLoadState() {
     // billions of divider steps.
     channel.EnvAcc = std::min(channel.EnvAcc, 0);
     channel.SweepAcc = std::min(channel.SweepAcc, 0);
+    // The registers give the envelope parameter 7 bits at most (the triangle's linear counter);
+    // a wider one would overflow the volume worked out from it.
+    channel.EnvParam &= 0x7F;
   }
   DmcAddress = static_cast<int32_t>(StateRead32());
   DmcLength = static_cast<int32_t>(StateRead32());

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "driver/emu.h"
 #include "driver/soundlog.h"
@@ -28,6 +29,24 @@ int FramesWhileSounding(uint8_t bit) {
     ++frames;
   }
   return frames;
+}
+
+// Field positions in a channel of the "FAMICOM Sound" chunk.
+constexpr int kFieldEnabled = 11, kFieldMode = 12, kFieldEnvParam = 13;
+
+// Loads a sound chunk made of these channel fields (and zero sample-unit values).
+int32_t LoadChannels(const std::vector<std::array<int32_t, 22>>& channels) {
+  StateStream = std::tmpfile();
+  StateWriteTag("FAMICOM Sound");
+  for (const auto& channel : channels) {
+    for (int32_t field : channel) StateWrite32(static_cast<uint32_t>(field));
+  }
+  for (int i = 0; i < 3; ++i) StateWrite32(0);
+  std::rewind(StateStream);
+  int32_t result = FcSoundLoadState();
+  std::fclose(StateStream);
+  StateStream = nullptr;
+  return result;
 }
 
 int FramesUntilSilent(const std::vector<Write>& writes, uint8_t bit) {
@@ -155,18 +174,23 @@ TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
   channels[4][kSweepShift] = 7;
   channels[4][kPeriod] = 100;
   channels[4][kSweepAcc] = INT32_MAX;
-  StateStream = std::tmpfile();
-  StateWriteTag("FAMICOM Sound");
-  for (const auto& channel : channels) {
-    for (int32_t field : channel) StateWrite32(static_cast<uint32_t>(field));
-  }
-  for (int i = 0; i < 3; ++i) StateWrite32(0);
-  std::rewind(StateStream);
-  ASSERT_EQ(FcSoundLoadState(), 0);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  ASSERT_EQ(LoadChannels(channels), 0);
   FcSoundFrame();
   EXPECT_EQ(FcSoundRead(0x4015), 0x60 | 0x01 | 0x08 | 0x10);
+}
+
+// A constant volume is worked out from the envelope parameter when a note starts; one restored
+// wider than any register holds must not overflow that (the sanitizer build traps it).
+TEST(FcSound, NoteStartSurvivesAWideRestoredEnvelopeParameter) {
+  std::vector<std::array<int32_t, 22>> channels(5);
+  for (auto& channel : channels) channel.fill(0);
+  channels[0][kFieldEnabled] = 1;
+  channels[0][kFieldMode] = 1;  // constant volume
+  channels[0][kFieldEnvParam] = 0x40000001;
+  ASSERT_EQ(LoadChannels(channels), 0);
+  FcSoundWrite(0x4003, 0x08);
+  FcSoundFrame();
+  EXPECT_EQ(FcSoundRead(0x4015) & 0x01, 0x01);
 }
 
 // A recorded log starts with the sound chunk; the player finds the console by its code "FC"
