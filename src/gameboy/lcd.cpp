@@ -33,6 +33,9 @@ uint8_t* GbLineAttr;
 namespace {
 
 constexpr char kVideoTag[] = "GAMEBOY Video";
+
+int32_t GbFrameRestarted;  // LY was written since the last frame end
+
 constexpr int kTicksPerLine = kGbTicksPerLine;
 constexpr int kLinesPerFrame = 154;
 constexpr int kOamSize = 160;
@@ -105,6 +108,7 @@ void SetInitialRegisters() {
   GbLatchedLine = 0;
   GbLineTick = 0;
   GbLcdQuietLeft = 0;
+  GbFrameRestarted = 0;
   Reg(kGbLcdc) = 0x91;
   Reg(kGbStat) = 0;
   Reg(kGbScy) = Reg(kGbScx) = Reg(kGbLy) = Reg(kGbLyc) = 0;
@@ -192,6 +196,7 @@ uint8_t GbLcdEventRequests() {
 
 // The frame ends every 1848 ticks whether the LCD is on or off; only the interrupt needs it on.
 int32_t GbVBlankFrameEnd() {
+  GbFrameRestarted = 0;
   GbFrameEnd();
   return Reg(kGbLcdc) & kGbLcdcOn;
 }
@@ -220,6 +225,10 @@ void GbLcdWrite(uint16_t address, uint8_t value) {
   int index = address & 63;
   switch (index) {
     case kGbLy:  // restarts the frame at the next tick; the value is not kept
+      // Once between two frame ends: a program that kept writing LY would otherwise never
+      // reach one, and the run, which counts frames, would never end.
+      if (GbFrameRestarted != 0) return;
+      GbFrameRestarted = 1;
       Reg(kGbLy) = kLinesPerFrame - 1;
       GbLineTick = kTicksPerLine - 1;
       GbLcdQuietLeft = 0;

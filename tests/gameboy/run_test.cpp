@@ -80,6 +80,15 @@ TEST(GbRunTest, SuperFrameCentresTheScreenWhenTheOptionAllowsIt) {
   EXPECT_EQ(picture.pixels[183 * 256 + 100], 152);
 }
 
+// A program that writes LY over and over restarts the frame only once between two frame ends,
+// so frames still end and the picture comes back.
+TEST(GbRunTest, WritingLyOverAndOverStillEndsFrames) {
+  GbTestCartPlan plan = GbCart(0x00);
+  plan.program = {0xE0, 0x44, 0x18, 0xFC};  // loop: LDH (LY),A; JR loop
+  std::string path = TestWriteFile("rewind.gb", GbTestCart(plan));
+  EXPECT_EQ(Take(path).result, 0);
+}
+
 // Everything an instruction or a tick can change that the comparison below looks at.
 constexpr int kRegisters = 13;  // where B C D E H L - A start in MachineSnapshot::cpu
 
