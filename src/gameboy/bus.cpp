@@ -16,7 +16,8 @@ namespace {
 
 constexpr uint16_t kOamEnd = 0xFEA0;
 constexpr uint16_t kRegP1 = 0xFF00, kRegSerialFirst = 0xFF01, kRegSerialLast = 0xFF02;
-constexpr uint16_t kRegDiv = 0xFF04, kRegIf = 0xFF0F, kRegKey1 = 0xFF4D, kRegSvbk = 0xFF70;
+constexpr uint16_t kRegDiv = 0xFF04, kRegIf = 0xFF0F, kRegKey1 = 0xFF4D, kRegVbk = 0xFF4F;
+constexpr uint16_t kRegSvbk = 0xFF70;
 constexpr uint16_t kRegIe = 0xFFFF;
 constexpr uint16_t kSoundFirst = 0xFF10, kSoundLast = 0xFF3F;
 constexpr uint16_t kLcdFirst = 0xFF40, kLcdLast = 0xFF6F;
@@ -62,11 +63,14 @@ void GbIoWrite(uint16_t address, uint8_t value) {
   } else {
     Plain(address) = value;
   }
+  // The bank registers move pages under the processor's fetch window.
+  if (address == kRegVbk || address == kRegSvbk) GbCpuFetchLocate(GbCpu.PC);
 }
 
 void GbBusWriteRouted(uint16_t address, uint8_t value) {
   if (address < 0x8000) {
     GbMbcWrite(address, value);
+    GbCpuFetchLocate(GbCpu.PC);  // a bank switch may move the page under PC
   } else if (address >= 0xA000 && address < 0xC000) {
     GbCartRamWrite(address, value);
   } else if (address < 0xFE00) {

@@ -118,7 +118,44 @@ void GbCpuBegin() {
   GbCycleBudget = CPUMode;
   EmuRunning = -1;
   GbEiDelay = 0;
-  GbTailFloor = 0;
+  GbCpuFetchLocate(GbCpu.PC);
+}
+
+namespace {
+
+constexpr uint32_t kPageSize = 0x1000;
+constexpr uint32_t kIoFirst = 0xFE00;
+constexpr int kLongestInstruction = 3;
+
+// Instructions that reach past their page or into the I/O page are copied here byte by byte
+// through the bus, each at its own address, so that the window can read them like a page.
+uint8_t gGathered[0x10000];
+
+}  // namespace
+
+void GbCpuFetchLocate(uint16_t pc) {
+  uint32_t start = pc & ~(kPageSize - 1);
+  uint32_t limit = start + kPageSize < kIoFirst ? start + kPageSize : kIoFirst;
+  GbCpu.fetchBase = reinterpret_cast<uintptr_t>(GbPageTable[pc >> 12]) - start;
+  GbCpu.fetchStart = static_cast<uint16_t>(start);
+  GbCpu.fetchSpan = static_cast<uint16_t>(limit - start - kGbFetchMargin);
+  GbCpu.fetchFloor = static_cast<uint16_t>(pc - start) < GbCpu.fetchSpan ? 0 : kGbFloorClosed;
+  GbTailFloor = GbEiDelay != 0 ? kGbFloorClosed : GbCpu.fetchFloor;
+}
+
+void GbCpuExecuteOne() {
+  uint16_t pc = GbCpu.PC;
+  GbCpuFetchLocate(pc);
+  if (pc > kIoFirst - kLongestInstruction || (pc & (kPageSize - 1)) > kPageSize - kLongestInstruction) {
+    for (int i = 0; i < kLongestInstruction; ++i) {
+      auto address = static_cast<uint16_t>(pc + i);
+      gGathered[address] = GbBusRead(address);
+    }
+    GbCpu.fetchBase = reinterpret_cast<uintptr_t>(gGathered);
+    GbCpu.fetchSpan = 0;  // any jump looks the window up again
+  }
+  GbCpuExecuteFast();
+  GbCpuFetchLocate(GbCpu.PC);
 }
 
 namespace {
@@ -133,7 +170,7 @@ inline bool Tail() {
     } else {
       GbIrqDisabled = 0;
       GbEiDelay = 0;
-      GbTailFloor = 0;
+      GbTailFloor = GbCpu.fetchFloor;
     }
   }
   if (GbIrqDisabled == 0 && PendingInterrupts() != 0) TakeInterrupt();
@@ -156,6 +193,24 @@ bool GbCpuStep() {
   return Tail();
 }
 
+namespace {
+
+// The instructions of one tick, until its clocks are spent or an EI delay needs the tail.
+inline void RunTick() {
+  GbCpuFetchFollow();  // PC moved on during the last tick, or an interrupt moved it
+  do {
+    if (GbCpu.fetchFloor == 0) {
+      do {
+        GbCpuExecuteFast();
+      } while (GbCycleBudget >= GbTailFloor);
+    } else {
+      GbCpuExecuteOne();
+    }
+  } while (GbCycleBudget >= 0 && GbEiDelay == 0);
+}
+
+}  // namespace
+
 void GbRun() {
   GbCpuBegin();
   do {
@@ -163,9 +218,7 @@ void GbRun() {
       GbCycleBudget = -1;
       continue;
     }
-    do {
-      GbCpuExecuteOne();
-    } while (GbCycleBudget >= GbTailFloor);
+    RunTick();
   } while (Tail());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 struct GbCpuState {
   uint16_t PC;
@@ -26,6 +27,11 @@ struct GbCpuState {
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
   uint8_t haltWaiting;
+  // The fetch window: see GbCpuFetchLocate.
+  uintptr_t fetchBase;
+  uint16_t fetchStart;
+  uint16_t fetchSpan;
+  int32_t fetchFloor;
   // The page table of bus.h. Kept in this record so that the run loop, which holds the
   // record's address in a register, fetches each opcode's page without loading the table's
   // address first. A processor reset leaves it as the cartridge mapped it.
@@ -62,10 +68,37 @@ inline int32_t& GbEiDelay = GbCpu.eiDelay;
 // reasons to leave the fast path: the tick's end and an interrupt enable that is due.
 inline int32_t& GbTailFloor = GbCpu.tailFloor;
 
+constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
+
 // EI and RETI: starts the delay after which interrupts come on.
 inline void GbStartEiDelay(int32_t delay) {
   GbEiDelay = delay;
-  GbTailFloor = INT32_MAX;
+  GbTailFloor = kGbFloorClosed;
+}
+
+// The fetch window. While the run loop's fast path runs, the byte at PC is read at the host
+// address fetchBase + PC, with no page look-up and no test for the I/O area. The window
+// [fetchStart, fetchStart + fetchSpan) is the part of PC's page from which every instruction
+// the rest of a tick can run stays inside the page and below 0xFE00: nothing but a jump can
+// carry PC further in that many clocks. Jumps leaving the window, bank switches and any
+// other move of PC look the window up again; outside it (the end of a page, the I/O page)
+// fetchFloor closes the fast path and instructions go one by one through GbCpuExecuteOne.
+// The most clocks one stretch of the fast path may be given, and the bytes it can cover
+// with them: at most one instruction of three bytes per four clocks, and one more.
+constexpr int32_t kGbBudgetLimit = 2 * kGbClocksPerTick;
+constexpr int32_t kGbFetchMargin = 3 * (kGbBudgetLimit / 4 + 2);
+
+// Points the window at the page of `pc` and opens or closes the fast path.
+void GbCpuFetchLocate(uint16_t pc);
+// After a jump: looks the window up again only when PC has left it.
+inline void GbCpuFetchFollow() {
+  if (static_cast<uint16_t>(GbCpu.PC - GbCpu.fetchStart) >= GbCpu.fetchSpan) {
+    GbCpuFetchLocate(GbCpu.PC);
+  }
+}
+// A byte of the current instruction, through the window.
+inline uint8_t GbFetch(uint16_t address) {
+  return *reinterpret_cast<const uint8_t*>(GbCpu.fetchBase + address);
 }
 
 void GbCpuReset();

@@ -55,10 +55,11 @@ void GbSet8(uint8_t value) {
   else GbCpu.r[Reg] = value;
 }
 
-inline uint8_t GbImm8() { return GbBusRead(static_cast<uint16_t>(GbCpu.PC - 1)); }
+// Operands come through the fetch window, which holds the whole instruction.
+inline uint8_t GbImm8() { return GbFetch(static_cast<uint16_t>(GbCpu.PC - 1)); }
 inline uint16_t GbImm16() {
-  return static_cast<uint16_t>(GbBusRead(static_cast<uint16_t>(GbCpu.PC - 2)) |
-                               GbBusRead(static_cast<uint16_t>(GbCpu.PC - 1)) << 8);
+  return static_cast<uint16_t>(GbFetch(static_cast<uint16_t>(GbCpu.PC - 2)) |
+                               GbFetch(static_cast<uint16_t>(GbCpu.PC - 1)) << 8);
 }
 
 // Value sources for the loads and the ALU.
@@ -283,38 +284,43 @@ inline void GbStoreSp() {
   GbBusWrite(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(GbCpu.SP >> 8));
 }
 
-// ---- Jumps, calls and returns. Taken or not, they cost the same clocks.
+// ---- Jumps, calls and returns. Taken or not, they cost the same clocks. Every taken one
+// goes through GbJumpTo, which keeps the fetch window on PC.
+inline void GbJumpTo(uint16_t target) {
+  GbCpu.PC = target;
+  GbCpuFetchFollow();
+}
 template <bool (*Cond)()>
 void GbJumpRelative() {
   auto offset = static_cast<int8_t>(GbImm8());
-  if (Cond()) GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + offset);
+  if (Cond()) GbJumpTo(static_cast<uint16_t>(GbCpu.PC + offset));
 }
 template <bool (*Cond)()>
 void GbJump() {
   uint16_t target = GbImm16();
-  if (Cond()) GbCpu.PC = target;
+  if (Cond()) GbJumpTo(target);
 }
-inline void GbJumpHl() { GbCpu.PC = GbHl(); }
+inline void GbJumpHl() { GbJumpTo(GbHl()); }
 template <bool (*Cond)()>
 void GbCall() {
   uint16_t target = GbImm16();
   if (!Cond()) return;
   GbPush16(GbCpu.PC);
-  GbCpu.PC = target;
+  GbJumpTo(target);
 }
 template <bool (*Cond)()>
 void GbReturn() {
-  if (Cond()) GbCpu.PC = GbPop16();
+  if (Cond()) GbJumpTo(GbPop16());
 }
 // RETI: interrupts come on at the end of the RETI itself.
 inline void GbReturnEnable() {
-  GbCpu.PC = GbPop16();
+  GbJumpTo(GbPop16());
   GbStartEiDelay(2);
 }
 template <uint16_t Vector>
 void GbRestart() {
   GbPush16(GbCpu.PC);
-  GbCpu.PC = Vector;
+  GbJumpTo(Vector);
 }
 
 // ---- Accumulator and flag specials. Z N H C summaries: DAA Z - unchanged H,N -, C = 0x60
@@ -367,7 +373,10 @@ inline void GbHalt() {
 
 void GbStop();
 
+// An undefined code moves PC on without spending clocks, which the fetch window's margin does
+// not allow for: it is checked again here.
 inline void GbUndefined() {
   uint16_t address = static_cast<uint16_t>(GbCpu.PC - 1);
-  LogPrintf("Undefined Instruction %02X at %04X\n", GbBusRead(address), address);
+  LogPrintf("Undefined Instruction %02X at %04X\n", GbFetch(address), address);
+  GbCpuFetchFollow();
 }

@@ -236,4 +236,4 @@ constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
 
 constexpr std::array<GbHandler, 256> GbOpcodeDispatch = BuildDispatch<false>();
 
-void GbPrefixCb() { kCbDispatch[GbBusRead(GbCpu.PC)](); }
+void GbPrefixCb() { kCbDispatch[GbFetch(GbCpu.PC)](); }

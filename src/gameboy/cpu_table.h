@@ -13,7 +13,11 @@ using GbHandler = void (*)();
 // clocks before it runs.
 extern const std::array<GbHandler, 256> GbOpcodeDispatch;
 
-// Fetches the opcode at PC, advances PC by its length, charges its clocks and runs it.
-inline void GbCpuExecuteOne() { GbOpcodeDispatch[GbBusRead(GbCpu.PC)](); }
+// The fast path's step: fetches the opcode at PC through the fetch window, which must hold
+// PC, advances PC by the instruction's length, charges its clocks and runs it.
+inline void GbCpuExecuteFast() { GbOpcodeDispatch[GbFetch(GbCpu.PC)](); }
+// The same for an instruction anywhere, wherever the window stands; it leaves the window on
+// the new PC.
+void GbCpuExecuteOne();
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
 void GbPrefixCb();

@@ -164,4 +164,35 @@ TEST(GbRunTest, FastLoopEndsWhereSteppingEveryInstructionEnds) {
   EXPECT_TRUE(fast.io == stepped.io);
 }
 
+// The fast loop reads code straight from the page under PC; code that runs into a page's end,
+// straddles it, runs in high RAM or switches the bank under itself must still see the bytes the
+// bus shows.
+TEST(GbRunTest, CodeAtPageEndsInHighRamAndUnderABankSwitchRunsAsStepped) {
+  GbTestCartPlan plan = GbCart(0x01, 0x01);  // MBC1, four banks
+  plan.program = {
+      0xF3, 0x31, 0xFE, 0xFF,  // DI; LD SP,FFFE
+      0x3E, 0x14, 0xE0, 0x80,  // FF80: INC D
+      0x3E, 0xC9, 0xE0, 0x81,  // FF81: RET
+      0xCD, 0x80, 0xFF,        // loop (0x010C): CALL FF80
+      0xC3, 0x00, 0x0F,        // JP 0F00: NOPs up to the page's end
+  };
+  plan.code.push_back({0x0FFE, {0x21, 0x34, 0x12,   // LD HL,1234 across 0x1000
+                                0x3E, 0x01, 0xEA, 0x00, 0x20,  // bank 1
+                                0xC3, 0x00, 0x41}});           // JP 4100
+  plan.code.push_back({0x4100, {0x3E, 0x02, 0xEA, 0x00, 0x20,  // bank 2, under PC
+                                0x04, 0x18, 0xFE}});           // INC B; JR $: never runs
+  plan.code.push_back({0x8105, {0x0C, 0xC3, 0x0C, 0x01}});     // INC C; JP loop
+  std::string path = TestWriteFile("pages.gb", GbTestCart(plan));
+  MachineSnapshot fast = RunTwoFrames(path, false);
+  MachineSnapshot stepped = RunTwoFrames(path, true);
+  EXPECT_EQ(fast.cpu[kRegisters + kGbRegB], 0) << "code of the old bank ran after the switch";
+  EXPECT_GT(fast.cpu[kRegisters + kGbRegC], 0) << "the new bank's code never ran";
+  EXPECT_GE(fast.cpu[kRegisters + kGbRegD], fast.cpu[kRegisters + kGbRegC]) << "high RAM";
+  EXPECT_EQ(fast.cpu[kRegisters + kGbRegH] << 8 | fast.cpu[kRegisters + kGbRegL], 0x1234);
+  EXPECT_EQ(fast.cpu, stepped.cpu);
+  EXPECT_EQ(fast.lineTick, stepped.lineTick);
+  EXPECT_TRUE(fast.wram == stepped.wram);
+  EXPECT_TRUE(fast.io == stepped.io);
+}
+
 }  // namespace
