@@ -27,6 +27,7 @@ uint8_t& Plain(uint16_t address) { return GbIoRegs[address & (kGbIoRegsSize - 1)
 }  // namespace
 
 uint8_t GbIoRead(uint16_t address) {
+  GbCpuCatchUp();
   if (address == kRegIf) return GbCpu.IF;
   if (address == kRegIe) return GbCpu.IE;
   if (address == kRegKey1) return GbCpu.KEY1;
@@ -40,6 +41,7 @@ uint8_t GbIoRead(uint16_t address) {
 }
 
 void GbIoWrite(uint16_t address, uint8_t value) {
+  GbCpuCatchUp();
   if (address == kRegDiv) {
     GbTimerResetDivider();
   } else if (address == kRegIf) {

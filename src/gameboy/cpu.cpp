@@ -40,9 +40,18 @@ constexpr InterruptSource kSources[] = {
     {kGbIrqVBlank, 0x0040}, {kGbIrqLcdStat, 0x0048}, {kGbIrqTimer, 0x0050}};
 constexpr uint8_t kServedSources = kGbIrqVBlank | kGbIrqLcdStat | kGbIrqTimer;
 
+void RunDeferredTicks(int32_t ticks) {
+  GbTimerSkip(ticks);
+  GbLcdSkip(ticks);
+}
+
 // Tick and Tail are declared inline as a hint: folded into the run loop they cost no call,
 // no saved registers and no second load of the processor record at every tick.
 inline void Tick() {
+  if (GbCpu.deferredTicks != 0) {  // all due: the budget has run out
+    RunDeferredTicks(GbCpu.deferredTicks);
+    GbCpu.deferredTicks = 0;
+  }
   uint8_t raised = GbTimerTick() != 0 ? kGbIrqTimer : 0;
   raised |= GbLcdTickRequests();
   if (raised != 0) GbCpu.IF |= raised;
@@ -79,6 +88,17 @@ void SetSpeed(bool doubled) {
 
 }  // namespace
 
+// Deferred tick m (counted back from the last) is due once the budget falls below
+// m x CPUMode. Within an instruction the budget is still the one at its start.
+void GbCpuCatchUp() {
+  int32_t deferred = GbCpu.deferredTicks;
+  if (deferred == 0) return;
+  int32_t notDue = GbCycleBudget < 0 ? 0 : std::min(deferred, GbCycleBudget / CPUMode);
+  GbCpu.deferredTicks = 0;
+  RunDeferredTicks(deferred - notDue);
+  GbCycleBudget -= notDue * CPUMode;
+}
+
 uint8_t GbCpuPackFlags() {
   return static_cast<uint8_t>((GbZeroByte == 0 ? kFlagZ : 0) | (GbFlagN != 0 ? kFlagN : 0) |
                               (GbFlagH != 0 ? kFlagH : 0) | (GbFlagC != 0 ? kFlagC : 0));
@@ -107,6 +127,7 @@ void GbCpuReset() {
 
 // The speed switch of colour cartridges; everywhere else STOP only says it is not there.
 void GbStop() {
+  GbCpuCatchUp();  // deferred ticks were counted at the old speed
   if ((GbCartFlags & kGbCartColour) != 0 && (GbCpu.KEY1 & kGbKey1Armed) != 0) {
     SetSpeed((GbCpu.KEY1 & kGbKey1Double) == 0);
   } else {
@@ -118,6 +139,7 @@ void GbCpuBegin() {
   GbCycleBudget = CPUMode;
   EmuRunning = -1;
   GbEiDelay = 0;
+  GbCpu.deferredTicks = 0;
   GbCpuFetchLocate(GbCpu.PC);
 }
 
@@ -209,17 +231,29 @@ inline void RunTick() {
   } while (GbCycleBudget >= 0 && GbEiDelay == 0);
 }
 
+// Adds the clocks of the quiet ticks ahead to the budget, as many as the fetch window's
+// margin allows.
+inline void DeferQuietTicks() {
+  int32_t most = kGbBudgetLimit / CPUMode - 1;
+  int32_t quiet = std::min(GbLcdQuietTicks(most), GbTimerQuietTicks());
+  GbCpu.deferredTicks = quiet;
+  GbCycleBudget += quiet * CPUMode;
+}
+
 }  // namespace
 
 void GbRun() {
   GbCpuBegin();
   do {
+    if (GbCpu.deferredTicks == 0) DeferQuietTicks();
+    // A HALT that waits gives up the deferred ticks too: they cannot end it.
     if (GbCpu.haltWaiting != 0 && HaltRepeats()) {
       GbCycleBudget = -1;
       continue;
     }
     RunTick();
   } while (Tail());
+  GbCpuCatchUp();
 }
 
 void GbFrameEnd() {

@@ -24,6 +24,9 @@ struct GbCpuState {
   int32_t cycleBudget;
   int32_t eiDelay;
   int32_t tailFloor;
+  // Quiet ticks whose clocks the run loop has added to cycleBudget ahead of time and whose
+  // device work is still to be done: see GbCpuCatchUp.
+  int32_t deferredTicks;
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
   uint8_t haltWaiting;
@@ -48,6 +51,7 @@ constexpr uint8_t kGbIrqTimer = 0x04;
 constexpr uint8_t kGbKey1Armed = 0x01;
 constexpr uint8_t kGbKey1Double = 0x80;
 constexpr int32_t kGbClocksPerTick = 36;
+constexpr uint8_t kGbHaltClocks = 4;
 
 extern GbCpuState GbCpu;
 // Flags are kept apart: C and N are 0 or 1, H is any non-zero value when set, Z is set when
@@ -85,7 +89,7 @@ inline void GbStartEiDelay(int32_t delay) {
 // fetchFloor closes the fast path and instructions go one by one through GbCpuExecuteOne.
 // The most clocks one stretch of the fast path may be given, and the bytes it can cover
 // with them: at most one instruction of three bytes per four clocks, and one more.
-constexpr int32_t kGbBudgetLimit = 2 * kGbClocksPerTick;
+constexpr int32_t kGbBudgetLimit = 16 * kGbClocksPerTick;
 constexpr int32_t kGbFetchMargin = 3 * (kGbBudgetLimit / 4 + 2);
 
 // Points the window at the page of `pc` and opens or closes the fast path.
@@ -100,6 +104,15 @@ inline void GbCpuFetchFollow() {
 inline uint8_t GbFetch(uint16_t address) {
   return *reinterpret_cast<const uint8_t*>(GbCpu.fetchBase + address);
 }
+
+// Deferred ticks. Ticks that change nothing but what I/O registers read back (no interrupt
+// request, no frame end, no drawing; see GbLcdQuietTicks and GbTimerQuietTicks) are run
+// late: the run loop adds their clocks to the budget at once, so that the processor runs
+// through them without stopping, and does their work in one go when the budget runs out.
+// Whatever could see the difference calls GbCpuCatchUp first: every access to the I/O page
+// and the speed switch. It does the work of the ticks that are due by then and gives the
+// clocks of the others back, so the next tick comes where it would have come.
+void GbCpuCatchUp();
 
 void GbCpuReset();
 // The Run operation: returns once the driver has asked to stop, at a tick boundary.

@@ -367,7 +367,7 @@ inline void GbEi() { GbStartEiDelay(1); }
 inline void GbHalt() {
   if (GbIrqDisabled != 0) return;
   GbCpu.PC = static_cast<uint16_t>(GbCpu.PC - 1);
-  GbCycleBudget = -1;
+  GbCycleBudget = kGbHaltClocks - 1;  // -1 once the HALT's own clocks are charged
   GbCpu.haltWaiting = 1;
 }
 

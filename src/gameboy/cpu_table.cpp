@@ -36,7 +36,7 @@ template <int Op>
 constexpr GbOpcodeRow LoadBlockRow() {  // 0x40..0x7F: LD r, r' (0x76 is HALT)
   constexpr int kDst = (Op >> 3) & 7, kSrc = Op & 7;
   if constexpr (Op == 0x76) {
-    return {Op, GbHalt, 1, 4};
+    return {Op, GbHalt, 1, kGbHaltClocks};
   } else {
     constexpr uint8_t kClocks = (kDst == kGbOperandHl || kSrc == kGbOperandHl) ? 8 : 4;
     return {Op, GbLoad8<kDst, GbSrcReg<kSrc>>, 1, kClocks};
@@ -214,13 +214,15 @@ constexpr std::array<GbOpcodeRow, 256> kMainTable = BuildMainTable();
 constexpr std::array<GbOpcodeRow, 256> kCbTable = BuildCbTable();
 
 // A row turned into one function: the row's length and clocks become constants of the code,
-// so dispatch is a single indirect call and the handler is inlined behind it.
+// so dispatch is a single indirect call and the handler is inlined behind it. The clocks are
+// charged after the handler: while it runs, the budget says how far the instruction's start
+// is from the next tick, which GbCpuCatchUp needs.
 template <bool Cb, int Op>
 void Execute() {
   constexpr GbOpcodeRow kRow = Cb ? kCbTable[Op] : kMainTable[Op];
   GbCpu.PC = static_cast<uint16_t>(GbCpu.PC + kRow.length);
-  GbCycleBudget -= kRow.clocks;
   kRow.handler();
+  GbCycleBudget -= kRow.clocks;
 }
 
 template <bool Cb>

@@ -5,7 +5,9 @@
 // that the renderer will hand out is drawn at all.
 #include "gameboy/lcd.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -187,6 +189,72 @@ inline int32_t EventTick() {
 }  // namespace
 
 int32_t GbLcdEventTick() { return EventTick(); }
+
+namespace {
+
+constexpr uint32_t kEveryTick = (1u << kTicksPerLine) - 1;
+
+// The ticks of a line that may request an interrupt, start or end a frame, draw, or run an
+// HBlank DMA; the LYC comparison counts whenever its interrupt is enabled.
+uint32_t EventfulTicks(int32_t ly) {
+  if (ly >= kLinesPerFrame) return kEveryTick;  // a line number only a state file can set
+  uint8_t stat = Reg(kGbStat);
+  uint32_t ticks = (stat & kStatLycIrq) != 0 ? 1u << 2 : 0;
+  if (ly == 0 || ly == kGbScreenHeight) ticks |= 1u << 0 | 1u << 2;
+  if (ly < kGbScreenHeight) {
+    if ((stat & kStatOamIrq) != 0 || (Reg(kGbHdma5) & kHdmaArmed) != 0) ticks |= 1u << 0;
+    if ((stat & kStatHBlankIrq) != 0) ticks |= 1u << 7;
+  }
+  return ticks;
+}
+
+}  // namespace
+
+// Looks at the rest of this line and the next one: enough for any budget the processor takes.
+int32_t GbLcdQuietTicks(int32_t most) {
+  int32_t ly = Reg(kGbLy);
+  int32_t tick = GbLineTick;
+  constexpr uint32_t kLineEnd = 1u << kTicksPerLine;  // stops a count at the end of a line
+  auto quiet = static_cast<int32_t>(std::countr_zero((EventfulTicks(ly) | kLineEnd) >> (tick + 1)));
+  if (tick + 1 + quiet == kTicksPerLine) {
+    int32_t next = ly + 1 == kLinesPerFrame ? 0 : ly + 1;
+    quiet += static_cast<int32_t>(std::countr_zero(EventfulTicks(next) | kLineEnd));
+  }
+  return std::min(quiet, most);
+}
+
+// Quiet ticks never cross into or out of the vertical blank, nor into a new frame, and every
+// line does the same at the same ticks: the registers end as the last line start, LYC
+// comparison, drawing start and HBlank start among the skipped ticks left them.
+void GbLcdSkip(int32_t ticks) {
+  int32_t ly = Reg(kGbLy);
+  int32_t firstTick = GbLineTick;
+  int32_t end = firstTick + ticks;  // counted from the start of line ly
+  int32_t lastLy = ly + end / kTicksPerLine;
+  int32_t lastTick = end % kTicksPerLine;
+  // Whether the skipped ticks passed the given tick of a line, and on which line they last did.
+  auto lastLine = [&](int32_t tick) { return tick <= lastTick ? lastLy : lastLy - 1; };
+  auto passed = [&](int32_t tick) {
+    int32_t line = lastLine(tick);
+    return line > ly || (line == ly && tick > firstTick);
+  };
+  Reg(kGbLy) = static_cast<uint8_t>(lastLy);
+  GbLineTick = lastTick;
+  GbLcdQuietLeft = lastLy < kGbScreenHeight ? kQuietRun[lastTick] : 0;
+  if (passed(2)) {
+    Reg(kGbStat) &= static_cast<uint8_t>(~kStatCoincidence);
+    if (lastLine(2) == Reg(kGbLyc)) Reg(kGbStat) |= kStatCoincidence;
+  }
+  if (ly >= kGbScreenHeight) {
+    SetMode(kModeVBlank);
+    return;
+  }
+  if (passed(4)) GbLatchedLine = lastLine(4);
+  // The last mode switch at or before the last tick, if the skipped ticks passed it.
+  int32_t modeTick = lastTick >= 7 ? 7 : lastTick >= 4 ? 4 : 0;
+  if (passed(modeTick)) SetMode(modeTick == 7 ? kModeHBlank : modeTick == 4 ? kModeDrawing : kModeOam);
+}
+
 
 uint8_t GbLcdEventRequests() {
   uint8_t raised = EventTick() != 0 ? kGbIrqLcdStat : 0;

@@ -79,6 +79,13 @@ inline int32_t GbVBlankCheck() {
 uint8_t GbLcdEventRequests();
 inline uint8_t GbLcdTickRequests() { return GbLcdQuietStep() ? 0 : GbLcdEventRequests(); }
 
+// How many of the coming ticks, up to `most`, change nothing but what the LCD registers read
+// back: no status or vertical-blank request can come from them, no frame starts or ends, no
+// line is drawn and no HBlank DMA runs. Such ticks can be run late, in one go, by GbLcdSkip,
+// as long as that happens before the LCD registers are next read or written.
+int32_t GbLcdQuietTicks(int32_t most);
+void GbLcdSkip(int32_t ticks);
+
 uint8_t GbLcdRead(uint16_t address);
 void GbLcdWrite(uint16_t address, uint8_t value);
 void GbRenderUpTo();

@@ -3,6 +3,8 @@
 // come out exact over an emulated second however they fall between ticks.
 #include "gameboy/timer.h"
 
+#include <limits>
+
 int32_t GbDivCount;
 int32_t GbTimaCount;
 
@@ -31,3 +33,24 @@ int32_t GbTimerCountTima() {
 }
 
 void GbTimerResetDivider() { Io(kGbRegDiv) = 0; }
+
+int32_t GbTimerQuietTicks() {
+  if ((Tac() & kGbTacEnable) == 0) return std::numeric_limits<int32_t>::max();
+  int32_t step = kTimerRates[Tac() & 3] * GbSpeedFactor;
+  // The tick that gathers the last of these counts overflows TIMA.
+  int32_t needed = (256 - Tima()) * kGbTicksPerSecond - GbTimaCount;
+  return needed <= 0 ? 0 : (needed - 1) / step;
+}
+
+// DIV gathers less than one count a tick and TIMA does not overflow within the ticks (the
+// caller keeps to GbTimerQuietTicks), so one division gives the counts and the remainders
+// that the ticks one by one would leave.
+void GbTimerSkip(int32_t ticks) {
+  GbDivCount += ticks * kGbDividerRate * GbSpeedFactor;
+  Io(kGbRegDiv) = static_cast<uint8_t>(Io(kGbRegDiv) + GbDivCount / kGbTicksPerSecond);
+  GbDivCount %= kGbTicksPerSecond;
+  if ((Tac() & kGbTacEnable) == 0) return;
+  GbTimaCount += ticks * kTimerRates[Tac() & 3] * GbSpeedFactor;
+  Tima() = static_cast<uint8_t>(Tima() + GbTimaCount / kGbTicksPerSecond);
+  GbTimaCount %= kGbTicksPerSecond;
+}

@@ -32,3 +32,9 @@ inline int32_t GbTimerTick() {
 
 // A write to DIV, whatever its value.
 void GbTimerResetDivider();
+
+// How many of the coming ticks pass without a TIMA overflow (a large number while TAC stops
+// TIMA).
+int32_t GbTimerQuietTicks();
+// Runs that many ticks, or fewer, at once.
+void GbTimerSkip(int32_t ticks);

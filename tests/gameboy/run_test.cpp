@@ -195,4 +195,36 @@ TEST(GbRunTest, CodeAtPageEndsInHighRamAndUnderABankSwitchRunsAsStepped) {
   EXPECT_TRUE(fast.io == stepped.io);
 }
 
+// The run loop does the work of quiet ticks late, in one go; whatever the I/O page shows in
+// between must be what ticking one by one shows, at every point of a line and of the frame.
+TEST(GbRunTest, RegistersReadBetweenTicksMatchSteppedTicks) {
+  GbTestCartPlan plan = GbCart(0x00);
+  plan.program = {
+      0xF3, 0x31, 0xFE, 0xFF,  // DI; LD SP,FFFE
+      0x3E, 0x04, 0xE0, 0x07,  // TAC: timer on, slowest rate
+      0x3E, 0x40, 0xE0, 0x41,  // STAT: LYC interrupt on, so LYC ticks are not quiet
+      0x21, 0x00, 0xC0,        // LD HL,C000
+      // loop (0x010F): LY, STAT, DIV, TIMA and IF into (HL+)
+      0xF0, 0x44, 0x22, 0xF0, 0x41, 0x22, 0xF0, 0x04, 0x22, 0xF0, 0x05, 0x22, 0xF0, 0x0F, 0x22,
+      0x7D, 0xE0, 0x45,        // LD A,L; LDH (LYC),A: LYC moves on
+      0x06, 0x07,              // LD B,7
+      0x05, 0x20, 0xFD,        // wait: DEC B; JR NZ,wait
+      0x7C, 0xFE, 0xD0,        // LD A,H; CP D0
+      0x20, 0xE4,              // JR NZ,loop
+      0x26, 0xC0,              // LD H,C0
+      0x18, 0xE0,              // JR loop
+  };
+  std::string path = TestWriteFile("reads.gb", GbTestCart(plan));
+  MachineSnapshot fast = RunTwoFrames(path, false);
+  MachineSnapshot stepped = RunTwoFrames(path, true);
+  EXPECT_EQ(fast.cpu, stepped.cpu);
+  EXPECT_EQ(fast.lineTick, stepped.lineTick);
+  EXPECT_EQ(fast.ly, stepped.ly);
+  EXPECT_TRUE(fast.wram == stepped.wram);
+  EXPECT_TRUE(fast.io == stepped.io);
+  // The reads saw the lines go by and the timer run.
+  EXPECT_NE(fast.wram[0], fast.wram[5 * 200]);
+  EXPECT_NE(fast.wram[3], fast.wram[3 + 5 * 200]);
+}
+
 }  // namespace
