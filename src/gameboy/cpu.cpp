@@ -160,7 +160,8 @@ void GbCpuFetchLocate(uint16_t pc) {
   uint32_t limit = start + kPageSize < kIoFirst ? start + kPageSize : kIoFirst;
   GbCpu.fetchBase = reinterpret_cast<uintptr_t>(GbPageTable[pc >> 12]) - start;
   GbCpu.fetchStart = static_cast<uint16_t>(start);
-  GbCpu.fetchSpan = static_cast<uint16_t>(limit - start - kGbFetchMargin);
+  int32_t span = static_cast<int32_t>(limit - start) - GbFetchMargin(GbCycleBudget);
+  GbCpu.fetchSpan = static_cast<uint16_t>(span < 0 ? 0 : span);
   GbCpu.fetchFloor = static_cast<uint16_t>(pc - start) < GbCpu.fetchSpan ? 0 : kGbFloorClosed;
   GbTailFloor = GbEiDelay != 0 ? kGbFloorClosed : GbCpu.fetchFloor;
 }
@@ -231,13 +232,17 @@ inline void RunTick() {
   } while (GbCycleBudget >= 0 && GbEiDelay == 0);
 }
 
-// Adds the clocks of the quiet ticks ahead to the budget, as many as the fetch window's
-// margin allows.
+// Adds the clocks of the quiet ticks ahead to the budget, as many as keep PC inside the
+// fetch window, and works the window out for the new budget.
 inline void DeferQuietTicks() {
-  int32_t most = kGbBudgetLimit / CPUMode - 1;
-  int32_t quiet = std::min(GbLcdQuietTicks(most), GbTimerQuietTicks());
+  uint32_t pc = GbCpu.PC;
+  uint32_t limit = std::min((pc | (kPageSize - 1)) + 1, kIoFirst);
+  int32_t room = pc < limit ? 4 * (static_cast<int32_t>(limit - pc) / 3 - 3) - GbCycleBudget : 0;
+  int32_t quiet = 0;
+  if (room >= CPUMode) quiet = std::min(GbLcdQuietTicks(room / CPUMode), GbTimerQuietTicks());
   GbCpu.deferredTicks = quiet;
   GbCycleBudget += quiet * CPUMode;
+  GbCpuFetchLocate(GbCpu.PC);
 }
 
 }  // namespace

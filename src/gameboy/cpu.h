@@ -83,14 +83,15 @@ inline void GbStartEiDelay(int32_t delay) {
 // The fetch window. While the run loop's fast path runs, the byte at PC is read at the host
 // address fetchBase + PC, with no page look-up and no test for the I/O area. The window
 // [fetchStart, fetchStart + fetchSpan) is the part of PC's page from which every instruction
-// the rest of a tick can run stays inside the page and below 0xFE00: nothing but a jump can
-// carry PC further in that many clocks. Jumps leaving the window, bank switches and any
-// other move of PC look the window up again; outside it (the end of a page, the I/O page)
-// fetchFloor closes the fast path and instructions go one by one through GbCpuExecuteOne.
-// The most clocks one stretch of the fast path may be given, and the bytes it can cover
-// with them: at most one instruction of three bytes per four clocks, and one more.
-constexpr int32_t kGbBudgetLimit = 16 * kGbClocksPerTick;
-constexpr int32_t kGbFetchMargin = 3 * (kGbBudgetLimit / 4 + 2);
+// the budget still pays for stays inside the page and below 0xFE00: nothing but a jump can
+// carry PC further in that many clocks. The window is worked out for the budget at the time,
+// so only what raises the budget (a new tick, deferred ticks) must work it out again. Jumps
+// leaving the window, bank switches and any other move of PC look the window up again;
+// outside it (the end of a page, the I/O page) fetchFloor closes the fast path and
+// instructions go one by one through GbCpuExecuteOne.
+// The bytes the fast path can cover with a budget: at most one instruction of three bytes per
+// four clocks, and one more.
+constexpr int32_t GbFetchMargin(int32_t budget) { return 3 * ((budget < 0 ? 0 : budget) / 4 + 2); }
 
 // Points the window at the page of `pc` and opens or closes the fast path.
 void GbCpuFetchLocate(uint16_t pc);

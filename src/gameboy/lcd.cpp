@@ -210,21 +210,24 @@ uint32_t EventfulTicks(int32_t ly) {
 
 }  // namespace
 
-// Looks at the rest of this line and the next one: enough for any budget the processor takes.
 int32_t GbLcdQuietTicks(int32_t most) {
   int32_t ly = Reg(kGbLy);
   int32_t tick = GbLineTick;
   constexpr uint32_t kLineEnd = 1u << kTicksPerLine;  // stops a count at the end of a line
   auto quiet = static_cast<int32_t>(std::countr_zero((EventfulTicks(ly) | kLineEnd) >> (tick + 1)));
-  if (tick + 1 + quiet == kTicksPerLine) {
-    int32_t next = ly + 1 == kLinesPerFrame ? 0 : ly + 1;
-    quiet += static_cast<int32_t>(std::countr_zero(EventfulTicks(next) | kLineEnd));
+  if (tick + 1 + quiet < kTicksPerLine) return std::min(quiet, most);
+  // On through whole lines while they have no eventful tick.
+  for (int32_t line = ly + 1; quiet < most; ++line) {
+    if (line >= kLinesPerFrame) line = 0;
+    uint32_t eventful = EventfulTicks(line);
+    quiet += static_cast<int32_t>(std::countr_zero(eventful | kLineEnd));
+    if (eventful != 0) break;
   }
   return std::min(quiet, most);
 }
 
-// Quiet ticks never cross into or out of the vertical blank, nor into a new frame, and every
-// line does the same at the same ticks: the registers end as the last line start, LYC
+// Quiet ticks never cross into or out of the vertical blank, nor into a new frame (line 0
+// and line 144 have eventful first ticks), and every line does the same at the same ticks: the registers end as the last line start, LYC
 // comparison, drawing start and HBlank start among the skipped ticks left them.
 void GbLcdSkip(int32_t ticks) {
   int32_t ly = Reg(kGbLy);
