@@ -66,13 +66,13 @@ void GbIoWrite(uint16_t address, uint8_t value) {
     Plain(address) = value;
   }
   // The bank registers move pages under the processor's fetch window.
-  if (address == kRegVbk || address == kRegSvbk) GbCpuFetchLocate(GbCpu.PC);
+  if (address == kRegVbk || address == kRegSvbk) GbCpuFetchLocate(GbCpuPcNow());
 }
 
 void GbBusWriteRouted(uint16_t address, uint8_t value) {
   if (address < 0x8000) {
     GbMbcWrite(address, value);
-    GbCpuFetchLocate(GbCpu.PC);  // a bank switch may move the page under PC
+    GbCpuFetchLocate(GbCpuPcNow());  // a bank switch may move the page under PC
   } else if (address >= 0xA000 && address < 0xC000) {
     GbCartRamWrite(address, value);
   } else if (address < 0xFE00) {

@@ -151,7 +151,8 @@ constexpr int kLongestInstruction = 3;
 
 // Instructions that reach past their page or into the I/O page are copied here byte by byte
 // through the bus, each at its own address, so that the window can read them like a page.
-uint8_t gGathered[0x10000];
+// fetchAt may run past the end by an instruction's length before PC wraps.
+uint8_t gGathered[0x10000 + kLongestInstruction];
 
 }  // namespace
 
@@ -159,6 +160,8 @@ void GbCpuFetchLocate(uint16_t pc) {
   uint32_t start = pc & ~(kPageSize - 1);
   uint32_t limit = start + kPageSize < kIoFirst ? start + kPageSize : kIoFirst;
   GbCpu.fetchBase = reinterpret_cast<uintptr_t>(GbPageTable[pc >> 12]) - start;
+  GbCpu.fetchAt = GbCpu.fetchBase + pc;
+  GbCpu.fetchLow = GbCpu.fetchBase + start;
   GbCpu.fetchStart = static_cast<uint16_t>(start);
   int32_t span = static_cast<int32_t>(limit - start) - GbFetchMargin(GbCycleBudget);
   GbCpu.fetchSpan = static_cast<uint16_t>(span < 0 ? 0 : span);
@@ -171,13 +174,14 @@ void GbCpuExecuteOne() {
   GbCpuFetchLocate(pc);
   if (pc > kIoFirst - kLongestInstruction || (pc & (kPageSize - 1)) > kPageSize - kLongestInstruction) {
     for (int i = 0; i < kLongestInstruction; ++i) {
-      auto address = static_cast<uint16_t>(pc + i);
-      gGathered[address] = GbBusRead(address);
+      gGathered[pc + i] = GbBusRead(static_cast<uint16_t>(pc + i));
     }
     GbCpu.fetchBase = reinterpret_cast<uintptr_t>(gGathered);
+    GbCpu.fetchAt = GbCpu.fetchBase + pc;
     GbCpu.fetchSpan = 0;  // any jump looks the window up again
   }
   GbCpuExecuteFast();
+  GbCpu.PC = GbCpuPcNow();
   GbCpuFetchLocate(GbCpu.PC);
 }
 
@@ -220,12 +224,18 @@ namespace {
 
 // The instructions of one tick, until its clocks are spent or an EI delay needs the tail.
 inline void RunTick() {
-  GbCpuFetchFollow();  // PC moved on during the last tick, or an interrupt moved it
+  // PC moved on during the last tick, or an interrupt moved it.
+  if (static_cast<uint16_t>(GbCpu.PC - GbCpu.fetchStart) < GbCpu.fetchSpan) {
+    GbCpu.fetchAt = GbCpu.fetchBase + GbCpu.PC;
+  } else {
+    GbCpuFetchLocate(GbCpu.PC);
+  }
   do {
     if (GbCpu.fetchFloor == 0) {
       do {
         GbCpuExecuteFast();
       } while (GbCycleBudget >= GbTailFloor);
+      GbCpu.PC = GbCpuPcNow();
     } else {
       GbCpuExecuteOne();
     }

@@ -31,7 +31,9 @@ struct GbCpuState {
   // opcode again before it relies on it.
   uint8_t haltWaiting;
   // The fetch window: see GbCpuFetchLocate.
+  uintptr_t fetchAt;  // host address of the byte at PC while instructions run
   uintptr_t fetchBase;
+  uintptr_t fetchLow;  // host address of the window's first byte
   uint16_t fetchStart;
   uint16_t fetchSpan;
   int32_t fetchFloor;
@@ -80,8 +82,9 @@ inline void GbStartEiDelay(int32_t delay) {
   GbTailFloor = kGbFloorClosed;
 }
 
-// The fetch window. While the run loop's fast path runs, the byte at PC is read at the host
-// address fetchBase + PC, with no page look-up and no test for the I/O area. The window
+// The fetch window. While instructions run, PC is kept as fetchAt, the host address of its
+// byte (fetchBase + PC), so that the opcode and operands are read with no page look-up and
+// no test for the I/O area, and GbCpu.PC is brought up to date when they stop. The window
 // [fetchStart, fetchStart + fetchSpan) is the part of PC's page from which every instruction
 // the budget still pays for stays inside the page and below 0xFE00: nothing but a jump can
 // carry PC further in that many clocks. The window is worked out for the budget at the time,
@@ -93,18 +96,12 @@ inline void GbStartEiDelay(int32_t delay) {
 // four clocks, and one more.
 constexpr int32_t GbFetchMargin(int32_t budget) { return 3 * ((budget < 0 ? 0 : budget) / 4 + 2); }
 
-// Points the window at the page of `pc` and opens or closes the fast path.
+// Points the window at the page of `pc`, sets fetchAt and opens or closes the fast path.
 void GbCpuFetchLocate(uint16_t pc);
-// After a jump: looks the window up again only when PC has left it.
-inline void GbCpuFetchFollow() {
-  if (static_cast<uint16_t>(GbCpu.PC - GbCpu.fetchStart) >= GbCpu.fetchSpan) {
-    GbCpuFetchLocate(GbCpu.PC);
-  }
-}
-// A byte of the current instruction, through the window.
-inline uint8_t GbFetch(uint16_t address) {
-  return *reinterpret_cast<const uint8_t*>(GbCpu.fetchBase + address);
-}
+// PC while instructions run.
+inline uint16_t GbCpuPcNow() { return static_cast<uint16_t>(GbCpu.fetchAt - GbCpu.fetchBase); }
+// A byte of the instruction at fetchAt, by host address.
+inline uint8_t GbFetch(uintptr_t at) { return *reinterpret_cast<const uint8_t*>(at); }
 
 // Deferred ticks. Ticks that change nothing but what I/O registers read back (no interrupt
 // request, no frame end, no drawing; see GbLcdQuietTicks and GbTimerQuietTicks) are run

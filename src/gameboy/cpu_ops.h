@@ -56,10 +56,9 @@ void GbSet8(uint8_t value) {
 }
 
 // Operands come through the fetch window, which holds the whole instruction.
-inline uint8_t GbImm8() { return GbFetch(static_cast<uint16_t>(GbCpu.PC - 1)); }
+inline uint8_t GbImm8() { return GbFetch(GbCpu.fetchAt - 1); }
 inline uint16_t GbImm16() {
-  return static_cast<uint16_t>(GbFetch(static_cast<uint16_t>(GbCpu.PC - 2)) |
-                               GbFetch(static_cast<uint16_t>(GbCpu.PC - 1)) << 8);
+  return static_cast<uint16_t>(GbFetch(GbCpu.fetchAt - 2) | GbFetch(GbCpu.fetchAt - 1) << 8);
 }
 
 // Value sources for the loads and the ALU.
@@ -285,15 +284,24 @@ inline void GbStoreSp() {
 }
 
 // ---- Jumps, calls and returns. Taken or not, they cost the same clocks. Every taken one
-// goes through GbJumpTo, which keeps the fetch window on PC.
+// keeps the fetch window on PC: within the window a jump only moves fetchAt.
 inline void GbJumpTo(uint16_t target) {
-  GbCpu.PC = target;
-  GbCpuFetchFollow();
+  if (static_cast<uint16_t>(target - GbCpu.fetchStart) < GbCpu.fetchSpan) {
+    GbCpu.fetchAt = GbCpu.fetchBase + target;
+  } else {
+    GbCpuFetchLocate(target);
+  }
 }
 template <bool (*Cond)()>
 void GbJumpRelative() {
   auto offset = static_cast<int8_t>(GbImm8());
-  if (Cond()) GbJumpTo(static_cast<uint16_t>(GbCpu.PC + offset));
+  if (!Cond()) return;
+  uintptr_t at = GbCpu.fetchAt + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
+  if (at - GbCpu.fetchLow < GbCpu.fetchSpan) {
+    GbCpu.fetchAt = at;
+  } else {
+    GbCpuFetchLocate(static_cast<uint16_t>(GbCpuPcNow() + offset));
+  }
 }
 template <bool (*Cond)()>
 void GbJump() {
@@ -305,7 +313,7 @@ template <bool (*Cond)()>
 void GbCall() {
   uint16_t target = GbImm16();
   if (!Cond()) return;
-  GbPush16(GbCpu.PC);
+  GbPush16(GbCpuPcNow());
   GbJumpTo(target);
 }
 template <bool (*Cond)()>
@@ -319,7 +327,7 @@ inline void GbReturnEnable() {
 }
 template <uint16_t Vector>
 void GbRestart() {
-  GbPush16(GbCpu.PC);
+  GbPush16(GbCpuPcNow());
   GbJumpTo(Vector);
 }
 
@@ -366,7 +374,7 @@ inline void GbEi() { GbStartEiDelay(1); }
 // repeats, tick after tick, until the interrupt check steps over it.
 inline void GbHalt() {
   if (GbIrqDisabled != 0) return;
-  GbCpu.PC = static_cast<uint16_t>(GbCpu.PC - 1);
+  GbCpu.fetchAt -= 1;
   GbCycleBudget = kGbHaltClocks - 1;  // -1 once the HALT's own clocks are charged
   GbCpu.haltWaiting = 1;
 }
@@ -376,7 +384,7 @@ void GbStop();
 // An undefined code moves PC on without spending clocks, which the fetch window's margin does
 // not allow for: it is checked again here.
 inline void GbUndefined() {
-  uint16_t address = static_cast<uint16_t>(GbCpu.PC - 1);
-  LogPrintf("Undefined Instruction %02X at %04X\n", GbFetch(address), address);
-  GbCpuFetchFollow();
+  LogPrintf("Undefined Instruction %02X at %04X\n", GbFetch(GbCpu.fetchAt - 1),
+            static_cast<uint16_t>(GbCpuPcNow() - 1));
+  GbJumpTo(GbCpuPcNow());
 }

@@ -13,9 +13,9 @@ using GbHandler = void (*)();
 // clocks before it runs.
 extern const std::array<GbHandler, 256> GbOpcodeDispatch;
 
-// The fast path's step: fetches the opcode at PC through the fetch window, which must hold
-// PC, advances PC by the instruction's length, charges its clocks and runs it.
-inline void GbCpuExecuteFast() { GbOpcodeDispatch[GbFetch(GbCpu.PC)](); }
+// The fast path's step: fetches the opcode at fetchAt, which the fetch window must hold,
+// advances fetchAt by the instruction's length, runs it and charges its clocks.
+inline void GbCpuExecuteFast() { GbOpcodeDispatch[GbFetch(GbCpu.fetchAt)](); }
 // The same for an instruction anywhere, wherever the window stands; it leaves the window on
 // the new PC.
 void GbCpuExecuteOne();
