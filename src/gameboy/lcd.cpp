@@ -216,12 +216,18 @@ int32_t GbLcdQuietTicks(int32_t most) {
   constexpr uint32_t kLineEnd = 1u << kTicksPerLine;  // stops a count at the end of a line
   auto quiet = static_cast<int32_t>(std::countr_zero((EventfulTicks(ly) | kLineEnd) >> (tick + 1)));
   if (tick + 1 + quiet < kTicksPerLine) return std::min(quiet, most);
-  // On through whole lines while they have no eventful tick.
-  for (int32_t line = ly + 1; quiet < most; ++line) {
+  // On through whole lines while they have no eventful tick. Lines 0 and 144 have their own
+  // rule; the lines between two of them are alike, so a quiet one means a quiet stretch.
+  for (int32_t line = ly + 1; quiet < most;) {
     if (line >= kLinesPerFrame) line = 0;
     uint32_t eventful = EventfulTicks(line);
-    quiet += static_cast<int32_t>(std::countr_zero(eventful | kLineEnd));
-    if (eventful != 0) break;
+    if (eventful != 0) {
+      quiet += static_cast<int32_t>(std::countr_zero(eventful));
+      break;
+    }
+    int32_t stretchEnd = line < kGbScreenHeight ? kGbScreenHeight : kLinesPerFrame;
+    quiet += (stretchEnd - line) * kTicksPerLine;
+    line = stretchEnd;
   }
   return std::min(quiet, most);
 }
