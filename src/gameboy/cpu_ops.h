@@ -106,10 +106,10 @@ inline void GbAddTo(uint8_t value, int carry) {
   auto result = static_cast<uint8_t>(sum);
   // The flags read the 9-bit sum: its bits 4 and 7 are the result's.
   GbFlagH = static_cast<uint8_t>((a ^ value ^ sum) & 0x10);
-  GbFlagC = static_cast<uint8_t>(sum >> 8);
+  GbFlagC = sum > 0xFF;
   GbFlagN = 0;
   // Overflow: the result's sign differs from both operands' signs.
-  GbFlagV = static_cast<uint8_t>((((a ^ sum) & (value ^ sum)) >> 7) & 1);
+  GbFlagV = ((a ^ sum) & (value ^ sum) & 0x80) != 0;
   GbZeroByte = result;
   GbCpu.r[kGbRegA] = result;
 }
