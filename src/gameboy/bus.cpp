@@ -18,16 +18,22 @@ constexpr uint16_t kOamEnd = 0xFEA0;
 constexpr uint16_t kRegP1 = 0xFF00, kRegSerialFirst = 0xFF01, kRegSerialLast = 0xFF02;
 constexpr uint16_t kRegDiv = 0xFF04, kRegIf = 0xFF0F, kRegKey1 = 0xFF4D, kRegVbk = 0xFF4F;
 constexpr uint16_t kRegSvbk = 0xFF70;
-constexpr uint16_t kRegIe = 0xFFFF;
+constexpr uint16_t kRegIe = 0xFFFF, kHighRamFirst = 0xFF80;
 constexpr uint16_t kSoundFirst = 0xFF10, kSoundLast = 0xFF3F;
 constexpr uint16_t kLcdFirst = 0xFF40, kLcdLast = 0xFF6F;
 
 uint8_t& Plain(uint16_t address) { return GbIoRegs[address & (kGbIoRegsSize - 1)]; }
 
+// The registers that ticks change or that decide what ticks do; the OAM and high RAM only
+// hold bytes.
+bool TickRegister(uint16_t address) {
+  return (address >= kRegP1 && address < kHighRamFirst) || address == kRegIe;
+}
+
 }  // namespace
 
 uint8_t GbIoRead(uint16_t address) {
-  GbCpuCatchUp();
+  if (TickRegister(address)) GbCpuCatchUp();
   if (address == kRegIf) return GbCpu.IF;
   if (address == kRegIe) return GbCpu.IE;
   if (address == kRegKey1) return GbCpu.KEY1;
@@ -41,7 +47,7 @@ uint8_t GbIoRead(uint16_t address) {
 }
 
 void GbIoWrite(uint16_t address, uint8_t value) {
-  GbCpuCatchUp();
+  if (TickRegister(address)) GbCpuEndDeferral();
   if (address == kRegDiv) {
     GbTimerResetDivider();
   } else if (address == kRegIf) {

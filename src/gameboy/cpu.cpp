@@ -94,9 +94,15 @@ void GbCpuCatchUp() {
   int32_t deferred = GbCpu.deferredTicks;
   if (deferred == 0) return;
   int32_t notDue = GbCycleBudget < 0 ? 0 : std::min(deferred, GbCycleBudget / CPUMode);
-  GbCpu.deferredTicks = 0;
+  if (notDue == deferred) return;
+  GbCpu.deferredTicks = notDue;
   RunDeferredTicks(deferred - notDue);
-  GbCycleBudget -= notDue * CPUMode;
+}
+
+void GbCpuEndDeferral() {
+  GbCpuCatchUp();
+  GbCycleBudget -= GbCpu.deferredTicks * CPUMode;
+  GbCpu.deferredTicks = 0;
 }
 
 uint8_t GbCpuPackFlags() {
@@ -127,7 +133,7 @@ void GbCpuReset() {
 
 // The speed switch of colour cartridges; everywhere else STOP only says it is not there.
 void GbStop() {
-  GbCpuCatchUp();  // deferred ticks were counted at the old speed
+  GbCpuEndDeferral();  // deferred ticks were counted at the old speed
   if ((GbCartFlags & kGbCartColour) != 0 && (GbCpu.KEY1 & kGbKey1Armed) != 0) {
     SetSpeed((GbCpu.KEY1 & kGbKey1Double) == 0);
   } else {
@@ -268,7 +274,7 @@ void GbRun() {
     }
     RunTick();
   } while (Tail());
-  GbCpuCatchUp();
+  GbCpuEndDeferral();
 }
 
 void GbFrameEnd() {

@@ -107,10 +107,13 @@ inline uint8_t GbFetch(uintptr_t at) { return *reinterpret_cast<const uint8_t*>(
 // request, no frame end, no drawing; see GbLcdQuietTicks and GbTimerQuietTicks) are run
 // late: the run loop adds their clocks to the budget at once, so that the processor runs
 // through them without stopping, and does their work in one go when the budget runs out.
-// Whatever could see the difference calls GbCpuCatchUp first: every access to the I/O page
-// and the speed switch. It does the work of the ticks that are due by then and gives the
-// clocks of the others back, so the next tick comes where it would have come.
+// Whatever could see the difference catches up first. A read of an I/O register calls
+// GbCpuCatchUp, which does the work of the ticks that are due by then and leaves the others
+// deferred. A write to one, or the speed switch, may change which ticks are quiet or let an
+// interrupt in at the next tick: it calls GbCpuEndDeferral, which also gives the clocks of
+// the ticks not yet due back, so the next tick comes where it would have come.
 void GbCpuCatchUp();
+void GbCpuEndDeferral();
 
 void GbCpuReset();
 // The Run operation: returns once the driver has asked to stop, at a tick boundary.
