@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <limits>
 
+// Register numbers of the opcode fields.
+constexpr int kGbRegB = 0, kGbRegC = 1, kGbRegD = 2, kGbRegE = 3, kGbRegH = 4, kGbRegL = 5;
+constexpr int kGbOperandHl = 6, kGbRegA = 7;
+
+// Eight-bit registers by the numbers the opcodes encode them with: B C D E H L (6 is the (HL)
+// operand and holds nothing) A. Each pair is stored low byte first, so that BC, DE and HL
+// load and store as one word with no bytes to swap.
+struct GbRegisters {
+  uint8_t slots[8];
+  constexpr uint8_t& operator[](int reg) { return slots[reg < kGbOperandHl ? reg ^ 1 : reg]; }
+};
+
 struct GbCpuState {
   uint16_t PC;
   uint16_t SP;
-  // Eight-bit registers in the order the opcodes encode them: B C D E H L (slot 6 is the
-  // (HL) operand and holds nothing) A.
-  uint8_t r[8];
+  GbRegisters r;
   uint8_t KEY1;  // speed register: bit 0 switch armed, bit 7 double speed
   uint8_t IF;
   uint8_t IE;
@@ -42,10 +52,6 @@ struct GbCpuState {
   // address first. A processor reset leaves it as the cartridge mapped it.
   uint8_t* pages[16];
 };
-
-// Register numbers of the opcode fields.
-constexpr int kGbRegB = 0, kGbRegC = 1, kGbRegD = 2, kGbRegE = 3, kGbRegH = 4, kGbRegL = 5;
-constexpr int kGbOperandHl = 6, kGbRegA = 7;
 
 constexpr uint8_t kGbIrqVBlank = 0x01;
 constexpr uint8_t kGbIrqLcdStat = 0x02;

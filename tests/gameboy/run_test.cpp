@@ -124,7 +124,7 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   snapshot.cpu = {GbCpu.PC,   GbCpu.SP,   GbCpu.KEY1,     GbCpu.IF,      GbCpu.IE,
                   GbFlagC,    GbFlagN,    GbFlagH,        GbZeroByte,    GbFlagV,
                   GbIrqDisabled, GbCycleBudget, GbEiDelay};
-  for (uint8_t value : GbCpu.r) snapshot.cpu.push_back(value);
+  for (int reg = 0; reg < 8; ++reg) snapshot.cpu.push_back(GbCpu.r[reg]);
   snapshot.wram.assign(GbWram, GbWram + kGbWramSize);
   snapshot.io.assign(GbIoRegs, GbIoRegs + kGbIoRegsSize);
   snapshot.lineTick = GbLineTick;
