@@ -3,7 +3,8 @@
 // Time is counted in ticks of CPUMode processor clocks. Instructions run on a fast path that
 // only charges clocks; once a tick's clocks are spent the devices are stepped (timer, LCD,
 // vertical blank), and only then, or right after an EI or RETI takes effect, are interrupts
-// looked at and the driver's stop request noticed.
+// looked at and the driver's stop request noticed. Runs of quiet ticks are charged as one
+// (see the deferred ticks in cpu.h), so the fast path stops only where something happens.
 #include "gameboy/cpu.h"
 
 #include <algorithm>

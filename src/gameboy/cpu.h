@@ -47,9 +47,8 @@ struct GbCpuState {
   uint16_t fetchStart;
   uint16_t fetchSpan;
   int32_t fetchFloor;
-  // The page table of bus.h. Kept in this record so that the run loop, which holds the
-  // record's address in a register, fetches each opcode's page without loading the table's
-  // address first. A processor reset leaves it as the cartridge mapped it.
+  // The page table of bus.h. Kept in this record so that handlers reach it from the same
+  // base address as the registers. A processor reset leaves it as the cartridge mapped it.
   uint8_t* pages[16];
 };
 
@@ -76,8 +75,8 @@ inline int32_t& GbCycleBudget = GbCpu.cycleBudget;  // clocks left in the curren
 // 0 idle, 1 EI just executed, 2 enable after this instruction
 inline int32_t& GbEiDelay = GbCpu.eiDelay;
 // The run loop's fast path goes on while GbCycleBudget >= GbTailFloor. The floor is 0, or
-// above any budget while the EI delay runs, so one comparison per instruction covers both
-// reasons to leave the fast path: the tick's end and an interrupt enable that is due.
+// above any budget while the EI delay runs or PC is outside the fetch window (below), so one
+// comparison per instruction covers every reason to leave the fast path.
 inline int32_t& GbTailFloor = GbCpu.tailFloor;
 
 constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
