@@ -67,7 +67,10 @@ void PceCpuStep() {
   PceCpu.PC = PceCodePc(PceOpHandlers[*at](at));
 }
 
-void PceCpuSliceEnd() {
+namespace {
+
+// Inlined into the run loop's slice end, which runs every few dozen instructions.
+[[gnu::always_inline]] inline void SliceEnd() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
   if (PceLineStep()) PceCpu.IrqPending |= kPceIrq1;
   // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
@@ -87,6 +90,10 @@ void PceCpuSliceEnd() {
   PceCpu.CycleBudget += PceCpu.SliceCycles;
   PceCpu.freeRun = 0;
 }
+
+}  // namespace
+
+void PceCpuSliceEnd() { SliceEnd(); }
 
 // The loop keeps the instruction position as a host pointer and turns it back into PC only at
 // slice ends, where interrupts and the state file see it.
@@ -113,7 +120,7 @@ void PceRun() {
     }
     uint16_t pc = PceCodePc(at);
     PceCpu.PC = pc;
-    PceCpuSliceEnd();
+    SliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
     if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC, PceCpu);
     else PceCpu.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : PceCpu.codeEnd - kPcePageSize;

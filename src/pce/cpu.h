@@ -75,10 +75,11 @@ struct PceCpuState : PceRegs {
 
   // Where instructions are fetched from while the run loop holds the position as a host
   // pointer (it keeps PC itself only at slice ends): the end of the current page's 8 KB in its
-  // storage, and the storage address less the page's logical address, so that PC is one
-  // subtraction away.
+  // storage, the storage address less the page's logical address, so that PC is one
+  // subtraction away, and that logical address.
   const uint8_t* codeEnd;
   uintptr_t codeOrigin;
+  uint16_t codeBase;
   bool setPending;  // SET ran and PHP follows it: the pushed status byte shows bit 5
   int32_t freeRun;  // speed switches run in this slice
   // The run loop met an instruction that must call out of the processor and left it to
@@ -190,7 +191,8 @@ inline const uint8_t* PceCodeAt(uint16_t pc, PceRegs& r) {
   const uint8_t* page = PceCpu.PagePointer[pc >> 13];
   PceCpu.codeEnd = page + kPcePageSize;
   r.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : page;
-  PceCpu.codeOrigin = reinterpret_cast<uintptr_t>(page) - (pc & ~(kPcePageSize - 1));
+  PceCpu.codeBase = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
+  PceCpu.codeOrigin = reinterpret_cast<uintptr_t>(page) - PceCpu.codeBase;
   return page + (pc & (kPcePageSize - 1));
 }
 
@@ -201,9 +203,8 @@ inline uint16_t PceCodePc(const uint8_t* at) {
 
 // A jump to a logical address: a pointer step while it stays on the current page.
 inline const uint8_t* PceCodeJump(uint16_t pc, PceRegs& r) {
-  uintptr_t target = PceCpu.codeOrigin + pc;
-  if (reinterpret_cast<uintptr_t>(PceCpu.codeEnd) - target - 1 < kPcePageSize) {
-    return reinterpret_cast<const uint8_t*>(target);
+  if (((pc ^ PceCpu.codeBase) & ~(kPcePageSize - 1)) == 0) [[likely]] {
+    return reinterpret_cast<const uint8_t*>(PceCpu.codeOrigin + pc);
   }
   return PceCodeAt(pc, r);
 }
@@ -221,7 +222,9 @@ inline uint8_t PceCodeByte(const uint8_t* at, int n) {
 inline const uint8_t* PceCodeRelative(const uint8_t* next, int displacement, PceRegs& r) {
   const uint8_t* page = PceCpu.codeEnd - kPcePageSize;
   std::ptrdiff_t offset = (next - page) + displacement;
-  if (offset >= 0 && offset < static_cast<std::ptrdiff_t>(kPcePageSize)) return page + offset;
+  if (offset >= 0 && offset < static_cast<std::ptrdiff_t>(kPcePageSize)) [[likely]] {
+    return page + offset;
+  }
   return PceCodeAt(static_cast<uint16_t>(PceCodePc(next) + displacement), r);
 }
 
