@@ -46,6 +46,9 @@ struct PceRegs {
   // the page) once it has none, so one comparison covers both the page end and the slice end.
   // The loop holds it in a host register too.
   const uint8_t* runLimit;
+  // Cycles left in the slice; the row that takes it below 0 ends the slice. Every row charges
+  // it, so it is held in a host register along with the registers.
+  int32_t CycleBudget;
 };
 
 // Copied field by field: a copy of the whole struct lets the compiler treat the loop's copy as
@@ -55,6 +58,7 @@ inline void PceCopyRegs(PceRegs& to, const PceRegs& from) {
   to.X = from.X;
   to.Y = from.Y;
   to.runLimit = from.runLimit;
+  to.CycleBudget = from.CycleBudget;
 }
 
 struct PceCpuState : PceRegs {
@@ -70,7 +74,6 @@ struct PceCpuState : PceRegs {
   const uint8_t* readPointer[kPcePageCount];
   uint8_t* writePointer[kPcePageCount];
   uint8_t IrqPending, IrqMask;
-  int32_t CycleBudget;
   int32_t SliceCycles = kPceDefaultSliceCycles;
 
   // Where instructions are fetched from while the run loop holds the position as a host
@@ -190,7 +193,7 @@ int32_t PceCpuLoadState();
 inline const uint8_t* PceCodeAt(uint16_t pc, PceRegs& r) {
   const uint8_t* page = PceCpu.PagePointer[pc >> 13];
   PceCpu.codeEnd = page + kPcePageSize;
-  r.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : page;
+  r.runLimit = r.CycleBudget >= 0 ? PceCpu.codeEnd : page;
   PceCpu.codeBase = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
   PceCpu.codeOrigin = reinterpret_cast<uintptr_t>(page) - PceCpu.codeBase;
   return page + (pc & (kPcePageSize - 1));

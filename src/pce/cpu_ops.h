@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/log.h"
@@ -298,10 +299,10 @@ template <int Bit, bool Set>
 }
 
 // Reads the operand of an instruction into `value`; false when the access leaves memory in the
-// run loop, and the instruction must be handed over. The address comes widened, so the page
-// index needs no mask.
+// run loop, and the instruction must be handed over. The address comes widened to the host's
+// word: from a narrower type GCC masks the page index again although the shift already bounds it.
 template <class Mode>
-[[gnu::always_inline]] inline bool PceFetchOperand(const uint8_t* operand, uint32_t address,
+[[gnu::always_inline]] inline bool PceFetchOperand(const uint8_t* operand, std::size_t address,
                                                    const PceRegs& r, uint8_t& value) {
   if constexpr (Mode::kSpace == PceSpace::kData) {
     const uint8_t* page = PceCpu.readPointer[address >> 13];
@@ -346,18 +347,18 @@ template <PceReg Reg>
 template <class Mode, uint8_t (*Source)(const PceRegs&)>
 [[gnu::always_inline]] inline const uint8_t* PceOpStore(const uint8_t* at, PceRegs& r) {
   const uint8_t* operand = at + 1;
-  const uint8_t* next = operand + Mode::kBytes;
-  uint32_t address = Mode::Address(operand, r);
+  std::size_t address = Mode::Address(operand, r);  // widened: see PceFetchOperand
   if constexpr (Mode::kSpace == PceSpace::kData) {
     uint8_t* page = PceCpu.writePointer[address >> 13];
     if (page == nullptr) [[unlikely]] {
-      return PceWriteOutsideThen(at, r, static_cast<uint16_t>(address), Source(r), next);
+      return PceWriteOutsideThen(at, r, static_cast<uint16_t>(address), Source(r),
+                                 operand + Mode::kBytes);
     }
     page[address & (kPcePageSize - 1)] = Source(r);
   } else {
     PceStore<Mode>(static_cast<uint16_t>(address), Source(r));
   }
-  return next;
+  return operand + Mode::kBytes;
 }
 
 // In the run loop both accesses are checked before the operation changes any flag, so that a
@@ -365,19 +366,21 @@ template <class Mode, uint8_t (*Source)(const PceRegs&)>
 template <class Mode, PceModifyOp Op>
 [[gnu::always_inline]] inline const uint8_t* PceOpModify(const uint8_t* at, PceRegs& r) {
   const uint8_t* operand = at + 1;
-  uint16_t address = Mode::Address(operand, r);
+  std::size_t address = Mode::Address(operand, r);  // widened: see PceFetchOperand
   if constexpr (Mode::kSpace == PceSpace::kData) {
     const uint8_t* readPage = PceCpu.readPointer[address >> 13];
     uint8_t* writePage = PceCpu.writePointer[address >> 13];
     if (readPage == nullptr || writePage == nullptr) [[unlikely]] {
       if (!PceRunsOnRecord(r)) return PceHandOver(at, r);
-      PceWriteData(address, Op(r, PceReadData(address)));
+      auto logical = static_cast<uint16_t>(address);
+      PceWriteData(logical, Op(r, PceReadData(logical)));
       return operand + Mode::kBytes;
     }
-    uint32_t offset = address & (kPcePageSize - 1);
+    std::size_t offset = address & (kPcePageSize - 1);
     writePage[offset] = Op(r, readPage[offset]);
   } else {
-    PceStore<Mode>(address, Op(r, PceLoad<Mode>(operand, address)));
+    auto logical = static_cast<uint16_t>(address);
+    PceStore<Mode>(logical, Op(r, PceLoad<Mode>(operand, logical)));
   }
   return operand + Mode::kBytes;
 }
@@ -427,10 +430,11 @@ template <uint8_t PceCpuState::*Flag, bool Set>
 // the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
 // where repeating the jump would have left it. The row charges its own `rowCycles` only after
 // the body, so they are taken out before the count and put back after it.
-[[gnu::always_inline]] inline void PceCpuSpin(int32_t rowCycles, int32_t cyclesPerRepeat) {
-  int32_t budget = PceCpu.CycleBudget - rowCycles;
+[[gnu::always_inline]] inline void PceCpuSpin(PceRegs& r, int32_t rowCycles,
+                                              int32_t cyclesPerRepeat) {
+  int32_t budget = r.CycleBudget - rowCycles;
   if (budget >= 0) {
-    PceCpu.CycleBudget = budget - (budget / cyclesPerRepeat + 1) * cyclesPerRepeat + rowCycles;
+    r.CycleBudget = budget - (budget / cyclesPerRepeat + 1) * cyclesPerRepeat + rowCycles;
   }
 }
 
@@ -438,9 +442,9 @@ template <uint8_t PceCpuState::*Flag, bool Set>
 template <int32_t Cycles, int32_t TakenExtra>
 [[gnu::always_inline]] inline const uint8_t* PceTakeBranch(const uint8_t* at, const uint8_t* next,
                                                           int8_t displacement, PceRegs& r) {
-  PceCpu.CycleBudget -= TakenExtra;
+  r.CycleBudget -= TakenExtra;
   const uint8_t* target = PceCodeRelative(next, displacement, r);
-  if (target == at) [[unlikely]] PceCpuSpin(Cycles, Cycles + TakenExtra);
+  if (target == at) [[unlikely]] PceCpuSpin(r, Cycles, Cycles + TakenExtra);
   return target;
 }
 
@@ -543,7 +547,7 @@ template <PceReg Reg>
 constexpr int32_t kPceJumpCycles = 4;
 [[gnu::always_inline]] inline const uint8_t* PceOpJump(const uint8_t* at, PceRegs& r) {
   const uint8_t* target = PceCodeJump(PceOperandWord(at + 1), r);
-  if (target == at) [[unlikely]] PceCpuSpin(kPceJumpCycles, kPceJumpCycles);
+  if (target == at) [[unlikely]] PceCpuSpin(r, kPceJumpCycles, kPceJumpCycles);
   return target;
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
@@ -590,8 +594,8 @@ template <PceReg Index>
 // CSH and CSL change nothing and cost nothing, since the machine keeps one speed. A card whose
 // pages all show one bank full of them would then never spend its slice and the run would never
 // end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
-[[gnu::always_inline]] inline const uint8_t* PceOpSpeedSwitch(const uint8_t* at, PceRegs&) {
-  if (++PceCpu.freeRun > kPceFreeRunLimit) --PceCpu.CycleBudget;
+[[gnu::always_inline]] inline const uint8_t* PceOpSpeedSwitch(const uint8_t* at, PceRegs& r) {
+  if (++PceCpu.freeRun > kPceFreeRunLimit) --r.CycleBudget;
   return at + 1;
 }
 

@@ -41,7 +41,7 @@ constexpr void PceForEachGroupMode(Visit visit) {
 template <PceBody Body, int32_t Cycles>
 [[gnu::always_inline]] inline const uint8_t* PceCharge(const uint8_t* at, PceRegs& r) {
   const uint8_t* next = Body(at, r);
-  if ((PceCpu.CycleBudget -= Cycles) < 0) [[unlikely]] r.runLimit = PceCpu.codeEnd - kPcePageSize;
+  if ((r.CycleBudget -= Cycles) < 0) [[unlikely]] r.runLimit = PceCpu.codeEnd - kPcePageSize;
   return next;
 }
 
