@@ -14,22 +14,6 @@
 
 PceCpuState PceCpu;
 
-namespace {
-
-constexpr uint16_t kStackBase = 0x100;
-
-// Status byte bits.
-constexpr uint8_t kStatusC = 0x01;
-constexpr uint8_t kStatusZ = 0x02;
-constexpr uint8_t kStatusI = 0x04;
-constexpr uint8_t kStatusD = 0x08;
-constexpr uint8_t kStatusB = 0x10;
-constexpr uint8_t kStatusT = 0x20;
-constexpr uint8_t kStatusV = 0x40;
-constexpr uint8_t kStatusN = 0x80;
-
-}  // namespace
-
 void PceSetMpr(int page, uint8_t bank) {
   PceCpu.Mpr[page] = bank;
   uint8_t* storage = PceMemory.BankMap[bank];
@@ -47,44 +31,6 @@ void PceWriteDataOutside(uint16_t address, uint8_t value) {
   } else {
     PceRomWrite(address, value);
   }
-}
-
-uint16_t PceCpuReadVector(uint16_t address) {
-  const uint8_t* at = PceCpu.PagePointer[address >> 13] + (address & (kPcePageSize - 1));
-  return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-
-uint8_t PceCpuPackStatus(bool bit5) {
-  uint8_t status = 0;
-  if (PceCpu.FlagC) status |= kStatusC;
-  if (PceCpu.ZeroValue == 0) status |= kStatusZ;
-  if (PceCpu.FlagI) status |= kStatusI;
-  if (PceCpu.FlagD) status |= kStatusD;
-  if (PceCpu.FlagB) status |= kStatusB;
-  if (bit5) status |= kStatusT;
-  if (PceCpu.FlagV) status |= kStatusV;
-  status |= PceCpu.SignValue & kStatusN;
-  return status;
-}
-
-void PceCpuUnpackStatus(uint8_t status) {
-  PceCpu.FlagC = status & kStatusC;
-  PceCpu.ZeroValue = (status & kStatusZ) ? 0 : 2;
-  PceCpu.FlagI = status & kStatusI;
-  PceCpu.FlagD = status & kStatusD;
-  PceCpu.FlagB = status & kStatusB;
-  PceCpu.FlagV = status & kStatusV;
-  PceCpu.SignValue = status & kStatusN;
-}
-
-void PceCpuPush(uint8_t value) {
-  PceMemory.WorkRam[kStackBase + PceCpu.S] = value;
-  --PceCpu.S;
-}
-
-uint8_t PceCpuPull() {
-  ++PceCpu.S;
-  return PceMemory.WorkRam[kStackBase + PceCpu.S];
 }
 
 void PceCpuInterrupt(uint16_t vector) {
@@ -117,11 +63,14 @@ void PceReset() {
 }
 
 void PceCpuStep() {
-  const uint8_t* at = PceCodeAt(PceCpu.PC);
+  const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
   PceCpu.PC = PceCodePc(PceOpHandlers[*at](at));
 }
 
-void PceCpuSliceEnd() {
+namespace {
+
+// Inlined into the run loop's slice end, which runs every few dozen instructions.
+[[gnu::always_inline]] inline void SliceEnd() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
   if (PceLineStep()) PceCpu.IrqPending |= kPceIrq1;
   // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
@@ -142,28 +91,38 @@ void PceCpuSliceEnd() {
   PceCpu.freeRun = 0;
 }
 
+}  // namespace
+
+void PceCpuSliceEnd() { SliceEnd(); }
+
 // The loop keeps the instruction position as a host pointer and turns it back into PC only at
 // slice ends, where interrupts and the state file see it.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceCpu.SliceCycles;
-  const uint8_t* at = PceCodeAt(PceCpu.PC);
+  const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
   for (;;) {
-    // Written as a do-while so that the hot path is the call and one comparison at its foot.
-    if (at < PceCpu.runLimit) {
-      do at = PceOpHandlers[*at](at);
-      while (at < PceCpu.runLimit);
+    if (at < PceCpu.runLimit) at = PceRunUntilLimit(at);
+    if (PceCpu.handOver) {
+      // The row charged its cycles on the way out; they are given back, since the handler
+      // charges them again. The budget is then what it was before the row, which the loop only
+      // runs with while it is not negative.
+      PceCpu.handOver = false;
+      PceCpu.CycleBudget += PceOpTable[*at].cycles;
+      PceCpu.runLimit = PceCpu.codeEnd;
+      at = PceOpHandlers[*at](at);
+      continue;
     }
     if (PceCpu.CycleBudget >= 0) {
       // Running straight on past the page end continues on the next logical page.
-      at = PceCodeAt(PceCodePc(at));
+      at = PceCodeAt(PceCodePc(at), PceCpu);
       continue;
     }
     uint16_t pc = PceCodePc(at);
     PceCpu.PC = pc;
-    PceCpuSliceEnd();
+    SliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
-    if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC);
+    if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC, PceCpu);
     else PceCpu.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : PceCpu.codeEnd - kPcePageSize;
   }
 }
@@ -195,6 +154,7 @@ int32_t PceCpuLoadState() {
                          &PceTimer.TimerReload, &PceTimer.TimerCounter}) {
     *field = StateRead8();
   }
+  PceCpu.FlagC = PceCpu.FlagC != 0;
   PceTimer.TimerPhase = StateRead8();
   PceCpu.IrqPending = StateRead8();
   PceCpu.IrqMask = StateRead8();

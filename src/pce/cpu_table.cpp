@@ -12,15 +12,10 @@
 
 namespace {
 
-using S = PceCpuState;
+using S = PceRegs;
 constexpr PceReg kA = &S::A;
 constexpr PceReg kX = &S::X;
 constexpr PceReg kY = &S::Y;
-constexpr PceReg kS = &S::S;
-constexpr PceReg kC = &S::FlagC;
-constexpr PceReg kI = &S::FlagI;
-constexpr PceReg kD = &S::FlagD;
-constexpr PceReg kV = &S::FlagV;
 
 constexpr int32_t kUndefinedCycles = 5;
 
@@ -39,15 +34,21 @@ constexpr void PceForEachGroupMode(Visit visit) {
   visit.template operator()<PceAddrAbsX, 5>(0x1D);
 }
 
-// What the table holds for a row: the instruction's body, then its cycles, the count a
-// compile-time constant, so each row is one call with nothing looked up. Charging after the body
-// lets the subtraction's own sign decide the slice end: the row that exhausts the budget lowers
-// the run loop's limit, and the loop needs no budget test of its own.
-template <PceHandler Body, int32_t Cycles>
-const uint8_t* PceRow(const uint8_t* at) {
-  const uint8_t* next = Body(at);
-  if ((PceCpu.CycleBudget -= Cycles) < 0) [[unlikely]] PceCpu.runLimit = PceCpu.codeEnd - kPcePageSize;
+// A row runs the instruction's body, then charges its cycles, the count a compile-time
+// constant. Charging after the body lets the subtraction's own sign decide the slice end: the
+// row that exhausts the budget lowers the run loop's limit, and the loop needs no budget test of
+// its own.
+template <PceBody Body, int32_t Cycles>
+[[gnu::always_inline]] inline const uint8_t* PceCharge(const uint8_t* at, PceRegs& r) {
+  const uint8_t* next = Body(at, r);
+  if ((r.CycleBudget -= Cycles) < 0) [[unlikely]] r.runLimit = PceCpu.codeEnd - kPcePageSize;
   return next;
+}
+
+// The table's handler: the row on the processor record.
+template <PceBody Body, int32_t Cycles>
+const uint8_t* PceRow(const uint8_t* at) {
+  return PceCharge<Body, Cycles>(at, PceCpu);
 }
 
 struct TableBuilder {
@@ -57,15 +58,15 @@ struct TableBuilder {
   std::array<bool, 256> used{};
 
   // A second row for the same opcode is a mistake in the table: refuse it at compile time.
-  template <PceHandler Body, int32_t Cycles>
+  template <PceBody Body, int32_t Cycles, bool HandsOver = false>
   constexpr void Add(int opcode) {
     if (used[opcode]) throw "duplicate opcode row";
     used[opcode] = true;
-    rows[opcode] = {PceRow<Body, Cycles>, Cycles};
+    rows[opcode] = {PceRow<Body, Cycles>, Cycles, Body, HandsOver};
   }
 
   // Branches repeat their cycles when they spin on themselves, so the body knows them too.
-  template <bool (*Condition)(), int32_t Cycles, int32_t TakenExtra>
+  template <bool (*Condition)(const PceRegs&), int32_t Cycles, int32_t TakenExtra>
   constexpr void AddBranch(int opcode) {
     Add<PceOpBranch<Condition, Cycles, TakenExtra>, Cycles>(opcode);
   }
@@ -118,7 +119,10 @@ struct TableBuilder {
 
   constexpr void FillUndefined() {
     for (int opcode = 0; opcode < 256; ++opcode) {
-      if (!used[opcode]) rows[opcode] = {PceRow<PceOpUndefined, kUndefinedCycles>, kUndefinedCycles};
+      if (!used[opcode]) {
+        rows[opcode] = {PceRow<PceOpUndefined, kUndefinedCycles>, kUndefinedCycles, PceOpUndefined,
+                        true};
+      }
     }
   }
 };
@@ -177,10 +181,10 @@ consteval PceOpTableType BuildOpTable() {
   // Branches.
   t.AddBranch<PceIfNegative<false>, 2, 1>(0x10);
   t.AddBranch<PceIfNegative<true>, 2, 1>(0x30);
-  t.AddBranch<PceIfFlag<kV, false>, 2, 1>(0x50);
-  t.AddBranch<PceIfFlag<kV, true>, 2, 1>(0x70);
-  t.AddBranch<PceIfFlag<kC, false>, 2, 1>(0x90);
-  t.AddBranch<PceIfFlag<kC, true>, 2, 1>(0xB0);
+  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagV, false>, 2, 1>(0x50);
+  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagV, true>, 2, 1>(0x70);
+  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagC, false>, 2, 1>(0x90);
+  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagC, true>, 2, 1>(0xB0);
   t.AddBranch<PceIfZero<false>, 2, 1>(0xD0);
   t.AddBranch<PceIfZero<true>, 2, 1>(0xF0);
   t.AddBranch<PceAlways, 4, 0>(0x80);
@@ -210,8 +214,8 @@ consteval PceOpTableType BuildOpTable() {
   t.Add<PceOpTransfer<kX, kA, true>, 2>(0x8A);
   t.Add<PceOpTransfer<kA, kY, true>, 2>(0xA8);
   t.Add<PceOpTransfer<kY, kA, true>, 2>(0x98);
-  t.Add<PceOpTransfer<kS, kX, true>, 2>(0xBA);
-  t.Add<PceOpTransfer<kX, kS, false>, 2>(0x9A);
+  t.Add<PceOpStackToX, 2>(0xBA);
+  t.Add<PceOpXToStack, 2>(0x9A);
   t.Add<PceOpSwap<kX, kY>, 3>(0x02);
   t.Add<PceOpSwap<kA, kX>, 3>(0x22);
   t.Add<PceOpSwap<kA, kY>, 3>(0x42);
@@ -220,29 +224,29 @@ consteval PceOpTableType BuildOpTable() {
   t.Add<PceOpClear<kY>, 2>(0xC2);
 
   // Flags.
-  t.Add<PceOpSetFlag<kC, 0>, 2>(0x18);
-  t.Add<PceOpSetFlag<kC, 1>, 2>(0x38);
-  t.Add<PceOpSetFlag<kI, 0>, 2>(0x58);
-  t.Add<PceOpSetFlag<kI, 1>, 2>(0x78);
-  t.Add<PceOpSetFlag<kV, 0>, 2>(0xB8);
-  t.Add<PceOpSetFlag<kD, 0>, 2>(0xD8);
-  t.Add<PceOpSetFlag<kD, 1>, 2>(0xF8);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagC, 0>, 2>(0x18);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagC, 1>, 2>(0x38);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagI, 0>, 2>(0x58);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagI, 1>, 2>(0x78);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagV, 0>, 2>(0xB8);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagD, 0>, 2>(0xD8);
+  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagD, 1>, 2>(0xF8);
 
   // HuC6280 additions.
-  t.Add<PceOpStoreVideoPort<0>, 4>(0x03);
-  t.Add<PceOpStoreVideoPort<2>, 4>(0x13);
-  t.Add<PceOpStoreVideoPort<3>, 4>(0x23);
+  t.Add<PceOpStoreVideoPort<0>, 4, true>(0x03);
+  t.Add<PceOpStoreVideoPort<2>, 4, true>(0x13);
+  t.Add<PceOpStoreVideoPort<3>, 4, true>(0x23);
   t.Add<PceOpTransferFromMpr, 4>(0x43);
-  t.Add<PceOpTransferToMpr, 5>(0x53);
+  t.Add<PceOpTransferToMpr, 5, true>(0x53);
   t.Add<PceOpSpeedSwitch, 0>(0x54);  // CSL
   t.Add<PceOpSpeedSwitch, 0>(0xD4);  // CSH
   t.Add<PceOpNothing, 2>(0xEA);  // NOP
-  t.Add<PceOpSetT, 2>(0xF4);
-  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kUp>, 17>(0x73);           // TII
-  t.Add<PceOpBlockTransfer<PceBlockStep::kDown, PceBlockStep::kDown>, 17>(0xC3);       // TDD
-  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kFixed>, 17>(0xD3);        // TIN
-  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kAlternate>, 17>(0xE3);    // TIA
-  t.Add<PceOpBlockTransfer<PceBlockStep::kAlternate, PceBlockStep::kUp>, 17>(0xF3);    // TAI
+  t.Add<PceOpSetT, 2, true>(0xF4);
+  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kUp>, 17, true>(0x73);           // TII
+  t.Add<PceOpBlockTransfer<PceBlockStep::kDown, PceBlockStep::kDown>, 17, true>(0xC3);       // TDD
+  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kFixed>, 17, true>(0xD3);        // TIN
+  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kAlternate>, 17, true>(0xE3);    // TIA
+  t.Add<PceOpBlockTransfer<PceBlockStep::kAlternate, PceBlockStep::kUp>, 17, true>(0xF3);    // TAI
 
   t.FillUndefined();
   return t.rows;
@@ -265,10 +269,30 @@ consteval PceOpTableType BuildTModeTable(const PceOpTableType& normal) {
   return t.rows;
 }
 
-}  // namespace
-
-namespace {
 constexpr PceOpTableType kOpTable = BuildOpTable();
+
+// One opcode's row in the run loop, on the loop's copy of the registers.
+template <int Opcode>
+[[gnu::always_inline]] inline const uint8_t* PceExecute(const uint8_t* at, PceRegs& r) {
+  constexpr PceOpRow kRow = kOpTable[Opcode];
+  if constexpr (kRow.handsOver) return PceCharge<PceOpHandOver, kRow.cycles>(at, r);
+  else return PceCharge<kRow.body, kRow.cycles>(at, r);
+}
+
+// A chain of 256 opcode comparisons, each running its row inline: the compiler turns the chain
+// into one jump table, so this is a switch over the opcode written without 256 case labels, and
+// with every body inlined the registers never leave the loop's local copy. The caller reads the
+// opcode: read here, in the block of the first comparison, it makes the compiler keep that
+// comparison out of the jump table as a test of its own on every dispatch.
+template <int... Opcode>
+[[gnu::always_inline]] inline const uint8_t* PceDispatch(std::integer_sequence<int, Opcode...>,
+                                                        unsigned opcode, const uint8_t* at,
+                                                        PceRegs& r) {
+  const uint8_t* next = at;
+  (void)((opcode == Opcode && (next = PceExecute<Opcode>(at, r), true)) || ...);
+  return next;
+}
+
 }  // namespace
 
 const PceOpTableType PceOpTable = kOpTable;
@@ -279,3 +303,12 @@ const std::array<PceHandler, 256> PceOpHandlers = [] {
   for (int opcode = 0; opcode < 256; ++opcode) handlers[opcode] = kOpTable[opcode].handler;
   return handlers;
 }();
+
+const uint8_t* PceRunUntilLimit(const uint8_t* at) {
+  PceRegs r;
+  PceCopyRegs(r, PceCpu);
+  do at = PceDispatch(std::make_integer_sequence<int, 256>(), *at, at, r);
+  while (at < r.runLimit);
+  PceCopyRegs(PceCpu, r);
+  return at;
+}

@@ -1,7 +1,8 @@
-// The run loop keeps the instruction position as a pointer into page storage: it must end in the
-// same machine state as single steps from PC, across page ends, a TAM that remaps the running
-// page, cross-page branches and interrupts. A jump onto itself is charged up to the slice end at
-// once.
+// The run loop keeps the instruction position as a pointer into page storage and the registers in
+// locals, and hands every instruction that calls out of the processor back to run on the record:
+// it must end in the same machine state as single steps from PC, across page ends, a TAM that
+// remaps the running page, cross-page branches, interrupts and each kind of handed-over
+// instruction. A jump onto itself is charged up to the slice end at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,6 +52,33 @@ std::vector<uint8_t> PageWalkCard() {
   return card;
 }
 
+// One bank. The loop runs one instruction of each kind the run loop hands over: a
+// read-modify-write whose read works and whose write leaves memory (a card bank), reads from the
+// I/O page by LDA and TST, a write to the I/O page by INC, ST0, SET with a T-mode ORA, and a block
+// move. After the ROR the status byte is added into zero page, so flags changed by a first try of
+// the instruction would show.
+std::vector<uint8_t> HandOverCard() {
+  std::vector<uint8_t> card(kPceBankSize, 0xEA);
+  Put(card, 0x0100, {0x38,                     // E100 SEC
+                     0x6E, 0x00, 0xE3,         // E101 ROR $E300: reads 0, writes the card bank
+                     0x08, 0x68,               // E104 PHP; PLA
+                     0x18, 0x65, 0x11,         // E106 CLC; ADC $11
+                     0x85, 0x11,               // E109 STA $11
+                     0xAD, 0x00, 0x0C,         // E10B LDA $0C00: timer counter
+                     0x85, 0x12,               // E10E STA $12
+                     0xEE, 0x00, 0x0C,         // E110 INC $0C00: timer reload
+                     0x93, 0x40, 0x02, 0x14,   // E113 TST #$40, $1402: interrupt mask
+                     0x03, 0x05,               // E117 ST0 #5
+                     0xA2, 0x13,               // E119 LDX #$13
+                     0xF4, 0x09, 0x0F,         // E11B SET; ORA #$0F: zero page $13
+                     0x73, 0x01, 0xE3, 0x18, 0x20, 0x04, 0x00,  // E11E TII $E301, $2018, 4
+                     0xE6, 0x10,               // E125 INC $10
+                     0x4C, 0x00, 0xE1});       // E127 JMP $E100
+  Put(card, 0x0300, {0x00, 0x11, 0x22, 0x33, 0x44});
+  Put(card, 0x1FFE, {0x00, 0xE1});
+  return card;
+}
+
 struct MachineState {
   uint8_t a, x, y, s, status;
   uint16_t pc;
@@ -77,29 +105,44 @@ class RunLoop : public testing::Test {
     FrameSkip = savedSkip_;
     EmuRequest = kRequestNone;
   }
+
+  // Runs the card to the frame hook with the run loop, then again from the start in single
+  // steps; both must end in the same state.
+  void ExpectRunMatchesSteps(const char* name, const std::vector<uint8_t>& card) {
+    EXPECT_EQ(PceLoadCard(name, card), 0);
+    EmuRequest = kRequestNone;
+    PceRun();
+    MachineState run = Take();
+    EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
+
+    EXPECT_EQ(PceLoadCard(name, card), 0);
+    PceCpu.CycleBudget = PceCpu.SliceCycles;
+    do {
+      while (PceCpu.CycleBudget >= 0) PceCpuStep();
+      PceCpuSliceEnd();
+    } while (PceVdc.LineCounter != kPceFrameHookLine);
+    EXPECT_TRUE(Take() == run);
+  }
+
   int32_t savedSkip_ = 0;
 };
 
 TEST_F(RunLoop, EndsWhereSingleStepsEnd) {
-  ASSERT_EQ(PceLoadCard("walk.pce", PageWalkCard()), 0);
-  EmuRequest = kRequestNone;
-  PceRun();
-  MachineState run = Take();
-  EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
+  ExpectRunMatchesSteps("walk.pce", PageWalkCard());
   // Every path ran: the page end, the remapped page, the backward branch, the interrupt.
   EXPECT_GT(PceZp(0x10), 1);
   EXPECT_GT(PceZp(0x11), 1);
   EXPECT_GT(PceZp(0x13), 1);
   EXPECT_GT(PceZp(0x15), 0);
   EXPECT_GT(PceZp(0x12), 10);
+}
 
-  ASSERT_EQ(PceLoadCard("walk.pce", PageWalkCard()), 0);
-  PceCpu.CycleBudget = PceCpu.SliceCycles;
-  do {
-    while (PceCpu.CycleBudget >= 0) PceCpuStep();
-    PceCpuSliceEnd();
-  } while (PceVdc.LineCounter != kPceFrameHookLine);
-  EXPECT_TRUE(Take() == run);
+TEST_F(RunLoop, HandedOverInstructionsEndWhereSingleStepsEnd) {
+  ExpectRunMatchesSteps("handover.pce", HandOverCard());
+  EXPECT_GT(PceZp(0x10), 10);  // the loop went round many times
+  EXPECT_EQ(PceZp(0x13) & 0x0F, 0x0F);
+  EXPECT_EQ(PceZp(0x18), 0x11);
+  EXPECT_EQ(PceZp(0x1B), 0x44);
 }
 
 // The program maps bank 1, which holds nothing but CSH (0 cycles), onto every page, its own
