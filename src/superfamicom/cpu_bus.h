@@ -39,30 +39,49 @@ extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
 [[gnu::cold]] uint16_t SfcBusIoRead16(uint32_t address);
 [[gnu::cold]] void SfcBusIoWrite16(uint32_t address, uint16_t value);
 
-[[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address) {
+// What happens around a call to the I/O side: nothing here; the processor hands its registers
+// over first (cpu_core.h).
+struct SfcPlainIoCall {
+  [[gnu::always_inline]] void Before() const {}
+};
+
+template <typename IoCall = SfcPlainIoCall>
+[[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address, IoCall ioCall = {}) {
   const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] return SfcBusIoRead8(address);
+  if (storage == nullptr) [[unlikely]] {
+    ioCall.Before();
+    return SfcBusIoRead8(address);
+  }
   return storage[address & kSfcPageMask];
 }
 
-[[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value) {
+template <typename IoCall = SfcPlainIoCall>
+[[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value,
+                                             IoCall ioCall = {}) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t kind = SfcPageType[page];
   if (kind == kSfcPageRam) [[likely]] {
     SfcPageData[page][address & kSfcPageMask] = value;
   } else if (kind == kSfcPageIo) {
+    ioCall.Before();
     SfcBusIoWrite8(address, value);
   }
 }
 
-[[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address) {
+template <typename IoCall = SfcPlainIoCall>
+[[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address, IoCall ioCall = {}) {
   const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] return SfcBusIoRead16(address);
+  if (storage == nullptr) [[unlikely]] {
+    ioCall.Before();
+    return SfcBusIoRead16(address);
+  }
   const uint8_t* at = storage + (address & kSfcPageMask);
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-[[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value) {
+template <typename IoCall = SfcPlainIoCall>
+[[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value,
+                                              IoCall ioCall = {}) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t kind = SfcPageType[page];
   if (kind == kSfcPageRam) [[likely]] {
@@ -70,6 +89,7 @@ extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
   } else if (kind == kSfcPageIo) {
+    ioCall.Before();
     SfcBusIoWrite16(address, value);
   }
 }

@@ -103,49 +103,28 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
 
 // ---- Data accesses: the page-table rules of cpu_bus.h, publishing the registers before I/O ----
 
+// The bus's I/O call as the processor makes it.
+struct SfcCpuIoCall {
+  const SfcCpuCore& cpu;
+  [[gnu::always_inline]] void Before() const { SfcCpuPublish(cpu); }
+};
+
 [[gnu::always_inline]] inline uint8_t SfcCpuRead8(const SfcCpuCore& cpu, uint32_t address) {
-  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] {
-    SfcCpuPublish(cpu);
-    return SfcBusIoRead8(address);
-  }
-  return storage[address & kSfcPageMask];
+  return SfcRead8(address, SfcCpuIoCall{cpu});
 }
 
 [[gnu::always_inline]] inline void SfcCpuWrite8(const SfcCpuCore& cpu, uint32_t address,
                                                 uint8_t value) {
-  uint32_t page = address >> kSfcPageShift;
-  uint8_t kind = SfcPageType[page];
-  if (kind == kSfcPageRam) [[likely]] {
-    SfcPageData[page][address & kSfcPageMask] = value;
-  } else if (kind == kSfcPageIo) {
-    SfcCpuPublish(cpu);
-    SfcBusIoWrite8(address, value);
-  }
+  SfcWrite8(address, value, SfcCpuIoCall{cpu});
 }
 
 [[gnu::always_inline]] inline uint16_t SfcCpuRead16(const SfcCpuCore& cpu, uint32_t address) {
-  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] {
-    SfcCpuPublish(cpu);
-    return SfcBusIoRead16(address);
-  }
-  const uint8_t* at = storage + (address & kSfcPageMask);
-  return static_cast<uint16_t>(at[0] | (at[1] << 8));
+  return SfcRead16(address, SfcCpuIoCall{cpu});
 }
 
 [[gnu::always_inline]] inline void SfcCpuWrite16(const SfcCpuCore& cpu, uint32_t address,
                                                  uint16_t value) {
-  uint32_t page = address >> kSfcPageShift;
-  uint8_t kind = SfcPageType[page];
-  if (kind == kSfcPageRam) [[likely]] {
-    uint8_t* at = SfcPageData[page] + (address & kSfcPageMask);
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-  } else if (kind == kSfcPageIo) {
-    SfcCpuPublish(cpu);
-    SfcBusIoWrite16(address, value);
-  }
+  SfcWrite16(address, value, SfcCpuIoCall{cpu});
 }
 
 template <SfcWidth W>
