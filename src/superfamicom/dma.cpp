@@ -50,6 +50,12 @@ uint32_t SfcReplaceByte(uint32_t word, int byte, uint8_t value) {
   return (word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
 }
 
+// A transfer into the I/O page can write a channel's count register, which starts a transfer
+// inside the running one, and so on until the stack runs out. The memory side of a real
+// transfer cannot reach the DMA registers, so a start from inside a transfer is ignored: the
+// count byte is still stored, nothing more happens.
+bool transferring = false;
+
 }  // namespace
 
 void SfcDmaReset() {
@@ -112,6 +118,8 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
 }
 
 void SfcDmaRun(int n) {
+  if (transferring) return;
+  transferring = true;
   SfcDmaChannel& channel = SfcDma[n];
   uint32_t count = channel.DAS == 0 ? 0x10000u : channel.DAS;
   uint32_t step = 1;
@@ -134,4 +142,5 @@ void SfcDmaRun(int n) {
       channel.A1T = (channel.A1T + step) & kSfcAddressMask;
     }
   }
+  transferring = false;
 }

@@ -117,6 +117,19 @@ TEST_F(SfcDmaTest, RegisterToMemoryAndTheEnableRegister) {
   EXPECT_EQ(SfcIoRead(0x420B), 0xFF);
 }
 
+// Register to memory onto the channel's own count register: each high-byte write would start
+// the transfer again inside itself, without end.
+TEST_F(SfcDmaTest, ATransferOntoACountRegisterStartsNoTransferInsideItself) {
+  SfcIoWrite(0x2180, 0x03);  // a plain byte
+  Start(1, 0x80, 0x80, 0x004315, 4);
+  EXPECT_EQ(SfcDma[1].A1T, 0x004319u);
+  EXPECT_EQ(SfcDma[1].DAS, 0x0303);
+  EXPECT_EQ(SfcIoRead(0x4317), 0x03);
+  // Later transfers still run.
+  Start(1, 0x80, 0x80, 0x7E5000, 2);
+  EXPECT_EQ(SfcRead8(0x7E5001), 0x03);
+}
+
 TEST_F(SfcDmaTest, ChannelRegistersReadBack) {
   SfcIoWrite(0x437A, 0x12);
   SfcIoWrite(0x437B, 0x34);
