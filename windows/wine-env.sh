@@ -54,6 +54,10 @@ kivo_wine_env() {
   fi
   mkdir -p "$(dirname "$kivo_wine_prefix")"
   export WINEPREFIX="$kivo_wine_prefix" WINEARCH=win32 WINEDEBUG=-all
+  # Under qemu one of Wine's own service processes now and then crashes while Wine starts up.
+  # Wine's automatic debugger would then wait for a user forever and hang the test; without it
+  # the crashed process just ends. A crash of a test program still fails through its exit code.
+  export WINEDLLOVERRIDES="winedbg.exe=d"
   unset DISPLAY WAYLAND_DISPLAY
   if [ -e "$kivo_wine_binfmt" ]; then
     export QEMU_CPU=max
