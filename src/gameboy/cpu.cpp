@@ -179,7 +179,8 @@ void GbCpuFetchLocate(uint16_t pc) {
 void GbCpuExecuteOne() {
   uint16_t pc = GbCpu.PC;
   GbCpuFetchLocate(pc);
-  if (pc > kIoFirst - kLongestInstruction || (pc & (kPageSize - 1)) > kPageSize - kLongestInstruction) {
+  bool pastPageEnd = (pc & (kPageSize - 1)) > kPageSize - kLongestInstruction;
+  if (pc > kIoFirst - kLongestInstruction || pastPageEnd) {
     for (int i = 0; i < kLongestInstruction; ++i) {
       gGathered[pc + i] = GbBusRead(static_cast<uint16_t>(pc + i));
     }

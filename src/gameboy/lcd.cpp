@@ -233,8 +233,9 @@ int32_t GbLcdQuietTicks(int32_t most) {
 }
 
 // Quiet ticks never cross into or out of the vertical blank, nor into a new frame (line 0
-// and line 144 have eventful first ticks), and every line does the same at the same ticks: the registers end as the last line start, LYC
-// comparison, drawing start and HBlank start among the skipped ticks left them.
+// and line 144 have eventful first ticks), and every line does the same at the same ticks:
+// the registers end as the last line start, LYC comparison, drawing start and HBlank start
+// among the skipped ticks left them.
 void GbLcdSkip(int32_t ticks) {
   int32_t ly = Reg(kGbLy);
   int32_t firstTick = GbLineTick;
@@ -261,9 +262,10 @@ void GbLcdSkip(int32_t ticks) {
   if (passed(4)) GbLatchedLine = lastLine(4);
   // The last mode switch at or before the last tick, if the skipped ticks passed it.
   int32_t modeTick = lastTick >= 7 ? 7 : lastTick >= 4 ? 4 : 0;
-  if (passed(modeTick)) SetMode(modeTick == 7 ? kModeHBlank : modeTick == 4 ? kModeDrawing : kModeOam);
+  if (passed(modeTick)) {
+    SetMode(modeTick == 7 ? kModeHBlank : modeTick == 4 ? kModeDrawing : kModeOam);
+  }
 }
-
 
 uint8_t GbLcdEventRequests() {
   uint8_t raised = EventTick() != 0 ? kGbIrqLcdStat : 0;
