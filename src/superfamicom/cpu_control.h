@@ -37,8 +37,7 @@
   SfcPush8(cpu, SfcPackStatus(cpu));
   cpu.d = 0;
   cpu.i = 1;
-  cpu.PC = SfcCpuRead16(cpu, vector);
-  SfcSetProgramBank(cpu, 0);
+  SfcJumpLong(cpu, 0, SfcCpuRead16(cpu, vector));
 }
 
 // REP, SEP, PLP and RTI may change the widths: the loop must pick its table again.
@@ -54,84 +53,80 @@
 [[gnu::always_inline]] inline void SfcOpBrk(SfcCpuCore& cpu) {
   // In emulation mode the pushed bit 4 is the break bit.
   if (cpu.e != 0) cpu.x = 1;
-  SfcEnterInterrupt(cpu, static_cast<uint16_t>(cpu.PC + 1), kSfcVectorBrk);
+  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorBrk);
 }
 
 [[gnu::always_inline]] inline void SfcOpCop(SfcCpuCore& cpu) {
-  SfcEnterInterrupt(cpu, static_cast<uint16_t>(cpu.PC + 1), kSfcVectorCop);
+  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorCop);
 }
 
 [[gnu::always_inline]] inline void SfcOpRti(SfcCpuCore& cpu) {
   SfcLoadStatus(cpu, SfcPull8(cpu));
-  cpu.PC = SfcPull16(cpu);
-  SfcSetProgramBank(cpu, SfcPull8(cpu));
+  uint16_t pc = SfcPull16(cpu);
+  SfcJumpLong(cpu, SfcPull8(cpu), pc);
 }
 
 [[gnu::always_inline]] inline void SfcOpRts(SfcCpuCore& cpu) {
-  cpu.PC = static_cast<uint16_t>(SfcPull16(cpu) + 1);
+  SfcJump(cpu, static_cast<uint16_t>(SfcPull16(cpu) + 1));
 }
 
 [[gnu::always_inline]] inline void SfcOpRtl(SfcCpuCore& cpu) {
-  cpu.PC = static_cast<uint16_t>(SfcPull16(cpu) + 1);
-  SfcSetProgramBank(cpu, SfcPull8(cpu));
+  auto pc = static_cast<uint16_t>(SfcPull16(cpu) + 1);
+  SfcJumpLong(cpu, SfcPull8(cpu), pc);
 }
 
 // The absolute jumps charge one cycle more than their table entry.
 [[gnu::always_inline]] inline void SfcOpJmpAbs(SfcCpuCore& cpu) {
-  cpu.PC = SfcFetch16(cpu);
+  SfcJump(cpu, SfcFetch16(cpu));
   cpu.cyclesLeft -= 1;
 }
 
 [[gnu::always_inline]] inline void SfcOpJmpLong(SfcCpuCore& cpu) {
   uint32_t target = SfcFetch24(cpu);
-  cpu.PC = static_cast<uint16_t>(target);
-  SfcSetProgramBank(cpu, target >> 16);
+  SfcJumpLong(cpu, target >> 16, static_cast<uint16_t>(target));
 }
 
 // JMP (abs) reads its pointer from bank 0.
 [[gnu::always_inline]] inline void SfcOpJmpInd(SfcCpuCore& cpu) {
-  cpu.PC = SfcCpuRead16(cpu, SfcFetch16(cpu));
+  SfcJump(cpu, SfcCpuRead16(cpu, SfcFetch16(cpu)));
   cpu.cyclesLeft -= 1;
 }
 
 // The (abs,X) forms read their pointer from the program bank.
 [[gnu::always_inline]] inline void SfcOpJmpIndX(SfcCpuCore& cpu) {
   uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
-  cpu.PC = SfcCpuRead16(cpu, cpu.PBR | pointer);
+  SfcJump(cpu, SfcCpuRead16(cpu, cpu.PBR | pointer));
   cpu.cyclesLeft -= 1;
 }
 
 [[gnu::always_inline]] inline void SfcOpJmpIndLong(SfcCpuCore& cpu) {
   uint16_t pointer = SfcFetch16(cpu);
   uint16_t target = SfcCpuRead16(cpu, pointer);
-  SfcSetProgramBank(cpu, SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2)));
-  cpu.PC = target;
+  SfcJumpLong(cpu, SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2)), target);
 }
 
 // Calls push the address of their last operand byte; the returns add 1.
 [[gnu::always_inline]] inline void SfcOpJsrAbs(SfcCpuCore& cpu) {
   uint16_t target = SfcFetch16(cpu);
-  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC - 1));
-  cpu.PC = target;
+  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
+  SfcJump(cpu, target);
 }
 
 [[gnu::always_inline]] inline void SfcOpJsrIndX(SfcCpuCore& cpu) {
   uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
-  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC - 1));
-  cpu.PC = SfcCpuRead16(cpu, cpu.PBR | pointer);
+  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
+  SfcJump(cpu, SfcCpuRead16(cpu, cpu.PBR | pointer));
 }
 
 [[gnu::always_inline]] inline void SfcOpJsl(SfcCpuCore& cpu) {
   uint32_t target = SfcFetch24(cpu);
   SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
-  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC - 1));
-  cpu.PC = static_cast<uint16_t>(target);
-  SfcSetProgramBank(cpu, target >> 16);
+  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
+  SfcJumpLong(cpu, target >> 16, static_cast<uint16_t>(target));
 }
 
 [[gnu::always_inline]] inline void SfcOpBrl(SfcCpuCore& cpu) {
-  uint16_t offset = SfcFetch16(cpu);
-  cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
+  SfcJumpRelative(cpu, static_cast<int16_t>(SfcFetch16(cpu)));
   cpu.cyclesLeft -= 1;
 }
 
@@ -143,7 +138,7 @@
 
 [[gnu::always_inline]] inline void SfcOpPer(SfcCpuCore& cpu) {
   uint16_t offset = SfcFetch16(cpu);
-  SfcPush16(cpu, static_cast<uint16_t>(cpu.PC + offset));
+  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) + offset));
 }
 
 [[gnu::always_inline]] inline void SfcOpPhk(SfcCpuCore& cpu) {
@@ -193,7 +188,7 @@
 
 // WAI stays on its own opcode and gives up the rest of the slice; interrupt entry steps past it.
 [[gnu::always_inline]] inline void SfcOpWai(SfcCpuCore& cpu) {
-  cpu.PC = static_cast<uint16_t>(cpu.PC - 1);
+  SfcJumpRelative(cpu, -1);
   cpu.cyclesLeft = 0;
   SfcCpuLeaveLoop(cpu, SfcCpuWaiting);
 }

@@ -12,23 +12,27 @@
 // the code page. The run loop keeps it in a local variable that never escapes, so the compiler
 // holds the registers in host registers; as globals they would be stored and reloaded around
 // every memory write (a byte store may alias any global) and every call.
+//
+// While instructions run from the window, PC is kept as `at`, the host address of the next
+// byte to fetch, and the PC field is stale: SfcPc works it out when a handler needs it. The run
+// loop goes on while `at` is below `runLimit`: the last position from which a whole instruction
+// (four bytes at most) lies in the window's page while the slice has cycles left, the window's
+// start (below every position in it) once it has none. So one comparison per instruction covers
+// the page end and the slice end; jumps below the window's start look the window up again
+// themselves.
 struct SfcCpuCore : SfcCpuState {
   int32_t cyclesLeft;
-  // The code window: the program-bank offset of the 8 KB RAM or ROM page that holds PC, and
-  // that page's storage. An instruction whose four possible bytes lie inside it is read with
-  // one load, without a page look-up.
-  uint32_t codeStart;
-  const uint8_t* code;
-  // Set when the instruction came from the window in one read: it waits in `operand`, the next
-  // operand byte in bits 8-15. Clear for the rare instruction that runs across a page end or on an
-  // I/O page: it fetches its operands byte by byte through the page tables. The flag is a
-  // constant in each copy of the dispatch, so neither copy tests it at run time.
-  bool prefetched;
-  uint32_t operand;
+  const uint8_t* at;
+  const uint8_t* runLimit;
+  const uint8_t* codeStart;  // the window page's storage
+  const uint8_t* codeEnd;    // one past the last whole-instruction position in it
+  uintptr_t codeOrigin;      // the storage address of the program-bank offset 0
+  // Set when instructions run from the window. Clear for the rare instruction that runs across
+  // a page end or on an I/O page: it fetches its operands byte by byte through the page tables,
+  // with PC in its field. The flag is a constant in each copy of the dispatch, so neither copy
+  // tests it at run time.
+  bool windowed;
 };
-
-// A window start no 16-bit PC lies behind: the next fetch looks the page up again.
-constexpr uint32_t kSfcNoCodeWindow = 0x80000000;
 
 enum class SfcWidth { Byte, Word };
 
@@ -63,19 +67,96 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
   to.e = from.e;
 }
 
-// Fills the working copy from SfcCpu, with no code window yet.
-[[gnu::always_inline]] inline void SfcCpuReload(SfcCpuCore& cpu, bool prefetched) {
-  SfcCpuCopyRegisters(cpu, SfcCpu);
-  cpu.cyclesLeft = SfcCyclesLeft;
-  cpu.codeStart = kSfcNoCodeWindow;
-  cpu.code = nullptr;
-  cpu.prefetched = prefetched;
-  cpu.operand = 0;
+// ---- The code window ---------------------------------------------------------------------------
+
+// The offset in the window's page of the last position from which a whole instruction (four
+// bytes at most) can be read.
+constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
+
+// PC as the handlers see it: the field while fetching byte by byte, else worked out from `at`.
+[[gnu::always_inline]] inline uint16_t SfcPc(const SfcCpuCore& cpu) {
+  if (!cpu.windowed) return cpu.PC;
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cpu.at) - cpu.codeOrigin);
 }
 
-[[gnu::always_inline]] inline SfcCpuCore SfcCpuEnter(bool prefetched) {
+// The run loop stops before the next instruction once the slice has no cycles left.
+[[gnu::always_inline]] inline void SfcSetRunLimit(SfcCpuCore& cpu) {
+  cpu.runLimit = cpu.cyclesLeft >= 0 ? cpu.codeEnd : cpu.codeStart;
+}
+
+// Points the window at the page of `pc` in the program bank. An I/O page has no storage and
+// gives an empty window: its start and end are `at` itself, so the run loop stops at once and
+// SfcPc still works.
+[[gnu::always_inline]] inline void SfcCodeWindowAt(SfcCpuCore& cpu, uint16_t pc) {
+  const uint8_t* storage = SfcPageData[(cpu.PBR | pc) >> kSfcPageShift];
+  uint32_t offset = pc & kSfcPageMask;
+  if (storage != nullptr) [[likely]] {
+    cpu.codeStart = storage;
+    cpu.codeEnd = storage + kSfcLastWindowed + 1;
+    cpu.at = storage + offset;
+  } else {
+    static const uint8_t noStorage = 0;
+    cpu.at = cpu.codeStart = cpu.codeEnd = &noStorage;
+  }
+  cpu.codeOrigin = reinterpret_cast<uintptr_t>(cpu.at) - pc;
+  SfcSetRunLimit(cpu);
+}
+
+// Sets PC within the program bank. While the target lies in the window only `at` moves; a target
+// above it stops the run loop, which looks the window up again; a target below it does so here.
+[[gnu::always_inline]] inline void SfcJump(SfcCpuCore& cpu, uint16_t pc) {
+  if (!cpu.windowed) {
+    cpu.PC = pc;
+    return;
+  }
+  cpu.at = reinterpret_cast<const uint8_t*>(cpu.codeOrigin + pc);
+  if (cpu.at < cpu.codeStart) [[unlikely]] SfcCodeWindowAt(cpu, pc);
+}
+
+// Moves PC by `offset`, wrapping within the program bank.
+[[gnu::always_inline]] inline void SfcJumpRelative(SfcCpuCore& cpu, int32_t offset) {
+  if (!cpu.windowed) {
+    cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
+    return;
+  }
+  // Integer arithmetic: the target may lie outside the window's storage, and a pointer is
+  // only formed for it once the window has been checked.
+  uintptr_t target = reinterpret_cast<uintptr_t>(cpu.at) + static_cast<uintptr_t>(offset);
+  if (target < reinterpret_cast<uintptr_t>(cpu.codeStart)) [[unlikely]] {
+    SfcCodeWindowAt(cpu, static_cast<uint16_t>(target - cpu.codeOrigin));
+  } else {
+    cpu.at = reinterpret_cast<const uint8_t*>(target);
+  }
+}
+
+// Every change of PBR moves the code elsewhere and goes through here, with the new PC.
+[[gnu::always_inline]] inline void SfcJumpLong(SfcCpuCore& cpu, uint32_t bank, uint16_t pc) {
+  cpu.PBR = bank << 16;
+  if (cpu.windowed) {
+    SfcCodeWindowAt(cpu, pc);
+  } else {
+    cpu.PC = pc;
+  }
+}
+
+// ---- Entering and leaving the working copy ---------------------------------------------------
+
+// Fills the working copy from SfcCpu; a windowed copy also gets its window on PC.
+[[gnu::always_inline]] inline void SfcCpuReload(SfcCpuCore& cpu, bool windowed) {
+  SfcCpuCopyRegisters(cpu, SfcCpu);
+  cpu.cyclesLeft = SfcCyclesLeft;
+  cpu.windowed = windowed;
+  if (windowed) {
+    SfcCodeWindowAt(cpu, cpu.PC);
+  } else {
+    cpu.at = cpu.runLimit = cpu.codeStart = cpu.codeEnd = nullptr;
+    cpu.codeOrigin = 0;
+  }
+}
+
+[[gnu::always_inline]] inline SfcCpuCore SfcCpuEnter(bool windowed) {
   SfcCpuCore cpu;
-  SfcCpuReload(cpu, prefetched);
+  SfcCpuReload(cpu, windowed);
   return cpu;
 }
 
@@ -91,6 +172,7 @@ constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
 
 [[gnu::always_inline]] inline void SfcCpuLeave(const SfcCpuCore& cpu) {
   SfcCpuCopyRegisters(SfcCpu, cpu);
+  SfcCpu.PC = SfcPc(cpu);
   SfcCyclesLeft = cpu.cyclesLeft;
 }
 
@@ -148,65 +230,17 @@ template <SfcWidth W>
 
 // ---- Instruction and operand fetches -----------------------------------------------------------
 
-// Points the window at the page of PC; an I/O page has no storage and gets no window.
-[[gnu::always_inline]] inline void SfcCodeWindowAtPc(SfcCpuCore& cpu) {
-  cpu.code = SfcPageData[(cpu.PBR | cpu.PC) >> kSfcPageShift];
-  cpu.codeStart = cpu.code != nullptr ? (cpu.PC & ~kSfcPageMask) : kSfcNoCodeWindow;
-}
-
-// The offset of PC in the window when the four bytes from PC (the longest instruction) lie
-// inside it, else more than kSfcLastPrefetch.
-constexpr uint32_t kSfcLastPrefetch = kSfcPageSize - 4;
-
-[[gnu::always_inline]] inline uint32_t SfcPrefetchOffset(SfcCpuCore& cpu) {
-  uint32_t offset = cpu.PC - cpu.codeStart;
-  if (offset > kSfcLastPrefetch) [[unlikely]] {
-    SfcCodeWindowAtPc(cpu);
-    offset = cpu.PC - cpu.codeStart;
-  }
-  return offset;
-}
-
-// Reads the opcode and keeps the three bytes after it as operand bytes.
-[[gnu::always_inline]] inline uint8_t SfcPrefetchInstruction(SfcCpuCore& cpu, uint32_t offset) {
-  // Written as a whole little-endian word so that the compiler makes it one load.
-  const uint8_t* at = cpu.code + offset;
-  uint32_t word = static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-                  (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-  // Kept whole: shifting out the opcode here would cost every instruction, while a handler
-  // picks its first operand byte from bits 8-15 for free.
-  cpu.operand = word;
-  cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
-  return static_cast<uint8_t>(word);
-}
-
-// PBR changes move the code elsewhere: every write of it goes through here.
-[[gnu::always_inline]] inline void SfcSetProgramBank(SfcCpuCore& cpu, uint32_t bank) {
-  cpu.PBR = bank << 16;
-  cpu.codeStart = kSfcNoCodeWindow;
-}
-
-// Without the prefetch, operands are read byte by byte, wrapping within the program bank.
+// From the window, operands are read straight behind the opcode; without it byte by byte through
+// the page tables, wrapping within the program bank.
 [[gnu::always_inline]] inline uint8_t SfcFetch8(SfcCpuCore& cpu) {
-  uint8_t value;
-  if (cpu.prefetched) {
-    value = static_cast<uint8_t>(cpu.operand >> 8);
-    cpu.operand >>= 8;
-  } else {
-    value = SfcCpuRead8(cpu, cpu.PBR | cpu.PC);
-  }
+  if (cpu.windowed) return *cpu.at++;
+  uint8_t value = SfcCpuRead8(cpu, cpu.PBR | cpu.PC);
   cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
   return value;
 }
 
 // Address operands: low byte first.
 [[gnu::always_inline]] inline uint16_t SfcFetch16(SfcCpuCore& cpu) {
-  if (cpu.prefetched) {
-    auto value = static_cast<uint16_t>(cpu.operand >> 8);
-    cpu.operand >>= 16;
-    cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
-    return value;
-  }
   uint16_t low = SfcFetch8(cpu);
   return static_cast<uint16_t>(low | (SfcFetch8(cpu) << 8));
 }
@@ -216,14 +250,14 @@ constexpr uint32_t kSfcLastPrefetch = kSfcPageSize - 4;
   return low | (static_cast<uint32_t>(SfcFetch8(cpu)) << 16);
 }
 
-// An immediate operand is data: without the prefetch a 16-bit one follows the data-read rules
+// An immediate operand is data: outside the window a 16-bit one follows the data-read rules
 // (high byte first on an I/O page, the storage's next byte at a page end).
 template <SfcWidth W>
 [[gnu::always_inline]] inline uint32_t SfcFetchImmediate(SfcCpuCore& cpu) {
   if constexpr (W == SfcWidth::Byte) {
     return SfcFetch8(cpu);
   } else {
-    if (cpu.prefetched) return SfcFetch16(cpu);
+    if (cpu.windowed) return SfcFetch16(cpu);
     uint16_t value = SfcCpuRead16(cpu, cpu.PBR | cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
     return value;

@@ -338,7 +338,7 @@ template <SfcCondition Condition, bool Wanted>
 [[gnu::always_inline]] inline void SfcOpBranch(SfcCpuCore& cpu) {
   auto offset = static_cast<int8_t>(SfcFetch8(cpu));
   if (Condition(cpu) == Wanted) {
-    cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
+    SfcJumpRelative(cpu, offset);
     cpu.cyclesLeft -= 1;
   }
 }
@@ -359,5 +359,5 @@ template <SfcWidth X, int Step>
   cpu.X = static_cast<uint16_t>((cpu.X + Step) & kSfcMask<X>);
   cpu.Y = static_cast<uint16_t>((cpu.Y + Step) & kSfcMask<X>);
   cpu.A = static_cast<uint16_t>(cpu.A - 1);
-  if (cpu.A != 0xFFFF) cpu.PC = static_cast<uint16_t>(cpu.PC - 3);
+  if (cpu.A != 0xFFFF) SfcJumpRelative(cpu, -3);
 }

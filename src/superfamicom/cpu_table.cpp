@@ -242,12 +242,14 @@ static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &
               "all four tables charge the same cycles");
 
 // One row as a case of the dispatch: the handler is a constant, so it is inlined, and its
-// cycles are charged as a constant before it runs.
+// cycles are charged as a constant before it runs. The row that takes the slice's cycles below
+// zero, or leaves the loop, lowers the run limit so that the loop stops after it.
 template <SfcWidth M, SfcWidth X, std::size_t Opcode>
 [[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
   constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
   cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode];
   handler(cpu);
+  if (cpu.cyclesLeft < 0) [[unlikely]] cpu.runLimit = cpu.codeStart;
 }
 
 // A chain of comparisons of the opcode with each constant, which the compiler turns into a
@@ -268,35 +270,51 @@ template <SfcWidth M, SfcWidth X>
   SfcCpuLeave(cpu);
 }
 
+// Runs the instructions the window holds, until the slice ends, an instruction leaves the loop
+// or PC leaves the window.
 template <SfcWidth M, SfcWidth X>
-[[gnu::always_inline]] inline void SfcCpuExecute(SfcCpuCore& cpu) {
-  uint32_t offset = SfcPrefetchOffset(cpu);
-  if (offset > kSfcLastPrefetch) [[unlikely]] {
-    // The registers cross over through SfcCpu, so the working copy never leaves this function.
-    SfcCpuLeave(cpu);
-    SfcCpuStepUnwindowed<M, X>();
-    SfcCpuReload(cpu, true);
-    return;
+[[gnu::always_inline]] inline void SfcCpuRunWindow(SfcCpuCore& cpu) {
+  while (cpu.at < cpu.runLimit) {
+    uint8_t opcode = *cpu.at++;
+    SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
   }
-  uint8_t opcode = SfcPrefetchInstruction(cpu, offset);
-  SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
+}
+
+// Where the window cannot hold the next instruction: the window moves to PC's page, or else
+// the instruction runs byte by byte. The registers cross over through SfcCpu, so the working
+// copy never leaves this function.
+template <SfcWidth M, SfcWidth X>
+[[gnu::always_inline]] inline void SfcCpuOutsideWindow(SfcCpuCore& cpu) {
+  SfcCodeWindowAt(cpu, SfcPc(cpu));
+  if (cpu.at < cpu.codeEnd) return;
+  SfcCpuLeave(cpu);
+  SfcCpuStepUnwindowed<M, X>();
+  SfcCpuReload(cpu, true);
 }
 
 // The registers live in a local copy for the whole run and go back to SfcCpu at its end.
 template <SfcWidth M, SfcWidth X>
 void SfcCpuRunWidths() {
   SfcCpuCore cpu = SfcCpuEnter(true);
-  do {
-    SfcCpuExecute<M, X>(cpu);
-  } while (cpu.cyclesLeft >= 0);
+  for (;;) {
+    SfcCpuRunWindow<M, X>(cpu);
+    if (cpu.cyclesLeft < 0) break;
+    SfcCpuOutsideWindow<M, X>(cpu);
+    if (cpu.cyclesLeft < 0) break;
+  }
   SfcCpuLeave(cpu);
 }
 
 template <SfcWidth M, SfcWidth X>
 void SfcCpuStepWidths() {
   SfcCpuCore cpu = SfcCpuEnter(true);
-  SfcCpuExecute<M, X>(cpu);
-  SfcCpuLeave(cpu);
+  if (cpu.at < cpu.codeEnd) {
+    uint8_t opcode = *cpu.at++;
+    SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
+    SfcCpuLeave(cpu);
+  } else {
+    SfcCpuStepUnwindowed<M, X>();
+  }
 }
 
 }  // namespace

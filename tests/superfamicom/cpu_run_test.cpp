@@ -1,0 +1,89 @@
+// The 65816 run loop against single steps: the loop keeps PC as a position in a window on the
+// code page and only looks pages up when PC leaves it, so every way of leaving it must end where
+// the same instructions, stepped one at a time, end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "superfamicom/cpu.h"
+#include "superfamicom/cpu_bus_fixture.h"
+#include "superfamicom/cpu_table.h"
+
+namespace {
+
+class SfcRunLoopTest : public SfcCpuBusTest {
+ protected:
+  // A program in emulation mode that leaves the window in every way there is: a branch below the
+  // page start, a jump above it, instructions in a page's last three bytes (too short for a
+  // window read) running on into the next page, a call and return across pages, a long jump to
+  // another bank and a block move repeating at a page start; then it spins on a branch.
+  void LoadProgram(int32_t cycles) {
+    SetUp();
+    Poke(0x008000, {0xE8,                     // INX
+                    0xE0, 0x05,               // CPX #$05
+                    0xD0, 0xF5,               // BNE $7FFA
+                    0x4C, 0xFD, 0x9F});       // JMP $9FFD
+    Poke(0x007FFA, {0xC8,                     // INY
+                    0x4C, 0x00, 0x80});       // JMP $8000
+    Poke(0x009FFD, {0xA9, 0x42,               // LDA #$42
+                    0xC8,                     // INY
+                    0x20, 0x10, 0xC0,         // JSR $C010
+                    0x5C, 0x00, 0x80, 0x01});  // JML $018000
+    Poke(0x00C010, {0xA9, 0x02,               // LDA #$02
+                    0x60});                   // RTS
+    Poke(0x018000, {0x54, 0x00, 0x00,         // MVN $00,$00: three bytes from X to Y
+                    0x80, 0xFE});             // BRA *
+    Poke(0x000005, {0x11, 0x22, 0x33, 0x44});
+    SfcCpu.PC = 0x8000;
+    SfcCpu.S = 0x01FF;
+    SfcCpu.Y = 4;
+    SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
+    SfcCpu.z = 1;
+    SfcCyclesLeft = cycles;
+  }
+
+  struct Outcome {
+    SfcCpuState cpu;
+    int32_t cyclesLeft;
+    std::vector<uint8_t> memory;
+  };
+
+  Outcome Result() const { return {SfcCpu, SfcCyclesLeft, memory_}; }
+};
+
+void ExpectSameRegisters(const SfcCpuState& run, const SfcCpuState& step) {
+  EXPECT_EQ(run.A, step.A);
+  EXPECT_EQ(run.X, step.X);
+  EXPECT_EQ(run.Y, step.Y);
+  EXPECT_EQ(run.S, step.S);
+  EXPECT_EQ(run.PC, step.PC);
+  EXPECT_EQ(run.PBR, step.PBR);
+  EXPECT_EQ(run.DBR, step.DBR);
+  EXPECT_EQ(run.z, step.z);
+  EXPECT_EQ(run.c, step.c);
+}
+
+TEST_F(SfcRunLoopTest, RunEndsWhereSingleStepsEndForEverySliceLength) {
+  for (int32_t cycles = 0; cycles < 260; ++cycles) {
+    SCOPED_TRACE(cycles);
+    LoadProgram(cycles);
+    SfcCpuRunners[0]();
+    Outcome run = Result();
+
+    LoadProgram(cycles);
+    while (SfcCyclesLeft >= 0) SfcCpuStep();
+    Outcome step = Result();
+
+    ExpectSameRegisters(run.cpu, step.cpu);
+    EXPECT_EQ(run.cyclesLeft, step.cyclesLeft);
+    EXPECT_EQ(run.memory, step.memory);
+  }
+  // The longest slice gets through the whole program to the final spin.
+  EXPECT_EQ(SfcCpu.PBR, 0x010000u);
+  EXPECT_EQ(SfcCpu.PC, 0x8003);
+  EXPECT_EQ(SfcCpu.A, 0xFFFF);
+  EXPECT_EQ(Peek(0x000009), 0x11);
+}
+
+}  // namespace
