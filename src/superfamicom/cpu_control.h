@@ -187,8 +187,10 @@
 }
 
 // WAI stays on its own opcode and gives up the rest of the slice; interrupt entry steps past it.
+// Its row charges `Cycles` after it, so the slice ends at exactly zero.
+template <int32_t Cycles>
 [[gnu::always_inline]] inline void SfcOpWai(SfcCpuCore& cpu) {
   SfcJumpRelative(cpu, -1);
-  cpu.cyclesLeft = 0;
+  cpu.cyclesLeft = Cycles;
   SfcCpuLeaveLoop(cpu, SfcCpuWaiting);
 }

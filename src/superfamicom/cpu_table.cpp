@@ -222,7 +222,7 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   t.Add(0xE2, SfcOpSep, 3);
   t.Add(0xFB, SfcOpXce, 2);
   t.Add(0xEB, SfcOpXba, 3);
-  t.Add(0xCB, SfcOpWai, 3);
+  t.Add(0xCB, SfcOpWai<3>, 3);
   t.Add(0xEA, SfcOpNop, 2);
   t.Add(0xDB, SfcOpNop, 3);
   t.Add(0x42, SfcOpNop, 2);
@@ -242,14 +242,16 @@ static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &
               "all four tables charge the same cycles");
 
 // One row as a case of the dispatch: the handler is a constant, so it is inlined, and its
-// cycles are charged as a constant before it runs. The row that takes the slice's cycles below
-// zero, or leaves the loop, lowers the run limit so that the loop stops after it.
+// cycles are charged as a constant after it runs, so that the subtraction's own sign tells the
+// slice end. The row that takes the slice's cycles below zero, or leaves the loop, lowers the
+// run limit so that the loop stops after it.
 template <SfcWidth M, SfcWidth X, std::size_t Opcode>
 [[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
   constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
-  cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode];
   handler(cpu);
-  if (cpu.cyclesLeft < 0) [[unlikely]] cpu.runLimit = cpu.codeStart;
+  if ((cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode]) < 0) [[unlikely]] {
+    cpu.runLimit = cpu.codeStart;
+  }
 }
 
 // A chain of comparisons of the opcode with each constant, which the compiler turns into a

@@ -13,5 +13,5 @@ using SfcCpuWidthRun = void (*)();
 // change, WAI); steppers execute one instruction.
 extern const SfcCpuWidthRun SfcCpuRunners[4];
 extern const SfcCpuWidthRun SfcCpuSteppers[4];
-// Cycles charged per opcode before its handler runs.
+// Cycles charged per opcode (a handler may add to them).
 extern const std::array<int8_t, 256> SfcCpuCycles;
