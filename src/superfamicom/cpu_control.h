@@ -133,7 +133,7 @@
 [[gnu::always_inline]] inline void SfcOpPea(SfcCpuCore& cpu) { SfcPush16(cpu, SfcFetch16(cpu)); }
 
 [[gnu::always_inline]] inline void SfcOpPei(SfcCpuCore& cpu) {
-  SfcPush16(cpu, SfcCpuRead16(cpu, SfcAddrDp(cpu)));
+  SfcPush16(cpu, SfcReadDp<SfcWidth::Word>(cpu, SfcFetch8(cpu)));
 }
 
 [[gnu::always_inline]] inline void SfcOpPer(SfcCpuCore& cpu) {

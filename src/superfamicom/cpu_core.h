@@ -27,6 +27,8 @@ struct SfcCpuCore : SfcCpuState {
   const uint8_t* codeStart;  // the window page's storage
   const uint8_t* codeEnd;    // one past the last whole-instruction position in it
   uintptr_t codeOrigin;      // the storage address of the program-bank offset 0
+  // The direct-page window (see SfcDirectPageAt): D's place in its RAM page's storage, or null.
+  uint8_t* directPage;
   // Set when instructions run from the window. Clear for the rare instruction that runs across
   // a page end or on an I/O page: it fetches its operands byte by byte through the page tables,
   // with PC in its field. The flag is a constant in each copy of the dispatch, so neither copy
@@ -42,6 +44,22 @@ template <SfcWidth W>
 constexpr uint32_t kSfcSign = W == SfcWidth::Byte ? 0x80u : 0x8000u;
 template <SfcWidth W>
 constexpr int kSfcBits = W == SfcWidth::Byte ? 8 : 16;
+
+// ---- The direct-page window ---------------------------------------------------------------------
+
+// Direct-page operands are offsets from D. While the bytes from D to the furthest one such an
+// operand reaches (offset 0xFF, and the two bytes a pointer read goes past it) lie in one RAM
+// page, `directPage` points at D in its storage and those accesses skip the page tables. Any
+// other D leaves it null, and they go through the page tables.
+constexpr uint32_t kSfcDirectReach = 0x102;
+
+// D changes only through here, or on entering the working copy.
+[[gnu::always_inline]] inline void SfcDirectPageAt(SfcCpuCore& cpu) {
+  uint32_t page = cpu.D >> kSfcPageShift;
+  uint32_t offset = cpu.D & kSfcPageMask;
+  bool inside = offset + kSfcDirectReach <= kSfcPageSize && SfcPageType[page] == kSfcPageRam;
+  cpu.directPage = inside ? SfcPageData[page] + offset : nullptr;
+}
 
 // ---- Entering and leaving the working copy ----------------------------------------------------
 
@@ -146,6 +164,7 @@ constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
   SfcCpuCopyRegisters(cpu, SfcCpu);
   cpu.cyclesLeft = SfcCyclesLeft;
   cpu.windowed = windowed;
+  SfcDirectPageAt(cpu);
   if (windowed) {
     SfcCodeWindowAt(cpu, cpu.PC);
   } else {
@@ -226,6 +245,31 @@ template <SfcWidth W>
   } else {
     SfcCpuWrite16(cpu, address, static_cast<uint16_t>(value));
   }
+}
+
+// Direct-page data at `offset` from D (at most kSfcDirectReach - 1), through the window when
+// there is one. Without it the access goes to `address`, D + offset as the caller's mode wraps it.
+template <SfcWidth W>
+[[gnu::always_inline]] inline uint32_t SfcReadDirect(const SfcCpuCore& cpu, uint32_t offset,
+                                                     uint32_t address) {
+  if (cpu.directPage != nullptr) [[likely]] {
+    const uint8_t* at = cpu.directPage + offset;
+    if constexpr (W == SfcWidth::Byte) return at[0];
+    return static_cast<uint32_t>(at[0] | (at[1] << 8));
+  }
+  return SfcReadSized<W>(cpu, address);
+}
+
+template <SfcWidth W>
+[[gnu::always_inline]] inline void SfcWriteDirect(const SfcCpuCore& cpu, uint32_t offset,
+                                                  uint32_t address, uint32_t value) {
+  if (cpu.directPage != nullptr) [[likely]] {
+    uint8_t* at = cpu.directPage + offset;
+    at[0] = static_cast<uint8_t>(value);
+    if constexpr (W == SfcWidth::Word) at[1] = static_cast<uint8_t>(value >> 8);
+    return;
+  }
+  SfcWriteSized<W>(cpu, address, value);
 }
 
 // ---- Instruction and operand fetches -----------------------------------------------------------

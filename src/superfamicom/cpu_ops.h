@@ -55,6 +55,7 @@ template <SfcWidth W, SfcReg R>
   } else {
     reg = static_cast<uint16_t>(value);
   }
+  if constexpr (R == SfcReg::D) SfcDirectPageAt(cpu);
 }
 
 [[gnu::always_inline]] inline void SfcClearIndexHighIfNarrow(SfcCpuCore& cpu) {
@@ -69,6 +70,21 @@ template <SfcWidth W, SfcReg R>
 [[gnu::always_inline]] inline uint32_t SfcAddrDp(SfcCpuCore& cpu) {
   return static_cast<uint16_t>(cpu.D + SfcFetch8(cpu));
 }
+// The access patterns below take the data of dp through the direct-page window instead.
+template <SfcMode Mode>
+constexpr bool kSfcDirectMode = false;
+template <>
+constexpr bool kSfcDirectMode<SfcAddrDp> = true;
+
+// The data of dp at `offset` from D.
+template <SfcWidth W>
+[[gnu::always_inline]] inline uint32_t SfcReadDp(SfcCpuCore& cpu, uint32_t offset) {
+  return SfcReadDirect<W>(cpu, offset, static_cast<uint16_t>(cpu.D + offset));
+}
+template <SfcWidth W>
+[[gnu::always_inline]] inline void SfcWriteDp(SfcCpuCore& cpu, uint32_t offset, uint32_t value) {
+  SfcWriteDirect<W>(cpu, offset, static_cast<uint16_t>(cpu.D + offset), value);
+}
 [[gnu::always_inline]] inline uint32_t SfcAddrDpX(SfcCpuCore& cpu) {
   return static_cast<uint16_t>(cpu.D + SfcFetch8(cpu) + cpu.X);
 }
@@ -77,9 +93,12 @@ template <SfcWidth W, SfcReg R>
 }
 
 // Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches bank 1.
+[[gnu::always_inline]] inline uint32_t SfcReadDpPointer(SfcCpuCore& cpu, uint32_t offset) {
+  return SfcReadDirect<SfcWidth::Word>(cpu, offset, static_cast<uint32_t>(cpu.D) + offset);
+}
+
 [[gnu::always_inline]] inline uint32_t SfcAddrDpInd(SfcCpuCore& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.D) + SfcFetch8(cpu);
-  return cpu.DBR | SfcCpuRead16(cpu, pointer);
+  return cpu.DBR | SfcReadDpPointer(cpu, SfcFetch8(cpu));
 }
 
 [[gnu::always_inline]] inline uint32_t SfcAddrDpIndX(SfcCpuCore& cpu) {
@@ -88,14 +107,14 @@ template <SfcWidth W, SfcReg R>
 }
 
 [[gnu::always_inline]] inline uint32_t SfcAddrDpIndY(SfcCpuCore& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.D) + SfcFetch8(cpu);
-  return ((cpu.DBR | SfcCpuRead16(cpu, pointer)) + cpu.Y) & kSfcAddressMask;
+  return ((cpu.DBR | SfcReadDpPointer(cpu, SfcFetch8(cpu))) + cpu.Y) & kSfcAddressMask;
 }
 
+// The bank byte of a long pointer wraps within bank 0.
 [[gnu::always_inline]] inline uint32_t SfcAddrDpLong(SfcCpuCore& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.D) + SfcFetch8(cpu);
-  uint32_t bank = SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2));
-  return SfcCpuRead16(cpu, pointer) | (bank << 16);
+  uint32_t offset = SfcFetch8(cpu);
+  uint32_t bank = SfcReadDp<SfcWidth::Byte>(cpu, offset + 2);
+  return SfcReadDpPointer(cpu, offset) | (bank << 16);
 }
 
 [[gnu::always_inline]] inline uint32_t SfcAddrDpLongY(SfcCpuCore& cpu) {
@@ -280,7 +299,11 @@ template <SfcWidth W>
 
 template <SfcWidth W, SfcMode Mode, SfcOperand Op>
 [[gnu::always_inline]] inline void SfcOpRead(SfcCpuCore& cpu) {
-  Op(cpu, SfcReadSized<W>(cpu, Mode(cpu)));
+  if constexpr (kSfcDirectMode<Mode>) {
+    Op(cpu, SfcReadDp<W>(cpu, SfcFetch8(cpu)));
+  } else {
+    Op(cpu, SfcReadSized<W>(cpu, Mode(cpu)));
+  }
 }
 
 template <SfcWidth W, SfcOperand Op>
@@ -290,14 +313,23 @@ template <SfcWidth W, SfcOperand Op>
 
 template <SfcWidth W, SfcMode Mode, SfcReg R>
 [[gnu::always_inline]] inline void SfcOpStore(SfcCpuCore& cpu) {
-  uint32_t address = Mode(cpu);
-  SfcWriteSized<W>(cpu, address, SfcRegGet<R>(cpu));
+  if constexpr (kSfcDirectMode<Mode>) {
+    SfcWriteDp<W>(cpu, SfcFetch8(cpu), SfcRegGet<R>(cpu));
+  } else {
+    uint32_t address = Mode(cpu);
+    SfcWriteSized<W>(cpu, address, SfcRegGet<R>(cpu));
+  }
 }
 
 template <SfcWidth W, SfcMode Mode, SfcModify Op>
 [[gnu::always_inline]] inline void SfcOpModify(SfcCpuCore& cpu) {
-  uint32_t address = Mode(cpu);
-  SfcWriteSized<W>(cpu, address, Op(cpu, SfcReadSized<W>(cpu, address)));
+  if constexpr (kSfcDirectMode<Mode>) {
+    uint32_t offset = SfcFetch8(cpu);
+    SfcWriteDp<W>(cpu, offset, Op(cpu, SfcReadDp<W>(cpu, offset)));
+  } else {
+    uint32_t address = Mode(cpu);
+    SfcWriteSized<W>(cpu, address, Op(cpu, SfcReadSized<W>(cpu, address)));
+  }
 }
 
 template <SfcWidth W, SfcReg R, SfcModify Op>

@@ -86,4 +86,25 @@ TEST_F(SfcRunLoopTest, RunEndsWhereSingleStepsEndForEverySliceLength) {
   EXPECT_EQ(Peek(0x000009), 0x11);
 }
 
+// Direct-page data skips the page tables while D keeps it inside one RAM page; a D set during a
+// run that moves it across a page end must send the accesses through the page tables again.
+TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
+  MapIo(0x002000);
+  Poke(0x008000, {0x5B,         // TCD: D = 0x1FF0
+                  0xA5, 0x20,   // LDA $20: 0x2010, on the I/O page
+                  0x85, 0x08,   // STA $08: 0x1FF8, RAM
+                  0x64, 0x30});  // STZ $30: 0x2020, on the I/O page
+  SfcCpu.PC = 0x8000;
+  SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
+  SfcCpu.A = 0x1FF0;
+  ioReadValue_ = 0x5A;
+  SfcCyclesLeft = 2 + 3 + 3 + 3 - 1;
+  SfcCpuRunners[0]();
+  std::vector<SfcIoCall> expected = {{0x002010, 0x5A, false}, {0x002020, 0x00, true}};
+  EXPECT_EQ(ioCalls_, expected);
+  EXPECT_EQ(SfcCpu.A, 0x1F5A);
+  EXPECT_EQ(Peek(0x001FF8), 0x5A);
+  EXPECT_EQ(SfcCpu.PC, 0x8007);
+}
+
 }  // namespace
