@@ -33,11 +33,9 @@ constexpr int kSfcPagesPerBank = 8;
 
 uint8_t* SfcAllocate(uint32_t size) { return static_cast<uint8_t*>(std::calloc(size, 1)); }
 
-void SfcMapPage(uint32_t bank, uint32_t page, uint8_t kind, uint8_t* storage) {
+void SfcMapPage(uint32_t bank, uint32_t page, SfcPageKind kind, uint8_t* storage) {
   for (uint32_t half : {0x00u, 0x80u}) {
-    uint32_t index = (bank | half) * kSfcPagesPerBank + page;
-    SfcPageType[index] = kind;
-    SfcPageData[index] = storage;
+    SfcSetPage(static_cast<int>((bank | half) * kSfcPagesPerBank + page), kind, storage);
   }
 }
 

@@ -19,8 +19,15 @@ int32_t SfcCpuWaiting = 0;
 
 uint8_t SfcPageType[kSfcPageCount];
 uint8_t* SfcPageData[kSfcPageCount];
+uint8_t* SfcPageWrite[kSfcPageCount];
 uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;
 void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
+
+void SfcSetPage(int page, SfcPageKind kind, uint8_t* storage) {
+  SfcPageType[page] = kind;
+  SfcPageData[page] = storage;
+  SfcPageWrite[page] = kind == kSfcPageRam ? storage : nullptr;
+}
 
 uint8_t SfcBusIoRead8(uint32_t address) { return SfcCpuIoRead(address); }
 

@@ -64,6 +64,10 @@ void SfcCpuStep();
 void SfcCpuSliceEnd();
 // Enters a pending NMI, or else a pending IRQ when I is clear.
 void SfcCpuTakeInterrupts();
+// Whether SfcCpuTakeInterrupts would enter one, with I as given.
+inline bool SfcCpuInterruptDue(uint8_t i) {
+  return (SfcIntPending & kSfcIntNmi) != 0 || (i == 0 && (SfcIntPending & kSfcIntIrq) != 0);
+}
 // Pushes the return state and jumps through `vector` (NMI and IRQ entry).
 void SfcCpuInterrupt(uint32_t vector);
 

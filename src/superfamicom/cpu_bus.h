@@ -7,8 +7,9 @@
 // first, so paired registers see their two bytes in that order.
 //
 // An I/O page has no storage: its data entry is null, so reads need one table look-up, the
-// pointer they use anyway, to tell it from RAM and ROM. Writes look at the type, which also
-// tells RAM from ROM.
+// pointer they use anyway, to tell it from RAM and ROM. Writes look up a third table that holds
+// the storage of RAM pages only, so that a write to RAM is one look-up too; only the rest look
+// at the type, to tell I/O from ROM.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,10 @@ constexpr uint32_t kSfcAddressMask = 0xFFFFFF;
 
 extern uint8_t SfcPageType[kSfcPageCount];
 extern uint8_t* SfcPageData[kSfcPageCount];
+extern uint8_t* SfcPageWrite[kSfcPageCount];
+
+// Maps one page: its kind and its storage (null for I/O), in all three tables.
+void SfcSetPage(int page, SfcPageKind kind, uint8_t* storage);
 
 // The I/O bus the processor calls for I/O pages: the console's register routing, or a test bus.
 extern uint8_t (*SfcCpuIoRead)(uint32_t address);
@@ -59,10 +64,10 @@ template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value,
                                              IoCall ioCall = {}) {
   uint32_t page = address >> kSfcPageShift;
-  uint8_t kind = SfcPageType[page];
-  if (kind == kSfcPageRam) [[likely]] {
-    SfcPageData[page][address & kSfcPageMask] = value;
-  } else if (kind == kSfcPageIo) {
+  uint8_t* storage = SfcPageWrite[page];
+  if (storage != nullptr) [[likely]] {
+    storage[address & kSfcPageMask] = value;
+  } else if (SfcPageType[page] == kSfcPageIo) {
     ioCall.Before();
     SfcBusIoWrite8(address, value);
   }
@@ -83,12 +88,12 @@ template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value,
                                               IoCall ioCall = {}) {
   uint32_t page = address >> kSfcPageShift;
-  uint8_t kind = SfcPageType[page];
-  if (kind == kSfcPageRam) [[likely]] {
-    uint8_t* at = SfcPageData[page] + (address & kSfcPageMask);
+  uint8_t* storage = SfcPageWrite[page];
+  if (storage != nullptr) [[likely]] {
+    uint8_t* at = storage + (address & kSfcPageMask);
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
-  } else if (kind == kSfcPageIo) {
+  } else if (SfcPageType[page] == kSfcPageIo) {
     ioCall.Before();
     SfcBusIoWrite16(address, value);
   }

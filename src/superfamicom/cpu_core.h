@@ -57,8 +57,9 @@ constexpr uint32_t kSfcDirectReach = 0x102;
 [[gnu::always_inline]] inline void SfcDirectPageAt(SfcCpuCore& cpu) {
   uint32_t page = cpu.D >> kSfcPageShift;
   uint32_t offset = cpu.D & kSfcPageMask;
-  bool inside = offset + kSfcDirectReach <= kSfcPageSize && SfcPageType[page] == kSfcPageRam;
-  cpu.directPage = inside ? SfcPageData[page] + offset : nullptr;
+  uint8_t* ram = SfcPageWrite[page];
+  bool inside = offset + kSfcDirectReach <= kSfcPageSize && ram != nullptr;
+  cpu.directPage = inside ? ram + offset : nullptr;
 }
 
 // ---- Entering and leaving the working copy ----------------------------------------------------

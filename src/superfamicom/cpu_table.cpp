@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "driver/emu.h"
 #include "superfamicom/cpu_control.h"
 #include "superfamicom/cpu_ops.h"
 
@@ -294,15 +295,31 @@ template <SfcWidth M, SfcWidth X>
   SfcCpuReload(cpu, true);
 }
 
+// A slice end that needs none of the registers runs without leaving the run: a slice lasts
+// only some hundred instructions, and handing the registers over and back would cost as much as
+// a dozen of them. The run ends here, with the slice end done, when an interrupt is to be
+// entered or the run is to stop; an instruction that left the loop ends it before the slice end.
+[[gnu::always_inline]] inline bool SfcCpuSliceEndInRun(SfcCpuCore& cpu) {
+  if (cpu.cyclesLeft < -kSfcLeaveLoop / 2) return false;
+  SfcCyclesLeft = cpu.cyclesLeft;
+  SfcCpuSliceEnd();
+  cpu.cyclesLeft = SfcCyclesLeft;
+  if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) return false;
+  SfcSetRunLimit(cpu);
+  return true;
+}
+
 // The registers live in a local copy for the whole run and go back to SfcCpu at its end.
 template <SfcWidth M, SfcWidth X>
 void SfcCpuRunWidths() {
   SfcCpuCore cpu = SfcCpuEnter(true);
   for (;;) {
     SfcCpuRunWindow<M, X>(cpu);
-    if (cpu.cyclesLeft < 0) break;
-    SfcCpuOutsideWindow<M, X>(cpu);
-    if (cpu.cyclesLeft < 0) break;
+    if (cpu.cyclesLeft < 0 && !SfcCpuSliceEndInRun(cpu)) break;
+    if (cpu.at >= cpu.runLimit) {
+      SfcCpuOutsideWindow<M, X>(cpu);
+      if (cpu.cyclesLeft < 0 && !SfcCpuSliceEndInRun(cpu)) break;
+    }
   }
   SfcCpuLeave(cpu);
 }

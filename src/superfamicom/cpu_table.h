@@ -9,8 +9,9 @@ using SfcCpuWidthRun = void (*)();
 
 // Index: 0 8-bit accumulator and index (also every emulation-mode instruction), 1 16-bit
 // accumulator, 2 16-bit index, 3 both 16-bit.
-// Runners execute instructions until the slice ends or an instruction leaves the loop (a width
-// change, WAI); steppers execute one instruction.
+// Runners execute instructions until one leaves the loop (a width change, WAI), or until a slice
+// ends with an interrupt to enter or EmuRunning clear: they do that slice end themselves, and any
+// slice end before it. Steppers execute one instruction.
 extern const SfcCpuWidthRun SfcCpuRunners[4];
 extern const SfcCpuWidthRun SfcCpuSteppers[4];
 // Cycles charged per opcode (a handler may add to them).

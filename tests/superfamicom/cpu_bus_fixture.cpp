@@ -26,8 +26,8 @@ void SfcCpuBusTest::SetUp() {
   memory_.assign(2 * kBankBytes + 1, 0);
   for (int page = 0; page < kSfcPageCount; ++page) {
     uint32_t bankParity = (static_cast<uint32_t>(page) >> 3) & 1;
-    SfcPageType[page] = kSfcPageRam;
-    SfcPageData[page] = memory_.data() + bankParity * kBankBytes + (page & 7) * kSfcPageSize;
+    SfcSetPage(page, kSfcPageRam,
+               memory_.data() + bankParity * kBankBytes + (page & 7) * kSfcPageSize);
   }
   SfcCpuIoRead = RecordRead;
   SfcCpuIoWrite = RecordWrite;
@@ -55,6 +55,5 @@ uint8_t SfcCpuBusTest::Peek(uint32_t address) const {
 }
 
 void SfcCpuBusTest::MapIo(uint32_t address) {
-  SfcPageType[address >> kSfcPageShift] = kSfcPageIo;
-  SfcPageData[address >> kSfcPageShift] = nullptr;
+  SfcSetPage(static_cast<int>(address >> kSfcPageShift), kSfcPageIo, nullptr);
 }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/emu.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus_fixture.h"
 #include "superfamicom/cpu_table.h"
+#include "superfamicom/timing.h"
 
 namespace {
 
@@ -41,6 +43,9 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
     SfcCpu.z = 1;
     SfcCyclesLeft = cycles;
+    // The run does the slice end itself and then stops: the run is not asked to go on.
+    SfcLineCounter = 0;
+    EmuRunning = 0;
   }
 
   struct Outcome {
@@ -73,6 +78,7 @@ TEST_F(SfcRunLoopTest, RunEndsWhereSingleStepsEndForEverySliceLength) {
 
     LoadProgram(cycles);
     while (SfcCyclesLeft >= 0) SfcCpuStep();
+    SfcCpuSliceEnd();
     Outcome step = Result();
 
     ExpectSameRegisters(run.cpu, step.cpu);
@@ -99,6 +105,8 @@ TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
   SfcCpu.A = 0x1FF0;
   ioReadValue_ = 0x5A;
   SfcCyclesLeft = 2 + 3 + 3 + 3 - 1;
+  SfcLineCounter = 0;
+  EmuRunning = 0;
   SfcCpuRunners[0]();
   std::vector<SfcIoCall> expected = {{0x002010, 0x5A, false}, {0x002020, 0x00, true}};
   EXPECT_EQ(ioCalls_, expected);
