@@ -249,6 +249,7 @@ static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &
 template <SfcWidth M, SfcWidth X, std::size_t Opcode>
 [[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
   constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
+  if (cpu.windowed) ++cpu.at;
   handler(cpu);
   if ((cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode]) < 0) [[unlikely]] {
     cpu.runLimit = cpu.codeStart;
@@ -278,7 +279,7 @@ template <SfcWidth M, SfcWidth X>
 template <SfcWidth M, SfcWidth X>
 [[gnu::always_inline]] inline void SfcCpuRunWindow(SfcCpuCore& cpu) {
   while (cpu.at < cpu.runLimit) {
-    uint8_t opcode = *cpu.at++;
+    uint8_t opcode = *cpu.at;
     SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
   }
 }
@@ -328,7 +329,7 @@ template <SfcWidth M, SfcWidth X>
 void SfcCpuStepWidths() {
   SfcCpuCore cpu = SfcCpuEnter(true);
   if (cpu.at < cpu.codeEnd) {
-    uint8_t opcode = *cpu.at++;
+    uint8_t opcode = *cpu.at;
     SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
     SfcCpuLeave(cpu);
   } else {
