@@ -35,7 +35,12 @@
   SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
   SfcPush16(cpu, returnAddress);
   SfcPush8(cpu, SfcPackStatus(cpu));
-  cpu.d = 0;
+  // D is cleared with a zero the compiler cannot see. Inside the dispatch it knows that the
+  // opcode of BRK is 0, and would store the opcode instead of a literal zero; then every
+  // dispatch keeps a copy of the opcode in a register of its own for this one row.
+  uint8_t clear = 0;
+  asm("" : "+r"(clear));
+  cpu.d = clear;
   cpu.i = 1;
   SfcJumpLong(cpu, 0, SfcCpuRead16(cpu, vector));
 }
