@@ -156,6 +156,11 @@ int32_t SfcCpuLoadState() {
   SfcCpu.S = StateRead16();
   SfcCpu.PC = StateRead16();
   SfcCpuUnpackStatus(static_cast<uint8_t>(StateRead16()));
+  // 8-bit index registers have no high byte, whatever the file holds.
+  if (SfcCpu.x != 0) {
+    SfcCpu.X &= 0xFF;
+    SfcCpu.Y &= 0xFF;
+  }
   SfcIntPending = StateRead16();
   SfcCpu.e = 0;
   SfcModeChanged = 1;

@@ -46,11 +46,15 @@ template <SfcReg R>
   }
 }
 
-// An 8-bit write keeps the high byte: B for the accumulator, 0 for an 8-bit index register.
+// An 8-bit write keeps the high byte: B for the accumulator, 0 for an 8-bit index register. An
+// index register's high byte is cleared whenever the index registers become 8 bits wide, so it
+// is written as 0.
 template <SfcWidth W, SfcReg R>
 [[gnu::always_inline]] inline void SfcRegSet(SfcCpuCore& cpu, uint32_t value) {
   uint16_t& reg = SfcRegRef<R>(cpu);
-  if constexpr (W == SfcWidth::Byte) {
+  if constexpr (W == SfcWidth::Byte && (R == SfcReg::X || R == SfcReg::Y)) {
+    reg = static_cast<uint16_t>(value & 0xFF);
+  } else if constexpr (W == SfcWidth::Byte) {
     reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
   } else {
     reg = static_cast<uint16_t>(value);

@@ -152,9 +152,11 @@ TEST_F(SfcCpuCoreTest, NmiGoesFirstAndIrqWaitsForIClear) {
 TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
+  // The status has X set: the index registers come back 8 bits wide, without the high bytes
+  // a file may hold.
   SfcCpu.A = 0x1234;
-  SfcCpu.X = 0x0056;
-  SfcCpu.Y = 0x0078;
+  SfcCpu.X = 0x1256;
+  SfcCpu.Y = 0x3478;
   SfcCpu.S = 0x01F0;
   SfcCpu.PC = 0x8ABC;
   SfcCpuUnpackStatus(0xF3);
