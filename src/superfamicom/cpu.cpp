@@ -83,7 +83,7 @@ void SfcCpuReset() {
   SfcCpu = SfcCpuState{};
   SfcCpu.S = 0x01FF;
   SfcCpu.PC = SfcRead16(kSfcVectorReset);
-  SfcCpu.z = 1;
+  SfcCpu.nz = 1;
   SfcCpu.i = SfcCpu.x = SfcCpu.m = SfcCpu.e = 1;
   SfcIntPending = 0;
   SfcCpuWaiting = 0;

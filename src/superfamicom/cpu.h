@@ -11,15 +11,19 @@
 #include <cstdint>
 
 // Registers. PBR and DBR are held pre-shifted (bank x 0x10000) so that bank | offset is the
-// 24-bit address. The flags are kept unassembled: `z` holds the last result (zero when Z is
-// set), bit 7 of `n` is N, every other flag is a byte that is non-zero when set.
+// 24-bit address. The flags are kept unassembled: N and Z share `nz` (see SfcSetNZ), every
+// other flag is a byte that is non-zero when set.
 struct SfcCpuState {
   uint16_t A, X, Y, S, D, PC;
   uint32_t PBR, DBR;
   uint8_t c;
-  uint16_t z;
-  uint8_t i, d, x, m, v, n, e;
+  // Z is set when the low 16 bits are zero; bit 31 is N.
+  uint32_t nz;
+  uint8_t i, d, x, m, v, e;
 };
+
+constexpr uint32_t kSfcNzSign = 0x80000000;
+constexpr uint32_t kSfcNzZero = 0xFFFF;
 extern SfcCpuState SfcCpu;
 
 extern uint16_t SfcIntPending;  // bit 1: NMI requested, bit 0: IRQ requested

@@ -6,9 +6,10 @@
 #include "superfamicom/cpu_ops.h"
 
 [[gnu::always_inline]] inline uint8_t SfcPackStatus(const SfcCpuState& cpu) {
-  uint8_t p = static_cast<uint8_t>(cpu.n & kSfcFlagN);
+  uint8_t p = 0;
+  if ((cpu.nz & kSfcNzSign) != 0) p |= kSfcFlagN;
   if (cpu.c != 0) p |= kSfcFlagC;
-  if (cpu.z == 0) p |= kSfcFlagZ;
+  if ((cpu.nz & kSfcNzZero) == 0) p |= kSfcFlagZ;
   if (cpu.i != 0) p |= kSfcFlagI;
   if (cpu.d != 0) p |= kSfcFlagD;
   if (cpu.x != 0) p |= kSfcFlagX;
@@ -19,13 +20,12 @@
 
 [[gnu::always_inline]] inline void SfcUnpackStatus(SfcCpuState& cpu, uint8_t p) {
   cpu.c = p & kSfcFlagC;
-  cpu.z = (p & kSfcFlagZ) != 0 ? 0 : 1;
+  cpu.nz = ((p & kSfcFlagN) != 0 ? kSfcNzSign : 0) | ((p & kSfcFlagZ) != 0 ? 0 : 1);
   cpu.i = p & kSfcFlagI;
   cpu.d = p & kSfcFlagD;
   cpu.x = p & kSfcFlagX;
   cpu.m = p & kSfcFlagM;
   cpu.v = p & kSfcFlagV;
-  cpu.n = p & kSfcFlagN;
 }
 
 // Interrupt entry, hardware or software: the return bank, address and status go on the stack in

@@ -76,13 +76,12 @@ constexpr uint32_t kSfcDirectReach = 0x102;
   to.PBR = from.PBR;
   to.DBR = from.DBR;
   to.c = from.c;
-  to.z = from.z;
+  to.nz = from.nz;
   to.i = from.i;
   to.d = from.d;
   to.x = from.x;
   to.m = from.m;
   to.v = from.v;
-  to.n = from.n;
   to.e = from.e;
 }
 

@@ -19,10 +19,21 @@ using SfcOperand = void (*)(SfcCpuCore& cpu, uint32_t value);
 using SfcModify = uint32_t (*)(SfcCpuCore& cpu, uint32_t value);
 using SfcCondition = bool (*)(const SfcCpuCore& cpu);
 
+// A result goes into `nz` sign-extended, one instruction: its sign bit (7 or 15) reaches bit 31,
+// and the low 16 bits are zero exactly when the result is.
 template <SfcWidth W>
 [[gnu::always_inline]] inline void SfcSetNZ(SfcCpuCore& cpu, uint32_t result) {
-  cpu.z = static_cast<uint16_t>(result);
-  cpu.n = static_cast<uint8_t>(W == SfcWidth::Byte ? result : result >> 8);
+  if constexpr (W == SfcWidth::Byte) {
+    cpu.nz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(result)));
+  } else {
+    cpu.nz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
+  }
+}
+
+// Z alone, from a result of the width: N stays.
+template <SfcWidth W>
+[[gnu::always_inline]] inline void SfcSetZ(SfcCpuCore& cpu, uint32_t result) {
+  cpu.nz = (cpu.nz & ~kSfcNzZero) | (result & kSfcMask<W>);
 }
 
 // ---- Registers -----------------------------------------------------------------------------
@@ -228,15 +239,16 @@ template <SfcWidth W, SfcReg R>
 
 template <SfcWidth W>
 [[gnu::always_inline]] inline void SfcBit(SfcCpuCore& cpu, uint32_t value) {
-  cpu.z = static_cast<uint16_t>(cpu.A & value & kSfcMask<W>);
-  cpu.n = static_cast<uint8_t>(W == SfcWidth::Byte ? value : value >> 8);
+  // N from the operand's sign bit, shifted to bit 31; the bits below it that come along do not
+  // reach the low 16.
+  cpu.nz = (cpu.A & value & kSfcMask<W>) | (value << (32 - kSfcBits<W>));
   cpu.v = static_cast<uint8_t>((value & (kSfcSign<W> >> 1)) != 0);
 }
 
 // BIT immediate changes only Z.
 template <SfcWidth W>
 [[gnu::always_inline]] inline void SfcBitImm(SfcCpuCore& cpu, uint32_t value) {
-  cpu.z = static_cast<uint16_t>(cpu.A & value & kSfcMask<W>);
+  SfcSetZ<W>(cpu, cpu.A & value);
 }
 
 // ---- Read-modify-write operations: value in, new value out ---------------------------------
@@ -289,13 +301,13 @@ template <SfcWidth W>
 
 template <SfcWidth W>
 [[gnu::always_inline]] inline uint32_t SfcTsb(SfcCpuCore& cpu, uint32_t value) {
-  cpu.z = static_cast<uint16_t>(cpu.A & value & kSfcMask<W>);
+  SfcSetZ<W>(cpu, cpu.A & value);
   return (value | cpu.A) & kSfcMask<W>;
 }
 
 template <SfcWidth W>
 [[gnu::always_inline]] inline uint32_t SfcTrb(SfcCpuCore& cpu, uint32_t value) {
-  cpu.z = static_cast<uint16_t>(cpu.A & value & kSfcMask<W>);
+  SfcSetZ<W>(cpu, cpu.A & value);
   return value & ~static_cast<uint32_t>(cpu.A) & kSfcMask<W>;
 }
 
@@ -362,11 +374,11 @@ template <SfcWidth W, SfcReg R>
 // ---- Branches --------------------------------------------------------------------------------
 
 [[gnu::always_inline]] inline bool SfcIsNegative(const SfcCpuCore& cpu) {
-  return (cpu.n & 0x80) != 0;
+  return (cpu.nz & kSfcNzSign) != 0;
 }
 [[gnu::always_inline]] inline bool SfcIsOverflow(const SfcCpuCore& cpu) { return cpu.v != 0; }
 [[gnu::always_inline]] inline bool SfcIsCarry(const SfcCpuCore& cpu) { return cpu.c != 0; }
-[[gnu::always_inline]] inline bool SfcIsZero(const SfcCpuCore& cpu) { return cpu.z == 0; }
+[[gnu::always_inline]] inline bool SfcIsZero(const SfcCpuCore& cpu) { return (cpu.nz & kSfcNzZero) == 0; }
 [[gnu::always_inline]] inline bool SfcAlways(const SfcCpuCore&) { return true; }
 
 // A taken branch costs one cycle more; BRA is a branch that is always taken.

@@ -41,7 +41,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     SfcCpu.S = 0x01FF;
     SfcCpu.Y = 4;
     SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
-    SfcCpu.z = 1;
+    SfcCpu.nz = 1;
     SfcCyclesLeft = cycles;
     // The run does the slice end itself and then stops: the run is not asked to go on.
     SfcLineCounter = 0;
@@ -65,7 +65,7 @@ void ExpectSameRegisters(const SfcCpuState& run, const SfcCpuState& step) {
   EXPECT_EQ(run.PC, step.PC);
   EXPECT_EQ(run.PBR, step.PBR);
   EXPECT_EQ(run.DBR, step.DBR);
-  EXPECT_EQ(run.z, step.z);
+  EXPECT_EQ(run.nz, step.nz);
   EXPECT_EQ(run.c, step.c);
 }
 
