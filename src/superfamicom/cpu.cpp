@@ -96,7 +96,7 @@ void SfcCpuInterrupt(uint32_t vector) {
   if (SfcCpuRead8(cpu, cpu.PBR | cpu.PC) == kSfcOpcodeWai) {
     returnAddress = static_cast<uint16_t>(returnAddress + 1);
   }
-  SfcEnterInterrupt(cpu, returnAddress, vector);
+  SfcEnterInterrupt(cpu, returnAddress, vector, SfcPackStatus(cpu));
   SfcCpuLeave(cpu);
 }
 

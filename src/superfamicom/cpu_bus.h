@@ -44,9 +44,11 @@ extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
 [[gnu::cold]] uint16_t SfcBusIoRead16(uint32_t address);
 [[gnu::cold]] void SfcBusIoWrite16(uint32_t address, uint16_t value);
 
-// What happens around a call to the I/O side: nothing here; the processor hands its registers
-// over first (cpu_core.h).
+// What happens instead of and before a call to the I/O side: nothing here. The processor's run
+// loop makes no such call but gives the instruction up, and the processor hands its registers over
+// before one (cpu_core.h).
 struct SfcPlainIoCall {
+  [[gnu::always_inline]] bool GivesUp() const { return false; }
   [[gnu::always_inline]] void Before() const {}
 };
 
@@ -54,6 +56,7 @@ template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address, IoCall ioCall = {}) {
   const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
   if (storage == nullptr) [[unlikely]] {
+    if (ioCall.GivesUp()) return 0;
     ioCall.Before();
     return SfcBusIoRead8(address);
   }
@@ -68,6 +71,7 @@ template <typename IoCall = SfcPlainIoCall>
   if (storage != nullptr) [[likely]] {
     storage[address & kSfcPageMask] = value;
   } else if (SfcPageType[page] == kSfcPageIo) {
+    if (ioCall.GivesUp()) return;
     ioCall.Before();
     SfcBusIoWrite8(address, value);
   }
@@ -77,6 +81,7 @@ template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address, IoCall ioCall = {}) {
   const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
   if (storage == nullptr) [[unlikely]] {
+    if (ioCall.GivesUp()) return 0;
     ioCall.Before();
     return SfcBusIoRead16(address);
   }
@@ -94,6 +99,7 @@ template <typename IoCall = SfcPlainIoCall>
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
   } else if (SfcPageType[page] == kSfcPageIo) {
+    if (ioCall.GivesUp()) return;
     ioCall.Before();
     SfcBusIoWrite16(address, value);
   }

@@ -31,10 +31,15 @@
 // Interrupt entry, hardware or software: the return bank, address and status go on the stack in
 // emulation mode too.
 [[gnu::always_inline]] inline void SfcEnterInterrupt(SfcCpuCore& cpu, uint16_t returnAddress,
-                                                     uint32_t vector) {
+                                                     uint32_t vector, uint8_t status) {
   SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+  if (cpu.givenUp) return;
   SfcPush16(cpu, returnAddress);
-  SfcPush8(cpu, SfcPackStatus(cpu));
+  if (cpu.givenUp) return;
+  SfcPush8(cpu, status);
+  if (cpu.givenUp) return;
+  uint16_t target = SfcCpuRead16(cpu, vector);
+  if (cpu.givenUp) return;
   // D is cleared with a zero the compiler cannot see. Inside the dispatch it knows that the
   // opcode of BRK is 0, and would store the opcode instead of a literal zero; then every
   // dispatch keeps a copy of the opcode in a register of its own for this one row.
@@ -42,7 +47,7 @@
   asm("" : "+r"(clear));
   cpu.d = clear;
   cpu.i = 1;
-  SfcJumpLong(cpu, 0, SfcCpuRead16(cpu, vector));
+  SfcJumpLong(cpu, 0, target);
 }
 
 // REP, SEP, PLP and RTI may change the widths: the loop must pick its table again.
@@ -56,28 +61,42 @@
 
 // BRK and COP: the return address skips the signature byte after the opcode.
 [[gnu::always_inline]] inline void SfcOpBrk(SfcCpuCore& cpu) {
-  // In emulation mode the pushed bit 4 is the break bit.
-  if (cpu.e != 0) cpu.x = 1;
-  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorBrk);
+  // In emulation mode the pushed bit 4 is the break bit, and X stays set.
+  uint8_t status = SfcPackStatus(cpu);
+  if (cpu.e != 0) status |= kSfcFlagX;
+  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorBrk, status);
+  if (!cpu.givenUp && cpu.e != 0) cpu.x = 1;
 }
 
 [[gnu::always_inline]] inline void SfcOpCop(SfcCpuCore& cpu) {
-  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorCop);
+  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorCop,
+                    SfcPackStatus(cpu));
 }
 
+// The returns take nothing over until every byte is pulled.
 [[gnu::always_inline]] inline void SfcOpRti(SfcCpuCore& cpu) {
-  SfcLoadStatus(cpu, SfcPull8(cpu));
+  uint8_t status = SfcPull8(cpu);
+  if (cpu.givenUp) return;
   uint16_t pc = SfcPull16(cpu);
-  SfcJumpLong(cpu, SfcPull8(cpu), pc);
+  if (cpu.givenUp) return;
+  uint8_t bank = SfcPull8(cpu);
+  if (cpu.givenUp) return;
+  SfcLoadStatus(cpu, status);
+  SfcJumpLong(cpu, bank, pc);
 }
 
 [[gnu::always_inline]] inline void SfcOpRts(SfcCpuCore& cpu) {
-  SfcJump(cpu, static_cast<uint16_t>(SfcPull16(cpu) + 1));
+  uint16_t pc = SfcPull16(cpu);
+  if (cpu.givenUp) return;
+  SfcJump(cpu, static_cast<uint16_t>(pc + 1));
 }
 
 [[gnu::always_inline]] inline void SfcOpRtl(SfcCpuCore& cpu) {
   auto pc = static_cast<uint16_t>(SfcPull16(cpu) + 1);
-  SfcJumpLong(cpu, SfcPull8(cpu), pc);
+  if (cpu.givenUp) return;
+  uint8_t bank = SfcPull8(cpu);
+  if (cpu.givenUp) return;
+  SfcJumpLong(cpu, bank, pc);
 }
 
 // The absolute jumps charge one cycle more than their table entry.
@@ -93,40 +112,53 @@
 
 // JMP (abs) reads its pointer from bank 0.
 [[gnu::always_inline]] inline void SfcOpJmpInd(SfcCpuCore& cpu) {
-  SfcJump(cpu, SfcCpuRead16(cpu, SfcFetch16(cpu)));
+  uint16_t target = SfcCpuRead16(cpu, SfcFetch16(cpu));
+  if (cpu.givenUp) return;
+  SfcJump(cpu, target);
   cpu.cyclesLeft -= 1;
 }
 
 // The (abs,X) forms read their pointer from the program bank.
 [[gnu::always_inline]] inline void SfcOpJmpIndX(SfcCpuCore& cpu) {
   uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
-  SfcJump(cpu, SfcCpuRead16(cpu, cpu.PBR | pointer));
+  uint16_t target = SfcCpuRead16(cpu, cpu.PBR | pointer);
+  if (cpu.givenUp) return;
+  SfcJump(cpu, target);
   cpu.cyclesLeft -= 1;
 }
 
 [[gnu::always_inline]] inline void SfcOpJmpIndLong(SfcCpuCore& cpu) {
   uint16_t pointer = SfcFetch16(cpu);
   uint16_t target = SfcCpuRead16(cpu, pointer);
-  SfcJumpLong(cpu, SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2)), target);
+  if (cpu.givenUp) return;
+  uint8_t bank = SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2));
+  if (cpu.givenUp) return;
+  SfcJumpLong(cpu, bank, target);
 }
 
 // Calls push the address of their last operand byte; the returns add 1.
 [[gnu::always_inline]] inline void SfcOpJsrAbs(SfcCpuCore& cpu) {
   uint16_t target = SfcFetch16(cpu);
   SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
+  if (cpu.givenUp) return;
   SfcJump(cpu, target);
 }
 
 [[gnu::always_inline]] inline void SfcOpJsrIndX(SfcCpuCore& cpu) {
   uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
   SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
-  SfcJump(cpu, SfcCpuRead16(cpu, cpu.PBR | pointer));
+  if (cpu.givenUp) return;
+  uint16_t target = SfcCpuRead16(cpu, cpu.PBR | pointer);
+  if (cpu.givenUp) return;
+  SfcJump(cpu, target);
 }
 
 [[gnu::always_inline]] inline void SfcOpJsl(SfcCpuCore& cpu) {
   uint32_t target = SfcFetch24(cpu);
   SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+  if (cpu.givenUp) return;
   SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
+  if (cpu.givenUp) return;
   SfcJumpLong(cpu, target >> 16, static_cast<uint16_t>(target));
 }
 
@@ -138,7 +170,9 @@
 [[gnu::always_inline]] inline void SfcOpPea(SfcCpuCore& cpu) { SfcPush16(cpu, SfcFetch16(cpu)); }
 
 [[gnu::always_inline]] inline void SfcOpPei(SfcCpuCore& cpu) {
-  SfcPush16(cpu, SfcReadDp<SfcWidth::Word>(cpu, SfcFetch8(cpu)));
+  uint32_t value = SfcReadDp<SfcWidth::Word>(cpu, SfcFetch8(cpu));
+  if (cpu.givenUp) return;
+  SfcPush16(cpu, static_cast<uint16_t>(value));
 }
 
 [[gnu::always_inline]] inline void SfcOpPer(SfcCpuCore& cpu) {
@@ -156,13 +190,18 @@
 
 [[gnu::always_inline]] inline void SfcOpPlb(SfcCpuCore& cpu) {
   uint8_t bank = SfcPull8(cpu);
+  if (cpu.givenUp) return;
   cpu.DBR = static_cast<uint32_t>(bank) << 16;
   SfcSetNZ<SfcWidth::Byte>(cpu, bank);
 }
 
 [[gnu::always_inline]] inline void SfcOpPhp(SfcCpuCore& cpu) { SfcPush8(cpu, SfcPackStatus(cpu)); }
 
-[[gnu::always_inline]] inline void SfcOpPlp(SfcCpuCore& cpu) { SfcLoadStatus(cpu, SfcPull8(cpu)); }
+[[gnu::always_inline]] inline void SfcOpPlp(SfcCpuCore& cpu) {
+  uint8_t status = SfcPull8(cpu);
+  if (cpu.givenUp) return;
+  SfcLoadStatus(cpu, status);
+}
 
 [[gnu::always_inline]] inline void SfcOpRep(SfcCpuCore& cpu) {
   uint8_t bits = SfcFetch8(cpu);

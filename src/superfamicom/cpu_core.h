@@ -29,6 +29,11 @@ struct SfcCpuCore : SfcCpuState {
   uintptr_t codeOrigin;      // the storage address of the program-bank offset 0
   // The direct-page window (see SfcDirectPageAt): D's place in its RAM page's storage, or null.
   uint8_t* directPage;
+  // Where the instruction began: its opcode and S. An instruction from the window that reaches
+  // an I/O page gives itself up (see SfcCpuGiveUp) and goes back to them.
+  const uint8_t* start;
+  uint16_t startS;
+  bool givenUp;
   // Set when instructions run from the window. Clear for the rare instruction that runs across
   // a page end or on an I/O page: it fetches its operands byte by byte through the page tables,
   // with PC in its field. The flag is a constant in each copy of the dispatch, so neither copy
@@ -164,6 +169,7 @@ constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
   SfcCpuCopyRegisters(cpu, SfcCpu);
   cpu.cyclesLeft = SfcCyclesLeft;
   cpu.windowed = windowed;
+  cpu.givenUp = false;
   SfcDirectPageAt(cpu);
   if (windowed) {
     SfcCodeWindowAt(cpu, cpu.PC);
@@ -204,32 +210,53 @@ constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
 
 // ---- Data accesses: the page-table rules of cpu_bus.h, publishing the registers before I/O ----
 
+// The run loop makes no call: any value the loop holds across a call needs one of the few
+// registers a call preserves, and the compiler would keep the rest of the registers in memory.
+// So an instruction from the window that reaches an I/O page gives itself up: it goes back to
+// where it began and stops the loop, to be run again from its start, byte by byte, by the
+// caller (SfcCpuStepUnwindowed). Handlers check `givenUp` after each access and return at once;
+// the compiler knows it is clear on every path that has not given up, so the checks cost
+// nothing there. What a handler changed before giving up is taken back or harmless: `at` and S
+// return to their start, the other registers change only after the last access that may give
+// up, and any stack bytes already written to RAM are written again with the same values.
+[[gnu::always_inline]] inline void SfcCpuGiveUp(SfcCpuCore& cpu) {
+  cpu.givenUp = true;
+  cpu.at = cpu.start;
+  cpu.S = cpu.startS;
+  cpu.runLimit = cpu.codeStart;
+}
+
 // The bus's I/O call as the processor makes it.
 struct SfcCpuIoCall {
-  const SfcCpuCore& cpu;
+  SfcCpuCore& cpu;
+  [[gnu::always_inline]] bool GivesUp() const {
+    if (!cpu.windowed) return false;
+    SfcCpuGiveUp(cpu);
+    return true;
+  }
   [[gnu::always_inline]] void Before() const { SfcCpuPublish(cpu); }
 };
 
-[[gnu::always_inline]] inline uint8_t SfcCpuRead8(const SfcCpuCore& cpu, uint32_t address) {
+[[gnu::always_inline]] inline uint8_t SfcCpuRead8(SfcCpuCore& cpu, uint32_t address) {
   return SfcRead8(address, SfcCpuIoCall{cpu});
 }
 
-[[gnu::always_inline]] inline void SfcCpuWrite8(const SfcCpuCore& cpu, uint32_t address,
+[[gnu::always_inline]] inline void SfcCpuWrite8(SfcCpuCore& cpu, uint32_t address,
                                                 uint8_t value) {
   SfcWrite8(address, value, SfcCpuIoCall{cpu});
 }
 
-[[gnu::always_inline]] inline uint16_t SfcCpuRead16(const SfcCpuCore& cpu, uint32_t address) {
+[[gnu::always_inline]] inline uint16_t SfcCpuRead16(SfcCpuCore& cpu, uint32_t address) {
   return SfcRead16(address, SfcCpuIoCall{cpu});
 }
 
-[[gnu::always_inline]] inline void SfcCpuWrite16(const SfcCpuCore& cpu, uint32_t address,
+[[gnu::always_inline]] inline void SfcCpuWrite16(SfcCpuCore& cpu, uint32_t address,
                                                  uint16_t value) {
   SfcWrite16(address, value, SfcCpuIoCall{cpu});
 }
 
 template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcReadSized(const SfcCpuCore& cpu, uint32_t address) {
+[[gnu::always_inline]] inline uint32_t SfcReadSized(SfcCpuCore& cpu, uint32_t address) {
   if constexpr (W == SfcWidth::Byte) {
     return SfcCpuRead8(cpu, address);
   } else {
@@ -238,7 +265,7 @@ template <SfcWidth W>
 }
 
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcWriteSized(const SfcCpuCore& cpu, uint32_t address,
+[[gnu::always_inline]] inline void SfcWriteSized(SfcCpuCore& cpu, uint32_t address,
                                                  uint32_t value) {
   if constexpr (W == SfcWidth::Byte) {
     SfcCpuWrite8(cpu, address, static_cast<uint8_t>(value));
@@ -250,7 +277,7 @@ template <SfcWidth W>
 // Direct-page data at `offset` from D (at most kSfcDirectReach - 1), through the window when
 // there is one. Without it the access goes to `address`, D + offset as the caller's mode wraps it.
 template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcReadDirect(const SfcCpuCore& cpu, uint32_t offset,
+[[gnu::always_inline]] inline uint32_t SfcReadDirect(SfcCpuCore& cpu, uint32_t offset,
                                                      uint32_t address) {
   if (cpu.directPage != nullptr) [[likely]] {
     const uint8_t* at = cpu.directPage + offset;
@@ -261,7 +288,7 @@ template <SfcWidth W>
 }
 
 template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcWriteDirect(const SfcCpuCore& cpu, uint32_t offset,
+[[gnu::always_inline]] inline void SfcWriteDirect(SfcCpuCore& cpu, uint32_t offset,
                                                   uint32_t address, uint32_t value) {
   if (cpu.directPage != nullptr) [[likely]] {
     uint8_t* at = cpu.directPage + offset;
@@ -312,11 +339,13 @@ template <SfcWidth W>
 
 [[gnu::always_inline]] inline void SfcPush8(SfcCpuCore& cpu, uint8_t value) {
   SfcCpuWrite8(cpu, cpu.S, value);
+  if (cpu.givenUp) return;
   cpu.S = static_cast<uint16_t>(cpu.S - 1);
 }
 
 [[gnu::always_inline]] inline void SfcPush16(SfcCpuCore& cpu, uint16_t value) {
   SfcCpuWrite16(cpu, static_cast<uint16_t>(cpu.S - 1), value);
+  if (cpu.givenUp) return;
   cpu.S = static_cast<uint16_t>(cpu.S - 2);
 }
 

@@ -129,6 +129,7 @@ template <SfcWidth W>
 [[gnu::always_inline]] inline uint32_t SfcAddrDpLong(SfcCpuCore& cpu) {
   uint32_t offset = SfcFetch8(cpu);
   uint32_t bank = SfcReadDp<SfcWidth::Byte>(cpu, offset + 2);
+  if (cpu.givenUp) return 0;
   return SfcReadDpPointer(cpu, offset) | (bank << 16);
 }
 
@@ -313,13 +314,20 @@ template <SfcWidth W>
 
 // ---- Access patterns: one handler = pattern x mode x operation ------------------------------
 
+// Modes that read a pointer may give up (see SfcCpuGiveUp), so each pattern checks after the mode
+// as well as after each access.
 template <SfcWidth W, SfcMode Mode, SfcOperand Op>
 [[gnu::always_inline]] inline void SfcOpRead(SfcCpuCore& cpu) {
+  uint32_t value;
   if constexpr (kSfcDirectMode<Mode>) {
-    Op(cpu, SfcReadDp<W>(cpu, SfcFetch8(cpu)));
+    value = SfcReadDp<W>(cpu, SfcFetch8(cpu));
   } else {
-    Op(cpu, SfcReadSized<W>(cpu, Mode(cpu)));
+    uint32_t address = Mode(cpu);
+    if (cpu.givenUp) return;
+    value = SfcReadSized<W>(cpu, address);
   }
+  if (cpu.givenUp) return;
+  Op(cpu, value);
 }
 
 template <SfcWidth W, SfcOperand Op>
@@ -333,6 +341,7 @@ template <SfcWidth W, SfcMode Mode, SfcReg R>
     SfcWriteDp<W>(cpu, SfcFetch8(cpu), SfcRegGet<R>(cpu));
   } else {
     uint32_t address = Mode(cpu);
+    if (cpu.givenUp) return;
     SfcWriteSized<W>(cpu, address, SfcRegGet<R>(cpu));
   }
 }
@@ -341,10 +350,15 @@ template <SfcWidth W, SfcMode Mode, SfcModify Op>
 [[gnu::always_inline]] inline void SfcOpModify(SfcCpuCore& cpu) {
   if constexpr (kSfcDirectMode<Mode>) {
     uint32_t offset = SfcFetch8(cpu);
-    SfcWriteDp<W>(cpu, offset, Op(cpu, SfcReadDp<W>(cpu, offset)));
+    uint32_t value = SfcReadDp<W>(cpu, offset);
+    if (cpu.givenUp) return;
+    SfcWriteDp<W>(cpu, offset, Op(cpu, value));
   } else {
     uint32_t address = Mode(cpu);
-    SfcWriteSized<W>(cpu, address, Op(cpu, SfcReadSized<W>(cpu, address)));
+    if (cpu.givenUp) return;
+    uint32_t value = SfcReadSized<W>(cpu, address);
+    if (cpu.givenUp) return;
+    SfcWriteSized<W>(cpu, address, Op(cpu, value));
   }
 }
 
@@ -368,7 +382,9 @@ template <SfcWidth W, SfcReg R>
 
 template <SfcWidth W, SfcReg R>
 [[gnu::always_inline]] inline void SfcOpPull(SfcCpuCore& cpu) {
-  SfcLoadReg<W, R>(cpu, SfcPullSized<W>(cpu));
+  uint32_t value = SfcPullSized<W>(cpu);
+  if (cpu.givenUp) return;
+  SfcLoadReg<W, R>(cpu, value);
 }
 
 // ---- Branches --------------------------------------------------------------------------------
@@ -402,8 +418,11 @@ template <SfcWidth X, int Step>
 [[gnu::always_inline]] inline void SfcOpBlockMove(SfcCpuCore& cpu) {
   uint32_t destination = static_cast<uint32_t>(SfcFetch8(cpu)) << 16;
   uint32_t source = static_cast<uint32_t>(SfcFetch8(cpu)) << 16;
+  uint8_t value = SfcCpuRead8(cpu, source | cpu.X);
+  if (cpu.givenUp) return;
+  SfcCpuWrite8(cpu, destination | cpu.Y, value);
+  if (cpu.givenUp) return;
   cpu.DBR = destination;
-  SfcCpuWrite8(cpu, destination | cpu.Y, SfcCpuRead8(cpu, source | cpu.X));
   cpu.X = static_cast<uint16_t>((cpu.X + Step) & kSfcMask<X>);
   cpu.Y = static_cast<uint16_t>((cpu.Y + Step) & kSfcMask<X>);
   cpu.A = static_cast<uint16_t>(cpu.A - 1);

@@ -249,8 +249,11 @@ static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &
 template <SfcWidth M, SfcWidth X, std::size_t Opcode>
 [[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
   constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
+  cpu.start = cpu.at;
+  cpu.startS = cpu.S;
   if (cpu.windowed) ++cpu.at;
   handler(cpu);
+  if (cpu.givenUp) return;
   if ((cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode]) < 0) [[unlikely]] {
     cpu.runLimit = cpu.codeStart;
   }
@@ -278,7 +281,7 @@ template <SfcWidth M, SfcWidth X>
 // or PC leaves the window.
 template <SfcWidth M, SfcWidth X>
 [[gnu::always_inline]] inline void SfcCpuRunWindow(SfcCpuCore& cpu) {
-  while (cpu.at < cpu.runLimit) {
+  while (!cpu.givenUp && cpu.at < cpu.runLimit) {
     uint8_t opcode = *cpu.at;
     SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
   }
@@ -289,8 +292,10 @@ template <SfcWidth M, SfcWidth X>
 // copy never leaves this function.
 template <SfcWidth M, SfcWidth X>
 [[gnu::always_inline]] inline void SfcCpuOutsideWindow(SfcCpuCore& cpu) {
-  SfcCodeWindowAt(cpu, SfcPc(cpu));
-  if (cpu.at < cpu.codeEnd) return;
+  if (!cpu.givenUp) {
+    SfcCodeWindowAt(cpu, SfcPc(cpu));
+    if (cpu.at < cpu.codeEnd) return;
+  }
   SfcCpuLeave(cpu);
   SfcCpuStepUnwindowed<M, X>();
   SfcCpuReload(cpu, true);
@@ -331,10 +336,12 @@ void SfcCpuStepWidths() {
   if (cpu.at < cpu.codeEnd) {
     uint8_t opcode = *cpu.at;
     SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
-    SfcCpuLeave(cpu);
-  } else {
-    SfcCpuStepUnwindowed<M, X>();
+    if (!cpu.givenUp) {
+      SfcCpuLeave(cpu);
+      return;
+    }
   }
+  SfcCpuStepUnwindowed<M, X>();
 }
 
 }  // namespace

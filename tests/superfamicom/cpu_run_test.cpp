@@ -92,6 +92,60 @@ TEST_F(SfcRunLoopTest, RunEndsWhereSingleStepsEndForEverySliceLength) {
   EXPECT_EQ(Peek(0x000009), 0x11);
 }
 
+// Accesses to I/O pages of every kind, in native mode with 16-bit registers: the run loop gives
+// such an instruction up and runs it again byte by byte, so the I/O side must see exactly the
+// calls single steps make, whatever was done before the instruction gave up (a push before a
+// pointer read, a first push of two).
+TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
+  auto load = [this](int32_t cycles) {
+    SetUp();
+    MapIo(0x002000);
+    Poke(0x008000, {0xAD, 0x00, 0x20,         // LDA $2000
+                    0x8D, 0x02, 0x20,         // STA $2002
+                    0xEE, 0x04, 0x20,         // INC $2004
+                    0xB2, 0x10,               // LDA ($10): the pointer says 0x2006
+                    0xFC, 0x08, 0x20,         // JSR ($2008,X): push, then the pointer from I/O
+                    0xA2, 0x10, 0x20,         // LDX #$2010
+                    0x9A,                     // TXS: the stack is on the I/O page now
+                    0x48,                     // PHA
+                    0x68,                     // PLA
+                    0x22, 0x00, 0x90, 0x00});  // JSL $009000: two pushes
+    Poke(0x000010, {0x06, 0x20});
+    Poke(0x000001, {0x60});        // RTS, where the JSR pointer read from I/O leads
+    Poke(0x009000, {0x80, 0xFE});  // BRA *
+    ioReadValue_ = 0xFA;           // the JSR pointer reads come back as 0x00 (high), 0x01
+    SfcCpu.PC = 0x8000;
+    SfcCpu.S = 0x01FF;
+    SfcCpu.nz = 1;
+    SfcCyclesLeft = cycles;
+    SfcLineCounter = 0;
+    EmuRunning = 0;
+  };
+  for (int32_t cycles = 0; cycles < 90; ++cycles) {
+    SCOPED_TRACE(cycles);
+    load(cycles);
+    SfcCpuRunners[3]();
+    Outcome run = Result();
+    std::vector<SfcIoCall> runCalls = ioCalls_;
+
+    load(cycles);
+    while (SfcCyclesLeft >= 0) SfcCpuStep();
+    SfcCpuSliceEnd();
+    Outcome step = Result();
+
+    ExpectSameRegisters(run.cpu, step.cpu);
+    EXPECT_EQ(run.cyclesLeft, step.cyclesLeft);
+    EXPECT_EQ(runCalls, ioCalls_);
+    EXPECT_EQ(run.memory, step.memory);
+  }
+  // The longest slice reaches the final spin with the JSL's three bytes on the I/O page.
+  EXPECT_EQ(SfcCpu.PC, 0x9000);
+  EXPECT_EQ(SfcCpu.S, 0x200D);
+  ASSERT_GE(ioCalls_.size(), 3u);
+  EXPECT_TRUE(ioCalls_.back().write);
+  EXPECT_EQ(ioCalls_.back().address, 0x00200Fu);
+}
+
 // Direct-page data skips the page tables while D keeps it inside one RAM page; a D set during a
 // run that moves it across a page end must send the accesses through the page tables again.
 TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
