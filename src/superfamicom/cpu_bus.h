@@ -44,9 +44,9 @@ extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
 [[gnu::cold]] uint16_t SfcBusIoRead16(uint32_t address);
 [[gnu::cold]] void SfcBusIoWrite16(uint32_t address, uint16_t value);
 
-// What happens instead of and before a call to the I/O side: nothing here. The processor's run
-// loop makes no such call but gives the instruction up, and the processor hands its registers over
-// before one (cpu_core.h).
+// How the caller takes an access that reaches I/O: it may give the access up instead of calling
+// out, and may do something first when it does call. Nothing here; the processor's run loop
+// gives its instruction up, and the processor hands its registers over first (cpu_core.h).
 struct SfcPlainIoCall {
   [[gnu::always_inline]] bool GivesUp() const { return false; }
   [[gnu::always_inline]] void Before() const {}

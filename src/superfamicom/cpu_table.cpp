@@ -245,7 +245,8 @@ static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &
 // One row as a case of the dispatch: the handler is a constant, so it is inlined, and its
 // cycles are charged as a constant after it runs, so that the subtraction's own sign tells the
 // slice end. The row that takes the slice's cycles below zero, or leaves the loop, lowers the
-// run limit so that the loop stops after it.
+// run limit so that the loop stops after it. A row that gave itself up charges nothing: it runs
+// again from `start`.
 template <SfcWidth M, SfcWidth X, std::size_t Opcode>
 [[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
   constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
@@ -278,7 +279,7 @@ template <SfcWidth M, SfcWidth X>
 }
 
 // Runs the instructions the window holds, until the slice ends, an instruction leaves the loop
-// or PC leaves the window.
+// or gives itself up, or PC leaves the window.
 template <SfcWidth M, SfcWidth X>
 [[gnu::always_inline]] inline void SfcCpuRunWindow(SfcCpuCore& cpu) {
   while (!cpu.givenUp && cpu.at < cpu.runLimit) {
@@ -288,8 +289,8 @@ template <SfcWidth M, SfcWidth X>
 }
 
 // Where the window cannot hold the next instruction: the window moves to PC's page, or else
-// the instruction runs byte by byte. The registers cross over through SfcCpu, so the working
-// copy never leaves this function.
+// the instruction runs byte by byte, as does one that gave itself up. The registers cross over
+// through SfcCpu, so the working copy never leaves this function.
 template <SfcWidth M, SfcWidth X>
 [[gnu::always_inline]] inline void SfcCpuOutsideWindow(SfcCpuCore& cpu) {
   if (!cpu.givenUp) {

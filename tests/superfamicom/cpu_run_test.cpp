@@ -1,6 +1,7 @@
 // The 65816 run loop against single steps: the loop keeps PC as a position in a window on the
-// code page and only looks pages up when PC leaves it, so every way of leaving it must end where
-// the same instructions, stepped one at a time, end.
+// code page and only looks pages up when PC leaves it, and it gives up any instruction that
+// reaches an I/O page to run it again byte by byte. Every way of leaving the window and every
+// kind of I/O access must end where the same instructions, stepped one at a time, end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,14 +15,30 @@
 
 namespace {
 
+// Indexes into SfcCpuRunners.
+constexpr int kEightBit = 0;
+constexpr int kSixteenBit = 3;
+
 class SfcRunLoopTest : public SfcCpuBusTest {
  protected:
+  // A fresh bus and processor at 00:8000 with a slice of `cycles`. The run does the slice end
+  // itself and then stops: the run is not asked to go on.
+  void Begin(int32_t cycles) {
+    SetUp();
+    SfcCpu.PC = 0x8000;
+    SfcCpu.S = 0x01FF;
+    SfcCpu.nz = 1;
+    SfcCyclesLeft = cycles;
+    SfcLineCounter = 0;
+    EmuRunning = 0;
+  }
+
   // A program in emulation mode that leaves the window in every way there is: a branch below the
   // page start, a jump above it, instructions in a page's last three bytes (too short for a
   // window read) running on into the next page, a call and return across pages, a long jump to
   // another bank and a block move repeating at a page start; then it spins on a branch.
-  void LoadProgram(int32_t cycles) {
-    SetUp();
+  void LoadWindowProgram(int32_t cycles) {
+    Begin(cycles);
     Poke(0x008000, {0xE8,                     // INX
                     0xE0, 0x05,               // CPX #$05
                     0xD0, 0xF5,               // BNE $7FFA
@@ -37,68 +54,15 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     Poke(0x018000, {0x54, 0x00, 0x00,         // MVN $00,$00: three bytes from X to Y
                     0x80, 0xFE});             // BRA *
     Poke(0x000005, {0x11, 0x22, 0x33, 0x44});
-    SfcCpu.PC = 0x8000;
-    SfcCpu.S = 0x01FF;
     SfcCpu.Y = 4;
     SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
-    SfcCpu.nz = 1;
-    SfcCyclesLeft = cycles;
-    // The run does the slice end itself and then stops: the run is not asked to go on.
-    SfcLineCounter = 0;
-    EmuRunning = 0;
   }
 
-  struct Outcome {
-    SfcCpuState cpu;
-    int32_t cyclesLeft;
-    std::vector<uint8_t> memory;
-  };
-
-  Outcome Result() const { return {SfcCpu, SfcCyclesLeft, memory_}; }
-};
-
-void ExpectSameRegisters(const SfcCpuState& run, const SfcCpuState& step) {
-  EXPECT_EQ(run.A, step.A);
-  EXPECT_EQ(run.X, step.X);
-  EXPECT_EQ(run.Y, step.Y);
-  EXPECT_EQ(run.S, step.S);
-  EXPECT_EQ(run.PC, step.PC);
-  EXPECT_EQ(run.PBR, step.PBR);
-  EXPECT_EQ(run.DBR, step.DBR);
-  EXPECT_EQ(run.nz, step.nz);
-  EXPECT_EQ(run.c, step.c);
-}
-
-TEST_F(SfcRunLoopTest, RunEndsWhereSingleStepsEndForEverySliceLength) {
-  for (int32_t cycles = 0; cycles < 260; ++cycles) {
-    SCOPED_TRACE(cycles);
-    LoadProgram(cycles);
-    SfcCpuRunners[0]();
-    Outcome run = Result();
-
-    LoadProgram(cycles);
-    while (SfcCyclesLeft >= 0) SfcCpuStep();
-    SfcCpuSliceEnd();
-    Outcome step = Result();
-
-    ExpectSameRegisters(run.cpu, step.cpu);
-    EXPECT_EQ(run.cyclesLeft, step.cyclesLeft);
-    EXPECT_EQ(run.memory, step.memory);
-  }
-  // The longest slice gets through the whole program to the final spin.
-  EXPECT_EQ(SfcCpu.PBR, 0x010000u);
-  EXPECT_EQ(SfcCpu.PC, 0x8003);
-  EXPECT_EQ(SfcCpu.A, 0xFFFF);
-  EXPECT_EQ(Peek(0x000009), 0x11);
-}
-
-// Accesses to I/O pages of every kind, in native mode with 16-bit registers: the run loop gives
-// such an instruction up and runs it again byte by byte, so the I/O side must see exactly the
-// calls single steps make, whatever was done before the instruction gave up (a push before a
-// pointer read, a first push of two).
-TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
-  auto load = [this](int32_t cycles) {
-    SetUp();
+  // Accesses to an I/O page of every kind, in native mode with 16-bit registers, including the
+  // ones that come after something the instruction already did (a push before a pointer read,
+  // the second push of two); then it spins on a branch.
+  void LoadIoProgram(int32_t cycles) {
+    Begin(cycles);
     MapIo(0x002000);
     Poke(0x008000, {0xAD, 0x00, 0x20,         // LDA $2000
                     0x8D, 0x02, 0x20,         // STA $2002
@@ -114,30 +78,59 @@ TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
     Poke(0x000001, {0x60});        // RTS, where the JSR pointer read from I/O leads
     Poke(0x009000, {0x80, 0xFE});  // BRA *
     ioReadValue_ = 0xFA;           // the JSR pointer reads come back as 0x00 (high), 0x01
-    SfcCpu.PC = 0x8000;
-    SfcCpu.S = 0x01FF;
-    SfcCpu.nz = 1;
-    SfcCyclesLeft = cycles;
-    SfcLineCounter = 0;
-    EmuRunning = 0;
-  };
-  for (int32_t cycles = 0; cycles < 90; ++cycles) {
-    SCOPED_TRACE(cycles);
-    load(cycles);
-    SfcCpuRunners[3]();
-    Outcome run = Result();
-    std::vector<SfcIoCall> runCalls = ioCalls_;
-
-    load(cycles);
-    while (SfcCyclesLeft >= 0) SfcCpuStep();
-    SfcCpuSliceEnd();
-    Outcome step = Result();
-
-    ExpectSameRegisters(run.cpu, step.cpu);
-    EXPECT_EQ(run.cyclesLeft, step.cyclesLeft);
-    EXPECT_EQ(runCalls, ioCalls_);
-    EXPECT_EQ(run.memory, step.memory);
   }
+
+  struct Outcome {
+    SfcCpuState cpu;
+    int32_t cyclesLeft;
+    std::vector<uint8_t> memory;
+    std::vector<SfcIoCall> ioCalls;
+  };
+
+  Outcome Result() const { return {SfcCpu, SfcCyclesLeft, memory_, ioCalls_}; }
+
+  // Runs the program `load` sets up once with the runner for `widths` and once by single steps,
+  // for every slice length below `longest`, and expects the same outcome.
+  template <typename Load>
+  void ExpectRunMatchesSteps(Load load, int widths, int32_t longest) {
+    for (int32_t cycles = 0; cycles < longest; ++cycles) {
+      SCOPED_TRACE(cycles);
+      load(cycles);
+      SfcCpuRunners[widths]();
+      Outcome run = Result();
+
+      load(cycles);
+      while (SfcCyclesLeft >= 0) SfcCpuStep();
+      SfcCpuSliceEnd();
+      Outcome step = Result();
+
+      EXPECT_EQ(run.cpu.A, step.cpu.A);
+      EXPECT_EQ(run.cpu.X, step.cpu.X);
+      EXPECT_EQ(run.cpu.Y, step.cpu.Y);
+      EXPECT_EQ(run.cpu.S, step.cpu.S);
+      EXPECT_EQ(run.cpu.PC, step.cpu.PC);
+      EXPECT_EQ(run.cpu.PBR, step.cpu.PBR);
+      EXPECT_EQ(run.cpu.DBR, step.cpu.DBR);
+      EXPECT_EQ(run.cpu.nz, step.cpu.nz);
+      EXPECT_EQ(run.cpu.c, step.cpu.c);
+      EXPECT_EQ(run.cyclesLeft, step.cyclesLeft);
+      EXPECT_EQ(run.memory, step.memory);
+      EXPECT_EQ(run.ioCalls, step.ioCalls);
+    }
+  }
+};
+
+TEST_F(SfcRunLoopTest, LeavingTheWindowEndsWhereSingleStepsEndForEverySliceLength) {
+  ExpectRunMatchesSteps([this](int32_t cycles) { LoadWindowProgram(cycles); }, kEightBit, 260);
+  // The longest slice gets through the whole program to the final spin.
+  EXPECT_EQ(SfcCpu.PBR, 0x010000u);
+  EXPECT_EQ(SfcCpu.PC, 0x8003);
+  EXPECT_EQ(SfcCpu.A, 0xFFFF);
+  EXPECT_EQ(Peek(0x000009), 0x11);
+}
+
+TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
+  ExpectRunMatchesSteps([this](int32_t cycles) { LoadIoProgram(cycles); }, kSixteenBit, 90);
   // The longest slice reaches the final spin with the JSL's three bytes on the I/O page.
   EXPECT_EQ(SfcCpu.PC, 0x9000);
   EXPECT_EQ(SfcCpu.S, 0x200D);
@@ -149,19 +142,16 @@ TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
 // Direct-page data skips the page tables while D keeps it inside one RAM page; a D set during a
 // run that moves it across a page end must send the accesses through the page tables again.
 TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
+  Begin(2 + 3 + 3 + 3 - 1);
   MapIo(0x002000);
   Poke(0x008000, {0x5B,         // TCD: D = 0x1FF0
                   0xA5, 0x20,   // LDA $20: 0x2010, on the I/O page
                   0x85, 0x08,   // STA $08: 0x1FF8, RAM
                   0x64, 0x30});  // STZ $30: 0x2020, on the I/O page
-  SfcCpu.PC = 0x8000;
   SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
   SfcCpu.A = 0x1FF0;
   ioReadValue_ = 0x5A;
-  SfcCyclesLeft = 2 + 3 + 3 + 3 - 1;
-  SfcLineCounter = 0;
-  EmuRunning = 0;
-  SfcCpuRunners[0]();
+  SfcCpuRunners[kEightBit]();
   std::vector<SfcIoCall> expected = {{0x002010, 0x5A, false}, {0x002020, 0x00, true}};
   EXPECT_EQ(ioCalls_, expected);
   EXPECT_EQ(SfcCpu.A, 0x1F5A);
