@@ -87,9 +87,9 @@ template <SfcWidth W, SfcReg R>
 }
 // The access patterns below take the data of dp through the direct-page window instead.
 template <SfcMode Mode>
-constexpr bool kSfcDirectMode = false;
+inline constexpr bool kSfcDirectMode = false;
 template <>
-constexpr bool kSfcDirectMode<SfcAddrDp> = true;
+inline constexpr bool kSfcDirectMode<SfcAddrDp> = true;
 
 // The data of dp at `offset` from D.
 template <SfcWidth W>
