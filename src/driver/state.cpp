@@ -11,12 +11,14 @@ namespace {
 
 constexpr std::size_t kMaxTagLength = 100;
 
-// Reads `count` little-endian bytes; missing bytes read as 0xFF so a short stream gives all ones.
+// Reads `count` little-endian bytes. A value the stream cannot complete is all ones, not the
+// bytes that were there followed by ones: a half-read value is no value.
 uint32_t ReadLittleEndian(int count) {
   uint32_t value = 0;
   for (int i = 0; i < count; ++i) {
     int byte = StateStream != nullptr ? std::fgetc(StateStream) : EOF;
-    value |= static_cast<uint32_t>(byte == EOF ? 0xFF : byte) << (8 * i);
+    if (byte == EOF) return count == 4 ? 0xFFFFFFFFu : (1u << (8 * count)) - 1;
+    value |= static_cast<uint32_t>(byte) << (8 * i);
   }
   return value;
 }
@@ -62,4 +64,20 @@ int StateWriteBlock(const void* data, std::size_t length) {
   if (length == 0) return 0;
   if (StateStream == nullptr) return -1;
   return std::fwrite(data, 1, length, StateStream) == length ? 0 : -1;
+}
+
+void StateIo::Tag(const char* tag) {
+  if (failed_) return;
+  failed_ = (loading_ ? StateReadTag(tag) : StateWriteTag(tag)) != 0;
+}
+
+void StateIo::Block(void* data, std::size_t length) {
+  if (failed_) return;
+  failed_ = (loading_ ? StateReadBlock(data, length) : StateWriteBlock(data, length)) != 0;
+}
+
+uint32_t StateIo::ReadValue(int bytes) { return ReadLittleEndian(bytes); }
+
+void StateIo::WriteValue(uint32_t value, int bytes) {
+  if (WriteLittleEndian(value, bytes) != 0) failed_ = true;
 }

@@ -51,7 +51,7 @@ TEST(StateChunks, WriteThenReadRoundTripsLittleEndian) {
 TEST(StateChunks, ShortReadsGiveAllOnes) {
   {
     StateFile file(std::string("\x42", 1));
-    EXPECT_EQ(StateRead16(), 0xFF42);  // the one byte left, then ones
+    EXPECT_EQ(StateRead16(), 0xFFFF);  // a value the file cannot complete is all ones
   }
   {
     StateFile file("");
@@ -83,6 +83,73 @@ TEST(StateChunks, NoStreamFailsWrites) {
   EXPECT_EQ(StateWrite8(1), -1);
   EXPECT_EQ(StateWriteTag("x"), -1);
   EXPECT_EQ(StateRead8(), 0xFF);
+}
+
+// A device's field list, as devices write it: once, for both directions.
+struct Device {
+  uint8_t mode = 0;
+  int32_t line = 0;
+  uint16_t address = 0;
+  uint8_t memory[3] = {};
+};
+
+int32_t Serialize(StateIo& io, Device& device) {
+  io.Tag("Device");
+  io.U8(device.mode);
+  io.U32(device.line);
+  io.U16(device.address);
+  io.Block(device.memory, sizeof device.memory);
+  if (io.Loading() && device.mode > 3) io.Refuse();
+  return io.Result();
+}
+
+TEST(StateIo, OneFieldListSavesAndLoadsTheSameBytes) {
+  StateFile file("");
+  Device saved{2, -5, 0x1234, {7, 8, 9}};
+  StateIo save(StateIo::Direction::kSave);
+  ASSERT_EQ(Serialize(save, saved), 0);
+  std::fflush(StateStream);
+  EXPECT_EQ(std::ftell(StateStream), 6 + 1 + 4 + 2 + 3);
+
+  std::rewind(StateStream);
+  Device loaded;
+  StateIo load(StateIo::Direction::kLoad);
+  ASSERT_EQ(Serialize(load, loaded), 0);
+  EXPECT_EQ(loaded.mode, 2);
+  EXPECT_EQ(loaded.line, -5);
+  EXPECT_EQ(loaded.address, 0x1234);
+  EXPECT_EQ(loaded.memory[2], 9);
+}
+
+TEST(StateIo, FailuresStickAndSkipTheRest) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t result;
+    int32_t line;  // what the load leaves in the field after the mode byte
+  };
+  const Case cases[] = {
+      {"wrong tag: nothing after it is read", "Devicx\x01\x05\x00\x00\x00", -1, 0},
+      {"short block", std::string("Device\x01\x05\x00\x00\x00\x34\x12\x07", 14), -1, 5},
+      {"value past the end reads as ones", "Device\x01", -1, -1},
+      {"a value that names nothing", std::string("Device\x09\x05\x00\x00\x00\x34\x12\x07\x08\x09", 16), -1, 5},
+      {"complete", std::string("Device\x01\x05\x00\x00\x00\x34\x12\x07\x08\x09", 16), 0, 5},
+  };
+  for (const Case& c : cases) {
+    StateFile file(c.bytes);
+    LogCapture log;
+    Device device;
+    StateIo load(StateIo::Direction::kLoad);
+    EXPECT_EQ(Serialize(load, device), c.result) << c.name;
+    EXPECT_EQ(device.line, c.line) << c.name;
+  }
+}
+
+TEST(StateIo, AFailedWriteFailsTheSave) {
+  StateStream = nullptr;
+  Device device;
+  StateIo save(StateIo::Direction::kSave);
+  EXPECT_EQ(Serialize(save, device), -1);
 }
 
 }  // namespace
