@@ -4,8 +4,8 @@
 #   ./kivo.sh build   Release build: build/release/kivo and build/release/libkivo.so
 #   ./kivo.sh demo    Release build, then every demo cartridge rendered to out/*.png
 #   ./kivo.sh bench   Release build, then bench/run.sh: the table of bench/RESULTS.md
-#   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, a short
-#                     pass of every fuzzer,
+#   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, the
+#                     threads test under ThreadSanitizer, a short pass of every fuzzer,
 #                     the Windows build of KIVO.SPI and its host test under Wine
 #   ./kivo.sh package Release build, then the Debian package out/kivo_VERSION_ARCH.deb
 set -euo pipefail
@@ -100,12 +100,13 @@ case "${1:-}" in
     setup
     run_tests release
     run_tests asan
+    run_tests tsan
     run_tests fuzz
     if [ -f windows/run-tests.sh ]; then windows/run-tests.sh; fi
     echo "kivo.sh test: all passed"
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

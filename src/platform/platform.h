@@ -1,6 +1,7 @@
 // The only door to the Windows API. On Windows it is <windows.h>; elsewhere it is a small
 // stand-in with the same names, so the plug-in code reads the same on both systems. It covers
-// just what the exports need: movable local-memory blocks and the calling-convention words.
+// just what the exports need: movable local-memory blocks, the calling-convention words and
+// one process-wide lock.
 #pragma once
 
 #if defined(_WIN32)
@@ -35,3 +36,13 @@ __attribute__((visibility("default"))) HLOCAL LocalFree(HLOCAL block);
 // Test seam: when set, LocalAlloc fails (returns null) for the next `count` calls.
 void PlatformFailNextAllocations(int count);
 #endif
+
+// The emulator is one global machine, so a call must have it to itself: every export holds this
+// lock for its whole run, and calls from several threads of a host take turns.
+class PlatformExportLock {
+ public:
+  PlatformExportLock();
+  ~PlatformExportLock();
+  PlatformExportLock(const PlatformExportLock&) = delete;
+  PlatformExportLock& operator=(const PlatformExportLock&) = delete;
+};

@@ -1,6 +1,7 @@
 // The host-facing exports: identity, file filter, name test, and the picture of a cartridge
 // image as a DIB. Each picture call is one complete cycle: set the frame skip, size the frame
-// buffer, run the console until it has drawn, copy the frame, free the buffer.
+// buffer, run the console until it has drawn, copy the frame, free the buffer. Every export
+// holds the process-wide lock, so hosts that call from several threads get their calls in turn.
 #include <cstring>
 
 #include "driver/emu.h"
@@ -49,6 +50,7 @@ void FreeInfoBlock(HLOCAL* infoHandle) {
 extern "C" {
 
 int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
+  PlatformExportLock lock;
   if (infoNumber < 0 || infoNumber > 3 || buffer == nullptr || bufferLength <= 0) return 0;
   const char* text = kPluginInfo[infoNumber];
   int32_t length = static_cast<int32_t>(std::strlen(text));
@@ -59,6 +61,7 @@ int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLen
 }
 
 int32_t WINAPI IsSupported(const char* fileName, uint32_t) {
+  PlatformExportLock lock;
   if (fileName == nullptr) return 0;
   for (const char* ending : kSupportedEndings) {
     if (EmuNameEndsWith(fileName, ending)) return -1;
@@ -67,6 +70,7 @@ int32_t WINAPI IsSupported(const char* fileName, uint32_t) {
 }
 
 int32_t WINAPI GetPictureInfo(const char* source, int32_t, uint32_t, PictureInfo* info) {
+  PlatformExportLock lock;
   if (source == nullptr || info == nullptr) return kResultNotRead;
   *info = PictureInfo{0, 0, kInitialWidth, kInitialHeight, 0, 0, 8, 0};
   if (RunPictureRecipe(source) != 0) {
@@ -81,6 +85,7 @@ int32_t WINAPI GetPictureInfo(const char* source, int32_t, uint32_t, PictureInfo
 
 int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* infoHandle,
                           HLOCAL* bitsHandle, ProgressCallback progress, int32_t userData) {
+  PlatformExportLock lock;
   if (flags != 0 || source == nullptr || infoHandle == nullptr || bitsHandle == nullptr) {
     return kResultNotRead;
   }
@@ -120,14 +125,22 @@ int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* i
 
 int32_t WINAPI GetPreview(const char*, int32_t, uint32_t, HLOCAL*, HLOCAL*, ProgressCallback,
                           int32_t) {
+  PlatformExportLock lock;
   return -1;
 }
 
-int32_t WINAPI GetArchiveInfo(const char*, int32_t, uint32_t, HLOCAL*) { return -1; }
+int32_t WINAPI GetArchiveInfo(const char*, int32_t, uint32_t, HLOCAL*) {
+  PlatformExportLock lock;
+  return -1;
+}
 
-int32_t WINAPI GetFileInfo(const char*, int32_t, const char*, uint32_t, void*) { return -1; }
+int32_t WINAPI GetFileInfo(const char*, int32_t, const char*, uint32_t, void*) {
+  PlatformExportLock lock;
+  return -1;
+}
 
 int32_t WINAPI GetFile(const char*, int32_t, char*, uint32_t, ProgressCallback, int32_t) {
+  PlatformExportLock lock;
   return -1;
 }
 

@@ -1,0 +1,48 @@
+// Hosts make thumbnails on several threads at once. The exports take turns on the one emulated
+// machine, so each thread gets exactly its own file's picture. This test also runs under
+// ThreadSanitizer (the tsan preset), which reports any access that escapes the lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "driver/log.h"
+#include "fixtures/plugin_pictures.h"
+
+namespace {
+
+constexpr int kThreads = 4;
+constexpr int kCallsPerThread = 20;
+
+TEST(Threads, ConcurrentCallsEachGetTheirOwnFilesPicture) {
+  LogSetSink(nullptr);
+  std::vector<std::string> paths = DemoCartridgePaths();
+  ASSERT_GE(paths.size(), 4u);
+  std::map<std::string, std::vector<uint8_t>> fresh;
+  for (const std::string& path : paths) {
+    fresh[path] = PluginFreshPicture(path);
+    ASSERT_FALSE(fresh[path].empty()) << path;
+  }
+
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int call = 0; call < kCallsPerThread; ++call) {
+        // Each thread walks the cartridges from its own start, half the time asking for the
+        // size first, so different consoles and both call sequences overlap.
+        const std::string& path = paths[(static_cast<std::size_t>(t) * 3 + static_cast<std::size_t>(call)) % paths.size()];
+        std::vector<uint8_t> picture =
+            (call + t) % 2 == 0 ? PluginPicture(path) : PluginPictureAfterInfo(path);
+        if (picture != fresh.at(path)) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  LogSetSink(stdout);
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
