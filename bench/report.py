@@ -1,53 +1,78 @@
-"""Turns the measurements of bench/run.sh into the results table (Markdown)."""
+"""Turns the measurements of bench/run.sh into the results table (Markdown).
+
+    report.py NOW_FOLDER [BEFORE_FOLDER BEFORE_NAME]
+
+Each folder holds bench.json, callgrind.txt and memory.txt of one build. With a second folder,
+every figure shows the earlier build's figure beside it.
+"""
 import json
 import platform
 import sys
 
-bench = json.load(open(sys.argv[1]))
-callgrind = [line.rstrip("\n").split("\t") for line in open(sys.argv[2]) if line.strip()]
-memory = [line.rstrip("\n").split("\t") for line in open(sys.argv[3]) if line.strip()]
+CONSOLES = {"pce": "PC-Engine", "famicom": "FAMICOM", "gameboy": "GAMEBOY",
+            "superfamicom": "SUPER FAMICOM"}
 
+
+def read_rows(folder):
+    bench = json.load(open(f"{folder}/bench.json"))
+    callgrind = [line.rstrip("\n").split("\t") for line in open(f"{folder}/callgrind.txt")
+                 if line.strip()]
+    memory = [line.rstrip("\n").split("\t") for line in open(f"{folder}/memory.txt")
+              if line.strip()]
+    rows = {}
+    for result in bench["benchmarks"]:
+        if result.get("error_occurred"):
+            continue
+        kind, rest = result["name"].split("/", 1)
+        if kind == "picture":
+            folder_name, cart = rest.split("/", 1)
+            row = rows.setdefault(CONSOLES.get(folder_name, folder_name), {})
+            row.setdefault("pictures", {})[cart] = result["real_time"]
+        elif kind == "frames":
+            rows.setdefault(rest, {})["frames"] = result["frames/s"]
+    for console, first, second, per_frame in callgrind:
+        rows.setdefault(console, {})["host"] = (int(second) - int(first)) / (100 * float(per_frame))
+    for cart, kb in memory:
+        if kb.isdigit():
+            console = CONSOLES.get(cart.split("/")[1], cart.split("/")[1])
+            rows.setdefault(console, {}).setdefault("memory", {})[cart.split("/")[-1]] = int(kb)
+    return rows
+
+
+def figure(now, before, text):
+    """`text` of the figure, then the earlier one in brackets when there is one."""
+    if now is None:
+        return "-"
+    return text(now) if before is None else f"{text(now)} (was {text(before)})"
+
+
+now = read_rows(sys.argv[1])
+before = read_rows(sys.argv[2]) if len(sys.argv) > 3 else {}
 model = "unknown"
 for line in open("/proc/cpuinfo"):
     if line.startswith("model name"):
         model = line.split(":", 1)[1].strip()
         break
 
-CONSOLES = {"pce": "PC-Engine", "famicom": "FAMICOM", "gameboy": "GAMEBOY",
-            "superfamicom": "SUPER FAMICOM"}
-rows = {}
-for result in bench["benchmarks"]:
-    name = result["name"]
-    if result.get("error_occurred"):
-        continue
-    kind, rest = name.split("/", 1)
-    if kind == "picture":
-        folder, cart = rest.split("/", 1)
-        row = rows.setdefault(CONSOLES.get(folder, folder), {})
-        row.setdefault("pictures", []).append((cart, result["real_time"]))
-    elif kind == "frames":
-        row = rows.setdefault(rest, {})
-        row["frames"] = result["frames/s"]
-for console, first, second, per_frame in callgrind:
-    instructions = (int(second) - int(first)) / (100 * float(per_frame))
-    rows.setdefault(console, {})["host"] = instructions
-for cart, kb in memory:
-    folder = cart.split("/")[1]
-    rows.setdefault(CONSOLES.get(folder, folder), {}).setdefault("memory", []).append(
-        (cart.split("/")[-1], kb))
-
 print("# Benchmark results")
 print()
-print(f"Machine: {model}, {platform.machine()}; produced by `bench/run.sh`.")
+print(f"Machine: {model}, {platform.machine()}; produced by `bench/run.sh`.", end="")
+if before:
+    print(f" Figures in brackets: build {sys.argv[3]}, measured in the same run.")
+else:
+    print()
 print()
 print("| console | ms per picture (demo cartridge) | frames/s, drawing skipped | "
       "host instructions per emulated instruction | peak resident memory per picture |")
 print("|---|---|---|---|---|")
 for console in ["PC-Engine", "FAMICOM", "GAMEBOY", "SUPER FAMICOM"]:
-    row = rows.get(console, {})
-    pictures = ", ".join(f"{ms:.2f} ({cart})" for cart, ms in row.get("pictures", [])) or "-"
-    frames = f"{row['frames']:,.0f}" if "frames" in row else "-"
-    host = f"{row['host']:.1f}" if "host" in row else "-"
-    mem = ", ".join(f"{int(kb) / 1024:.1f} MB ({cart})" for cart, kb in row.get("memory", [])
-                    if kb.isdigit()) or "-"
+    row, old = now.get(console, {}), before.get(console, {})
+    pictures = ", ".join(
+        f"{figure(ms, old.get('pictures', {}).get(cart), lambda v: f'{v:.2f}')} ({cart})"
+        for cart, ms in row.get("pictures", {}).items()) or "-"
+    frames = figure(row.get("frames"), old.get("frames"), lambda v: f"{v:,.0f}")
+    host = figure(row.get("host"), old.get("host"), lambda v: f"{v:.1f}")
+    mem = ", ".join(
+        f"{figure(kb, old.get('memory', {}).get(cart), lambda v: f'{v / 1024:.1f} MB')} ({cart})"
+        for cart, kb in row.get("memory", {}).items()) or "-"
     print(f"| {console} | {pictures} | {frames} | {host} | {mem} |")

@@ -7,12 +7,14 @@
 // For each cartridge it asks for the picture's size, then for the picture twice (without and
 // with a progress callback), checks the blocks it gets as a viewer would use them and writes
 // them as OUTDIR\N-plain.bmp and OUTDIR\N-progress.bmp; a native program makes the same calls
-// on libkivo.so so that the two sets can be compared byte for byte. Everything else it checks
+// on libkivo.so so that the two sets can be compared byte for byte. Then two threads ask for
+// the same pictures at once, as viewers that make thumbnails on worker threads do. Everything else it checks
 // needs no cartridge at all, so it runs before any console exists.
 //
 // It knows the plug-in only by its documented interface: no header of ours is included.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -25,7 +27,7 @@
 
 namespace {
 
-int failures = 0;
+std::atomic<int> failures{0};  // counted from the picture threads too
 
 void Check(bool ok, const char* format, ...) {
   if (ok) return;
@@ -267,7 +269,7 @@ std::string TakeBlock(HLOCAL handle, SIZE_T expectedSize, const char* what,
 
 // GetPicture on one cartridge; returns the picture as a BMP file, empty when there is none.
 std::string TakePicture(const std::string& path, bool withProgress, const PictureInfo& size) {
-  progressCalls.clear();
+  if (withProgress) progressCalls.clear();
   HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
          bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
   uint32_t callback = withProgress ? Arg(reinterpret_cast<void*>(RecordProgress)) : 0;
@@ -310,7 +312,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   Check(ok, "cannot write %s", path.c_str());
 }
 
-void CheckCartridge(const std::string& path, const std::string& outputStem) {
+struct Pictured {
+  std::string path;
+  PictureInfo size;
+  std::string picture;  // the plain picture as a BMP file
+};
+
+Pictured CheckCartridge(const std::string& path, const std::string& outputStem) {
   PictureInfo size;
   std::memset(&size, 0xCC, sizeof size);
   uint32_t result = Call(kGetPictureInfo, {Arg(path.c_str()), 0, 0, Arg(&size)});
@@ -326,7 +334,47 @@ void CheckCartridge(const std::string& path, const std::string& outputStem) {
   if (!plain.empty()) WriteFile(outputStem + "-plain.bmp", plain);
   if (!withProgress.empty()) WriteFile(outputStem + "-progress.bmp", withProgress);
   std::printf("kivo_host: %s: %dx%d\n", path.c_str(), size.width, size.height);
+  return {path, size, plain};
 }
+
+struct PictureThreadWork {
+  const std::vector<Pictured>* cartridges;
+  std::size_t start;
+  int mismatches;
+};
+
+constexpr int kThreadRounds = 3;
+
+DWORD WINAPI PictureThread(LPVOID context) {
+  auto* work = static_cast<PictureThreadWork*>(context);
+  const std::vector<Pictured>& cartridges = *work->cartridges;
+  for (int round = 0; round < kThreadRounds; ++round) {
+    for (std::size_t i = 0; i < cartridges.size(); ++i) {
+      const Pictured& cartridge = cartridges[(work->start + i) % cartridges.size()];
+      if (TakePicture(cartridge.path, false, cartridge.size) != cartridge.picture) ++work->mismatches;
+    }
+  }
+  return 0;
+}
+
+// Two threads picture the cartridges at once from different starting points; each must get
+// exactly the picture that the calls one after another gave.
+void CheckConcurrentPictures(const std::vector<Pictured>& cartridges) {
+  if (cartridges.size() < 2) return;
+  PictureThreadWork work[2] = {{&cartridges, 0, 0}, {&cartridges, cartridges.size() / 2, 0}};
+  HANDLE threads[2];
+  for (int t = 0; t < 2; ++t) threads[t] = CreateThread(nullptr, 0, PictureThread, &work[t], 0, nullptr);
+  for (HANDLE thread : threads) {
+    Check(thread != nullptr && WaitForSingleObject(thread, 600000) == WAIT_OBJECT_0,
+          "a picture thread did not end");
+    if (thread != nullptr) CloseHandle(thread);
+  }
+  Check(work[0].mismatches == 0 && work[1].mismatches == 0,
+        "pictures taken by two threads at once differ from those taken one after another "
+        "(%d and %d)", work[0].mismatches, work[1].mismatches);
+}
+
+
 
 DWORD WINAPI IdleThread(LPVOID) { return 0; }
 
@@ -358,7 +406,10 @@ int main(int argc, char** argv) {
   CheckStubs();
 
   // Pictures first: the native run that they are compared with makes no failing calls.
-  for (int i = 2; i < argc; ++i) CheckCartridge(argv[i], outputDir + "\\" + std::to_string(i - 1));
+  std::vector<Pictured> pictured;
+  for (int i = 2; i < argc; ++i)
+    pictured.push_back(CheckCartridge(argv[i], outputDir + "\\" + std::to_string(i - 1)));
+  CheckConcurrentPictures(pictured);
 
   std::string missing = outputDir + "\\missing.pce";
   std::string tooShort = outputDir + "\\short.pce";
@@ -367,7 +418,7 @@ int main(int argc, char** argv) {
 
   Check(FreeLibrary(module) != 0, "FreeLibrary failed");
   if (failures != 0) {
-    std::printf("kivo_host: %d checks failed\n", failures);
+    std::printf("kivo_host: %d checks failed\n", failures.load());
     return 1;
   }
   std::printf("kivo_host: KIVO.SPI answered every call as a viewer expects (%d cartridges)\n",
