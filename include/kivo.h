@@ -12,8 +12,8 @@
  *     LocalFree(info);
  *   }
  *
- * Not reentrant: call from one thread at a time. Results: 0 success, -1 the file was not
- * read, 4 out of memory.
+ * Any thread may call: the calls take turns on the one emulated machine, so calls made at once
+ * wait for each other. Results: 0 success, -1 the file was not read, 4 out of memory.
  */
 #ifndef KIVO_H
 #define KIVO_H
