@@ -266,6 +266,9 @@ int32_t PceVideoInit() {
   std::memset(PceVdc.VdcRegisters, 0, sizeof PceVdc.VdcRegisters);
   PceVdc.RegisterSelect = PceVdc.VdcStatus = 0;
   PceVdc.BgYLatch = 0;
+  // A program may write colours without setting the address first: they start at entry 0.
+  PceVce.VceControl = 0;
+  PceVce.ColourAddress = 0;
   UpdateFrameSize();
   return 0;
 }
