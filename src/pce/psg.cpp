@@ -102,7 +102,8 @@ void PcePsgSerialize(StateIo& io) {
     // The index addresses a 32-sample wave: a stored value past it is taken modulo its length.
     PcePsg.PsgWaveIndex %= kPsgWaveLength;
     for (int c = 0; c < kPsgChannels; ++c) {
-      PcePsg.PsgDirectRead[c] = PcePsg.PsgPhaseA[c] = PcePsg.PsgPhaseB[c] = PcePsg.PsgDirectWrite[c] = 0;
+      PcePsg.PsgDirectRead[c] = PcePsg.PsgDirectWrite[c] = 0;
+      PcePsg.PsgPhaseA[c] = PcePsg.PsgPhaseB[c] = 0;
     }
   }
 }
