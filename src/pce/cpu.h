@@ -6,7 +6,8 @@
 // byte exists only while it is pushed or pulled.
 //
 // Deliberate differences from the chip: fixed cycle counts per opcode (no penalties), the
-// speed switches CSH/CSL do nothing, and zero page and stack are always the first RAM bank.
+// speed switches CSH/CSL change nothing (and cost nothing up to a limit per slice, see
+// PceOpSpeedSwitch), and zero page and stack are always the first RAM bank.
 #pragma once
 
 #include <cstddef>
