@@ -8,6 +8,7 @@
 #include "driver/state.h"
 #include "pce/cpu_table.h"
 #include "pce/io.h"
+#include "pce/machine.h"
 #include "pce/memory.h"
 #include "pce/timer.h"
 #include "pce/vdc.h"
@@ -87,7 +88,7 @@ namespace {
       PceCpuInterrupt(kPceVectorTimer);
     }
   }
-  PceCpu.CycleBudget += PceCpu.SliceCycles;
+  PceCpu.CycleBudget += PceOptions.SliceCycles;
   PceCpu.freeRun = 0;
 }
 
@@ -99,7 +100,7 @@ void PceCpuSliceEnd() { SliceEnd(); }
 // slice ends, where interrupts and the state file see it.
 void PceRun() {
   EmuRunning = -1;
-  PceCpu.CycleBudget = PceCpu.SliceCycles;
+  PceCpu.CycleBudget = PceOptions.SliceCycles;
   const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
   for (;;) {
     if (at < PceCpu.runLimit) at = PceRunUntilLimit(at);
@@ -128,36 +129,29 @@ void PceRun() {
 }
 
 void PceCpuSetSliceClock(uint32_t kilohertz) {
-  PceCpu.SliceCycles =
+  PceOptions.SliceCycles =
       static_cast<int32_t>(static_cast<uint64_t>(kilohertz) * 1000 / kPceSlicesPerSecond);
 }
 
-int32_t PceCpuSaveState() {
-  int32_t failed = StateWriteTag("PC-Engine CPU");
-  for (uint8_t value : {PceCpu.A, PceCpu.X, PceCpu.Y, PceCpu.S}) failed |= StateWrite8(value);
-  failed |= StateWrite16(PceCpu.PC);
-  for (uint8_t value : {PceCpu.FlagC, PceCpu.ZeroValue, PceCpu.FlagV, PceCpu.FlagB, PceCpu.FlagD,
-                        PceCpu.FlagI, PceCpu.SignValue, PceTimer.TimerEnable, PceTimer.TimerReload,
-                        PceTimer.TimerCounter, static_cast<uint8_t>(PceTimer.TimerPhase),
-                        PceCpu.IrqPending, PceCpu.IrqMask}) {
-    failed |= StateWrite8(value);
+// The timer's phase travels as its low byte only; a loaded state resumes at the start of a
+// slice, where no speed switch has run yet.
+void PceCpuSerialize(StateIo& io) {
+  io.Tag("PC-Engine CPU");
+  io.U8(PceCpu.A);
+  io.U8(PceCpu.X);
+  io.U8(PceCpu.Y);
+  io.U8(PceCpu.S);
+  io.U16(PceCpu.PC);
+  for (uint8_t* flag : {&PceCpu.FlagC, &PceCpu.ZeroValue, &PceCpu.FlagV, &PceCpu.FlagB,
+                        &PceCpu.FlagD, &PceCpu.FlagI, &PceCpu.SignValue}) {
+    io.U8(*flag);
   }
-  return failed;
-}
-
-int32_t PceCpuLoadState() {
-  if (StateReadTag("PC-Engine CPU") != 0) return -1;
-  for (uint8_t* field : {&PceCpu.A, &PceCpu.X, &PceCpu.Y, &PceCpu.S}) *field = StateRead8();
-  PceCpu.PC = StateRead16();
-  for (uint8_t* field : {&PceCpu.FlagC, &PceCpu.ZeroValue, &PceCpu.FlagV, &PceCpu.FlagB,
-                         &PceCpu.FlagD, &PceCpu.FlagI, &PceCpu.SignValue, &PceTimer.TimerEnable,
-                         &PceTimer.TimerReload, &PceTimer.TimerCounter}) {
-    *field = StateRead8();
+  PceTimerSerialize(io);
+  io.U8(PceCpu.IrqPending);
+  io.U8(PceCpu.IrqMask);
+  if (io.Loading() && io.Ok()) {
+    PceCpu.FlagC = PceCpu.FlagC != 0;
+    PceCpu.setPending = false;
+    PceCpu.freeRun = 0;
   }
-  PceCpu.FlagC = PceCpu.FlagC != 0;
-  PceTimer.TimerPhase = StateRead8();
-  PceCpu.IrqPending = StateRead8();
-  PceCpu.IrqMask = StateRead8();
-  PceCpu.setPending = false;
-  return 0;
 }

@@ -6,12 +6,14 @@
 // byte exists only while it is pushed or pulled.
 //
 // Deliberate differences from the chip: fixed cycle counts per opcode (no penalties), the
-// speed switches CSH/CSL do nothing, and zero page and stack are always the first RAM bank.
+// speed switches CSH/CSL change nothing (and cost nothing up to a limit per slice, see
+// PceOpSpeedSwitch), and zero page and stack are always the first RAM bank.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/state.h"
 #include "pce/memory.h"
 
 constexpr int kPcePageCount = 8;
@@ -39,6 +41,10 @@ constexpr uint16_t kPceVectorReset = 0xFFFE;
 // in the record: a flag is stored once per instruction, which costs a store as much as a register
 // move, and read by a compare that takes memory as well, while every further host register the
 // loop holds crowds out the ones its instructions need.
+//
+// Its members have no initialisers of their own: with them the processor record would place its
+// first fields inside this struct's padding, and the run loop measured slower on that layout.
+// Clearing the record (`PceCpu = {}`) zeroes them all the same.
 struct PceRegs {
   uint8_t A, X, Y;
   // The run loop goes on while the instruction pointer is below this: the end of the current
@@ -61,30 +67,30 @@ inline void PceCopyRegs(PceRegs& to, const PceRegs& from) {
   to.CycleBudget = from.CycleBudget;
 }
 
+// The processor record. The cycles per slice are a host setting and live in PceOptions.
 struct PceCpuState : PceRegs {
-  uint8_t S;
+  uint8_t S = 0;
   // FlagC is always 0 or 1, so that additions and rotations take it as it is.
-  uint8_t FlagC, ZeroValue, FlagI, FlagD, FlagB, FlagV, SignValue;
-  uint16_t PC;
-  uint8_t Mpr[kPcePageCount];
-  uint8_t* PagePointer[kPcePageCount];
+  uint8_t FlagC = 0, ZeroValue = 0, FlagI = 0, FlagD = 0, FlagB = 0, FlagV = 0, SignValue = 0;
+  uint16_t PC = 0;
+  uint8_t Mpr[kPcePageCount] = {};
+  uint8_t* PagePointer[kPcePageCount] = {};
   // The same storage split by what data access may do with it, so that the common case is one
   // test of a pointer: null in readPointer means the I/O page, null in writePointer means a
   // page whose writes call out (I/O, or a card bank that takes them as switch requests).
-  const uint8_t* readPointer[kPcePageCount];
-  uint8_t* writePointer[kPcePageCount];
-  uint8_t IrqPending, IrqMask;
-  int32_t SliceCycles = kPceDefaultSliceCycles;
+  const uint8_t* readPointer[kPcePageCount] = {};
+  uint8_t* writePointer[kPcePageCount] = {};
+  uint8_t IrqPending = 0, IrqMask = 0;
 
   // Where instructions are fetched from while the run loop holds the position as a host
   // pointer (it keeps PC itself only at slice ends): the end of the current page's 8 KB in its
   // storage, the storage address less the page's logical address, so that PC is one
   // subtraction away, and that logical address.
-  const uint8_t* codeEnd;
-  uintptr_t codeOrigin;
-  uint16_t codeBase;
-  bool setPending;  // SET ran and PHP follows it: the pushed status byte shows bit 5
-  int32_t freeRun;  // speed switches run in this slice
+  const uint8_t* codeEnd = nullptr;
+  uintptr_t codeOrigin = 0;
+  uint16_t codeBase = 0;
+  bool setPending = false;  // SET ran and PHP follows it: the pushed status byte shows bit 5
+  int32_t freeRun = 0;      // speed switches run in this slice
   // The run loop met an instruction that must call out of the processor and left it to
   // PceRun, which runs it on the record (see PceRunsOnRecord).
   bool handOver = false;
@@ -180,8 +186,8 @@ inline const uint8_t* PceHandOver(const uint8_t* at, PceRegs& r) {
   return at;
 }
 
-int32_t PceCpuSaveState();
-int32_t PceCpuLoadState();
+// The "PC-Engine CPU" chunk: registers, flags, the timer's fields and the interrupt bytes.
+void PceCpuSerialize(StateIo& io);
 
 // Instruction fetch. Handlers receive a host pointer to their opcode byte and read operands
 // right behind it: up to four bytes past a page end come from the spare bytes behind the page's

@@ -16,7 +16,6 @@
 #include <initializer_list>
 
 #include "driver/log.h"
-#include "driver/state.h"
 #include "pce/cpu.h"
 
 PceMemoryState PceMemory;
@@ -193,20 +192,13 @@ void PceRomWrite(uint16_t address, uint8_t) {
   }
 }
 
-int32_t PceMemorySaveState() {
-  int32_t failed = StateWriteTag("PC-Engine Memory");
-  failed |= StateWriteBlock(PceMemory.BatteryRam, kPceBankSize);
-  failed |= StateWriteBlock(PceMemory.WorkRam, kPceWorkRamSize);
-  failed |= StateWriteBlock(PceMemory.IoSpace, kPceBankSize);
-  for (uint8_t bank : PceCpu.Mpr) failed |= StateWrite8(bank);
-  return failed;
-}
-
-int32_t PceMemoryLoadState() {
-  if (StateReadTag("PC-Engine Memory") != 0) return -1;
-  if (StateReadBlock(PceMemory.BatteryRam, kPceBankSize) != 0) return -1;
-  if (StateReadBlock(PceMemory.WorkRam, kPceWorkRamSize) != 0) return -1;
-  if (StateReadBlock(PceMemory.IoSpace, kPceBankSize) != 0) return -1;
-  for (int page = 0; page < kPcePageCount; ++page) PceSetMpr(page, StateRead8());
-  return 0;
+void PceMemorySerialize(StateIo& io) {
+  io.Tag("PC-Engine Memory");
+  io.Block(PceMemory.BatteryRam, kPceBankSize);
+  io.Block(PceMemory.WorkRam, kPceWorkRamSize);
+  io.Block(PceMemory.IoSpace, kPceBankSize);
+  for (uint8_t& bank : PceCpu.Mpr) io.U8(bank);
+  if (io.Loading() && io.Ok()) {
+    for (int page = 0; page < kPcePageCount; ++page) PceSetMpr(page, PceCpu.Mpr[page]);
+  }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/emu.h"
+#include "driver/state.h"
 
 constexpr int kPceRomBankListSize = 1024;
 constexpr uint32_t kPceBankSize = 0x2000;
@@ -19,17 +20,18 @@ constexpr uint8_t kPceBankRam = 0xF8;  // 0xF8..0xFB: work RAM
 constexpr uint8_t kPceBankRamLast = 0xFB;
 constexpr uint8_t kPceBankIo = 0xFF;
 
+// The blocks are allocated by PceMemoryLoad and freed by PceMemoryRelease.
 struct PceMemoryState {
-  uint8_t* RomBankList[kPceRomBankListSize];
-  int32_t RomBankCount;   // the count mirroring works with
-  int32_t RomMultiplier;  // 2 or more enables bank switching
-  int32_t banksRead;      // banks actually in RomBankList
-  uint8_t* WorkRam;
-  uint8_t* BatteryRam;
-  uint8_t* IoSpace;
-  uint8_t* BankMap[256];
-  char SaveFileName[kEmuPathSize];
-  int32_t SaveWriteDisabled;
+  uint8_t* RomBankList[kPceRomBankListSize] = {};
+  int32_t RomBankCount = 0;   // the count mirroring works with
+  int32_t RomMultiplier = 0;  // 2 or more enables bank switching
+  int32_t banksRead = 0;      // banks actually in RomBankList
+  uint8_t* WorkRam = nullptr;
+  uint8_t* BatteryRam = nullptr;
+  uint8_t* IoSpace = nullptr;
+  uint8_t* BankMap[256] = {};
+  char SaveFileName[kEmuPathSize] = {};
+  int32_t SaveWriteDisabled = 0;
 };
 
 extern PceMemoryState PceMemory;
@@ -41,5 +43,5 @@ void PceMemoryRelease();
 // A data write to a card bank: only the bank-switch addresses do anything.
 void PceRomWrite(uint16_t address, uint8_t value);
 
-int32_t PceMemorySaveState();
-int32_t PceMemoryLoadState();
+// The "PC-Engine Memory" chunk: the RAM blocks and the mapping registers.
+void PceMemorySerialize(StateIo& io);

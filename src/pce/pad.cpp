@@ -3,8 +3,7 @@
 // (D0 up, D1 right, D2 down, D3 left), with it low the four buttons; the high nibble reads 1s.
 #include "pce/pad.h"
 
-// Nothing held until the first frame reports the pad.
-PcePadState PcePad = {0xFF, 0};
+PcePadState PcePad;
 
 namespace {
 constexpr uint8_t kHighNibble = 0xF0;
@@ -26,3 +25,5 @@ uint8_t PcePadRead() {
 }
 
 void PcePadWrite(uint8_t value) { PcePad.PadSelect = value; }
+
+void PcePadSerialize(StateIo& io) { io.Tag("PC-Engine Pad"); }

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
 #include "driver/surface.h"
 
 struct PcePadState {
-  uint8_t PadByte;     // active low: a held key is a 0 bit
-  uint32_t PadSelect;  // last byte written to the port
+  uint8_t PadByte = 0xFF;  // active low: a held key is a 0 bit; nothing held until a frame reports
+  uint32_t PadSelect = 0;  // last byte written to the port
 };
 
 extern PcePadState PcePad;
@@ -15,3 +16,5 @@ extern PcePadState PcePad;
 void PceUpdatePad(PadState* pads);
 uint8_t PcePadRead();
 void PcePadWrite(uint8_t value);
+// The "PC-Engine Pad" chunk: its tag alone, since the pad is fed afresh every frame.
+void PcePadSerialize(StateIo& io);

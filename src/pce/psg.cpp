@@ -2,12 +2,9 @@
 // of the selected channel, or its direct-sample ring while the channel is in direct mode.
 #include "pce/psg.h"
 
-#include <cstring>
-
 #include "driver/soundlog.h"
-#include "driver/state.h"
 
-PsgState Psg;
+PcePsgState PcePsg;
 
 namespace {
 
@@ -22,17 +19,17 @@ constexpr uint8_t kControlDirect = 0x40;
 constexpr int kDirectRepeat = 4;  // each direct sample is held for four ring positions
 constexpr int kReservedBytes = 16;
 
-int Selected() { return Psg.PsgRegisters[6 * kRegSelect] & 7; }
+int Selected() { return PcePsg.PsgRegisters[6 * kRegSelect] & 7; }
 
 int8_t Sample(uint8_t value) { return static_cast<int8_t>((value & 0x1F) - 16); }
 
 void WriteControl(int channel, uint8_t value) {
-  uint8_t& control = Psg.PsgRegisters[6 * kRegControl + channel];
+  uint8_t& control = PcePsg.PsgRegisters[6 * kRegControl + channel];
   if (channel < kPsgChannels) {
     bool wasDirect = control & kControlDirect;
     bool isDirect = value & kControlDirect;
-    if (wasDirect && !isDirect) Psg.PsgDirectWrite[channel] = Psg.PsgDirectRead[channel] = 0;
-    if (wasDirect != isDirect) Psg.PsgPhaseA[channel] = Psg.PsgPhaseB[channel] = 0;
+    if (wasDirect && !isDirect) PcePsg.PsgDirectWrite[channel] = PcePsg.PsgDirectRead[channel] = 0;
+    if (wasDirect != isDirect) PcePsg.PsgPhaseA[channel] = PcePsg.PsgPhaseB[channel] = 0;
   }
   control = value;
 }
@@ -41,29 +38,26 @@ void WriteSample(int channel, uint8_t value) {
   // Selects 6 and 7 name no channel with a waveform or ring; their samples go nowhere.
   if (channel >= kPsgChannels) return;
   int8_t sample = Sample(value);
-  if (Psg.PsgRegisters[6 * kRegControl + channel] & kControlDirect) {
-    uint32_t& at = Psg.PsgDirectWrite[channel];
+  if (PcePsg.PsgRegisters[6 * kRegControl + channel] & kControlDirect) {
+    uint32_t& at = PcePsg.PsgDirectWrite[channel];
     for (int i = 0; i < kDirectRepeat; ++i) {
-      Psg.PsgDirect[channel][at] = sample;
+      PcePsg.PsgDirect[channel][at] = sample;
       at = (at + 1) % kPsgDirectLength;
     }
-    Psg.PsgDirect[channel][at] = 0;
+    PcePsg.PsgDirect[channel][at] = 0;
     return;
   }
-  Psg.PsgWave[channel][Psg.PsgWaveIndex] = sample;
-  Psg.PsgWaveIndex = (Psg.PsgWaveIndex + 1) % kPsgWaveLength;
+  PcePsg.PsgWave[channel][PcePsg.PsgWaveIndex] = sample;
+  PcePsg.PsgWaveIndex = (PcePsg.PsgWaveIndex + 1) % kPsgWaveLength;
 }
 
 }  // namespace
 
 int32_t PsgInit() {
-  std::memset(Psg.PsgRegisters, 0, sizeof Psg.PsgRegisters);
-  for (int c = 0; c < kPsgChannels; ++c) {
-    for (int i = 0; i < kPsgWaveLength; ++i) Psg.PsgWave[c][i] = i < kPsgWaveLength / 2 ? -16 : 16;
-    Psg.PsgDirectWrite[c] = Psg.PsgDirectRead[c] = Psg.PsgPhaseA[c] = Psg.PsgPhaseB[c] = 0;
-    for (uint32_t& spare : Psg.PsgSpare[c]) spare = 0;
+  PcePsg = {};
+  for (auto& wave : PcePsg.PsgWave) {
+    for (int i = 0; i < kPsgWaveLength; ++i) wave[i] = i < kPsgWaveLength / 2 ? -16 : 16;
   }
-  Psg.PsgWaveIndex = 0;
   return 0;
 }
 
@@ -77,7 +71,7 @@ void PsgWrite(uint16_t reg, uint8_t value) {
     case kRegBalance:
     case kRegModulation:
     case kRegModulationControl:
-      Psg.PsgRegisters[6 * reg] = value;
+      PcePsg.PsgRegisters[6 * reg] = value;
       break;
     case kRegControl:
       WriteControl(Selected(), value);
@@ -86,41 +80,36 @@ void PsgWrite(uint16_t reg, uint8_t value) {
       WriteSample(Selected(), value);
       break;
     default:
-      Psg.PsgRegisters[6 * reg + Selected()] = value;
+      PcePsg.PsgRegisters[6 * reg + Selected()] = value;
       break;
   }
 }
 
-void PsgSetChannelOption(int channel, uint32_t value) {
-  if (channel >= 0 && channel < kPsgChannels) Psg.channelOption[channel] = value;
-}
-
-int32_t PsgSaveState() {
-  int32_t failed = StateWriteTag("PC-Engine Sound");
-  const uint8_t reserved[kReservedBytes] = {};
+// Per channel: its 16 register bytes, 16 reserved bytes (written as 0, ignored when read), the
+// four spare values and the waveform; then the shared wave index. The direct-sample rings are
+// not stored: a loaded channel starts its ring and phases afresh.
+void PcePsgSerialize(StateIo& io) {
+  io.Tag("PC-Engine Sound");
   for (int c = 0; c < kPsgChannels; ++c) {
-    for (int r = 0; r < kRegisterCount; ++r) failed |= StateWrite8(Psg.PsgRegisters[6 * r + c]);
-    failed |= StateWriteBlock(reserved, kReservedBytes);
-    for (uint32_t spare : Psg.PsgSpare[c]) failed |= StateWrite32(spare);
-    failed |= StateWriteBlock(Psg.PsgWave[c], kPsgWaveLength);
+    for (int r = 0; r < kRegisterCount; ++r) io.U8(PcePsg.PsgRegisters[6 * r + c]);
+    uint8_t reserved[kReservedBytes] = {};
+    io.Block(reserved, kReservedBytes);
+    for (uint32_t& spare : PcePsg.PsgSpare[c]) io.U32(spare);
+    io.Block(PcePsg.PsgWave[c], kPsgWaveLength);
   }
-  failed |= StateWrite32(Psg.PsgWaveIndex);
-  return failed;
+  io.U32(PcePsg.PsgWaveIndex);
+  if (io.Loading() && io.Ok()) {
+    // The index addresses a 32-sample wave: a stored value past it is taken modulo its length.
+    PcePsg.PsgWaveIndex %= kPsgWaveLength;
+    for (int c = 0; c < kPsgChannels; ++c) {
+      PcePsg.PsgDirectRead[c] = PcePsg.PsgDirectWrite[c] = 0;
+      PcePsg.PsgPhaseA[c] = PcePsg.PsgPhaseB[c] = 0;
+    }
+  }
 }
 
 int32_t PsgLoadState() {
-  if (StateReadTag("PC-Engine Sound") != 0) return -1;
-  for (int c = 0; c < kPsgChannels; ++c) {
-    for (int r = 0; r < kRegisterCount; ++r) Psg.PsgRegisters[6 * r + c] = StateRead8();
-    uint8_t reserved[kReservedBytes];
-    if (StateReadBlock(reserved, kReservedBytes) != 0) return -1;
-    for (uint32_t& spare : Psg.PsgSpare[c]) spare = StateRead32();
-    if (StateReadBlock(Psg.PsgWave[c], kPsgWaveLength) != 0) return -1;
-  }
-  // The index addresses a 32-sample wave: a stored value past it is taken modulo its length.
-  Psg.PsgWaveIndex = StateRead32() % kPsgWaveLength;
-  for (int c = 0; c < kPsgChannels; ++c) {
-    Psg.PsgDirectRead[c] = Psg.PsgPhaseA[c] = Psg.PsgPhaseB[c] = Psg.PsgDirectWrite[c] = 0;
-  }
-  return 0;
+  StateIo io(StateIo::Direction::kLoad);
+  PcePsgSerialize(io);
+  return io.Result();
 }

@@ -4,32 +4,34 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 constexpr int kPsgChannels = 6;
 constexpr int kPsgWaveLength = 32;
 constexpr int kPsgDirectLength = 8192;
 
-struct PsgState {
+struct PcePsgState {
   // Register r of channel c at 6r + c; the global registers 0, 1, 8, 9 at 6r. Channel selects
   // 6 and 7 are kept as written, so their writes land on the next register's first channels.
-  uint8_t PsgRegisters[98];
-  int8_t PsgWave[kPsgChannels][kPsgWaveLength];
-  uint32_t PsgWaveIndex;  // one index for all channels
-  int8_t PsgDirect[kPsgChannels][kPsgDirectLength];
-  uint32_t PsgDirectWrite[kPsgChannels];
-  uint32_t PsgDirectRead[kPsgChannels];
-  uint32_t PsgPhaseA[kPsgChannels];
-  uint32_t PsgPhaseB[kPsgChannels];
-  uint32_t PsgSpare[kPsgChannels][4];
-  uint32_t channelOption[kPsgChannels] = {1, 1, 1, 1, 1, 1};  // options 6..11; nothing reads them
+  uint8_t PsgRegisters[98] = {};
+  int8_t PsgWave[kPsgChannels][kPsgWaveLength] = {};
+  uint32_t PsgWaveIndex = 0;  // one index for all channels
+  int8_t PsgDirect[kPsgChannels][kPsgDirectLength] = {};
+  uint32_t PsgDirectWrite[kPsgChannels] = {};
+  uint32_t PsgDirectRead[kPsgChannels] = {};
+  uint32_t PsgPhaseA[kPsgChannels] = {};
+  uint32_t PsgPhaseB[kPsgChannels] = {};
+  uint32_t PsgSpare[kPsgChannels][4] = {};
 };
 
-extern PsgState Psg;
+extern PcePsgState PcePsg;
 
+// The sound set-up of a load, and of sound-log playback before the recorded chunk is read.
 int32_t PsgInit();
 uint8_t PsgRead(uint16_t reg);
 void PsgWrite(uint16_t reg, uint8_t value);
-void PsgSetChannelOption(int channel, uint32_t value);
 
 // The "PC-Engine Sound" chunk, shared by the state file and sound logs.
-int32_t PsgSaveState();
+void PcePsgSerialize(StateIo& io);
+// Reads the chunk from StateStream, for sound-log playback.
 int32_t PsgLoadState();

@@ -16,7 +16,6 @@
 #include <cstring>
 
 #include "driver/emu.h"
-#include "driver/state.h"
 #include "pce/vce.h"
 #include "pce/vdc.h"
 
@@ -228,42 +227,32 @@ int32_t PceRender(SurfaceDesc* surface) {
   return FrameBlit(*surface, PceVdc.DisplayWidth, PceVdcPictureLines(), BlitRow, &colours);
 }
 
-int32_t PceRenderSaveSprites() {
-  int32_t failed = 0;
-  for (int line = 0; line < kPceLineCount; ++line) {
-    for (const PceSpriteEntry& entry : PceRenderer.SpriteLineList[line]) {
-      failed |= StateWrite16(entry.patternRow);
-      failed |= StateWrite16(entry.x);
-      failed |= StateWrite8(entry.flip);
-      failed |= StateWrite8(entry.palette);
-      failed |= StateWrite8(entry.priority);
-    }
-    failed |= StateWrite32(static_cast<uint32_t>(PceRenderer.SpriteLineCount[line]));
-  }
-  return failed;
-}
-
 // Entries come from outside: a count above 64 or an X the sprite table could never give would
 // draw outside the line buffers, so they refuse the file.
-int32_t PceRenderLoadSprites() {
+void PceRenderSerialize(StateIo& io) {
   constexpr uint16_t kMaxEntryX = kSpriteCoordinate + 16;
   for (int line = 0; line < kPceLineCount; ++line) {
     for (PceSpriteEntry& entry : PceRenderer.SpriteLineList[line]) {
-      entry.patternRow = StateRead16();
-      entry.x = StateRead16();
-      entry.flip = StateRead8();
-      entry.palette = StateRead8();
-      entry.priority = StateRead8();
+      io.U16(entry.patternRow);
+      io.U16(entry.x);
+      io.U8(entry.flip);
+      io.U8(entry.palette);
+      io.U8(entry.priority);
     }
-    uint32_t count = StateRead32();
-    PceRenderer.SpriteLineCount[line] = static_cast<int32_t>(std::min<uint32_t>(count, kPceSpritesPerLine));
-    if (count > kPceSpritesPerLine) return -1;
-    for (uint32_t e = 0; e < count; ++e) {
+    int32_t& count = PceRenderer.SpriteLineCount[line];
+    io.U32(count);
+    if (!io.Loading() || !io.Ok()) continue;
+    if (static_cast<uint32_t>(count) > kPceSpritesPerLine) {
+      count = kPceSpritesPerLine;
+      io.Refuse();
+      continue;
+    }
+    for (int e = 0; e < count; ++e) {
       if (PceRenderer.SpriteLineList[line][e].x > kMaxEntryX) {
-        PceRenderer.SpriteLineCount[line] = 0;
-        return -1;
+        count = 0;
+        io.Refuse();
+        break;
       }
     }
   }
-  return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
 #include "driver/surface.h"
 
 constexpr int kPceLineCount = 400;
@@ -16,21 +17,22 @@ constexpr int kPceTileCount = 4096;
 constexpr int kPceSpritesPerLine = 64;
 
 struct PceSpriteEntry {
-  uint16_t patternRow;  // word address of the row's plane-0 word
-  uint16_t x;
-  uint8_t flip;         // 1: mirrored
-  uint8_t palette;      // palette x 16
-  uint8_t priority;     // 0x80: in front of the background
+  uint16_t patternRow = 0;  // word address of the row's plane-0 word
+  uint16_t x = 0;
+  uint8_t flip = 0;         // 1: mirrored
+  uint8_t palette = 0;      // palette x 16
+  uint8_t priority = 0;     // 0x80: in front of the background
 };
 
+// The four blocks are allocated by PceRenderAllocate and freed by PceRenderRelease.
 struct PceRenderState {
-  uint8_t* BgLineBuffer;      // (palette x 16) + colour, line n = the controller's line n
-  uint8_t* SpriteLineBuffer;  // same, 0 = no sprite
-  uint8_t* TileCache;         // 64 4-bit pixels per background tile
-  uint8_t* TileValid;         // non-zero while a tile's cache entry matches video RAM
-  int32_t SpriteLineCount[kPceLineCount];
-  PceSpriteEntry SpriteLineList[kPceLineCount][kPceSpritesPerLine];
-  int32_t RenderSkipCounter;
+  uint8_t* BgLineBuffer = nullptr;      // (palette x 16) + colour, line n = the controller's line n
+  uint8_t* SpriteLineBuffer = nullptr;  // same, 0 = no sprite
+  uint8_t* TileCache = nullptr;         // 64 4-bit pixels per background tile
+  uint8_t* TileValid = nullptr;         // non-zero while a tile's cache entry matches video RAM
+  int32_t SpriteLineCount[kPceLineCount] = {};
+  PceSpriteEntry SpriteLineList[kPceLineCount][kPceSpritesPerLine] = {};
+  int32_t RenderSkipCounter = 0;
 };
 
 extern PceRenderState PceRenderer;
@@ -47,5 +49,5 @@ void PceRenderSprites(int first, int last);
 void PceBuildSpriteLists();
 int32_t PceRender(SurfaceDesc* surface);
 
-int32_t PceRenderSaveSprites();
-int32_t PceRenderLoadSprites();
+// The sprite line lists within the "PC-Engine Video" chunk.
+void PceRenderSerialize(StateIo& io);

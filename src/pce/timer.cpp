@@ -32,3 +32,10 @@ void PceTimerWrite(int port, uint8_t value) {
   PceTimer.TimerEnable = value & 1;
   if (PceTimer.TimerEnable) PceTimer.TimerCounter = PceTimer.TimerReload;
 }
+
+void PceTimerSerialize(StateIo& io) {
+  io.U8(PceTimer.TimerEnable);
+  io.U8(PceTimer.TimerReload);
+  io.U8(PceTimer.TimerCounter);
+  io.U8(PceTimer.TimerPhase);
+}

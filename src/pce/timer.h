@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 struct PceTimerState {
-  uint8_t TimerEnable;
-  uint8_t TimerReload;   // 0..127
-  uint8_t TimerCounter;
-  int32_t TimerPhase;    // divides the slice rate down to the timer rate
+  uint8_t TimerEnable = 0;
+  uint8_t TimerReload = 0;   // 0..127
+  uint8_t TimerCounter = 0;
+  int32_t TimerPhase = 0;    // divides the slice rate down to the timer rate
 };
 
 extern PceTimerState PceTimer;
@@ -17,3 +19,5 @@ extern PceTimerState PceTimer;
 bool PceTimerTick();
 uint8_t PceTimerRead(int port);
 void PceTimerWrite(int port, uint8_t value);
+// The timer's fields within the processor's chunk; the phase keeps only its low byte there.
+void PceTimerSerialize(StateIo& io);

@@ -9,6 +9,7 @@ PceVceState PceVce;
 
 namespace {
 constexpr uint16_t kAddressMask = 0x1FF;
+constexpr uint16_t kColourMask = 0x1FF;
 constexpr uint16_t kHighBit = 0x100;
 
 void StepAddress() { PceVce.ColourAddress = (PceVce.ColourAddress + 1) & kAddressMask; }
@@ -38,5 +39,16 @@ void PceVceWrite(int port, uint8_t value) {
       StepAddress();
       break;
     default: LogPrintf("HuC6260 : Write Error\n"); break;
+  }
+}
+
+// Colours and the address keep their 9 bits whatever a file holds.
+void PceVceSerialize(StateIo& io) {
+  for (uint16_t& colour : PceVce.ColourTable) io.U16(colour);
+  io.U8(PceVce.VceControl);
+  io.U16(PceVce.ColourAddress);
+  if (io.Loading() && io.Ok()) {
+    for (uint16_t& colour : PceVce.ColourTable) colour &= kColourMask;
+    PceVce.ColourAddress &= kAddressMask;
   }
 }

@@ -3,15 +3,19 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 constexpr int kPceColourCount = 512;
 
 struct PceVceState {
-  uint16_t ColourTable[kPceColourCount];  // bits 8..6 green, 5..3 red, 2..0 blue
-  uint16_t ColourAddress;                 // 9 bits
-  uint8_t VceControl;                     // kept and saved, used by nothing
+  uint16_t ColourTable[kPceColourCount] = {};  // bits 8..6 green, 5..3 red, 2..0 blue
+  uint16_t ColourAddress = 0;                  // 9 bits
+  uint8_t VceControl = 0;                      // kept and saved, used by nothing
 };
 
 extern PceVceState PceVce;
 
 uint8_t PceVceRead(int port);
 void PceVceWrite(int port, uint8_t value);
+// The encoder's fields within the "PC-Engine Video" chunk.
+void PceVceSerialize(StateIo& io);

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "driver/frame.h"
 #include "driver/log.h"
-#include "driver/state.h"
 #include "pce/render.h"
 #include "pce/vce.h"
 
@@ -22,6 +22,7 @@ PceVdcState PceVdc;
 namespace {
 
 constexpr uint16_t kRasterMask = 0x3FF;
+constexpr uint8_t kRegisterSelectMask = 31;
 constexpr int32_t kDefaultWidth = 256;
 constexpr int32_t kDefaultHeight = 240;
 constexpr int32_t kBufferLeft = 32;
@@ -48,6 +49,15 @@ void SetDefaultGeometry() {
   PceVdc.PictureTopOffset = 0;
   PceVdc.DisplayWidth = kDefaultWidth;
   PceVdc.DisplayHeight = kDefaultHeight;
+}
+
+bool GeometryValid() {
+  bool mapOk = PceVdc.MapWidthTiles == 32 || PceVdc.MapWidthTiles == 64 || PceVdc.MapWidthTiles == 128;
+  mapOk &= PceVdc.MapHeightPixels == 256 || PceVdc.MapHeightPixels == 512;
+  bool layoutOk = PceVdc.LineBufferLeft == kBufferLeft && PceVdc.PictureTopOffset == 0;
+  bool sizeOk = PceVdc.DisplayWidth >= 8 && PceVdc.DisplayWidth <= kMaxDisplayWidth &&
+                PceVdc.DisplayWidth % 8 == 0 && PceVdc.DisplayHeight >= 0 && PceVdc.DisplayHeight <= 0xFFFF;
+  return mapOk && layoutOk && sizeOk;
 }
 
 void RunCopy() {
@@ -237,7 +247,7 @@ uint8_t PceVdcRead(int port) {
 
 void PceVdcWrite(int port, uint8_t value) {
   switch (port) {
-    case 0: PceVdc.RegisterSelect = value & 31; break;
+    case 0: PceVdc.RegisterSelect = value & kRegisterSelectMask; break;
     case 2:
     case 3:
       if (PceVdc.RegisterSelect != kVdcVramData) PceVdcCatchUp();
@@ -256,6 +266,9 @@ int32_t PceVideoInit() {
   std::memset(PceVdc.VdcRegisters, 0, sizeof PceVdc.VdcRegisters);
   PceVdc.RegisterSelect = PceVdc.VdcStatus = 0;
   PceVdc.BgYLatch = 0;
+  // A program may write colours without setting the address first: they start at entry 0.
+  PceVce.VceControl = 0;
+  PceVce.ColourAddress = 0;
   UpdateFrameSize();
   return 0;
 }
@@ -266,55 +279,34 @@ void PceVideoRelease() {
   PceRenderRelease();
 }
 
-int32_t PceVideoSaveState() {
-  int32_t failed = StateWriteTag("PC-Engine Video");
-  for (int32_t value : {PceVdc.MapWidthTiles, PceVdc.MapHeightPixels, PceVdc.LineBufferLeft,
-                        PceVdc.PictureTopOffset, PceVdc.DisplayWidth, PceVdc.DisplayHeight,
-                        PceVdc.VdsValue, PceVdc.VcrValue}) {
-    failed |= StateWrite32(static_cast<uint32_t>(value));
-  }
-  for (uint32_t i = 0; i < kPceVramWords; ++i) failed |= StateWrite16(PceVdc.Vram[i]);
-  failed |= PceRenderSaveSprites();
-  for (uint16_t colour : PceVce.ColourTable) failed |= StateWrite16(colour);
-  failed |= StateWrite8(PceVce.VceControl);
-  failed |= StateWrite16(PceVce.ColourAddress);
-  failed |= StateWrite8(PceVdc.RegisterSelect);
-  failed |= StateWrite8(PceVdc.VdcStatus);
-  for (uint16_t reg : PceVdc.VdcRegisters) failed |= StateWrite16(reg);
-  return failed;
-}
-
 // A state file is outside input: geometry that the registers could never produce would steer
 // the renderer outside its buffers, so such a file is refused.
-int32_t PceVideoLoadState() {
-  if (StateReadTag("PC-Engine Video") != 0) return -1;
-  int32_t* fields[] = {&PceVdc.MapWidthTiles, &PceVdc.MapHeightPixels, &PceVdc.LineBufferLeft,
-                       &PceVdc.PictureTopOffset, &PceVdc.DisplayWidth, &PceVdc.DisplayHeight,
-                       &PceVdc.VdsValue, &PceVdc.VcrValue};
-  for (int32_t* field : fields) *field = static_cast<int32_t>(StateRead32());
-  bool mapOk = PceVdc.MapWidthTiles == 32 || PceVdc.MapWidthTiles == 64 || PceVdc.MapWidthTiles == 128;
-  mapOk &= PceVdc.MapHeightPixels == 256 || PceVdc.MapHeightPixels == 512;
-  bool layoutOk = PceVdc.LineBufferLeft == kBufferLeft && PceVdc.PictureTopOffset == 0;
-  bool sizeOk = PceVdc.DisplayWidth >= 8 && PceVdc.DisplayWidth <= kMaxDisplayWidth &&
-                PceVdc.DisplayWidth % 8 == 0 && PceVdc.DisplayHeight >= 0 && PceVdc.DisplayHeight <= 0xFFFF;
-  if (!mapOk || !layoutOk || !sizeOk) {
+void PceVdcSerialize(StateIo& io) {
+  // Until the chunk has set the real size, the frame is the load-time size.
+  if (io.Loading() && io.Ok()) {
+    PceVdc.frameWidth = kDefaultWidth;
+    PceVdc.frameHeight = kDefaultHeight;
+  }
+  io.Tag("PC-Engine Video");
+  for (int32_t* field : {&PceVdc.MapWidthTiles, &PceVdc.MapHeightPixels, &PceVdc.LineBufferLeft,
+                         &PceVdc.PictureTopOffset, &PceVdc.DisplayWidth, &PceVdc.DisplayHeight,
+                         &PceVdc.VdsValue, &PceVdc.VcrValue}) {
+    io.U32(*field);
+  }
+  if (io.Loading() && io.Ok() && !GeometryValid()) {
     SetDefaultGeometry();
-    return -1;
+    io.Refuse();
   }
-  if (StateReadBlock(PceVdc.Vram, kPceVramWords * sizeof(uint16_t)) != 0) return -1;
-  for (uint32_t i = 0; i < kPceVramWords; ++i) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&PceVdc.Vram[i]);
-    PceVdc.Vram[i] = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  for (uint32_t i = 0; i < kPceVramWords; ++i) io.U16(PceVdc.Vram[i]);
+  PceRenderSerialize(io);
+  PceVceSerialize(io);
+  io.U8(PceVdc.RegisterSelect);
+  io.U8(PceVdc.VdcStatus);
+  for (uint16_t& reg : PceVdc.VdcRegisters) io.U16(reg);
+  if (io.Loading() && io.Ok()) {
+    PceVdc.RegisterSelect &= kRegisterSelectMask;
+    PceRenderMarkAllTilesStale();
+    UpdateFrameSize();
+    RestoreLinePhase();
   }
-  if (PceRenderLoadSprites() != 0) return -1;
-  for (uint16_t& colour : PceVce.ColourTable) colour = StateRead16() & 0x1FF;
-  PceVce.VceControl = StateRead8();
-  PceVce.ColourAddress = StateRead16() & 0x1FF;
-  PceVdc.RegisterSelect = StateRead8() & 31;
-  PceVdc.VdcStatus = StateRead8();
-  for (uint16_t& reg : PceVdc.VdcRegisters) reg = StateRead16();
-  PceRenderMarkAllTilesStale();
-  UpdateFrameSize();
-  RestoreLinePhase();
-  return 0;
 }

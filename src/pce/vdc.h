@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 constexpr uint32_t kPceVramWords = 0x10000;
 constexpr int kPceVdcRegisterCount = 32;
 
@@ -50,22 +52,22 @@ constexpr uint16_t kPceFrameHookLine = 320;
 constexpr uint16_t kPceRenderClosed = 500;  // NextLineToRender while no line may be rendered
 
 struct PceVdcState {
-  uint16_t* Vram;  // 65536 words
-  uint16_t VdcRegisters[kPceVdcRegisterCount];
-  uint8_t RegisterSelect;
-  uint8_t VdcStatus;
-  uint16_t VramIncrement = 1;  // survives loads; not in the state file
-  int32_t MapWidthTiles;       // 32, 64 or 128
-  int32_t MapHeightPixels;     // 256 or 512
-  int32_t DisplayWidth, DisplayHeight;
-  int32_t LineBufferLeft;      // first visible column of the line buffers
-  int32_t PictureTopOffset;
-  int32_t VdsValue, VcrValue;  // kept for the state file only
-  uint16_t BgYLatch;           // the Y scroll as the program last wrote it
-  uint16_t CurrentLine;
-  uint16_t NextLineToRender;
-  uint16_t LineCounter;
-  bool lineToggle;             // the line step acts on every second slice end
+  uint16_t* Vram = nullptr;  // 65536 words, allocated by PceVideoInit
+  uint16_t VdcRegisters[kPceVdcRegisterCount] = {};
+  uint8_t RegisterSelect = 0;
+  uint8_t VdcStatus = 0;
+  uint16_t VramIncrement = 1;   // not in the state file
+  int32_t MapWidthTiles = 0;    // 32, 64 or 128
+  int32_t MapHeightPixels = 0;  // 256 or 512
+  int32_t DisplayWidth = 0, DisplayHeight = 0;
+  int32_t LineBufferLeft = 0;   // first visible column of the line buffers
+  int32_t PictureTopOffset = 0;
+  int32_t VdsValue = 0, VcrValue = 0;  // kept for the state file only
+  uint16_t BgYLatch = 0;        // the Y scroll as the program last wrote it
+  uint16_t CurrentLine = 0;
+  uint16_t NextLineToRender = 0;
+  uint16_t LineCounter = 0;
+  bool lineToggle = false;      // the line step acts on every second slice end
   int32_t frameWidth = 256, frameHeight = 240;  // the size reported to the frame hook
 };
 
@@ -83,6 +85,6 @@ int32_t PceVdcPictureLines();
 int32_t PceVideoInit();
 void PceVideoRelease();
 
-// The "PC-Engine Video" chunk.
-int32_t PceVideoSaveState();
-int32_t PceVideoLoadState();
+// The "PC-Engine Video" chunk: the controller's geometry and video RAM, the renderer's sprite
+// lists, the colour encoder, then the controller's registers.
+void PceVdcSerialize(StateIo& io);

@@ -82,11 +82,11 @@ TEST_F(SliceEnd, OvershootCarriesIntoTheNextSlice) {
 
 TEST(PceOptions, ClockOptionSetsTheSliceLength) {
   EmuSetOption(4, 7372);
-  EXPECT_EQ(PceCpu.SliceCycles, 191);
+  EXPECT_EQ(PceOptions.SliceCycles, 191);
   EmuSetOption(4, 7373);  // 7373000 / 38400 = 192.006
-  EXPECT_EQ(PceCpu.SliceCycles, 192);
+  EXPECT_EQ(PceOptions.SliceCycles, 192);
   EmuSetOption(13, 5);
-  EXPECT_EQ(PceCpu.SliceCycles, 192);
+  EXPECT_EQ(PceOptions.SliceCycles, 192);
 }
 
 class Timer : public testing::Test {

@@ -22,8 +22,8 @@ int32_t PceLoadCard(const std::string& name, const std::vector<uint8_t>& card) {
   return PceLoad(path.c_str());
 }
 
-int32_t PceLoadProgram(const std::vector<uint8_t>& program) {
-  std::vector<uint8_t> card(kPceBankSize, 0xEA);  // NOP everywhere else
+std::vector<uint8_t> PceProgramCard(const std::vector<uint8_t>& program) {
+  std::vector<uint8_t> card(kPceBankSize, 0xEA);
   std::copy(program.begin(), program.end(), card.begin());
   auto vector = [&](uint16_t at, uint16_t target) {
     card[at - 0xE000] = static_cast<uint8_t>(target);
@@ -33,7 +33,11 @@ int32_t PceLoadProgram(const std::vector<uint8_t>& program) {
   vector(kPceVectorIrq1, 0xF100);
   vector(kPceVectorTimer, 0xF200);
   vector(kPceVectorReset, 0xE000);
-  return PceLoadCard("program.pce", card);
+  return card;
+}
+
+int32_t PceLoadProgram(const std::vector<uint8_t>& program) {
+  return PceLoadCard("program.pce", PceProgramCard(program));
 }
 
 int32_t PceStepCycles() {

@@ -10,9 +10,12 @@
 // program is placed over them.
 std::vector<uint8_t> PceTestCard(int banks);
 
-// Loads a one-bank card with `program` at logical 0xE000 (bank 0 is mapped at pages 2..7 after
-// reset) and the reset vector pointing at it. The interrupt vectors point at 0xF000 (IRQ2 and
-// BRK), 0xF100 (video) and 0xF200 (timer). Returns the load result.
+// A one-bank card with `program` at logical 0xE000 (bank 0 is mapped at pages 2..7 after reset)
+// and the reset vector pointing at it; NOP everywhere else. The interrupt vectors point at
+// 0xF000 (IRQ2 and BRK), 0xF100 (video) and 0xF200 (timer).
+std::vector<uint8_t> PceProgramCard(const std::vector<uint8_t>& program);
+
+// Loads PceProgramCard(program); returns the load result.
 int32_t PceLoadProgram(const std::vector<uint8_t>& program);
 
 // Writes the card under `name` and loads it; the log is captured and dropped.

@@ -116,7 +116,7 @@ class RunLoop : public testing::Test {
     EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
 
     EXPECT_EQ(PceLoadCard(name, card), 0);
-    PceCpu.CycleBudget = PceCpu.SliceCycles;
+    PceCpu.CycleBudget = PceOptions.SliceCycles;
     do {
       while (PceCpu.CycleBudget >= 0) PceCpuStep();
       PceCpuSliceEnd();

@@ -57,7 +57,7 @@ Snapshot Take() {
           std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + kPceWorkRamSize),
           std::vector<uint16_t>(PceVdc.Vram, PceVdc.Vram + kPceVramWords),
           std::vector<uint16_t>(std::begin(PceVdc.VdcRegisters), std::end(PceVdc.VdcRegisters)),
-          std::vector<uint8_t>(std::begin(Psg.PsgRegisters), std::end(Psg.PsgRegisters)),
+          std::vector<uint8_t>(std::begin(PcePsg.PsgRegisters), std::end(PcePsg.PsgRegisters)),
           PceVdc.LineCounter};
 }
 
@@ -83,20 +83,20 @@ class StateFile : public testing::Test {
 
 TEST_F(StateFile, RoundTripResumesTheMachineExactly) {
   ASSERT_EQ(PceLoadProgram(BusyProgram()), 0);
-  PceCpu.CycleBudget = PceCpu.SliceCycles;
+  PceCpu.CycleBudget = PceOptions.SliceCycles;
   RunSlices(3 * 642);
   // Stop where a run returns for a request: at a slice end, here in the top border.
   while (PceVdc.LineCounter != 20 || PceVdc.lineToggle) RunSlices(1);
   StateStream = file_;
   ASSERT_EQ(PceSaveState(), 0);
-  PceCpu.CycleBudget = PceCpu.SliceCycles;  // a new run starts with a full slice
+  PceCpu.CycleBudget = PceOptions.SliceCycles;  // a new run starts with a full slice
   RunSlices(2000);
   Snapshot expected = Take();
   ASSERT_GT(PceMemory.WorkRam[0x12], 3);  // the interrupt ran
 
   std::rewind(file_);
   ASSERT_EQ(PceLoadState(), 0);
-  PceCpu.CycleBudget = PceCpu.SliceCycles;
+  PceCpu.CycleBudget = PceOptions.SliceCycles;
   RunSlices(2000);
   EXPECT_TRUE(Take() == expected);
 }
@@ -128,6 +128,17 @@ TEST_F(StateFile, ChunksComeInOrderAndATruncatedFileFails) {
   LogCapture log;
   EXPECT_EQ(PceLoadState(), -1);
   std::fclose(cut);
+}
+
+TEST_F(StateFile, AWriteThatFailsFailsTheSave) {
+  ASSERT_EQ(PceLoadProgram({0x80, 0xFE}), 0);
+  std::FILE* readOnly = std::fopen(TestWriteFile("readonly.sta", {}).c_str(), "rb");
+  ASSERT_NE(readOnly, nullptr);
+  StateStream = readOnly;
+  EXPECT_EQ(PceSaveState(), -1);
+  EXPECT_EQ(PceStartSoundLog(), -1);
+  StateStream = nullptr;
+  std::fclose(readOnly);
 }
 
 TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {

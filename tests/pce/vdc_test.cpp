@@ -146,6 +146,17 @@ TEST_F(VdcRegisters, ColourPortsStepTheNineBitAddress) {
   EXPECT_EQ(PceVce.ColourAddress, 0);
 }
 
+TEST_F(VdcRegisters, VideoSetUpStartsTheColourAddressAndControlAtZero) {
+  // A program may write its colours without setting the address: they must start at entry 0,
+  // whatever the encoder was left at before.
+  PceVceWrite(0, 0x05);
+  PceVceWrite(2, 0x12);
+  PceVideoRelease();
+  ASSERT_EQ(PceVideoInit(), 0);
+  EXPECT_EQ(PceVce.VceControl, 0);
+  EXPECT_EQ(PceVce.ColourAddress, 0);
+}
+
 // Map rows identify themselves: map row r uses palette r & 15 over tile 1, whose pixels are
 // all colour 1, so a background pixel of line n is 16 x (row & 15) + 1.
 void FillRowCodedMap() {
