@@ -64,24 +64,24 @@ TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
   GbCpu.PC = 0x4321;
   GbCpu.r[kGbRegD] = 0x77;
   GbCpuUnpackFlags(0xB0);
-  GbSpeedFactor = 2;
+  GbCpu.GbSpeedFactor = 2;
   std::vector<uint8_t> saved = Save();
 
   GbConsoleOps.reset();
   GbBusWrite(0x2000, 1);
-  GbSpeedFactor = 1;
+  GbCpu.GbSpeedFactor = 1;
   ASSERT_EQ(Load(saved), 0);
   EXPECT_EQ(GbBusRead(0x7FFE), 5);
   EXPECT_EQ(GbBusRead(0xB000), 33);
   EXPECT_EQ(GbBusRead(0xD123), 0x99);
   EXPECT_EQ(GbBusRead(0x8001), 0x44);
-  EXPECT_EQ(GbPaletteRam[0], 0x5500 | (0x7FFF & 0xFF));
-  EXPECT_EQ(GbSoundChannel[0].initialVolume, 0x0A);
+  EXPECT_EQ(GbLcd.GbPaletteRam[0], 0x5500 | (0x7FFF & 0xFF));
+  EXPECT_EQ(GbSound.GbSoundChannel[0].initialVolume, 0x0A);
   EXPECT_EQ(GbIoRead(0xFF00), 0x1F);
   EXPECT_EQ(GbCpu.PC, 0x4321);
   EXPECT_EQ(GbCpu.r[kGbRegD], 0x77);
   EXPECT_EQ(GbCpuPackFlags(), 0xB0);
-  EXPECT_EQ(CPUMode, 72);
+  EXPECT_EQ(GbCpu.CPUMode, 72);
   EXPECT_EQ(Save(), saved);
   GbBusWrite(0xA456, 12);  // the clock register is still the one selected
   EXPECT_EQ(GbClockRead(1), 12);
@@ -120,7 +120,7 @@ TEST_F(GbStateTest, TickPastTheEndOfALineIsFoldedBackSoFramesStillEnd) {
   std::vector<uint8_t> saved = Save();
   Put32(saved, Find(saved, "GAMEBOY Video") + 13 + 4, 1000);
   ASSERT_EQ(Load(saved), 0);
-  EXPECT_EQ(GbLineTick, 1000 % 12);
+  EXPECT_EQ(GbLcd.GbLineTick, 1000 % 12);
 }
 
 TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
@@ -173,10 +173,10 @@ TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   const uint8_t records[] = {0x24, 0xFF, 0x35, 0xFF, 0xFF, 0xFF};
   std::fwrite(records, 1, sizeof records, file);
   std::fclose(file);
-  GbSoundRegs[0x24] = 0;
+  GbSound.GbSoundRegs[0x24] = 0;
   LogCapture log;
   EXPECT_EQ(EmuRun(path.c_str()), 0);
-  EXPECT_EQ(GbSoundRegs[0x24], 0x35);
+  EXPECT_EQ(GbSound.GbSoundRegs[0x24], 0x35);
 }
 
 }  // namespace
