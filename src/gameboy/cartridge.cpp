@@ -41,11 +41,11 @@ int32_t RamBanksOfCode(uint8_t code) {
 uint8_t* Allocate(std::size_t bytes) { return static_cast<uint8_t*>(std::calloc(bytes, 1)); }
 
 uint8_t* RomPage(int32_t bank, int quarter) {
-  return GbCartridge.GbRom + static_cast<std::size_t>(bank) * kGbRomBankSize +
+  return GbCartridge.GbRomBanks + static_cast<std::size_t>(bank) * kGbRomBankSize +
          quarter * kGbPageSize;
 }
 uint8_t* RamPage(int32_t bank, int half) {
-  return GbCartridge.GbRam + static_cast<std::size_t>(bank) * kGbRamBankSize + half * kGbPageSize;
+  return GbCartridge.GbRamBanks + static_cast<std::size_t>(bank) * kGbRamBankSize + half * kGbPageSize;
 }
 
 void MapRom(int page, int32_t bank) {
@@ -62,12 +62,12 @@ bool Colour() { return (GbCartridge.GbCartFlags & kGbCartColour) != 0; }
 
 // Reads the ROM after bank 0; a file shorter than its header promises fails the load.
 int32_t ReadRom(std::FILE* file, const uint8_t* firstBank) {
-  GbCartridge.GbRom =
+  GbCartridge.GbRomBanks =
       Allocate(static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize);
-  if (GbCartridge.GbRom == nullptr) return -1;
-  std::memcpy(GbCartridge.GbRom, firstBank, kGbRomBankSize);
+  if (GbCartridge.GbRomBanks == nullptr) return -1;
+  std::memcpy(GbCartridge.GbRomBanks, firstBank, kGbRomBankSize);
   std::size_t rest = static_cast<std::size_t>(GbCartridge.GbRomBankCount - 1) * kGbRomBankSize;
-  return std::fread(GbCartridge.GbRom + kGbRomBankSize, 1, rest, file) == rest ? 0 : -1;
+  return std::fread(GbCartridge.GbRomBanks + kGbRomBankSize, 1, rest, file) == rest ? 0 : -1;
 }
 
 void ReadSaveFile(const char* path) {
@@ -95,11 +95,11 @@ void ReadClockFile(const char* path) {
 
 void WriteBatteryFiles() {
   if (GbCartridge.GbHasBattery && GbCartridge.GbSavWriteDisabled == 0 &&
-      GbCartridge.GbRam != nullptr) {
+      GbCartridge.GbRamBanks != nullptr) {
     std::FILE* file = std::fopen(GbCartridge.GbSavName, "wb");
     if (file != nullptr) {
       LogPrintf("  Writing %s\n", GbCartridge.GbSavName);
-      std::fwrite(GbCartridge.GbRam, kGbRamBankSize,
+      std::fwrite(GbCartridge.GbRamBanks, kGbRamBankSize,
                   static_cast<std::size_t>(GbCartridge.GbRamBankCount), file);
       std::fclose(file);
     }
@@ -155,9 +155,9 @@ int32_t GbLoadCartridge(const char* path) {
   LogLine(" Ok");
 
   LogPrintf("  Allocate %d x 8k RAM Bank ", GbCartridge.GbRamBankCount);
-  GbCartridge.GbRam =
+  GbCartridge.GbRamBanks =
       Allocate(static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
-  if (GbCartridge.GbRam == nullptr) {
+  if (GbCartridge.GbRamBanks == nullptr) {
     std::fclose(file);
     return -1;
   }
@@ -190,8 +190,8 @@ int32_t GbLoadCartridge(const char* path) {
 
 void GbMapReset() {
   GbCartridge.GbCartFlags = GbOptions.GbModeOptions;
-  if ((GbCartridge.GbRom[kHeaderColour] & 0x80) == 0) GbCartridge.GbCartFlags &= ~kGbCartColour;
-  if (GbCartridge.GbRom[kHeaderSuper] != kSuperFlag) GbCartridge.GbCartFlags &= ~kGbCartSuperFrame;
+  if ((GbCartridge.GbRomBanks[kHeaderColour] & 0x80) == 0) GbCartridge.GbCartFlags &= ~kGbCartColour;
+  if (GbCartridge.GbRomBanks[kHeaderSuper] != kSuperFlag) GbCartridge.GbCartFlags &= ~kGbCartSuperFrame;
 
   MapRom(0x0, 0);
   MapRom(0x4, 1 % GbCartridge.GbRomBankCount);
@@ -212,8 +212,8 @@ void GbFreeMemory() {
   WriteBatteryFiles();
   Release(GbCartridge.GbVram);
   Release(GbCartridge.GbWram);
-  Release(GbCartridge.GbRom);
-  Release(GbCartridge.GbRam);
+  Release(GbCartridge.GbRomBanks);
+  Release(GbCartridge.GbRamBanks);
   Release(GbCartridge.GbClockPages);
   GbCartridge.GbHasBattery = GbCartridge.GbHasClock = false;
   for (uint8_t*& page : GbCpu.GbPageTable) page = nullptr;

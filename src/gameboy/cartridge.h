@@ -46,8 +46,8 @@ struct GbCartridgeState {
   GbController GbCartController;
   bool GbCartRumble;
   int32_t GbRomBankCount, GbRamBankCount;
-  uint8_t* GbRom;         // GbRomBankCount banks of 16 KB, in file order
-  uint8_t* GbRam;         // GbRamBankCount banks of 8 KB
+  uint8_t* GbRomBanks;    // GbRomBankCount banks of 16 KB, in file order
+  uint8_t* GbRamBanks;    // GbRamBankCount banks of 8 KB
   uint8_t* GbVram;        // 2 banks of 8 KB
   uint8_t* GbWram;        // 8 banks of 4 KB
   uint8_t* GbClockPages;  // 5 pages of 4 KB, every byte of a page its register's value

@@ -22,22 +22,6 @@ void GbUnload() {
   GbFreeMemory();
 }
 
-}  // namespace
-
-void GbClearMachine() {
-  GbUnload();
-  GbCpu = {};
-  GbBus = {};
-  GbCartridge = {};
-  GbLcd = {};
-  GbRenderer = {};
-  GbSound = {};
-  GbTimer = {};
-  GbPad = {};
-}
-
-namespace {
-
 constexpr int32_t kOptionModeBits = 24, kOptionSuperFrame = 25;
 constexpr int32_t kOptionClockFirst = 26, kOptionClockLast = 29;
 
@@ -101,6 +85,18 @@ int32_t GbSoundLogStart() {
 void GbSoundEndOfRecords() { GbSoundInit(); }
 
 }  // namespace
+
+void GbClearMachine() {
+  GbUnload();
+  GbCpu = {};
+  GbBus = {};
+  GbCartridge = {};
+  GbLcd = {};
+  GbRenderer = {};
+  GbSound = {};
+  GbTimer = {};
+  GbPad = {};
+}
 
 const ConsoleOps GbConsoleOps = {
     GbLoad,

@@ -81,7 +81,7 @@ void SetSpeed(bool doubled) {
   GbCpu.CPUMode = kGbClocksPerTick * GbCpu.GbSpeedFactor;
   GbCpu.KEY1 = static_cast<uint8_t>(doubled ? GbCpu.KEY1 | kGbKey1Double
                                             : GbCpu.KEY1 & ~kGbKey1Double);
-  LogPrintf("GbCpu.CPUMode : %d\n", GbCpu.CPUMode);
+  LogPrintf("CPUMode : %d\n", GbCpu.CPUMode);
 }
 
 }  // namespace

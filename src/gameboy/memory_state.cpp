@@ -33,14 +33,14 @@ int32_t SlotOfPage(const uint8_t* page) {
   if (Inside(page, GbCartridge.GbClockPages, kGbClockRegisters * kGbPageSize)) {
     return kClockSlots + static_cast<int32_t>((page - GbCartridge.GbClockPages) / kGbPageSize);
   }
-  if (Inside(page, GbCartridge.GbRom,
+  if (Inside(page, GbCartridge.GbRomBanks,
              static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize)) {
-    auto index = static_cast<int32_t>((page - GbCartridge.GbRom) / kGbPageSize);  // 4 per bank
+    auto index = static_cast<int32_t>((page - GbCartridge.GbRomBanks) / kGbPageSize);  // 4 per bank
     return index < 4 * kLowRomBanks ? index : kHighRomSlots + index - 4 * kLowRomBanks;
   }
-  if (Inside(page, GbCartridge.GbRam,
+  if (Inside(page, GbCartridge.GbRamBanks,
              static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize)) {
-    return kRamSlots + static_cast<int32_t>((page - GbCartridge.GbRam) / kGbPageSize);
+    return kRamSlots + static_cast<int32_t>((page - GbCartridge.GbRamBanks) / kGbPageSize);
   }
   if (Inside(page, GbCartridge.GbVram, 2 * kGbVramBankSize)) {
     return kVramSlots + static_cast<int32_t>((page - GbCartridge.GbVram) / kGbPageSize);
@@ -61,14 +61,14 @@ uint8_t* PageOfSlot(uint32_t slot) {
     return page(GbCartridge.GbClockPages, slot - kClockSlots, kGbClockRegisters);
   }
   if (slot < kRamSlots)
-    return page(GbCartridge.GbRom, slot, static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
+    return page(GbCartridge.GbRomBanks, slot, static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
   if (slot < kVramSlots) {
-    return page(GbCartridge.GbRam, slot - kRamSlots,
+    return page(GbCartridge.GbRamBanks, slot - kRamSlots,
                 static_cast<uint32_t>(GbCartridge.GbRamBankCount) * 2);
   }
   if (slot < kWramSlots) return page(GbCartridge.GbVram, slot - kVramSlots, 4);
   if (slot < kHighRomSlots) return page(GbCartridge.GbWram, slot - kWramSlots, 8);
-  return page(GbCartridge.GbRom, slot - kHighRomSlots + 4 * kLowRomBanks,
+  return page(GbCartridge.GbRomBanks, slot - kHighRomSlots + 4 * kLowRomBanks,
               static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
 }
 
@@ -76,7 +76,7 @@ uint8_t* PageOfSlot(uint32_t slot) {
 
 void GbMemorySerialize(StateIo& io) {
   io.Tag(kMemoryTag);
-  io.Block(GbCartridge.GbRam,
+  io.Block(GbCartridge.GbRamBanks,
            static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
   io.Block(GbCartridge.GbVram, 2 * kGbVramBankSize);
   io.Block(GbCartridge.GbWram, kGbWramSize);

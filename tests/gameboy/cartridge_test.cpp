@@ -36,7 +36,7 @@ TEST_F(GbCartridgeTest, FileShorterThanItsHeaderOrOfUnknownTypeFails) {
   EXPECT_EQ(GbTestLoad("full.gb", GbCart(0, 5, 0, 0, 0, 64)), 0);
   EXPECT_EQ(GbCartridge.GbRomBankCount, 64);
   EXPECT_EQ(GbTestLoad("half.gb", GbCart(0, 5, 0, 0, 0, 32)), -1);
-  EXPECT_EQ(GbCartridge.GbRom, nullptr);
+  EXPECT_EQ(GbCartridge.GbRomBanks, nullptr);
 
   std::string path = TestWriteFile("odd.gb", GbTestCart(GbCart(0x04)));
   LogCapture log;

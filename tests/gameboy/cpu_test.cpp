@@ -216,8 +216,8 @@ TEST_F(GbCpuFlowTest, StopSwitchesSpeedOnlyOnAnArmedColourCartridge) {
   };
   for (const Case& c : {Case{0, 0x01, 0x01, 36, "STOP is not implimented\n"},
                         Case{kGbCartColour, 0x00, 0x00, 36, "STOP is not implimented\n"},
-                        Case{kGbCartColour, 0x01, 0x81, 72, "GbCpu.CPUMode : 72\n"},
-                        Case{kGbCartColour, 0x81, 0x01, 36, "GbCpu.CPUMode : 36\n"}}) {
+                        Case{kGbCartColour, 0x01, 0x81, 72, "CPUMode : 72\n"},
+                        Case{kGbCartColour, 0x81, 0x01, 36, "CPUMode : 36\n"}}) {
     SetUp();
     GbCartridge.GbCartFlags = c.flags;
     GbCpu.KEY1 = c.key1;

@@ -3,18 +3,15 @@
 #include <cstring>
 
 #include "gameboy/cartridge.h"
-#include "gameboy/render.h"
 
 void GbLcdTest::LoadCart(uint8_t type, uint8_t colour) {
   ASSERT_EQ(GbTestLoad("lcd.gb", GbCart(type, 1, 0, colour)), 0);
   savedSkip_ = FrameSkip;
   FrameSkip = 0;
-  GbRenderer.GbSkipCounter = 0;
   // As if the frame had just opened at line 0.
   GbLcd.GbFirstPendingLine = 0;
   GbLcd.GbLatchedLine = -1;
   GbLcd.GbWindowOffset = 0;
-  std::memset(GbLcd.GbOam, 0, sizeof GbLcd.GbOam);  // every object above the screen
 }
 
 void GbLcdTest::TearDown() {

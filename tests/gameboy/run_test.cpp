@@ -14,8 +14,6 @@
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
 #include "gameboy/lcd.h"
-#include "gameboy/render.h"
-#include "gameboy/timer.h"
 #include "plugin/exports.h"
 
 namespace {
@@ -99,15 +97,12 @@ struct MachineSnapshot {
   int32_t lineTick, ly;
 };
 
-// The renderer's skip counter outlives a load by design; a run of one frame would leave it a
-// frame out of step and so shift which frame later pictures in this process draw.
+// The load starts both runs from the same machine: timer accumulators, skip counter and all.
 MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
-  const int32_t skipCounter = GbRenderer.GbSkipCounter;
   {
     LogCapture log;
     EXPECT_EQ(GbConsoleOps.load(path.c_str()), 0);
   }
-  GbTimer.GbDivCount = GbTimer.GbTimaCount = 0;
   FrameCounter = 0;
   FrameLimit = 1;
   EmuRequest = kRequestNone;
@@ -132,7 +127,6 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   snapshot.ly = GbLcd.GbLcdRegs[kGbLy];
   GbConsoleOps.unload();
   FrameBufferFree();
-  GbRenderer.GbSkipCounter = skipCounter;
   return snapshot;
 }
 

@@ -1,6 +1,10 @@
 // The sound registers, the channel model's decoding and frame step, and the sound log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "driver/emu.h"
 #include "driver/soundlog.h"
 #include "fixtures/temp_file.h"
@@ -54,6 +58,17 @@ TEST_F(GbSoundTest, FrameStepClampsEnvelopeAndSweep) {
   GbSoundFrame();
   EXPECT_EQ(GbSound.GbSoundChannel[0].frequency, 2047);
   EXPECT_EQ(GbSound.GbSoundChannel[0].lengthCounter, 0);
+}
+
+// A fresh process fills the noise table with the generator's first draws; a later load must
+// get the same table, whatever drew from the generator in between.
+TEST_F(GbSoundTest, NoiseTableIsTheSameAtEveryInitialisation) {
+  std::vector<int8_t> first(GbNoiseTable, GbNoiseTable + kGbNoiseSamples);
+  for (int draw = 0; draw < 5; ++draw) std::rand();
+  GbSoundInit();
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), GbNoiseTable));
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int8_t v) { return v >= -16 && v <= 16; }));
+  EXPECT_NE(std::count(first.begin(), first.end(), first[0]), kGbNoiseSamples) << "not noise";
 }
 
 TEST_F(GbSoundTest, EveryWriteIsRecordedWhileALogIsOpen) {

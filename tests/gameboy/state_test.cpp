@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cart_fixture.h"
 #include "driver/consoles.h"
@@ -66,6 +68,13 @@ TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
   GbCpuUnpackFlags(0xB0);
   GbCpu.GbSpeedFactor = 2;
   std::vector<uint8_t> saved = Save();
+  // The chunks' fields, in bytes: the layout stays what earlier saves wrote.
+  EXPECT_EQ(saved.size(), (18 + 4 + 4 + 512) +                                    // state file
+                              (11 + 2 + 2 + 1 + 3 * 2 + 9) +                      // CPU
+                              (14 + 4 * 8192 + 2 * 8192 + 32768 + 16 * 4 + 5 * 4 + 5) +  // memory
+                              (13 + 4 + 4 + 256 + 64 + 64 * 2) +                  // video
+                              (13 + 32 + 5 * 24 * 4 + 4 * 4) +                    // sound
+                              (11 + 1 + 4 + 4 + 1 + 1));                          // pad
 
   GbConsoleOps.reset();
   GbBusWrite(0x2000, 1);
@@ -114,6 +123,21 @@ TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
     EXPECT_EQ(Load(bad), -1) << c.name;
   }
   EXPECT_EQ(Load(saved), 0);
+}
+
+// Earlier saves ignored a failed write unless it hit a tag; now any write that fails fails
+// the save, the last byte of the last chunk included.
+TEST_F(GbStateTest, AWriteThatFailsAnywhereFailsTheSave) {
+  std::size_t size = Save().size();
+  std::vector<char> buffer(size);
+  for (std::size_t room : {size, size - 1, size / 2}) {
+    StateStream = fmemopen(buffer.data(), room, "wb");
+    ASSERT_NE(StateStream, nullptr);
+    std::setvbuf(StateStream, nullptr, _IONBF, 0);  // every write reaches the buffer at once
+    EXPECT_EQ(GbConsoleOps.saveState(), room == size ? 0 : -1) << room << " of " << size;
+    std::fclose(StateStream);
+    StateStream = nullptr;
+  }
 }
 
 TEST_F(GbStateTest, TickPastTheEndOfALineIsFoldedBackSoFramesStillEnd) {
@@ -174,9 +198,11 @@ TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   std::fwrite(records, 1, sizeof records, file);
   std::fclose(file);
   GbSound.GbSoundRegs[0x24] = 0;
+  GbSound.GbSoundRegs[0x25] = 0x42;  // left by an earlier run: playback starts without it
   LogCapture log;
   EXPECT_EQ(EmuRun(path.c_str()), 0);
   EXPECT_EQ(GbSound.GbSoundRegs[0x24], 0x35);
+  EXPECT_EQ(GbSound.GbSoundRegs[0x25], 0);
 }
 
 }  // namespace
