@@ -242,7 +242,7 @@ int32_t GbRender(SurfaceDesc* surface) {
                 static_cast<std::size_t>(kGbLineBufferWidth) * kGbLineBufferHeight);
   }
   if (!FrameDepthSupported(*surface)) return 0;
-  static BlitContext blit;
+  BlitContext blit;
   BuildColourTable(*surface, blit);
   return FrameBlit(*surface, kGbScreenWidth, kGbScreenHeight, RowSource, &blit);
 }

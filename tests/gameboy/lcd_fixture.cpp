@@ -1,7 +1,5 @@
 #include "lcd_fixture.h"
 
-#include <cstring>
-
 #include "gameboy/cartridge.h"
 
 void GbLcdTest::LoadCart(uint8_t type, uint8_t colour) {
