@@ -2,7 +2,6 @@
 // counts in frames: lengths in frames, envelopes in 1/64 frame units, sweeps in steps of 3.
 #include "gameboy/sound.h"
 
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
