@@ -38,9 +38,9 @@ void GbBusSerialize(StateIo& io) {
   io.U32(GbCartridge.GbCartFlags);
   int32_t speed = GbCpu.GbSpeedFactor;
   io.U32(speed);
+  // Only the two speeds exist; any other factor would stall or overflow the tick budget.
+  if (io.Loading() && io.Ok() && speed != 1 && speed != 2) io.Refuse();
   if (io.Loading() && io.Ok()) {
-    // Only the two speeds exist; any other factor would stall or overflow the tick budget.
-    if (speed != 1 && speed != 2) io.Refuse();
     GbCpu.GbSpeedFactor = speed;
     GbCpu.CPUMode = kGbClocksPerTick * speed;
   }
