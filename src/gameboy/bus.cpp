@@ -10,10 +10,11 @@
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
 
-uint8_t GbIoRegs[kGbIoRegsSize];
+GbBusState GbBus;
 
 namespace {
 
+constexpr char kStateTag[] = "GAMEBOY State File";
 constexpr uint16_t kOamEnd = 0xFEA0;
 constexpr uint16_t kRegP1 = 0xFF00, kRegSerialFirst = 0xFF01, kRegSerialLast = 0xFF02;
 constexpr uint16_t kRegDiv = 0xFF04, kRegIf = 0xFF0F, kRegKey1 = 0xFF4D, kRegVbk = 0xFF4F;
@@ -22,7 +23,7 @@ constexpr uint16_t kRegIe = 0xFFFF, kHighRamFirst = 0xFF80;
 constexpr uint16_t kSoundFirst = 0xFF10, kSoundLast = 0xFF3F;
 constexpr uint16_t kLcdFirst = 0xFF40, kLcdLast = 0xFF6F;
 
-uint8_t& Plain(uint16_t address) { return GbIoRegs[address & (kGbIoRegsSize - 1)]; }
+uint8_t& Plain(uint16_t address) { return GbBus.GbIoRegs[address & (kGbIoRegsSize - 1)]; }
 
 // The registers that ticks change or that decide what ticks do; the OAM and high RAM only
 // hold bytes.
@@ -31,6 +32,20 @@ bool TickRegister(uint16_t address) {
 }
 
 }  // namespace
+
+void GbBusSerialize(StateIo& io) {
+  io.Tag(kStateTag);
+  io.U32(GbCartridge.GbCartFlags);
+  int32_t speed = GbCpu.GbSpeedFactor;
+  io.U32(speed);
+  // Only the two speeds exist; any other factor would stall or overflow the tick budget.
+  if (io.Loading() && io.Ok() && speed != 1 && speed != 2) io.Refuse();
+  if (io.Loading() && io.Ok()) {
+    GbCpu.GbSpeedFactor = speed;
+    GbCpu.CPUMode = kGbClocksPerTick * speed;
+  }
+  io.Block(GbBus.GbIoRegs, sizeof GbBus.GbIoRegs);
+}
 
 uint8_t GbIoRead(uint16_t address) {
   if (TickRegister(address)) GbCpuCatchUp();
@@ -82,7 +97,7 @@ void GbBusWriteRouted(uint16_t address, uint8_t value) {
   } else if (address >= 0xA000 && address < 0xC000) {
     GbCartRamWrite(address, value);
   } else if (address < 0xFE00) {
-    GbPageTable[address >> 12][address & 0xFFF] = value;
+    GbCpu.GbPageTable[address >> 12][address & 0xFFF] = value;
   } else {
     GbIoWrite(address, value);
   }

@@ -13,9 +13,16 @@
 
 constexpr int kGbIoRegsSize = 512;
 
-inline auto& GbPageTable = GbCpu.pages;
-// Backing bytes of every I/O address without a device of its own (index: address & 0x1FF).
-extern uint8_t GbIoRegs[kGbIoRegsSize];
+struct GbBusState {
+  // Backing bytes of every I/O address without a device of its own (index: address & 0x1FF).
+  uint8_t GbIoRegs[kGbIoRegsSize];
+};
+
+extern GbBusState GbBus;
+
+// The chunk that opens a state file, "GAMEBOY State File": the mode bits in force, the speed
+// factor and the plain I/O bytes.
+void GbBusSerialize(StateIo& io);
 
 uint8_t GbIoRead(uint16_t address);
 void GbIoWrite(uint16_t address, uint8_t value);
@@ -23,7 +30,7 @@ void GbIoWrite(uint16_t address, uint8_t value);
 // The page-table byte of an address below 0xFE00. The index is taken from a pointer-wide
 // copy, whose upper bits the compiler knows to be clear: it spares a 16-bit shift and a mask.
 inline uint8_t& GbPageByte(std::size_t address) {
-  return GbPageTable[address >> 12][address & 0xFFF];
+  return GbCpu.GbPageTable[address >> 12][address & 0xFFF];
 }
 
 // Reads below 0xFE00 have no side effects, so they go straight through the page table.

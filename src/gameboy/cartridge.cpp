@@ -11,23 +11,8 @@
 #include "driver/log.h"
 #include "gameboy/bus.h"
 
-int32_t GbModeOptions = kGbCartColour;
-int32_t GbCartFlags;
-int32_t GbCartTypeCode;
-GbController GbCartController;
-bool GbCartRumble;
-int32_t GbRomBankCount, GbRamBankCount;
-uint8_t* GbRom;
-uint8_t* GbRam;
-uint8_t* GbVram;
-uint8_t* GbWram;
-uint8_t* GbClockPages;
-bool GbHasBattery, GbHasClock;
-int32_t GbMbcMode, GbRomBankHigh, GbRomBankLow, GbWramBank, GbClockSelect;
-int32_t GbClockFrames;
-char GbSavName[kEmuPathSize];
-char GbTimName[kEmuPathSize];
-int32_t GbSavWriteDisabled = -1, GbTimWriteDisabled = -1;
+GbOptionsState GbOptions;
+GbCartridgeState GbCartridge;
 
 namespace {
 
@@ -56,48 +41,51 @@ int32_t RamBanksOfCode(uint8_t code) {
 uint8_t* Allocate(std::size_t bytes) { return static_cast<uint8_t*>(std::calloc(bytes, 1)); }
 
 uint8_t* RomPage(int32_t bank, int quarter) {
-  return GbRom + static_cast<std::size_t>(bank) * kGbRomBankSize + quarter * kGbPageSize;
+  return GbCartridge.GbRomBanks + static_cast<std::size_t>(bank) * kGbRomBankSize +
+         quarter * kGbPageSize;
 }
 uint8_t* RamPage(int32_t bank, int half) {
-  return GbRam + static_cast<std::size_t>(bank) * kGbRamBankSize + half * kGbPageSize;
+  return GbCartridge.GbRamBanks + static_cast<std::size_t>(bank) * kGbRamBankSize + half * kGbPageSize;
 }
 
 void MapRom(int page, int32_t bank) {
-  for (int quarter = 0; quarter < 4; ++quarter) GbPageTable[page + quarter] = RomPage(bank, quarter);
+  for (int quarter = 0; quarter < 4; ++quarter)
+    GbCpu.GbPageTable[page + quarter] = RomPage(bank, quarter);
 }
 
 void MapVram(int bank) {
-  GbPageTable[0x8] = GbVram + bank * kGbVramBankSize;
-  GbPageTable[0x9] = GbVram + bank * kGbVramBankSize + kGbPageSize;
+  GbCpu.GbPageTable[0x8] = GbCartridge.GbVram + bank * kGbVramBankSize;
+  GbCpu.GbPageTable[0x9] = GbCartridge.GbVram + bank * kGbVramBankSize + kGbPageSize;
 }
 
-bool Colour() { return (GbCartFlags & kGbCartColour) != 0; }
+bool Colour() { return (GbCartridge.GbCartFlags & kGbCartColour) != 0; }
 
 // Reads the ROM after bank 0; a file shorter than its header promises fails the load.
 int32_t ReadRom(std::FILE* file, const uint8_t* firstBank) {
-  GbRom = Allocate(static_cast<std::size_t>(GbRomBankCount) * kGbRomBankSize);
-  if (GbRom == nullptr) return -1;
-  std::memcpy(GbRom, firstBank, kGbRomBankSize);
-  std::size_t rest = static_cast<std::size_t>(GbRomBankCount - 1) * kGbRomBankSize;
-  return std::fread(GbRom + kGbRomBankSize, 1, rest, file) == rest ? 0 : -1;
+  GbCartridge.GbRomBanks =
+      Allocate(static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize);
+  if (GbCartridge.GbRomBanks == nullptr) return -1;
+  std::memcpy(GbCartridge.GbRomBanks, firstBank, kGbRomBankSize);
+  std::size_t rest = static_cast<std::size_t>(GbCartridge.GbRomBankCount - 1) * kGbRomBankSize;
+  return std::fread(GbCartridge.GbRomBanks + kGbRomBankSize, 1, rest, file) == rest ? 0 : -1;
 }
 
 void ReadSaveFile(const char* path) {
-  GbSavWriteDisabled = BuildSiblingName(GbSavName, path, ".sav");
-  std::FILE* file = std::fopen(GbSavName, "rb");
+  GbCartridge.GbSavWriteDisabled = BuildSiblingName(GbCartridge.GbSavName, path, ".sav");
+  std::FILE* file = std::fopen(GbCartridge.GbSavName, "rb");
   if (file == nullptr) return;
-  LogPrintf("  Reading %s\n", GbSavName);
-  for (int32_t bank = 0; bank < GbRamBankCount; ++bank) {
+  LogPrintf("  Reading %s\n", GbCartridge.GbSavName);
+  for (int32_t bank = 0; bank < GbCartridge.GbRamBankCount; ++bank) {
     if (std::fread(RamPage(bank, 0), 1, kGbRamBankSize, file) != kGbRamBankSize) break;
   }
   std::fclose(file);
 }
 
 void ReadClockFile(const char* path) {
-  GbTimWriteDisabled = BuildSiblingName(GbTimName, path, ".tim");
-  std::FILE* file = std::fopen(GbTimName, "rb");
+  GbCartridge.GbTimWriteDisabled = BuildSiblingName(GbCartridge.GbTimName, path, ".tim");
+  std::FILE* file = std::fopen(GbCartridge.GbTimName, "rb");
   if (file == nullptr) return;
-  LogPrintf("  Reading %s\n", GbTimName);
+  LogPrintf("  Reading %s\n", GbCartridge.GbTimName);
   for (int reg = 0; reg < kGbClockRegisters; ++reg) {
     int c = std::fgetc(file);
     GbClockWrite(reg, c == EOF ? 0 : static_cast<uint8_t>(c));
@@ -106,18 +94,21 @@ void ReadClockFile(const char* path) {
 }
 
 void WriteBatteryFiles() {
-  if (GbHasBattery && GbSavWriteDisabled == 0 && GbRam != nullptr) {
-    std::FILE* file = std::fopen(GbSavName, "wb");
+  if (GbCartridge.GbHasBattery && GbCartridge.GbSavWriteDisabled == 0 &&
+      GbCartridge.GbRamBanks != nullptr) {
+    std::FILE* file = std::fopen(GbCartridge.GbSavName, "wb");
     if (file != nullptr) {
-      LogPrintf("  Writing %s\n", GbSavName);
-      std::fwrite(GbRam, kGbRamBankSize, static_cast<std::size_t>(GbRamBankCount), file);
+      LogPrintf("  Writing %s\n", GbCartridge.GbSavName);
+      std::fwrite(GbCartridge.GbRamBanks, kGbRamBankSize,
+                  static_cast<std::size_t>(GbCartridge.GbRamBankCount), file);
       std::fclose(file);
     }
   }
-  if (GbHasClock && GbTimWriteDisabled == 0 && GbClockPages != nullptr) {
-    std::FILE* file = std::fopen(GbTimName, "wb");
+  if (GbCartridge.GbHasClock && GbCartridge.GbTimWriteDisabled == 0 &&
+      GbCartridge.GbClockPages != nullptr) {
+    std::FILE* file = std::fopen(GbCartridge.GbTimName, "wb");
     if (file != nullptr) {
-      LogPrintf("  Writing %s\n", GbTimName);
+      LogPrintf("  Writing %s\n", GbCartridge.GbTimName);
       for (int reg = 0; reg < kGbClockRegisters; ++reg) std::fputc(GbClockRead(reg), file);
       std::fclose(file);
     }
@@ -131,8 +122,8 @@ void Release(uint8_t*& memory) {
 
 }  // namespace
 
+// Runs on a cleared machine (GbClearMachine), which holds no memory.
 int32_t GbLoadCartridge(const char* path) {
-  GbFreeMemory();
   LogPrintf("  Opening %s\n", path);
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return -1;
@@ -145,27 +136,28 @@ int32_t GbLoadCartridge(const char* path) {
     return -1;
   }
   uint8_t type = firstBank[kHeaderType];
-  GbRomBankCount = RomBanksOfCode(firstBank[kHeaderRomSize]);
-  GbRamBankCount = RamBanksOfCode(firstBank[kHeaderRamSize]);
-  GbCartFlags = GbModeOptions;
+  GbCartridge.GbRomBankCount = RomBanksOfCode(firstBank[kHeaderRomSize]);
+  GbCartridge.GbRamBankCount = RamBanksOfCode(firstBank[kHeaderRamSize]);
+  GbCartridge.GbCartFlags = GbOptions.GbModeOptions;
 
-  GbVram = Allocate(2 * kGbVramBankSize);
-  GbWram = Allocate(kGbWramSize);
-  if (GbVram == nullptr || GbWram == nullptr) {
+  GbCartridge.GbVram = Allocate(2 * kGbVramBankSize);
+  GbCartridge.GbWram = Allocate(kGbWramSize);
+  if (GbCartridge.GbVram == nullptr || GbCartridge.GbWram == nullptr) {
     std::fclose(file);
     return -1;
   }
 
-  LogPrintf("  Allocate %d x 16k ROM Bank ", GbRomBankCount);
+  LogPrintf("  Allocate %d x 16k ROM Bank ", GbCartridge.GbRomBankCount);
   if (ReadRom(file, firstBank.data()) != 0) {
     std::fclose(file);
     return -1;
   }
   LogLine(" Ok");
 
-  LogPrintf("  Allocate %d x 8k RAM Bank ", GbRamBankCount);
-  GbRam = Allocate(static_cast<std::size_t>(GbRamBankCount) * kGbRamBankSize);
-  if (GbRam == nullptr) {
+  LogPrintf("  Allocate %d x 8k RAM Bank ", GbCartridge.GbRamBankCount);
+  GbCartridge.GbRamBanks =
+      Allocate(static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
+  if (GbCartridge.GbRamBanks == nullptr) {
     std::fclose(file);
     return -1;
   }
@@ -180,16 +172,16 @@ int32_t GbLoadCartridge(const char* path) {
     LogPrintf("Undefined Mapper Type\n");
     return -1;
   }
-  GbCartTypeCode = type;
-  GbCartController = cart->controller;
-  GbCartRumble = cart->rumble;
-  GbHasBattery = cart->battery;
-  GbHasClock = cart->clock;
+  GbCartridge.GbCartTypeCode = type;
+  GbCartridge.GbCartController = cart->controller;
+  GbCartridge.GbCartRumble = cart->rumble;
+  GbCartridge.GbHasBattery = cart->battery;
+  GbCartridge.GbHasClock = cart->clock;
 
-  if (GbHasBattery) ReadSaveFile(path);
-  if (GbHasClock) {
-    GbClockPages = Allocate(static_cast<std::size_t>(kGbClockRegisters) * kGbPageSize);
-    if (GbClockPages == nullptr) return -1;
+  if (GbCartridge.GbHasBattery) ReadSaveFile(path);
+  if (GbCartridge.GbHasClock) {
+    GbCartridge.GbClockPages = Allocate(static_cast<std::size_t>(kGbClockRegisters) * kGbPageSize);
+    if (GbCartridge.GbClockPages == nullptr) return -1;
     ReadClockFile(path);
   }
   GbMapReset();
@@ -197,60 +189,63 @@ int32_t GbLoadCartridge(const char* path) {
 }
 
 void GbMapReset() {
-  GbCartFlags = GbModeOptions;
-  if ((GbRom[kHeaderColour] & 0x80) == 0) GbCartFlags &= ~kGbCartColour;
-  if (GbRom[kHeaderSuper] != kSuperFlag) GbCartFlags &= ~kGbCartSuperFrame;
+  GbCartridge.GbCartFlags = GbOptions.GbModeOptions;
+  if ((GbCartridge.GbRomBanks[kHeaderColour] & 0x80) == 0) GbCartridge.GbCartFlags &= ~kGbCartColour;
+  if (GbCartridge.GbRomBanks[kHeaderSuper] != kSuperFlag) GbCartridge.GbCartFlags &= ~kGbCartSuperFrame;
 
   MapRom(0x0, 0);
-  MapRom(0x4, 1 % GbRomBankCount);
+  MapRom(0x4, 1 % GbCartridge.GbRomBankCount);
   MapVram(0);
-  GbPageTable[0xA] = RamPage(0, 0);
-  GbPageTable[0xB] = RamPage(0, 1);
-  GbPageTable[0xC] = GbWram;
-  GbPageTable[0xD] = GbWram + kGbPageSize;
-  GbPageTable[0xE] = GbWram;  // the echo area
-  GbPageTable[0xF] = GbWram + kGbPageSize;
+  GbCpu.GbPageTable[0xA] = RamPage(0, 0);
+  GbCpu.GbPageTable[0xB] = RamPage(0, 1);
+  GbCpu.GbPageTable[0xC] = GbCartridge.GbWram;
+  GbCpu.GbPageTable[0xD] = GbCartridge.GbWram + kGbPageSize;
+  GbCpu.GbPageTable[0xE] = GbCartridge.GbWram;  // the echo area
+  GbCpu.GbPageTable[0xF] = GbCartridge.GbWram + kGbPageSize;
 
-  GbMbcMode = GbRomBankHigh = GbRomBankLow = GbWramBank = GbClockSelect = 0;
+  GbCartridge.GbMbcMode = GbCartridge.GbRomBankHigh = GbCartridge.GbRomBankLow =
+      GbCartridge.GbWramBank = GbCartridge.GbClockSelect = 0;
   GbMbcSelectWriter();
 }
 
 void GbFreeMemory() {
   WriteBatteryFiles();
-  Release(GbVram);
-  Release(GbWram);
-  Release(GbRom);
-  Release(GbRam);
-  Release(GbClockPages);
-  GbHasBattery = GbHasClock = false;
-  for (uint8_t*& page : GbPageTable) page = nullptr;
+  Release(GbCartridge.GbVram);
+  Release(GbCartridge.GbWram);
+  Release(GbCartridge.GbRomBanks);
+  Release(GbCartridge.GbRamBanks);
+  Release(GbCartridge.GbClockPages);
+  GbCartridge.GbHasBattery = GbCartridge.GbHasClock = false;
+  for (uint8_t*& page : GbCpu.GbPageTable) page = nullptr;
 }
 
 // Bank numbers wrap at the cartridge's size; they are taken as unsigned because a state file
 // can hand in any register value.
 void GbSelectRomBank(int32_t bank) {
-  MapRom(0x4, static_cast<int32_t>(static_cast<uint32_t>(bank) % static_cast<uint32_t>(GbRomBankCount)));
+  MapRom(0x4, static_cast<int32_t>(static_cast<uint32_t>(bank) %
+                                   static_cast<uint32_t>(GbCartridge.GbRomBankCount)));
 }
 
 void GbSelectRamBank(int32_t bank) {
-  GbClockSelect = 0;
-  auto mapped = static_cast<int32_t>(static_cast<uint32_t>(bank) % static_cast<uint32_t>(GbRamBankCount));
-  GbPageTable[0xA] = RamPage(mapped, 0);
-  GbPageTable[0xB] = RamPage(mapped, 1);
+  GbCartridge.GbClockSelect = 0;
+  auto mapped = static_cast<int32_t>(static_cast<uint32_t>(bank) %
+                                     static_cast<uint32_t>(GbCartridge.GbRamBankCount));
+  GbCpu.GbPageTable[0xA] = RamPage(mapped, 0);
+  GbCpu.GbPageTable[0xB] = RamPage(mapped, 1);
 }
 
 void GbSelectClock(int32_t reg) {
-  if (!GbHasClock || reg < 0 || reg >= kGbClockRegisters) return;
-  GbPageTable[0xA] = GbPageTable[0xB] = GbClockPages + reg * kGbPageSize;
-  GbClockSelect = reg + 8;
+  if (!GbCartridge.GbHasClock || reg < 0 || reg >= kGbClockRegisters) return;
+  GbCpu.GbPageTable[0xA] = GbCpu.GbPageTable[0xB] = GbCartridge.GbClockPages + reg * kGbPageSize;
+  GbCartridge.GbClockSelect = reg + 8;
 }
 
 // A clock register is a whole page of one value, so a write fills the page.
 void GbCartRamWrite(uint16_t address, uint8_t value) {
-  if (GbClockSelect == 0) {
-    GbPageTable[address >> 12][address & 0xFFF] = value;
+  if (GbCartridge.GbClockSelect == 0) {
+    GbCpu.GbPageTable[address >> 12][address & 0xFFF] = value;
   } else {
-    GbClockWrite(GbClockSelect - 8, value);
+    GbClockWrite(GbCartridge.GbClockSelect - 8, value);
   }
 }
 
@@ -260,8 +255,9 @@ void GbVramBankSelect(uint8_t value) {
 
 void GbWramBankSelect(uint8_t value) {
   if (!Colour()) return;
-  GbWramBank = value & 7;
-  GbPageTable[0xD] = GbWram + (GbWramBank == 0 ? 1 : GbWramBank) * kGbPageSize;
+  GbCartridge.GbWramBank = value & 7;
+  GbCpu.GbPageTable[0xD] =
+      GbCartridge.GbWram + (GbCartridge.GbWramBank == 0 ? 1 : GbCartridge.GbWramBank) * kGbPageSize;
 }
 
-uint8_t GbWramBankRead() { return static_cast<uint8_t>(GbWramBank); }
+uint8_t GbWramBankRead() { return static_cast<uint8_t>(GbCartridge.GbWramBank); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/emu.h"
+#include "driver/state.h"
 
 constexpr int32_t kGbRomBankSize = 16384;
 constexpr int32_t kGbRamBankSize = 8192;
@@ -29,23 +30,38 @@ struct GbCartType {
   bool rumble;
 };
 
-extern int32_t GbModeOptions;
-extern int32_t GbCartFlags;
-extern int32_t GbCartTypeCode;
-extern GbController GbCartController;
-extern bool GbCartRumble;
-extern int32_t GbRomBankCount, GbRamBankCount;
-extern uint8_t* GbRom;         // GbRomBankCount banks of 16 KB, in file order
-extern uint8_t* GbRam;         // GbRamBankCount banks of 8 KB
-extern uint8_t* GbVram;        // 2 banks of 8 KB
-extern uint8_t* GbWram;        // 8 banks of 4 KB
-extern uint8_t* GbClockPages;  // 5 pages of 4 KB, every byte of a page its register's value
-extern bool GbHasBattery, GbHasClock;
-extern int32_t GbMbcMode, GbRomBankHigh, GbRomBankLow, GbWramBank, GbClockSelect;
-extern int32_t GbClockFrames;
-extern char GbSavName[kEmuPathSize];
-extern char GbTimName[kEmuPathSize];
-extern int32_t GbSavWriteDisabled, GbTimWriteDisabled;
+// Set through options 24 and 25; host settings, kept across loads.
+struct GbOptionsState {
+  int32_t GbModeOptions = kGbCartColour;
+};
+
+extern GbOptionsState GbOptions;
+
+// The bank controllers' writer for a cartridge without one (mbc.cpp).
+void GbMbcIgnoreWrite(uint16_t address, uint8_t value);
+
+struct GbCartridgeState {
+  int32_t GbCartFlags;  // the mode bits in force for the loaded cartridge
+  int32_t GbCartTypeCode;
+  GbController GbCartController;
+  bool GbCartRumble;
+  int32_t GbRomBankCount, GbRamBankCount;
+  uint8_t* GbRomBanks;    // GbRomBankCount banks of 16 KB, in file order
+  uint8_t* GbRamBanks;    // GbRamBankCount banks of 8 KB
+  uint8_t* GbVram;        // 2 banks of 8 KB
+  uint8_t* GbWram;        // 8 banks of 4 KB
+  uint8_t* GbClockPages;  // 5 pages of 4 KB, every byte of a page its register's value
+  bool GbHasBattery, GbHasClock;
+  int32_t GbMbcMode, GbRomBankHigh, GbRomBankLow, GbWramBank, GbClockSelect;
+  int32_t GbClockFrames;
+  char GbSavName[kEmuPathSize];
+  char GbTimName[kEmuPathSize];
+  int32_t GbSavWriteDisabled = -1, GbTimWriteDisabled = -1;
+  // The writer GbMbcWrite uses; GbMapReset picks the loaded controller's. Tests may replace it.
+  void (*GbMbcWriter)(uint16_t address, uint8_t value) = GbMbcIgnoreWrite;
+};
+
+extern GbCartridgeState GbCartridge;
 
 // cartridge.cpp
 int32_t GbLoadCartridge(const char* path);
@@ -62,8 +78,6 @@ uint8_t GbWramBankRead();
 // mbc.cpp: the cartridge type table and the bank controllers' register writes.
 const GbCartType* GbFindCartType(uint8_t type);
 void GbMbcWrite(uint16_t address, uint8_t value);
-// The writer GbMbcWrite uses; GbMapReset picks the loaded controller's. Tests may replace it.
-extern void (*GbMbcWriter)(uint16_t address, uint8_t value);
 void GbMbcSelectWriter();
 
 // clock.cpp: the cartridge clock, stepped on emulated frames.
@@ -74,5 +88,4 @@ void GbClockWrite(int reg, uint8_t value);
 void GbClockSetOption(int32_t id, uint32_t value);
 
 // memory_state.cpp: the "GAMEBOY Memory" chunk.
-int32_t GbMemoryLoadState();
-int32_t GbMemorySaveState();
+void GbMemorySerialize(StateIo& io);

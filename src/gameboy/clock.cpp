@@ -22,16 +22,16 @@ bool Advance(int reg, int limit) {
 
 }  // namespace
 
-uint8_t GbClockRead(int reg) { return GbClockPages[reg * kGbPageSize]; }
+uint8_t GbClockRead(int reg) { return GbCartridge.GbClockPages[reg * kGbPageSize]; }
 
 void GbClockWrite(int reg, uint8_t value) {
-  std::memset(GbClockPages + reg * kGbPageSize, value, kGbPageSize);
+  std::memset(GbCartridge.GbClockPages + reg * kGbPageSize, value, kGbPageSize);
 }
 
 void GbClockStep() {
-  if (GbClockPages == nullptr) return;
-  if (++GbClockFrames < kFramesPerSecond) return;
-  GbClockFrames = 0;
+  if (GbCartridge.GbClockPages == nullptr) return;
+  if (++GbCartridge.GbClockFrames < kFramesPerSecond) return;
+  GbCartridge.GbClockFrames = 0;
   if (!Advance(kSeconds, 59) || !Advance(kMinutes, 59) || !Advance(kHours, 23) ||
       !Advance(kDayLow, 255)) {
     return;
@@ -44,7 +44,7 @@ void GbClockStep() {
 }
 
 void GbClockSetOption(int32_t id, uint32_t value) {
-  if (GbClockPages == nullptr) return;
+  if (GbCartridge.GbClockPages == nullptr) return;
   switch (id) {
     case 26: GbClockWrite(kSeconds, static_cast<uint8_t>(value)); break;
     case 27: GbClockWrite(kMinutes, static_cast<uint8_t>(value)); break;

@@ -1,6 +1,6 @@
 // The GAMEBOY row of the driver's console table, and the console-level operations that call
 // the devices in a fixed order: load, reset, unload, options and the state file.
-#include <cstring>
+#include "gameboy/console.h"
 
 #include "driver/consoles.h"
 #include "driver/state.h"
@@ -11,22 +11,22 @@
 #include "gameboy/pad.h"
 #include "gameboy/render.h"
 #include "gameboy/sound.h"
+#include "gameboy/timer.h"
 
 namespace {
 
-constexpr char kStateTag[] = "GAMEBOY State File";
-constexpr int32_t kOptionModeBits = 24, kOptionSuperFrame = 25;
-constexpr int32_t kOptionClockFirst = 26, kOptionClockLast = 29;
-
+// Unload: the line buffers, then the battery files and every memory of the cartridge. Safe
+// after a partial load, and on a machine that holds nothing.
 void GbUnload() {
   GbLcdFree();
   GbFreeMemory();
 }
 
+constexpr int32_t kOptionModeBits = 24, kOptionSuperFrame = 25;
+constexpr int32_t kOptionClockFirst = 26, kOptionClockLast = 29;
+
 int32_t GbLoad(const char* path) {
-  std::memset(GbIoRegs, 0, sizeof GbIoRegs);
-  GbCartFlags = 0;
-  GbSpeedFactor = 1;
+  GbClearMachine();
   if (GbLoadCartridge(path) != 0 || GbLcdInit() != 0 || GbSoundInit() != 0 || GbPadInit() != 0) {
     GbUnload();
     return -1;
@@ -45,46 +45,58 @@ void GbReset() {
 
 void GbSetOption(int32_t id, uint32_t value) {
   if (id == kOptionModeBits) {
-    GbModeOptions = (GbModeOptions & ~3) | static_cast<int32_t>(value & 3);
+    GbOptions.GbModeOptions = (GbOptions.GbModeOptions & ~3) | static_cast<int32_t>(value & 3);
   } else if (id == kOptionSuperFrame) {
-    GbModeOptions = (GbModeOptions & ~kGbCartSuperFrame) | (value != 0 ? kGbCartSuperFrame : 0);
+    GbOptions.GbModeOptions =
+        (GbOptions.GbModeOptions & ~kGbCartSuperFrame) | (value != 0 ? kGbCartSuperFrame : 0);
   } else if (id >= kOptionClockFirst && id <= kOptionClockLast) {
     GbClockSetOption(id, value);
   }
   // Ids 30 to 35 (sound) are accepted and change nothing.
 }
 
+// The chunks of a state file, in file order.
+int32_t SerializeMachine(StateIo& io) {
+  GbBusSerialize(io);
+  GbCpuSerialize(io);
+  GbMemorySerialize(io);
+  GbLcdSerialize(io);
+  GbSoundSerialize(io);
+  GbPadSerialize(io);
+  return io.Result();
+}
+
 int32_t GbSaveState() {
-  if (StateWriteTag(kStateTag) != 0) return -1;
-  StateWrite32(static_cast<uint32_t>(GbCartFlags));
-  StateWrite32(static_cast<uint32_t>(GbSpeedFactor));
-  StateWriteBlock(GbIoRegs, sizeof GbIoRegs);
-  if (GbCpuSaveState() != 0 || GbMemorySaveState() != 0 || GbLcdSaveState() != 0 ||
-      GbSoundSaveChunk() != 0 || GbPadSaveState() != 0) {
-    return -1;
-  }
-  return 0;
+  StateIo io(StateIo::Direction::kSave);
+  return SerializeMachine(io);
 }
 
 int32_t GbLoadState() {
-  if (StateReadTag(kStateTag) != 0) return -1;
-  GbCartFlags = static_cast<int32_t>(StateRead32());
-  auto speed = static_cast<int32_t>(StateRead32());
-  // Only the two speeds exist; any other factor would stall or overflow the tick budget.
-  if (speed != 1 && speed != 2) return -1;
-  GbSpeedFactor = speed;
-  if (StateReadBlock(GbIoRegs, sizeof GbIoRegs) != 0 || GbCpuLoadState() != 0 ||
-      GbMemoryLoadState() != 0 || GbLcdLoadState() != 0 || GbSoundLoadChunk() != 0 ||
-      GbPadLoadState() != 0) {
-    return -1;
-  }
-  CPUMode = kGbClocksPerTick * GbSpeedFactor;
-  return 0;
+  StateIo io(StateIo::Direction::kLoad);
+  return SerializeMachine(io);
+}
+
+// A sound log's playback starts from the sound state of a fresh machine, registers included.
+int32_t GbSoundLogStart() {
+  GbSound = {};
+  return GbSoundInit();
 }
 
 void GbSoundEndOfRecords() { GbSoundInit(); }
 
 }  // namespace
+
+void GbClearMachine() {
+  GbUnload();
+  GbCpu = {};
+  GbBus = {};
+  GbCartridge = {};
+  GbLcd = {};
+  GbRenderer = {};
+  GbSound = {};
+  GbTimer = {};
+  GbPad = {};
+}
 
 const ConsoleOps GbConsoleOps = {
     GbLoad,
@@ -100,5 +112,5 @@ const ConsoleOps GbConsoleOps = {
     GbSetOption,
     24,
     35,
-    {GbSoundInit, GbSoundLoadChunk, GbSoundWrite, GbSoundEndOfRecords, GbSoundFrame},
+    {GbSoundLogStart, GbSoundLoadChunk, GbSoundWrite, GbSoundEndOfRecords, GbSoundFrame},
 };

@@ -23,9 +23,6 @@
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
 
-int32_t CPUMode = kGbClocksPerTick;
-int32_t GbSpeedFactor = 1;
-
 namespace {
 
 constexpr char kCpuTag[] = "GAMEBOY CPU";
@@ -56,7 +53,7 @@ inline void Tick() {
   uint8_t raised = GbTimerTick() != 0 ? kGbIrqTimer : 0;
   raised |= GbLcdTickRequests();
   if (raised != 0) GbCpu.IF |= raised;
-  GbCycleBudget += CPUMode;
+  GbCpu.GbCycleBudget += GbCpu.CPUMode;
 }
 
 uint8_t PendingInterrupts() { return GbCpu.IE & GbCpu.IF & kServedSources; }
@@ -74,17 +71,17 @@ void TakeInterrupt() {
     GbBusWrite(static_cast<uint16_t>(GbCpu.SP + 1), static_cast<uint8_t>(GbCpu.PC >> 8));
     GbBusWrite(GbCpu.SP, static_cast<uint8_t>(GbCpu.PC));
     GbCpu.PC = source.vector;
-    GbIrqDisabled = 1;
+    GbCpu.GbIrqDisabled = 1;
     return;
   }
 }
 
 void SetSpeed(bool doubled) {
-  GbSpeedFactor = doubled ? 2 : 1;
-  CPUMode = kGbClocksPerTick * GbSpeedFactor;
+  GbCpu.GbSpeedFactor = doubled ? 2 : 1;
+  GbCpu.CPUMode = kGbClocksPerTick * GbCpu.GbSpeedFactor;
   GbCpu.KEY1 = static_cast<uint8_t>(doubled ? GbCpu.KEY1 | kGbKey1Double
                                             : GbCpu.KEY1 & ~kGbKey1Double);
-  LogPrintf("CPUMode : %d\n", CPUMode);
+  LogPrintf("CPUMode : %d\n", GbCpu.CPUMode);
 }
 
 }  // namespace
@@ -94,7 +91,8 @@ void SetSpeed(bool doubled) {
 void GbCpuCatchUp() {
   int32_t deferred = GbCpu.deferredTicks;
   if (deferred == 0) return;
-  int32_t notDue = GbCycleBudget < 0 ? 0 : std::min(deferred, GbCycleBudget / CPUMode);
+  int32_t notDue =
+      GbCpu.GbCycleBudget < 0 ? 0 : std::min(deferred, GbCpu.GbCycleBudget / GbCpu.CPUMode);
   if (notDue == deferred) return;
   GbCpu.deferredTicks = notDue;
   RunDeferredTicks(deferred - notDue);
@@ -102,40 +100,38 @@ void GbCpuCatchUp() {
 
 void GbCpuEndDeferral() {
   GbCpuCatchUp();
-  GbCycleBudget -= GbCpu.deferredTicks * CPUMode;
+  GbCpu.GbCycleBudget -= GbCpu.deferredTicks * GbCpu.CPUMode;
   GbCpu.deferredTicks = 0;
 }
 
 uint8_t GbCpuPackFlags() {
-  return static_cast<uint8_t>((GbZeroByte == 0 ? kFlagZ : 0) | (GbFlagN != 0 ? kFlagN : 0) |
-                              (GbFlagH != 0 ? kFlagH : 0) | (GbFlagC != 0 ? kFlagC : 0));
+  return static_cast<uint8_t>(
+      (GbCpu.GbZeroByte == 0 ? kFlagZ : 0) | (GbCpu.GbFlagN != 0 ? kFlagN : 0) |
+      (GbCpu.GbFlagH != 0 ? kFlagH : 0) | (GbCpu.GbFlagC != 0 ? kFlagC : 0));
 }
 
 void GbCpuUnpackFlags(uint8_t f) {
-  GbFlagC = (f & kFlagC) != 0;
-  GbFlagH = f & kFlagH;
-  GbFlagN = f & kFlagN;
-  GbZeroByte = (f & kFlagZ) != 0 ? 0 : 1;
+  GbCpu.GbFlagC = (f & kFlagC) != 0;
+  GbCpu.GbFlagH = f & kFlagH;
+  GbCpu.GbFlagN = f & kFlagN;
+  GbCpu.GbZeroByte = (f & kFlagZ) != 0 ? 0 : 1;
 }
 
+// Registers, flags and the clock state start from the record's initial values (Z clear,
+// interrupts off, normal speed); the page table stays as the cartridge mapped it.
 void GbCpuReset() {
   GbCpuState fresh{};
-  std::copy(std::begin(GbCpu.pages), std::end(GbCpu.pages), fresh.pages);
+  std::copy(std::begin(GbCpu.GbPageTable), std::end(GbCpu.GbPageTable), fresh.GbPageTable);
   GbCpu = fresh;
   GbCpu.PC = 0x0100;
   GbCpu.SP = 0xDFFF;
-  GbCpu.r[kGbRegA] = (GbCartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;
-  GbFlagC = GbFlagN = GbFlagH = GbFlagV = 0;
-  GbZeroByte = 1;
-  GbIrqDisabled = 1;
-  CPUMode = kGbClocksPerTick;
-  GbSpeedFactor = 1;
+  GbCpu.r[kGbRegA] = (GbCartridge.GbCartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;
 }
 
 // The speed switch of colour cartridges; everywhere else STOP only says it is not there.
 void GbStop() {
   GbCpuEndDeferral();  // deferred ticks were counted at the old speed
-  if ((GbCartFlags & kGbCartColour) != 0 && (GbCpu.KEY1 & kGbKey1Armed) != 0) {
+  if ((GbCartridge.GbCartFlags & kGbCartColour) != 0 && (GbCpu.KEY1 & kGbKey1Armed) != 0) {
     SetSpeed((GbCpu.KEY1 & kGbKey1Double) == 0);
   } else {
     LogPrintf("STOP is not implimented\n");
@@ -143,9 +139,9 @@ void GbStop() {
 }
 
 void GbCpuBegin() {
-  GbCycleBudget = CPUMode;
+  GbCpu.GbCycleBudget = GbCpu.CPUMode;
   EmuRunning = -1;
-  GbEiDelay = 0;
+  GbCpu.GbEiDelay = 0;
   GbCpu.deferredTicks = 0;
   GbCpuFetchLocate(GbCpu.PC);
 }
@@ -166,14 +162,14 @@ uint8_t gGathered[0x10000 + kLongestInstruction];
 void GbCpuFetchLocate(uint16_t pc) {
   uint32_t start = pc & ~(kPageSize - 1);
   uint32_t limit = start + kPageSize < kIoFirst ? start + kPageSize : kIoFirst;
-  GbCpu.fetchBase = reinterpret_cast<uintptr_t>(GbPageTable[pc >> 12]) - start;
+  GbCpu.fetchBase = reinterpret_cast<uintptr_t>(GbCpu.GbPageTable[pc >> 12]) - start;
   GbCpu.fetchAt = GbCpu.fetchBase + pc;
   GbCpu.fetchLow = GbCpu.fetchBase + start;
   GbCpu.fetchStart = static_cast<uint16_t>(start);
-  int32_t span = static_cast<int32_t>(limit - start) - GbFetchMargin(GbCycleBudget);
+  int32_t span = static_cast<int32_t>(limit - start) - GbFetchMargin(GbCpu.GbCycleBudget);
   GbCpu.fetchSpan = static_cast<uint16_t>(span < 0 ? 0 : span);
   GbCpu.fetchFloor = static_cast<uint16_t>(pc - start) < GbCpu.fetchSpan ? 0 : kGbFloorClosed;
-  GbTailFloor = GbEiDelay != 0 ? kGbFloorClosed : GbCpu.fetchFloor;
+  GbCpu.GbTailFloor = GbCpu.GbEiDelay != 0 ? kGbFloorClosed : GbCpu.fetchFloor;
 }
 
 void GbCpuExecuteOne() {
@@ -198,24 +194,24 @@ namespace {
 // What follows an instruction once it has used up the tick or touched the EI delay; false
 // when the run must stop.
 inline bool Tail() {
-  if (GbCycleBudget < 0) Tick();
-  if (GbEiDelay != 0) {
-    if (GbEiDelay == 1) {
-      GbEiDelay = 2;
+  if (GbCpu.GbCycleBudget < 0) Tick();
+  if (GbCpu.GbEiDelay != 0) {
+    if (GbCpu.GbEiDelay == 1) {
+      GbCpu.GbEiDelay = 2;
     } else {
-      GbIrqDisabled = 0;
-      GbEiDelay = 0;
-      GbTailFloor = GbCpu.fetchFloor;
+      GbCpu.GbIrqDisabled = 0;
+      GbCpu.GbEiDelay = 0;
+      GbCpu.GbTailFloor = GbCpu.fetchFloor;
     }
   }
-  if (GbIrqDisabled == 0 && PendingInterrupts() != 0) TakeInterrupt();
+  if (GbCpu.GbIrqDisabled == 0 && PendingInterrupts() != 0) TakeInterrupt();
   return EmuRunning != 0;
 }
 
 // With interrupts enabled, a HALT under PC would only give up the tick again (PC stays, the
 // budget becomes -1), so the loop does that without dispatching it.
 bool HaltRepeats() {
-  if (GbIrqDisabled == 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) return true;
+  if (GbCpu.GbIrqDisabled == 0 && GbBusRead(GbCpu.PC) == kOpcodeHalt) return true;
   GbCpu.haltWaiting = 0;
   return false;
 }
@@ -224,7 +220,7 @@ bool HaltRepeats() {
 
 bool GbCpuStep() {
   GbCpuExecuteOne();
-  if (GbCycleBudget >= 0 && GbEiDelay == 0) return true;
+  if (GbCpu.GbCycleBudget >= 0 && GbCpu.GbEiDelay == 0) return true;
   return Tail();
 }
 
@@ -242,12 +238,12 @@ inline void RunTick() {
     if (GbCpu.fetchFloor == 0) {
       do {
         GbCpuExecuteFast();
-      } while (GbCycleBudget >= GbTailFloor);
+      } while (GbCpu.GbCycleBudget >= GbCpu.GbTailFloor);
       GbCpu.PC = GbCpuPcNow();
     } else {
       GbCpuExecuteOne();
     }
-  } while (GbCycleBudget >= 0 && GbEiDelay == 0);
+  } while (GbCpu.GbCycleBudget >= 0 && GbCpu.GbEiDelay == 0);
 }
 
 // Adds the clocks of the quiet ticks ahead to the budget, as many as keep PC inside the
@@ -255,11 +251,13 @@ inline void RunTick() {
 inline void DeferQuietTicks() {
   uint32_t pc = GbCpu.PC;
   uint32_t limit = std::min((pc | (kPageSize - 1)) + 1, kIoFirst);
-  int32_t room = pc < limit ? 4 * (static_cast<int32_t>(limit - pc) / 3 - 3) - GbCycleBudget : 0;
+  int32_t room =
+      pc < limit ? 4 * (static_cast<int32_t>(limit - pc) / 3 - 3) - GbCpu.GbCycleBudget : 0;
   int32_t quiet = 0;
-  if (room >= CPUMode) quiet = std::min(GbLcdQuietTicks(room / CPUMode), GbTimerQuietTicks());
+  if (room >= GbCpu.CPUMode)
+    quiet = std::min(GbLcdQuietTicks(room / GbCpu.CPUMode), GbTimerQuietTicks());
   GbCpu.deferredTicks = quiet;
-  GbCycleBudget += quiet * CPUMode;
+  GbCpu.GbCycleBudget += quiet * GbCpu.CPUMode;
   GbCpuFetchLocate(GbCpu.PC);
 }
 
@@ -271,7 +269,7 @@ void GbRun() {
     if (GbCpu.deferredTicks == 0) DeferQuietTicks();
     // A HALT that waits gives up the deferred ticks too: they cannot end it.
     if (GbCpu.haltWaiting != 0 && HaltRepeats()) {
-      GbCycleBudget = -1;
+      GbCpu.GbCycleBudget = -1;
       continue;
     }
     RunTick();
@@ -280,40 +278,27 @@ void GbRun() {
 }
 
 void GbFrameEnd() {
-  if ((GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
+  if ((GbCartridge.GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
   else FrameHook(160, 144);
   GbSoundFrame();
   GbClockStep();
 }
 
-int32_t GbCpuSaveState() {
-  if (StateWriteTag(kCpuTag) != 0) return -1;
-  StateWrite16(GbCpu.PC);
-  StateWrite16(GbCpu.SP);
-  StateWrite8(GbCpu.r[kGbRegA]);
-  for (int pair = 0; pair < 3; ++pair) {
-    StateWrite16(static_cast<uint16_t>(GbCpu.r[2 * pair] << 8 | GbCpu.r[2 * pair + 1]));
+void GbCpuSerialize(StateIo& io) {
+  io.Tag(kCpuTag);
+  io.U16(GbCpu.PC);
+  io.U16(GbCpu.SP);
+  io.U8(GbCpu.r[kGbRegA]);
+  for (int pair = 0; pair < 3; ++pair) {  // BC, DE, HL: high byte first in the registers
+    uint8_t& high = GbCpu.r[2 * pair];
+    uint8_t& low = GbCpu.r[2 * pair + 1];
+    auto value = static_cast<uint16_t>(high << 8 | low);
+    io.U16(value);
+    high = static_cast<uint8_t>(value >> 8);
+    low = static_cast<uint8_t>(value);
   }
-  for (uint8_t value : {GbFlagC, GbFlagN, GbFlagH, GbZeroByte, GbFlagV, GbIrqDisabled,
-                        GbCpu.KEY1, GbCpu.IF, GbCpu.IE}) {
-    StateWrite8(value);
+  for (uint8_t* field : {&GbCpu.GbFlagC, &GbCpu.GbFlagN, &GbCpu.GbFlagH, &GbCpu.GbZeroByte,
+                         &GbCpu.GbFlagV, &GbCpu.GbIrqDisabled, &GbCpu.KEY1, &GbCpu.IF, &GbCpu.IE}) {
+    io.U8(*field);
   }
-  return 0;
-}
-
-int32_t GbCpuLoadState() {
-  if (StateReadTag(kCpuTag) != 0) return -1;
-  GbCpu.PC = StateRead16();
-  GbCpu.SP = StateRead16();
-  GbCpu.r[kGbRegA] = StateRead8();
-  for (int pair = 0; pair < 3; ++pair) {
-    uint16_t value = StateRead16();
-    GbCpu.r[2 * pair] = static_cast<uint8_t>(value >> 8);
-    GbCpu.r[2 * pair + 1] = static_cast<uint8_t>(value);
-  }
-  for (uint8_t* field : {&GbFlagC, &GbFlagN, &GbFlagH, &GbZeroByte, &GbFlagV, &GbIrqDisabled,
-                         &GbCpu.KEY1, &GbCpu.IF, &GbCpu.IE}) {
-    *field = StateRead8();
-  }
-  return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "driver/state.h"
+
 // Register numbers of the opcode fields.
 constexpr int kGbRegB = 0, kGbRegC = 1, kGbRegD = 2, kGbRegE = 3, kGbRegH = 4, kGbRegL = 5;
 constexpr int kGbOperandHl = 6, kGbRegA = 7;
@@ -18,6 +20,8 @@ struct GbRegisters {
   constexpr uint8_t& operator[](int reg) { return slots[reg < kGbOperandHl ? reg ^ 1 : reg]; }
 };
 
+constexpr int32_t kGbClocksPerTick = 36;
+
 struct GbCpuState {
   uint16_t PC;
   uint16_t SP;
@@ -25,16 +29,23 @@ struct GbCpuState {
   uint8_t KEY1;  // speed register: bit 0 switch armed, bit 7 double speed
   uint8_t IF;
   uint8_t IE;
-  // Flags and clock state live here too, under the names below: every handler then reaches
-  // all it touches from one base address.
-  uint8_t flagC, flagN, flagH;
-  uint8_t zeroByte = 1;  // Z clear
-  uint8_t flagV;
-  uint8_t irqDisabled = 1;
-  int32_t cycleBudget;
-  int32_t eiDelay;
-  int32_t tailFloor;
-  // Quiet ticks whose clocks the run loop has added to cycleBudget ahead of time and whose
+  // Flags are kept apart: C and N are 0 or 1, H is any non-zero value when set, Z is set when
+  // GbZeroByte is 0, and V (signed overflow of the add and subtract group) is read by nothing.
+  // They live here with the clock state, so that every handler reaches all it touches from
+  // one base address.
+  uint8_t GbFlagC, GbFlagN, GbFlagH;
+  uint8_t GbZeroByte = 1;  // Z clear
+  uint8_t GbFlagV;
+  uint8_t GbIrqDisabled = 1;
+  int32_t CPUMode = kGbClocksPerTick;  // processor clocks per tick: 36, or 72 at double speed
+  int32_t GbSpeedFactor = 1;           // 1, or 2 at double speed
+  int32_t GbCycleBudget;               // clocks left in the current tick
+  int32_t GbEiDelay;  // 0 idle, 1 EI just executed, 2 enable after this instruction
+  // The run loop's fast path goes on while GbCycleBudget >= GbTailFloor. The floor is 0, or
+  // above any budget while the EI delay runs or PC is outside the fetch window (below), so
+  // one comparison per instruction covers every reason to leave the fast path.
+  int32_t GbTailFloor;
+  // Quiet ticks whose clocks the run loop has added to GbCycleBudget ahead of time and whose
   // device work is still to be done: see GbCpuCatchUp.
   int32_t deferredTicks;
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
@@ -47,9 +58,10 @@ struct GbCpuState {
   uint16_t fetchStart;
   uint16_t fetchSpan;
   int32_t fetchFloor;
-  // The page table of bus.h. Kept in this record so that handlers reach it from the same
-  // base address as the registers. A processor reset leaves it as the cartridge mapped it.
-  uint8_t* pages[16];
+  // The processor's view of memory (bus.h): sixteen 4 KB page pointers, kept in this record
+  // so that handlers reach it from the same base address as the registers. A processor reset
+  // leaves it as the cartridge mapped it.
+  uint8_t* GbPageTable[16];
 };
 
 constexpr uint8_t kGbIrqVBlank = 0x01;
@@ -57,34 +69,16 @@ constexpr uint8_t kGbIrqLcdStat = 0x02;
 constexpr uint8_t kGbIrqTimer = 0x04;
 constexpr uint8_t kGbKey1Armed = 0x01;
 constexpr uint8_t kGbKey1Double = 0x80;
-constexpr int32_t kGbClocksPerTick = 36;
 constexpr uint8_t kGbHaltClocks = 4;
 
 extern GbCpuState GbCpu;
-// Flags are kept apart: C and N are 0 or 1, H is any non-zero value when set, Z is set when
-// GbZeroByte is 0, and V (signed overflow of the add and subtract group) is read by nothing.
-inline uint8_t& GbFlagC = GbCpu.flagC;
-inline uint8_t& GbFlagN = GbCpu.flagN;
-inline uint8_t& GbFlagH = GbCpu.flagH;
-inline uint8_t& GbZeroByte = GbCpu.zeroByte;
-inline uint8_t& GbFlagV = GbCpu.flagV;
-inline uint8_t& GbIrqDisabled = GbCpu.irqDisabled;
-extern int32_t CPUMode;        // processor clocks per tick: 36, or 72 at double speed
-extern int32_t GbSpeedFactor;  // 1, or 2 at double speed
-inline int32_t& GbCycleBudget = GbCpu.cycleBudget;  // clocks left in the current tick
-// 0 idle, 1 EI just executed, 2 enable after this instruction
-inline int32_t& GbEiDelay = GbCpu.eiDelay;
-// The run loop's fast path goes on while GbCycleBudget >= GbTailFloor. The floor is 0, or
-// above any budget while the EI delay runs or PC is outside the fetch window (below), so one
-// comparison per instruction covers every reason to leave the fast path.
-inline int32_t& GbTailFloor = GbCpu.tailFloor;
 
 constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
 
 // EI and RETI: starts the delay after which interrupts come on.
 inline void GbStartEiDelay(int32_t delay) {
-  GbEiDelay = delay;
-  GbTailFloor = kGbFloorClosed;
+  GbCpu.GbEiDelay = delay;
+  GbCpu.GbTailFloor = kGbFloorClosed;
 }
 
 // The fetch window. While instructions run, PC is kept as fetchAt, the host address of its
@@ -132,8 +126,8 @@ bool GbCpuStep();
 uint8_t GbCpuPackFlags();
 void GbCpuUnpackFlags(uint8_t f);
 
-int32_t GbCpuLoadState();
-int32_t GbCpuSaveState();
+// The "GAMEBOY CPU" chunk.
+void GbCpuSerialize(StateIo& io);
 
 // Frame end: frame hook, sound frame step, cartridge clock. Called from the vertical-blank check.
 void GbFrameEnd();

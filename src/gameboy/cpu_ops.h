@@ -105,12 +105,12 @@ inline void GbAddTo(uint8_t value, int carry) {
   uint32_t sum = a + value + static_cast<uint32_t>(carry);
   auto result = static_cast<uint8_t>(sum);
   // The flags read the 9-bit sum: its bits 4 and 7 are the result's.
-  GbFlagH = static_cast<uint8_t>((a ^ value ^ sum) & 0x10);
-  GbFlagC = sum > 0xFF;
-  GbFlagN = 0;
+  GbCpu.GbFlagH = static_cast<uint8_t>((a ^ value ^ sum) & 0x10);
+  GbCpu.GbFlagC = sum > 0xFF;
+  GbCpu.GbFlagN = 0;
   // Overflow: the result's sign differs from both operands' signs.
-  GbFlagV = ((a ^ sum) & (value ^ sum) & 0x80) != 0;
-  GbZeroByte = result;
+  GbCpu.GbFlagV = ((a ^ sum) & (value ^ sum) & 0x80) != 0;
+  GbCpu.GbZeroByte = result;
   GbCpu.r[kGbRegA] = result;
 }
 
@@ -119,27 +119,27 @@ inline uint8_t GbSubtract(uint8_t value, int borrow) {
   uint8_t a = GbCpu.r[kGbRegA];
   int difference = a - value - borrow;
   auto result = static_cast<uint8_t>(difference);
-  GbFlagH = (a ^ value ^ result) & 0x10;
-  GbFlagC = difference < 0;
-  GbFlagN = 1;
-  GbFlagV = ((a ^ value) & (a ^ result) & 0x80) != 0;
-  GbZeroByte = result;
+  GbCpu.GbFlagH = (a ^ value ^ result) & 0x10;
+  GbCpu.GbFlagC = difference < 0;
+  GbCpu.GbFlagN = 1;
+  GbCpu.GbFlagV = ((a ^ value) & (a ^ result) & 0x80) != 0;
+  GbCpu.GbZeroByte = result;
   return result;
 }
 
 inline void GbAluAdd(uint8_t value) { GbAddTo(value, 0); }
-inline void GbAluAdc(uint8_t value) { GbAddTo(value, GbFlagC); }
+inline void GbAluAdc(uint8_t value) { GbAddTo(value, GbCpu.GbFlagC); }
 inline void GbAluSub(uint8_t value) { GbCpu.r[kGbRegA] = GbSubtract(value, 0); }
-inline void GbAluSbc(uint8_t value) { GbCpu.r[kGbRegA] = GbSubtract(value, GbFlagC); }
+inline void GbAluSbc(uint8_t value) { GbCpu.r[kGbRegA] = GbSubtract(value, GbCpu.GbFlagC); }
 inline void GbAluCp(uint8_t value) { GbSubtract(value, 0); }
 
 // Logic: Z from the result, N 0, C 0; AND sets H, OR and XOR clear it.
 inline void GbLogicResult(uint8_t result, uint8_t halfCarry) {
   GbCpu.r[kGbRegA] = result;
-  GbZeroByte = result;
-  GbFlagN = 0;
-  GbFlagH = halfCarry;
-  GbFlagC = 0;
+  GbCpu.GbZeroByte = result;
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbFlagH = halfCarry;
+  GbCpu.GbFlagC = 0;
 }
 inline void GbAluAnd(uint8_t value) { GbLogicResult(GbCpu.r[kGbRegA] & value, 0x10); }
 inline void GbAluXor(uint8_t value) { GbLogicResult(GbCpu.r[kGbRegA] ^ value, 0); }
@@ -148,31 +148,31 @@ inline void GbAluOr(uint8_t value) { GbLogicResult(GbCpu.r[kGbRegA] | value, 0);
 // INC and DEC: Z from the result, H from bit 4 of old ^ new, C kept.
 inline uint8_t GbInc(uint8_t value) {
   auto result = static_cast<uint8_t>(value + 1);
-  GbFlagH = (value ^ result) & 0x10;
-  GbFlagN = 0;
-  GbZeroByte = result;
+  GbCpu.GbFlagH = (value ^ result) & 0x10;
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbZeroByte = result;
   return result;
 }
 inline uint8_t GbDec(uint8_t value) {
   auto result = static_cast<uint8_t>(value - 1);
-  GbFlagH = (value ^ result) & 0x10;
-  GbFlagN = 1;
-  GbZeroByte = result;
+  GbCpu.GbFlagH = (value ^ result) & 0x10;
+  GbCpu.GbFlagN = 1;
+  GbCpu.GbZeroByte = result;
   return result;
 }
 
 // ---- Rotates and shifts. The CB page sets Z from the result, clears N and H, C = bit out.
 inline uint8_t GbShiftResult(uint8_t result, int carryOut) {
-  GbZeroByte = result;
-  GbFlagN = 0;
-  GbFlagH = 0;
-  GbFlagC = static_cast<uint8_t>(carryOut);
+  GbCpu.GbZeroByte = result;
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbFlagH = 0;
+  GbCpu.GbFlagC = static_cast<uint8_t>(carryOut);
   return result;
 }
 inline uint8_t GbRlc(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1 | v >> 7), v >> 7); }
 inline uint8_t GbRrc(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | v << 7), v & 1); }
-inline uint8_t GbRl(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1 | GbFlagC), v >> 7); }
-inline uint8_t GbRr(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | GbFlagC << 7), v & 1); }
+inline uint8_t GbRl(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1 | GbCpu.GbFlagC), v >> 7); }
+inline uint8_t GbRr(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | GbCpu.GbFlagC << 7), v & 1); }
 inline uint8_t GbSla(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 1), v >> 7); }
 inline uint8_t GbSra(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >> 1 | (v & 0x80)), v & 1); }
 inline uint8_t GbSwap(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v << 4 | v >> 4), 0); }
@@ -182,15 +182,15 @@ inline uint8_t GbSrl(uint8_t v) { return GbShiftResult(static_cast<uint8_t>(v >>
 // it, RRCA clears it.
 template <uint8_t (*Shift)(uint8_t)>
 uint8_t GbAccumulatorKeepZ(uint8_t v) {
-  uint8_t zero = GbZeroByte;
+  uint8_t zero = GbCpu.GbZeroByte;
   uint8_t result = Shift(v);
-  GbZeroByte = zero;
+  GbCpu.GbZeroByte = zero;
   return result;
 }
 template <uint8_t (*Shift)(uint8_t)>
 uint8_t GbAccumulatorClearZ(uint8_t v) {
   uint8_t result = Shift(v);
-  GbZeroByte = 1;
+  GbCpu.GbZeroByte = 1;
   return result;
 }
 
@@ -201,10 +201,10 @@ uint8_t GbSet(uint8_t v) { return static_cast<uint8_t>(v | 1 << Bit); }
 
 // ---- Conditions.
 inline bool GbAlways() { return true; }
-inline bool GbCondNz() { return GbZeroByte != 0; }
-inline bool GbCondZ() { return GbZeroByte == 0; }
-inline bool GbCondNc() { return GbFlagC == 0; }
-inline bool GbCondC() { return GbFlagC != 0; }
+inline bool GbCondNz() { return GbCpu.GbZeroByte != 0; }
+inline bool GbCondZ() { return GbCpu.GbZeroByte == 0; }
+inline bool GbCondNc() { return GbCpu.GbFlagC == 0; }
+inline bool GbCondC() { return GbCpu.GbFlagC != 0; }
 
 // ================= Handler templates =================
 
@@ -234,9 +234,9 @@ void GbAlu() { Op(Src()); }
 // BIT b: Z = the tested bit is 0; N 0, H 1, C kept.
 template <int Bit, int Reg>
 void GbBit() {
-  GbZeroByte = GbGet8<Reg>() & (1 << Bit);
-  GbFlagN = 0;
-  GbFlagH = 0x10;
+  GbCpu.GbZeroByte = GbGet8<Reg>() & (1 << Bit);
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbFlagH = 0x10;
 }
 
 // ---- Sixteen-bit loads and arithmetic.
@@ -256,9 +256,9 @@ template <int Pair>
 void GbAddHl() {
   uint32_t hl = GbHl();
   uint32_t value = GbGetPair<Pair>();
-  GbFlagH = ((hl & 0xFFF) + (value & 0xFFF)) > 0xFFF;
-  GbFlagC = (hl + value) > 0xFFFF;
-  GbFlagN = 0;
+  GbCpu.GbFlagH = ((hl & 0xFFF) + (value & 0xFFF)) > 0xFFF;
+  GbCpu.GbFlagC = (hl + value) > 0xFFFF;
+  GbCpu.GbFlagN = 0;
   GbSetPair<kGbPairHl>(static_cast<uint16_t>(hl + value));
 }
 
@@ -268,10 +268,10 @@ inline uint16_t GbSpOffset() {
   int32_t sp = GbCpu.SP;
   int32_t sum = sp + static_cast<int8_t>(GbImm8());
   auto result = static_cast<uint16_t>(sum);
-  GbZeroByte = 1;
-  GbFlagN = 0;
-  GbFlagH = ((result >> 8) ^ (sp >> 8)) & 0x10;
-  GbFlagC = (static_cast<uint32_t>(sum) >> 16) & 1;
+  GbCpu.GbZeroByte = 1;
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbFlagH = ((result >> 8) ^ (sp >> 8)) & 0x10;
+  GbCpu.GbFlagC = (static_cast<uint32_t>(sum) >> 16) & 1;
   return result;
 }
 inline void GbAddSp() { GbCpu.SP = GbSpOffset(); }
@@ -337,45 +337,45 @@ inline void GbDaa() {
   uint8_t a = GbCpu.r[kGbRegA];
   int adjust = 0;
   bool high = false;
-  if (GbFlagN == 0) {
-    if (GbFlagC != 0 || a > 0x99) { adjust |= 0x60; high = true; }
-    if (GbFlagH != 0 || (a & 0x0F) > 0x09) adjust |= 0x06;
+  if (GbCpu.GbFlagN == 0) {
+    if (GbCpu.GbFlagC != 0 || a > 0x99) { adjust |= 0x60; high = true; }
+    if (GbCpu.GbFlagH != 0 || (a & 0x0F) > 0x09) adjust |= 0x06;
     a = static_cast<uint8_t>(a + adjust);
   } else {
-    if (GbFlagC != 0) { adjust |= 0x60; high = true; }
-    if (GbFlagH != 0) adjust |= 0x06;
+    if (GbCpu.GbFlagC != 0) { adjust |= 0x60; high = true; }
+    if (GbCpu.GbFlagH != 0) adjust |= 0x06;
     a = static_cast<uint8_t>(a - adjust);
   }
   GbCpu.r[kGbRegA] = a;
-  GbZeroByte = a;
-  GbFlagC = high;
+  GbCpu.GbZeroByte = a;
+  GbCpu.GbFlagC = high;
 }
 inline void GbCpl() {
   GbCpu.r[kGbRegA] = static_cast<uint8_t>(~GbCpu.r[kGbRegA]);
-  GbFlagN = 1;
-  GbFlagH = 0x10;
+  GbCpu.GbFlagN = 1;
+  GbCpu.GbFlagH = 0x10;
 }
 inline void GbScf() {
-  GbFlagN = 0;
-  GbFlagH = 0;
-  GbFlagC = 1;
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbFlagH = 0;
+  GbCpu.GbFlagC = 1;
 }
 inline void GbCcf() {
-  GbFlagN = 0;
-  GbFlagH = 0;
-  GbFlagC ^= 1;
+  GbCpu.GbFlagN = 0;
+  GbCpu.GbFlagH = 0;
+  GbCpu.GbFlagC ^= 1;
 }
 
 // ---- Interrupt enable, HALT, STOP and the undefined codes.
-inline void GbDi() { GbIrqDisabled = 1; }
+inline void GbDi() { GbCpu.GbIrqDisabled = 1; }
 inline void GbEi() { GbStartEiDelay(1); }
 
 // With interrupts off HALT does nothing. Otherwise it gives up the rest of the tick and
 // repeats, tick after tick, until the interrupt check steps over it.
 inline void GbHalt() {
-  if (GbIrqDisabled != 0) return;
+  if (GbCpu.GbIrqDisabled != 0) return;
   GbCpu.fetchAt -= 1;
-  GbCycleBudget = kGbHaltClocks - 1;  // -1 once the HALT's own clocks are charged
+  GbCpu.GbCycleBudget = kGbHaltClocks - 1;  // -1 once the HALT's own clocks are charged
   GbCpu.haltWaiting = 1;
 }
 

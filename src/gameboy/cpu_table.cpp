@@ -222,7 +222,7 @@ void Execute() {
   constexpr GbOpcodeRow kRow = Cb ? kCbTable[Op] : kMainTable[Op];
   GbCpu.fetchAt += kRow.length;
   kRow.handler();
-  GbCycleBudget -= kRow.clocks;
+  GbCpu.GbCycleBudget -= kRow.clocks;
 }
 
 template <bool Cb>

@@ -18,25 +18,11 @@
 #include "gameboy/cpu.h"
 #include "gameboy/render.h"
 
-uint8_t GbLcdRegs[64];
-uint8_t GbOam[256];
-uint16_t GbPaletteRam[64];
-uint16_t GbFramePalette[256];
-int32_t GbPaletteSlot[64];
-int32_t GbNextSlot;
-int32_t GbLineTick;
-int32_t GbLcdQuietLeft;
-int32_t GbLatchedLine;
-int32_t GbFirstPendingLine;
-int32_t GbWindowOffset;
-uint8_t* GbLineBuffer;
-uint8_t* GbLineAttr;
+GbLcdState GbLcd;
 
 namespace {
 
 constexpr char kVideoTag[] = "GAMEBOY Video";
-
-int32_t GbFrameRestarted;  // LY was written since the last frame end
 
 constexpr int kTicksPerLine = kGbTicksPerLine;
 constexpr int kLinesPerFrame = 154;
@@ -53,21 +39,21 @@ constexpr uint8_t kHdmaArmed = 0x80;
 // Four grey levels, white to black, in every palette after initialisation.
 constexpr uint16_t kInitialPalette[4] = {0x7FFF, 0x6318, 0x4210, 0x2108};
 
-uint8_t& Reg(int index) { return GbLcdRegs[index]; }
+uint8_t& Reg(int index) { return GbLcd.GbLcdRegs[index]; }
 
 void SetMode(uint8_t mode) {
   Reg(kGbStat) = static_cast<uint8_t>((Reg(kGbStat) & ~kStatModeMask) | mode);
 }
 
 void ResetFramePalette() {
-  for (int slot = 0; slot < 256; ++slot) GbFramePalette[slot] = GbPaletteRam[slot & 63];
-  for (int entry = 0; entry < 64; ++entry) GbPaletteSlot[entry] = entry;
-  GbNextSlot = kFirstDynamicSlot;
+  for (int slot = 0; slot < 256; ++slot) GbLcd.GbFramePalette[slot] = GbLcd.GbPaletteRam[slot & 63];
+  for (int entry = 0; entry < 64; ++entry) GbLcd.GbPaletteSlot[entry] = entry;
+  GbLcd.GbNextSlot = kFirstDynamicSlot;
 }
 
 void OamDma(uint8_t page) {
   for (int i = 0; i < kOamSize; ++i) {
-    GbOam[i] = GbBusRead(static_cast<uint16_t>(page << 8 | i));
+    GbLcd.GbOam[i] = GbBusRead(static_cast<uint16_t>(page << 8 | i));
   }
 }
 
@@ -77,16 +63,16 @@ void OamDma(uint8_t page) {
 void WritePalette(int indexRegister, int firstEntry, uint8_t value) {
   uint8_t& index = Reg(indexRegister);
   int entry = firstEntry + ((index >> 1) & 31);
-  uint16_t old = GbPaletteRam[entry];
+  uint16_t old = GbLcd.GbPaletteRam[entry];
   if ((index & 1) == 0) {
-    GbPaletteRam[entry] = static_cast<uint16_t>((old & 0xFF00) | value);
+    GbLcd.GbPaletteRam[entry] = static_cast<uint16_t>((old & 0xFF00) | value);
   } else {
     auto colour = static_cast<uint16_t>(value << 8 | (old & 0x00FF));
-    GbPaletteRam[entry] = colour;
-    if (colour != GbFramePalette[GbPaletteSlot[entry]]) {
-      GbPaletteSlot[entry] = GbNextSlot;
-      GbFramePalette[GbNextSlot] = colour;
-      GbNextSlot = GbNextSlot == 255 ? kFirstDynamicSlot : GbNextSlot + 1;
+    GbLcd.GbPaletteRam[entry] = colour;
+    if (colour != GbLcd.GbFramePalette[GbLcd.GbPaletteSlot[entry]]) {
+      GbLcd.GbPaletteSlot[entry] = GbLcd.GbNextSlot;
+      GbLcd.GbFramePalette[GbLcd.GbNextSlot] = colour;
+      GbLcd.GbNextSlot = GbLcd.GbNextSlot == 255 ? kFirstDynamicSlot : GbLcd.GbNextSlot + 1;
     }
   }
   if ((index & kPaletteAutoIncrement) != 0) {
@@ -96,7 +82,7 @@ void WritePalette(int indexRegister, int firstEntry, uint8_t value) {
 
 uint8_t PaletteByte(int indexRegister, int firstEntry) {
   uint8_t index = Reg(indexRegister);
-  uint16_t colour = GbPaletteRam[firstEntry + ((index >> 1) & 31)];
+  uint16_t colour = GbLcd.GbPaletteRam[firstEntry + ((index >> 1) & 31)];
   return static_cast<uint8_t>((index & 1) != 0 ? colour >> 8 : colour);
 }
 
@@ -107,17 +93,17 @@ void WriteHdma5(uint8_t value) {
 }
 
 void SetInitialRegisters() {
-  GbLatchedLine = 0;
-  GbLineTick = 0;
-  GbLcdQuietLeft = 0;
-  GbFrameRestarted = 0;
+  GbLcd.GbLatchedLine = 0;
+  GbLcd.GbLineTick = 0;
+  GbLcd.GbLcdQuietLeft = 0;
+  GbLcd.GbFrameRestarted = 0;
   Reg(kGbLcdc) = 0x91;
   Reg(kGbStat) = 0;
   Reg(kGbScy) = Reg(kGbScx) = Reg(kGbLy) = Reg(kGbLyc) = 0;
   Reg(kGbBgp) = 0xFC;
   Reg(kGbObp0) = Reg(kGbObp1) = 0xFF;
   Reg(kGbWy) = Reg(kGbWx) = 0;
-  for (int entry = 0; entry < 64; ++entry) GbPaletteRam[entry] = kInitialPalette[entry & 3];
+  for (int entry = 0; entry < 64; ++entry) GbLcd.GbPaletteRam[entry] = kInitialPalette[entry & 3];
   ResetFramePalette();
 }
 
@@ -140,14 +126,14 @@ constexpr std::array<int32_t, kTicksPerLine> kQuietRun = [] {
 // sources are gathered first and looked up in STAT once at the end: nothing in the tick
 // changes STAT's enable bits or LCDC.
 inline int32_t EventTick() {
-  int32_t tick = GbLineTick + 1;
+  int32_t tick = GbLcd.GbLineTick + 1;
   if (tick == kTicksPerLine) {
     tick = 0;
     Reg(kGbLy) = static_cast<uint8_t>(Reg(kGbLy) + 1 == kLinesPerFrame ? 0 : Reg(kGbLy) + 1);
   }
-  GbLineTick = tick;
+  GbLcd.GbLineTick = tick;
   int ly = Reg(kGbLy);
-  GbLcdQuietLeft = ly < kGbScreenHeight ? kQuietRun[tick] : 0;
+  GbLcd.GbLcdQuietLeft = ly < kGbScreenHeight ? kQuietRun[tick] : 0;
   uint8_t sources = 0;
   if (ly >= kGbScreenHeight) {
     SetMode(kModeVBlank);
@@ -160,7 +146,7 @@ inline int32_t EventTick() {
     SetMode(kModeOam);
     sources = kStatOamIrq;
   } else if (tick == 4) {
-    GbLatchedLine = ly;
+    GbLcd.GbLatchedLine = ly;
     SetMode(kModeDrawing);
   } else if (tick == 7) {
     SetMode(kModeHBlank);
@@ -175,13 +161,13 @@ inline int32_t EventTick() {
   }
   if (tick == 0 && ly == 0) {
     ResetFramePalette();
-    GbLatchedLine = -1;
-    GbFirstPendingLine = 0;
-    GbWindowOffset = Reg(kGbWy);
+    GbLcd.GbLatchedLine = -1;
+    GbLcd.GbFirstPendingLine = 0;
+    GbLcd.GbWindowOffset = Reg(kGbWy);
   } else if (tick == 0 && ly == kGbScreenHeight) {
-    GbLatchedLine = kGbScreenHeight - 1;
+    GbLcd.GbLatchedLine = kGbScreenHeight - 1;
     GbRenderUpTo();
-    GbFirstPendingLine = kLinesPerFrame;
+    GbLcd.GbFirstPendingLine = kLinesPerFrame;
   }
   return (Reg(kGbStat) & sources) != 0 && (Reg(kGbLcdc) & kGbLcdcOn) != 0;
 }
@@ -212,7 +198,7 @@ uint32_t EventfulTicks(int32_t ly) {
 
 int32_t GbLcdQuietTicks(int32_t most) {
   int32_t ly = Reg(kGbLy);
-  int32_t tick = GbLineTick;
+  int32_t tick = GbLcd.GbLineTick;
   constexpr uint32_t kLineEnd = 1u << kTicksPerLine;  // stops a count at the end of a line
   auto quiet = static_cast<int32_t>(std::countr_zero((EventfulTicks(ly) | kLineEnd) >> (tick + 1)));
   if (tick + 1 + quiet < kTicksPerLine) return std::min(quiet, most);
@@ -238,7 +224,7 @@ int32_t GbLcdQuietTicks(int32_t most) {
 // among the skipped ticks left them.
 void GbLcdSkip(int32_t ticks) {
   int32_t ly = Reg(kGbLy);
-  int32_t firstTick = GbLineTick;
+  int32_t firstTick = GbLcd.GbLineTick;
   int32_t end = firstTick + ticks;  // counted from the start of line ly
   int32_t lastLy = ly + end / kTicksPerLine;
   int32_t lastTick = end % kTicksPerLine;
@@ -249,8 +235,8 @@ void GbLcdSkip(int32_t ticks) {
     return line > ly || (line == ly && tick > firstTick);
   };
   Reg(kGbLy) = static_cast<uint8_t>(lastLy);
-  GbLineTick = lastTick;
-  GbLcdQuietLeft = lastLy < kGbScreenHeight ? kQuietRun[lastTick] : 0;
+  GbLcd.GbLineTick = lastTick;
+  GbLcd.GbLcdQuietLeft = lastLy < kGbScreenHeight ? kQuietRun[lastTick] : 0;
   if (passed(2)) {
     Reg(kGbStat) &= static_cast<uint8_t>(~kStatCoincidence);
     if (lastLine(2) == Reg(kGbLyc)) Reg(kGbStat) |= kStatCoincidence;
@@ -259,7 +245,7 @@ void GbLcdSkip(int32_t ticks) {
     SetMode(kModeVBlank);
     return;
   }
-  if (passed(4)) GbLatchedLine = lastLine(4);
+  if (passed(4)) GbLcd.GbLatchedLine = lastLine(4);
   // The last mode switch at or before the last tick, if the skipped ticks passed it.
   int32_t modeTick = lastTick >= 7 ? 7 : lastTick >= 4 ? 4 : 0;
   if (passed(modeTick)) {
@@ -275,21 +261,21 @@ uint8_t GbLcdEventRequests() {
 
 // The frame ends every 1848 ticks whether the LCD is on or off; only the interrupt needs it on.
 int32_t GbVBlankFrameEnd() {
-  GbFrameRestarted = 0;
+  GbLcd.GbFrameRestarted = 0;
   GbFrameEnd();
   return Reg(kGbLcdc) & kGbLcdcOn;
 }
 
 void GbRenderUpTo() {
-  if (GbSkipCounter < FrameSkip) return;
-  if (GbFirstPendingLine <= GbLatchedLine) {
-    GbDrawLines(GbFirstPendingLine, GbLatchedLine);
+  if (GbRenderer.GbSkipCounter < FrameSkip) return;
+  if (GbLcd.GbFirstPendingLine <= GbLcd.GbLatchedLine) {
+    GbDrawLines(GbLcd.GbFirstPendingLine, GbLcd.GbLatchedLine);
   }
-  GbFirstPendingLine = GbLatchedLine + 1;
+  GbLcd.GbFirstPendingLine = GbLcd.GbLatchedLine + 1;
 }
 
 uint8_t GbLcdRead(uint16_t address) {
-  if (address < 0xFF00) return GbOam[address - 0xFE00];
+  if (address < 0xFF00) return GbLcd.GbOam[address - 0xFE00];
   int index = address & 63;
   if (index == kGbBcpd) return PaletteByte(kGbBcps, 0);
   if (index == kGbOcpd) return PaletteByte(kGbOcps, 32);
@@ -298,7 +284,7 @@ uint8_t GbLcdRead(uint16_t address) {
 
 void GbLcdWrite(uint16_t address, uint8_t value) {
   if (address < 0xFF00) {  // OAM: objects are drawn with the OAM of the frame's end
-    GbOam[address - 0xFE00] = value;
+    GbLcd.GbOam[address - 0xFE00] = value;
     return;
   }
   int index = address & 63;
@@ -306,11 +292,11 @@ void GbLcdWrite(uint16_t address, uint8_t value) {
     case kGbLy:  // restarts the frame at the next tick; the value is not kept
       // Once between two frame ends: a program that kept writing LY would otherwise never
       // reach one, and the run, which counts frames, would never end.
-      if (GbFrameRestarted != 0) return;
-      GbFrameRestarted = 1;
+      if (GbLcd.GbFrameRestarted != 0) return;
+      GbLcd.GbFrameRestarted = 1;
       Reg(kGbLy) = kLinesPerFrame - 1;
-      GbLineTick = kTicksPerLine - 1;
-      GbLcdQuietLeft = 0;
+      GbLcd.GbLineTick = kTicksPerLine - 1;
+      GbLcd.GbLcdQuietLeft = 0;
       return;
     case kGbDma:
       OamDma(value);
@@ -328,7 +314,7 @@ void GbLcdWrite(uint16_t address, uint8_t value) {
       break;
     case kGbWy:
       Reg(kGbWy) = value;
-      GbWindowOffset = value;
+      GbLcd.GbWindowOffset = value;
       break;
     case kGbVbk:
       GbVramBankSelect(value);
@@ -341,14 +327,14 @@ void GbLcdWrite(uint16_t address, uint8_t value) {
 }
 
 void GbHdmaTransfer() {
-  if ((GbCartFlags & kGbCartColour) == 0) return;
+  if ((GbCartridge.GbCartFlags & kGbCartColour) == 0) return;
   GbRenderUpTo();
   int length = ((Reg(kGbHdma5) & 0x7F) + 1) * 16;
   auto source = static_cast<uint16_t>(Reg(kGbHdma1) << 8 | (Reg(kGbHdma2) & 0xF0));
   int destination = (Reg(kGbHdma3) & 0x1F) << 8 | (Reg(kGbHdma4) & 0xF0);
   for (int i = 0; i < length; ++i) {
     int offset = destination & 0x1FFF;
-    GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
+    GbCpu.GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
     source = static_cast<uint16_t>(source + 1);
     ++destination;
   }
@@ -359,49 +345,43 @@ void GbHdmaTransfer() {
 }
 
 int32_t GbLcdInit() {
-  std::memset(GbVram, 0, 2 * kGbVramBankSize);
+  std::memset(GbCartridge.GbVram, 0, 2 * kGbVramBankSize);
   GbLcdFree();
-  GbLineBuffer = static_cast<uint8_t*>(std::calloc(kLineBufferBytes, 1));
-  GbLineAttr = static_cast<uint8_t*>(std::calloc(kLineBufferBytes, 1));
-  if (GbLineBuffer == nullptr || GbLineAttr == nullptr) return -1;
+  GbLcd.GbLineBuffer = static_cast<uint8_t*>(std::calloc(kLineBufferBytes, 1));
+  GbLcd.GbLineAttr = static_cast<uint8_t*>(std::calloc(kLineBufferBytes, 1));
+  if (GbLcd.GbLineBuffer == nullptr || GbLcd.GbLineAttr == nullptr) return -1;
   Reg(kGbBcps) = Reg(kGbOcps) = 0;
   SetInitialRegisters();
   return 0;
 }
 
 void GbLcdReset() {
-  std::memset(GbVram, 0, 2 * kGbVramBankSize);
+  std::memset(GbCartridge.GbVram, 0, 2 * kGbVramBankSize);
   SetInitialRegisters();
 }
 
 void GbLcdFree() {
-  std::free(GbLineBuffer);
-  std::free(GbLineAttr);
-  GbLineBuffer = nullptr;
-  GbLineAttr = nullptr;
+  std::free(GbLcd.GbLineBuffer);
+  std::free(GbLcd.GbLineAttr);
+  GbLcd.GbLineBuffer = nullptr;
+  GbLcd.GbLineAttr = nullptr;
 }
 
-int32_t GbLcdSaveState() {
-  if (StateWriteTag(kVideoTag) != 0) return -1;
-  StateWrite32(static_cast<uint32_t>(GbLatchedLine));
-  StateWrite32(static_cast<uint32_t>(GbLineTick));
-  for (uint8_t value : GbOam) StateWrite8(value);
-  for (uint8_t value : GbLcdRegs) StateWrite8(value);
-  for (uint16_t colour : GbPaletteRam) StateWrite16(colour);
-  return 0;
-}
-
-int32_t GbLcdLoadState() {
-  if (StateReadTag(kVideoTag) != 0) return -1;
-  StateRead32();  // the latched line restarts at 0
-  GbLatchedLine = 0;
-  // A tick position past the end of a line would never start the next one, and the frame
-  // would never end: keep it in its range.
-  GbLineTick = static_cast<int32_t>(StateRead32() % kTicksPerLine);
-  GbLcdQuietLeft = 0;
-  for (uint8_t& value : GbOam) value = StateRead8();
-  for (uint8_t& value : GbLcdRegs) value = StateRead8();
-  for (uint16_t& colour : GbPaletteRam) colour = StateRead16();
-  ResetFramePalette();
-  return 0;
+void GbLcdSerialize(StateIo& io) {
+  io.Tag(kVideoTag);
+  int32_t latchedLine = GbLcd.GbLatchedLine;  // a load restarts it at 0
+  io.U32(latchedLine);
+  int32_t lineTick = GbLcd.GbLineTick;
+  io.U32(lineTick);
+  for (uint8_t& value : GbLcd.GbOam) io.U8(value);
+  for (uint8_t& value : GbLcd.GbLcdRegs) io.U8(value);
+  for (uint16_t& colour : GbLcd.GbPaletteRam) io.U16(colour);
+  if (io.Loading() && io.Ok()) {
+    GbLcd.GbLatchedLine = 0;
+    // A tick position past the end of a line would never start the next one, and the frame
+    // would never end: keep it in its range.
+    GbLcd.GbLineTick = static_cast<int32_t>(static_cast<uint32_t>(lineTick) % kTicksPerLine);
+    GbLcd.GbLcdQuietLeft = 0;
+    ResetFramePalette();
+  }
 }

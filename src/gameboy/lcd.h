@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 constexpr int kGbLineBufferWidth = 288;
 constexpr int kGbLineBufferHeight = 176;
 constexpr int kGbLineBufferMargin = 16;  // left and top margins before screen pixel (0, 0)
@@ -25,18 +27,28 @@ constexpr uint8_t kGbLcdcOn = 0x80, kGbLcdcWindowMap = 0x40, kGbLcdcWindowOn = 0
 constexpr uint8_t kGbLcdcTiles8000 = 0x10, kGbLcdcBgMap = 0x08, kGbLcdcTallObjects = 0x04;
 constexpr uint8_t kGbLcdcObjectsOn = 0x02, kGbLcdcBgOn = 0x01;
 
-extern uint8_t GbLcdRegs[64];
-extern uint8_t GbOam[256];
-extern uint16_t GbPaletteRam[64];     // 0..31 background, 32..63 objects; 5-bit R, G, B
-extern uint16_t GbFramePalette[256];  // the colours of the frame being built, by slot
-extern int32_t GbPaletteSlot[64];     // each palette entry's slot in GbFramePalette
-extern int32_t GbNextSlot;
-extern int32_t GbLineTick;
-extern int32_t GbLatchedLine;
-extern int32_t GbFirstPendingLine;
-extern int32_t GbWindowOffset;
-extern uint8_t* GbLineBuffer;
-extern uint8_t* GbLineAttr;
+struct GbLcdState {
+  uint8_t GbLcdRegs[64];
+  uint8_t GbOam[256];
+  uint16_t GbPaletteRam[64];     // 0..31 background, 32..63 objects; 5-bit R, G, B
+  uint16_t GbFramePalette[256];  // the colours of the frame being built, by slot
+  int32_t GbPaletteSlot[64];     // each palette entry's slot in GbFramePalette
+  int32_t GbNextSlot;
+  int32_t GbLineTick;
+  // Quiet ticks that follow GbLineTick before the next event tick. Only the event tick sets
+  // it (from kGbLcdQuietTicks and the line), so a quiet tick costs a count down instead of a
+  // mask test and a line compare; anything else that moves the line position sets it to 0,
+  // which is always safe: an event tick on a quiet tick changes nothing.
+  int32_t GbLcdQuietLeft;
+  int32_t GbLatchedLine;
+  int32_t GbFirstPendingLine;
+  int32_t GbWindowOffset;
+  int32_t GbFrameRestarted;  // LY was written since the last frame end
+  uint8_t* GbLineBuffer;
+  uint8_t* GbLineAttr;
+};
+
+extern GbLcdState GbLcd;
 
 // The full tick and the frame end, for the ticks where something happens.
 int32_t GbLcdEventTick();
@@ -48,17 +60,11 @@ constexpr int32_t kGbTicksPerLine = 12;
 constexpr uint32_t kGbLcdQuietTicks = 1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 |
                                       1u << 9 | 1u << 10 | 1u << 11;
 
-// Quiet ticks that follow GbLineTick before the next event tick. Only the event tick sets it
-// (from kGbLcdQuietTicks and the line), so a quiet tick costs a count down instead of a mask
-// test and a line compare; anything else that moves the line position sets it to 0, which is
-// always safe: an event tick on a quiet tick changes nothing.
-extern int32_t GbLcdQuietLeft;
-
 // When the next tick is a quiet one, moves the line position on and returns true.
 inline bool GbLcdQuietStep() {
-  if (GbLcdQuietLeft == 0) return false;
-  --GbLcdQuietLeft;
-  ++GbLineTick;
+  if (GbLcd.GbLcdQuietLeft == 0) return false;
+  --GbLcd.GbLcdQuietLeft;
+  ++GbLcd.GbLineTick;
   return true;
 }
 
@@ -69,7 +75,7 @@ inline int32_t GbLcdTick() { return GbLcdQuietStep() ? 0 : GbLcdEventTick(); }
 // Once per tick, after GbLcdTick; runs the frame end at line 144, tick 2, and is non-zero
 // when the vertical-blank interrupt is due then.
 inline int32_t GbVBlankCheck() {
-  if (GbLcdRegs[kGbLy] != kGbScreenHeight || GbLineTick != 2) return 0;
+  if (GbLcd.GbLcdRegs[kGbLy] != kGbScreenHeight || GbLcd.GbLineTick != 2) return 0;
   return GbVBlankFrameEnd();
 }
 
@@ -94,5 +100,5 @@ void GbHdmaTransfer();
 int32_t GbLcdInit();
 void GbLcdReset();
 void GbLcdFree();
-int32_t GbLcdLoadState();
-int32_t GbLcdSaveState();
+// The "GAMEBOY Video" chunk.
+void GbLcdSerialize(StateIo& io);

@@ -35,19 +35,17 @@ bool InRange(uint16_t address, uint16_t first, uint16_t last) {
 // Bank 0 cannot be selected at 0x4000 on the older controllers: it reads as bank 1.
 int32_t NotZero(int32_t bank) { return bank == 0 ? 1 : bank; }
 
-void NoControllerWrite(uint16_t, uint8_t) {}
-
 void Mbc1Write(uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x3FFF)) {
-    GbRomBankLow = value & 0x1F;
-    if (GbMbcMode == 1) GbRomBankHigh = 0;
-    GbSelectRomBank(NotZero(GbRomBankLow | GbRomBankHigh));
+    GbCartridge.GbRomBankLow = value & 0x1F;
+    if (GbCartridge.GbMbcMode == 1) GbCartridge.GbRomBankHigh = 0;
+    GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    GbRomBankHigh = (value & 3) << 5;
-    if (GbMbcMode == 1) GbSelectRamBank(value & 3);
-    else GbSelectRomBank(NotZero(GbRomBankLow | GbRomBankHigh));
+    GbCartridge.GbRomBankHigh = (value & 3) << 5;
+    if (GbCartridge.GbMbcMode == 1) GbSelectRamBank(value & 3);
+    else GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
   } else if (InRange(address, 0x6000, 0x7FFF)) {
-    GbMbcMode = value & 1;
+    GbCartridge.GbMbcMode = value & 1;
   }
 }
 
@@ -61,7 +59,7 @@ void Mbc3Write(uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x3FFF)) {
     GbSelectRomBank(NotZero(value & 0x7F));
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    if (GbHasClock && (value & 0x0F) >= 8) GbSelectClock(value & 7);
+    if (GbCartridge.GbHasClock && (value & 0x0F) >= 8) GbSelectClock(value & 7);
     else GbSelectRamBank(value & 3);
   }
   // The clock latch at 0x6000..0x7FFF is ignored: the registers always show the running time.
@@ -69,19 +67,19 @@ void Mbc3Write(uint16_t address, uint8_t value) {
 
 void Mbc5Write(uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x2FFF)) {
-    GbRomBankLow = value;
-    GbSelectRomBank(GbRomBankLow | GbRomBankHigh);
+    GbCartridge.GbRomBankLow = value;
+    GbSelectRomBank(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh);
   } else if (InRange(address, 0x3000, 0x3FFF)) {
-    GbRomBankHigh = (value & 1) << 8;
-    GbSelectRomBank(GbRomBankLow | GbRomBankHigh);
+    GbCartridge.GbRomBankHigh = (value & 1) << 8;
+    GbSelectRomBank(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh);
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    GbSelectRamBank(value & (GbCartRumble ? 0x07 : 0x0F));
+    GbSelectRamBank(value & (GbCartridge.GbCartRumble ? 0x07 : 0x0F));
   }
 }
 
 }  // namespace
 
-void (*GbMbcWriter)(uint16_t address, uint8_t value) = NoControllerWrite;
+void GbMbcIgnoreWrite(uint16_t, uint8_t) {}
 
 const GbCartType* GbFindCartType(uint8_t type) {
   for (const GbCartType& cart : kCartTypes) {
@@ -91,13 +89,13 @@ const GbCartType* GbFindCartType(uint8_t type) {
 }
 
 void GbMbcSelectWriter() {
-  switch (GbCartController) {
-    case kGbMbc1: GbMbcWriter = Mbc1Write; break;
-    case kGbMbc2: GbMbcWriter = Mbc2Write; break;
-    case kGbMbc3: GbMbcWriter = Mbc3Write; break;
-    case kGbMbc5: GbMbcWriter = Mbc5Write; break;
-    default: GbMbcWriter = NoControllerWrite; break;
+  switch (GbCartridge.GbCartController) {
+    case kGbMbc1: GbCartridge.GbMbcWriter = Mbc1Write; break;
+    case kGbMbc2: GbCartridge.GbMbcWriter = Mbc2Write; break;
+    case kGbMbc3: GbCartridge.GbMbcWriter = Mbc3Write; break;
+    case kGbMbc5: GbCartridge.GbMbcWriter = Mbc5Write; break;
+    default: GbCartridge.GbMbcWriter = GbMbcIgnoreWrite; break;
   }
 }
 
-void GbMbcWrite(uint16_t address, uint8_t value) { GbMbcWriter(address, value); }
+void GbMbcWrite(uint16_t address, uint8_t value) { GbCartridge.GbMbcWriter(address, value); }

@@ -10,7 +10,9 @@
 //   1548..2571  ROM bank b of 256..511, quarter q: 1548 + 4(b - 256) + q
 //
 // Slot numbers come from a file: one that names no page of the loaded cartridge fails the read.
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "driver/state.h"
 #include "gameboy/bus.h"
@@ -28,21 +30,23 @@ bool Inside(const uint8_t* page, const uint8_t* base, std::size_t size) {
 }
 
 int32_t SlotOfPage(const uint8_t* page) {
-  if (Inside(page, GbClockPages, kGbClockRegisters * kGbPageSize)) {
-    return kClockSlots + static_cast<int32_t>((page - GbClockPages) / kGbPageSize);
+  if (Inside(page, GbCartridge.GbClockPages, kGbClockRegisters * kGbPageSize)) {
+    return kClockSlots + static_cast<int32_t>((page - GbCartridge.GbClockPages) / kGbPageSize);
   }
-  if (Inside(page, GbRom, static_cast<std::size_t>(GbRomBankCount) * kGbRomBankSize)) {
-    auto index = static_cast<int32_t>((page - GbRom) / kGbPageSize);  // 4 per bank
+  if (Inside(page, GbCartridge.GbRomBanks,
+             static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize)) {
+    auto index = static_cast<int32_t>((page - GbCartridge.GbRomBanks) / kGbPageSize);  // 4 per bank
     return index < 4 * kLowRomBanks ? index : kHighRomSlots + index - 4 * kLowRomBanks;
   }
-  if (Inside(page, GbRam, static_cast<std::size_t>(GbRamBankCount) * kGbRamBankSize)) {
-    return kRamSlots + static_cast<int32_t>((page - GbRam) / kGbPageSize);
+  if (Inside(page, GbCartridge.GbRamBanks,
+             static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize)) {
+    return kRamSlots + static_cast<int32_t>((page - GbCartridge.GbRamBanks) / kGbPageSize);
   }
-  if (Inside(page, GbVram, 2 * kGbVramBankSize)) {
-    return kVramSlots + static_cast<int32_t>((page - GbVram) / kGbPageSize);
+  if (Inside(page, GbCartridge.GbVram, 2 * kGbVramBankSize)) {
+    return kVramSlots + static_cast<int32_t>((page - GbCartridge.GbVram) / kGbPageSize);
   }
-  if (Inside(page, GbWram, kGbWramSize)) {
-    return kWramSlots + static_cast<int32_t>((page - GbWram) / kGbPageSize);
+  if (Inside(page, GbCartridge.GbWram, kGbWramSize)) {
+    return kWramSlots + static_cast<int32_t>((page - GbCartridge.GbWram) / kGbPageSize);
   }
   return 0;
 }
@@ -53,60 +57,54 @@ uint8_t* PageOfSlot(uint32_t slot) {
                                             : nullptr;
   };
   if (slot >= kSlotEnd) return nullptr;
-  if (GbHasClock && slot >= kClockSlots && slot < kClockSlots + kGbClockRegisters) {
-    return page(GbClockPages, slot - kClockSlots, kGbClockRegisters);
+  if (GbCartridge.GbHasClock && slot >= kClockSlots && slot < kClockSlots + kGbClockRegisters) {
+    return page(GbCartridge.GbClockPages, slot - kClockSlots, kGbClockRegisters);
   }
-  if (slot < kRamSlots) return page(GbRom, slot, static_cast<uint32_t>(GbRomBankCount) * 4);
+  if (slot < kRamSlots)
+    return page(GbCartridge.GbRomBanks, slot, static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
   if (slot < kVramSlots) {
-    return page(GbRam, slot - kRamSlots, static_cast<uint32_t>(GbRamBankCount) * 2);
+    return page(GbCartridge.GbRamBanks, slot - kRamSlots,
+                static_cast<uint32_t>(GbCartridge.GbRamBankCount) * 2);
   }
-  if (slot < kWramSlots) return page(GbVram, slot - kVramSlots, 4);
-  if (slot < kHighRomSlots) return page(GbWram, slot - kWramSlots, 8);
-  return page(GbRom, slot - kHighRomSlots + 4 * kLowRomBanks,
-              static_cast<uint32_t>(GbRomBankCount) * 4);
+  if (slot < kWramSlots) return page(GbCartridge.GbVram, slot - kVramSlots, 4);
+  if (slot < kHighRomSlots) return page(GbCartridge.GbWram, slot - kWramSlots, 8);
+  return page(GbCartridge.GbRomBanks, slot - kHighRomSlots + 4 * kLowRomBanks,
+              static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
 }
 
 }  // namespace
 
-int32_t GbMemorySaveState() {
-  if (StateWriteTag(kMemoryTag) != 0) return -1;
-  StateWriteBlock(GbRam, static_cast<std::size_t>(GbRamBankCount) * kGbRamBankSize);
-  StateWriteBlock(GbVram, 2 * kGbVramBankSize);
-  StateWriteBlock(GbWram, kGbWramSize);
-  for (const uint8_t* page : GbPageTable) StateWrite32(static_cast<uint32_t>(SlotOfPage(page)));
-  for (int32_t value : {GbMbcMode, GbRomBankHigh, GbRomBankLow, GbWramBank, GbClockSelect}) {
-    StateWrite32(static_cast<uint32_t>(value));
-  }
-  if (GbHasClock) {
-    for (int reg = 0; reg < kGbClockRegisters; ++reg) StateWrite8(GbClockRead(reg));
-  }
-  return 0;
-}
-
-int32_t GbMemoryLoadState() {
-  if (StateReadTag(kMemoryTag) != 0) return -1;
-  if (StateReadBlock(GbRam, static_cast<std::size_t>(GbRamBankCount) * kGbRamBankSize) != 0 ||
-      StateReadBlock(GbVram, 2 * kGbVramBankSize) != 0 ||
-      StateReadBlock(GbWram, kGbWramSize) != 0) {
-    return -1;
-  }
+void GbMemorySerialize(StateIo& io) {
+  io.Tag(kMemoryTag);
+  io.Block(GbCartridge.GbRamBanks,
+           static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
+  io.Block(GbCartridge.GbVram, 2 * kGbVramBankSize);
+  io.Block(GbCartridge.GbWram, kGbWramSize);
+  // The map changes only once every slot is known to name a page.
   uint8_t* pages[16];
-  for (uint8_t*& page : pages) {
-    page = PageOfSlot(StateRead32());
-    if (page == nullptr) return -1;
+  for (int i = 0; i < 16; ++i) {
+    auto slot = static_cast<uint32_t>(SlotOfPage(GbCpu.GbPageTable[i]));
+    io.U32(slot);
+    pages[i] = PageOfSlot(slot);
+    if (io.Loading() && pages[i] == nullptr) io.Refuse();
   }
-  for (int i = 0; i < 16; ++i) GbPageTable[i] = pages[i];
-  for (int32_t* field : {&GbMbcMode, &GbRomBankHigh, &GbRomBankLow, &GbWramBank}) {
-    *field = static_cast<int32_t>(StateRead32());
+  if (io.Loading() && io.Ok()) std::copy(std::begin(pages), std::end(pages), GbCpu.GbPageTable);
+  for (int32_t* field : {&GbCartridge.GbMbcMode, &GbCartridge.GbRomBankHigh,
+                         &GbCartridge.GbRomBankLow, &GbCartridge.GbWramBank}) {
+    io.U32(*field);
   }
   // The clock register that cartridge-RAM writes fill: only a register that exists.
-  auto clockSelect = static_cast<int32_t>(StateRead32());
-  if (clockSelect != 0 && (!GbHasClock || clockSelect < 8 || clockSelect >= 8 + kGbClockRegisters)) {
-    return -1;
+  int32_t clockSelect = GbCartridge.GbClockSelect;
+  io.U32(clockSelect);
+  if (io.Loading() && clockSelect != 0 &&
+      (!GbCartridge.GbHasClock || clockSelect < 8 || clockSelect >= 8 + kGbClockRegisters)) {
+    io.Refuse();
   }
-  GbClockSelect = clockSelect;
-  if (GbHasClock) {
-    for (int reg = 0; reg < kGbClockRegisters; ++reg) GbClockWrite(reg, StateRead8());
+  if (io.Loading() && io.Ok()) GbCartridge.GbClockSelect = clockSelect;
+  if (!GbCartridge.GbHasClock) return;
+  for (int reg = 0; reg < kGbClockRegisters; ++reg) {
+    uint8_t value = GbClockRead(reg);
+    io.U8(value);
+    if (io.Loading() && io.Ok()) GbClockWrite(reg, value);
   }
-  return 0;
 }

@@ -4,12 +4,17 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
 #include "driver/surface.h"
 
-extern uint8_t GbPadBits;     // held buttons: A B Select Start Up Down Left Right, bit 0 first
-extern int32_t GbPadSelect;   // key group, bits 4..5 of the last P1 write
-extern uint8_t GbSerialData;     // SB, 0xFF01
-extern uint8_t GbSerialControl;  // SC, 0xFF02
+struct GbPadState {
+  uint8_t GbPadBits;        // held buttons: A B Select Start Up Down Left Right, bit 0 first
+  int32_t GbPadSelect;      // key group, bits 4..5 of the last P1 write
+  uint8_t GbSerialData;     // SB, 0xFF01
+  uint8_t GbSerialControl;  // SC, 0xFF02
+};
+
+extern GbPadState GbPad;
 
 void GbUpdatePad(PadState* pads);
 uint8_t GbPadRead();
@@ -20,5 +25,4 @@ void GbSerialWrite(uint16_t address, uint8_t value);
 int32_t GbPadInit();
 void GbPadReset();
 // The "GAMEBOY Pad" chunk, which also carries the serial registers.
-int32_t GbPadLoadState();
-int32_t GbPadSaveState();
+void GbPadSerialize(StateIo& io);

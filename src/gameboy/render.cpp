@@ -18,7 +18,7 @@
 #include "gameboy/cartridge.h"
 #include "gameboy/lcd.h"
 
-int32_t GbSkipCounter;
+GbRendererState GbRenderer;
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr Shade kGreenShades[4] = {{4, 5, 3}, {2, 3, 2}, {1, 2, 1}, {0, 0, 0}};
 constexpr Shade kGreyShades[4] = {{5, 5, 5}, {3, 3, 3}, {2, 2, 2}, {0, 0, 0}};
 constexpr uint32_t kMonoLevelScale = 6;  // a cube level as a 5-bit component
 
-uint8_t Lcdc() { return GbLcdRegs[kGbLcdc]; }
+uint8_t Lcdc() { return GbLcd.GbLcdRegs[kGbLcdc]; }
 bool LcdcHas(uint8_t bit) { return (Lcdc() & bit) != 0; }
 
 int Index(int x, int y) {
@@ -68,21 +68,23 @@ void DrawMapLine(int y, int map, int mapY, int firstColumn, int tiles, int start
   int out = Index(startX, y);
   for (int i = 0; i < tiles; ++i, out += 8) {
     int mapIndex = mapRow + ((firstColumn + i) & 31);
-    uint8_t tile = GbVram[mapIndex];
-    uint8_t attr = Colour ? GbVram[kBank1 + mapIndex] : 0;
+    uint8_t tile = GbCartridge.GbVram[mapIndex];
+    uint8_t attr = Colour ? GbCartridge.GbVram[kBank1 + mapIndex] : 0;
     int row = (attr & kAttrFlipY) != 0 ? 7 - (mapY & 7) : mapY & 7;
     int data = ((attr & kAttrBank) != 0 ? kBank1 : 0) + MapTileOffset(tile) + 2 * row;
-    uint8_t low = GbVram[data], high = GbVram[data + 1];
+    uint8_t low = GbCartridge.GbVram[data], high = GbCartridge.GbVram[data + 1];
     for (int k = 0; k < 8; ++k) {
       int c = PixelColour(low, high, k, (attr & kAttrFlipX) != 0);
       if constexpr (Colour) {
-        GbLineBuffer[out + k] = static_cast<uint8_t>(GbPaletteSlot[(attr & kAttrPalette) * 4 + c]);
+        GbLcd.GbLineBuffer[out + k] =
+            static_cast<uint8_t>(GbLcd.GbPaletteSlot[(attr & kAttrPalette) * 4 + c]);
         bool priority = (attr & kAttrBehind) != 0;
-        GbLineAttr[out + k] = static_cast<uint8_t>(
-            c | (window ? kPixelWindow | (priority ? kPixelWindowPriority : 0)
-                        : (priority ? kPixelBackgroundPriority : 0)));
+        GbLcd.GbLineAttr[out + k] =
+            static_cast<uint8_t>(c | (window ? kPixelWindow | (priority ? kPixelWindowPriority : 0)
+                                             : (priority ? kPixelBackgroundPriority : 0)));
       } else {
-        GbLineBuffer[out + k] = static_cast<uint8_t>(ShadeOf(GbLcdRegs[kGbBgp], c) << 6 | c << 4);
+        GbLcd.GbLineBuffer[out + k] =
+            static_cast<uint8_t>(ShadeOf(GbLcd.GbLcdRegs[kGbBgp], c) << 6 | c << 4);
       }
     }
   }
@@ -92,12 +94,12 @@ template <bool Colour>
 void DrawBackground(int32_t first, int32_t last) {
   if (!LcdcHas(kGbLcdcBgOn) || !LcdcHas(kGbLcdcOn)) {
     for (int32_t y = first; y <= last; ++y) {
-      std::memset(GbLineBuffer + Index(0, y), 0, 8 * kBackgroundTiles);
-      if (Colour) std::memset(GbLineAttr + Index(0, y), 0, 8 * kBackgroundTiles);
+      std::memset(GbLcd.GbLineBuffer + Index(0, y), 0, 8 * kBackgroundTiles);
+      if (Colour) std::memset(GbLcd.GbLineAttr + Index(0, y), 0, 8 * kBackgroundTiles);
     }
     return;
   }
-  uint8_t scx = GbLcdRegs[kGbScx], scy = GbLcdRegs[kGbScy];
+  uint8_t scx = GbLcd.GbLcdRegs[kGbScx], scy = GbLcd.GbLcdRegs[kGbScy];
   int map = LcdcHas(kGbLcdcBgMap) ? kMapHigh : kMapLow;
   for (int32_t y = first; y <= last; ++y) {
     DrawMapLine<Colour>(y, map, (y + scy) & 255, scx >> 3, kBackgroundTiles, -(scx & 7), false);
@@ -109,17 +111,17 @@ void DrawBackground(int32_t first, int32_t last) {
 // count them, and resumes at the line its screen line gives.
 template <bool Colour>
 void DrawWindow(int32_t first, int32_t last) {
-  int wx = GbLcdRegs[kGbWx];
+  int wx = GbLcd.GbLcdRegs[kGbWx];
   bool enabled = LcdcHas(kGbLcdcWindowOn) && LcdcHas(kGbLcdcOn);
   if (wx > kWindowMaxX || (!Colour && !enabled)) {
-    GbWindowOffset += last - first + 1;
+    GbLcd.GbWindowOffset += last - first + 1;
     return;
   }
   if (!enabled) return;
   int map = LcdcHas(kGbLcdcWindowMap) ? kMapHigh : kMapLow;
   int columns = kBackgroundTiles - (wx >> 3);
   for (int32_t y = first; y <= last; ++y) {
-    int w = y - GbWindowOffset;
+    int w = y - GbLcd.GbWindowOffset;
     if (w < 0 || w >= kGbScreenHeight) continue;
     DrawMapLine<Colour>(y, map, w, 0, columns, wx - 7, true);
   }
@@ -128,15 +130,15 @@ void DrawWindow(int32_t first, int32_t last) {
 // Monochrome: an object behind the background shows only over background colour 0, and
 // there it also hides object pixels drawn before it.
 void PutObjectPixelMono(int at, int c, uint8_t attr) {
-  uint8_t palette = GbLcdRegs[(attr & kAttrObp1) != 0 ? kGbObp1 : kGbObp0];
-  uint8_t old = GbLineBuffer[at];
+  uint8_t palette = GbLcd.GbLcdRegs[(attr & kAttrObp1) != 0 ? kGbObp1 : kGbObp0];
+  uint8_t old = GbLcd.GbLineBuffer[at];
   uint8_t pixel = static_cast<uint8_t>((old & 0xF0) | ShadeOf(palette, c) << 2);
   if ((attr & kAttrBehind) == 0 || (old & 0x30) == 0) pixel = static_cast<uint8_t>(pixel | c);
-  GbLineBuffer[at] = pixel;
+  GbLcd.GbLineBuffer[at] = pixel;
 }
 
 void PutObjectPixelColour(int at, int c, uint8_t attr) {
-  uint8_t under = GbLineAttr[at];
+  uint8_t under = GbLcd.GbLineAttr[at];
   bool drawn;
   if ((attr & kAttrBehind) == 0) {
     drawn = (under & kPixelColour) == 0 || under < kPixelWindowPriority;
@@ -144,8 +146,9 @@ void PutObjectPixelColour(int at, int c, uint8_t attr) {
     drawn = (under & (kPixelColour | kPixelWindow)) == 0 || (under & kPixelObject) != 0;
   }
   if (!drawn) return;
-  GbLineBuffer[at] = static_cast<uint8_t>(GbPaletteSlot[32 + (attr & kAttrPalette) * 4 + c]);
-  if ((attr & kAttrBehind) == 0) GbLineAttr[at] = kPixelObject;
+  GbLcd.GbLineBuffer[at] =
+      static_cast<uint8_t>(GbLcd.GbPaletteSlot[32 + (attr & kAttrPalette) * 4 + c]);
+  if ((attr & kAttrBehind) == 0) GbLcd.GbLineAttr[at] = kPixelObject;
 }
 
 // Entries are drawn from 39 down to 0 so that the lower entry ends on top; no per-line limit.
@@ -155,7 +158,7 @@ void DrawObjects(int32_t first, int32_t last) {
   bool tall = LcdcHas(kGbLcdcTallObjects);
   int height = tall ? 16 : 8;
   for (int entry = 39; entry >= 0; --entry) {
-    const uint8_t* object = GbOam + 4 * entry;
+    const uint8_t* object = GbLcd.GbOam + 4 * entry;
     int top = object[0] - 16, left = object[1] - 8;
     uint8_t tile = tall ? object[2] & 0xFE : object[2];
     uint8_t attr = object[3];
@@ -165,7 +168,7 @@ void DrawObjects(int32_t first, int32_t last) {
     for (int y = from; y <= to; ++y) {
       int row = (attr & kAttrFlipY) != 0 ? height - 1 - (y - top) : y - top;
       int data = bank + 16 * (tile + (row >> 3)) + 2 * (row & 7);
-      uint8_t low = GbVram[data], high = GbVram[data + 1];
+      uint8_t low = GbCartridge.GbVram[data], high = GbCartridge.GbVram[data + 1];
       int out = Index(left, y);
       for (int k = 0; k < 8; ++k) {
         int c = PixelColour(low, high, k, (attr & kAttrFlipX) != 0);
@@ -184,7 +187,7 @@ struct BlitContext {
 
 void RowSource(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) {
   const auto* blit = static_cast<const BlitContext*>(context);
-  const uint8_t* line = GbLineBuffer + Index(x, y);
+  const uint8_t* line = GbLcd.GbLineBuffer + Index(x, y);
   for (int32_t i = 0; i < count; ++i) out[i] = blit->table[line[i]];
 }
 
@@ -194,14 +197,14 @@ uint32_t SurfaceColour(const SurfaceDesc& surface, uint32_t r, uint32_t g, uint3
 }
 
 void BuildColourTable(const SurfaceDesc& surface, BlitContext& blit) {
-  if ((GbCartFlags & kGbCartColour) != 0) {
+  if ((GbCartridge.GbCartFlags & kGbCartColour) != 0) {
     for (int slot = 0; slot < 256; ++slot) {
-      uint16_t colour = GbFramePalette[slot];
+      uint16_t colour = GbLcd.GbFramePalette[slot];
       blit.table[slot] = SurfaceColour(surface, colour & 31, (colour >> 5) & 31, (colour >> 10) & 31);
     }
     return;
   }
-  const Shade* shades = (GbCartFlags & kGbCartGrey) != 0 ? kGreyShades : kGreenShades;
+  const Shade* shades = (GbCartridge.GbCartFlags & kGbCartGrey) != 0 ? kGreyShades : kGreenShades;
   for (int pixel = 0; pixel < 256; ++pixel) {
     const Shade& shade = shades[(pixel & 3) == 0 ? pixel >> 6 : (pixel >> 2) & 3];
     blit.table[pixel] = SurfaceColour(surface, shade.r * kMonoLevelScale,
@@ -219,7 +222,7 @@ void GbDrawWindowColour(int32_t first, int32_t last) { DrawWindow<true>(first, l
 void GbDrawObjectsColour(int32_t first, int32_t last) { DrawObjects<true>(first, last); }
 
 void GbDrawLines(int32_t first, int32_t last) {
-  if ((GbCartFlags & kGbCartColour) != 0) {
+  if ((GbCartridge.GbCartFlags & kGbCartColour) != 0) {
     GbDrawBackgroundColour(first, last);
     GbDrawWindowColour(first, last);
     GbDrawObjectsColour(first, last);
@@ -231,14 +234,15 @@ void GbDrawLines(int32_t first, int32_t last) {
 }
 
 int32_t GbRender(SurfaceDesc* surface) {
-  if (++GbSkipCounter <= FrameSkip) return -1;
-  GbSkipCounter = 0;
-  if (GbLineBuffer == nullptr) return 0;
+  if (++GbRenderer.GbSkipCounter <= FrameSkip) return -1;
+  GbRenderer.GbSkipCounter = 0;
+  if (GbLcd.GbLineBuffer == nullptr) return 0;
   if (!LcdcHas(kGbLcdcOn)) {
-    std::memset(GbLineBuffer, 0, static_cast<std::size_t>(kGbLineBufferWidth) * kGbLineBufferHeight);
+    std::memset(GbLcd.GbLineBuffer, 0,
+                static_cast<std::size_t>(kGbLineBufferWidth) * kGbLineBufferHeight);
   }
   if (!FrameDepthSupported(*surface)) return 0;
-  static BlitContext blit;
+  BlitContext blit;
   BuildColourTable(*surface, blit);
   return FrameBlit(*surface, kGbScreenWidth, kGbScreenHeight, RowSource, &blit);
 }

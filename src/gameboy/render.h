@@ -7,7 +7,11 @@
 
 #include "driver/surface.h"
 
-extern int32_t GbSkipCounter;  // frames counted since the last drawing; kept across loads
+struct GbRendererState {
+  int32_t GbSkipCounter;  // frames counted since the last drawing
+};
+
+extern GbRendererState GbRenderer;
 
 // Draws screen lines first..last (0 <= first <= last <= 143) with the current registers.
 void GbDrawLines(int32_t first, int32_t last);

@@ -2,21 +2,15 @@
 // counts in frames: lengths in frames, envelopes in 1/64 frame units, sweeps in steps of 3.
 #include "gameboy/sound.h"
 
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
 #include "driver/soundlog.h"
 #include "driver/state.h"
 
-uint8_t GbSoundRegs[64];
 int8_t GbDutyTables[4][32];
-int8_t GbWaveTable[32];
 int8_t GbNoiseTable[kGbNoiseSamples];
-int8_t GbVolumeSampleTable[kGbVolumeSamples];
-int32_t GbVolumeIndex;
-GbSoundChannelState GbSoundChannel[kGbSoundChannels];
-int32_t GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI;
+GbSoundState GbSound;
 
 namespace {
 
@@ -25,10 +19,10 @@ constexpr int kFieldsPerChannel = 24;
 constexpr int kDutyHigh[4] = {2, 4, 8, 12};  // samples at +16 in each 16
 constexpr int kWaveVolumes[4] = {0, 8, 4, 2};
 
-GbSoundChannelState& Pulse1() { return GbSoundChannel[0]; }
-GbSoundChannelState& Pulse2() { return GbSoundChannel[1]; }
-GbSoundChannelState& Wave() { return GbSoundChannel[2]; }
-GbSoundChannelState& Noise() { return GbSoundChannel[3]; }
+GbSoundChannelState& Pulse1() { return GbSound.GbSoundChannel[0]; }
+GbSoundChannelState& Pulse2() { return GbSound.GbSoundChannel[1]; }
+GbSoundChannelState& Wave() { return GbSound.GbSoundChannel[2]; }
+GbSoundChannelState& Noise() { return GbSound.GbSoundChannel[3]; }
 
 int32_t LengthFrames(uint8_t value) { return ((64 - (value & 63)) * 60) / 256 + 1; }
 
@@ -67,10 +61,10 @@ void SetFrequencyHigh(GbSoundChannelState& channel, uint8_t v, bool envelope) {
 
 void WriteVolumeSample(uint8_t v) {
   auto sample = static_cast<int8_t>((v & 7) + ((v >> 4) & 7) - 7);
-  GbVolumeSampleTable[GbVolumeIndex] = sample;
-  GbVolumeSampleTable[(GbVolumeIndex + 1) % kGbVolumeSamples] = sample;
-  GbVolumeIndex = (GbVolumeIndex + 2) % kGbVolumeSamples;
-  GbVolumeSampleTable[GbVolumeIndex] = 0;
+  GbSound.GbVolumeSamples[GbSound.GbVolumeIndex] = sample;
+  GbSound.GbVolumeSamples[(GbSound.GbVolumeIndex + 1) % kGbVolumeSamples] = sample;
+  GbSound.GbVolumeIndex = (GbSound.GbVolumeIndex + 2) % kGbVolumeSamples;
+  GbSound.GbVolumeSamples[GbSound.GbVolumeIndex] = 0;
 }
 
 void StepChannel(GbSoundChannelState& channel) {
@@ -120,37 +114,41 @@ int32_t GbSoundInit() {
   for (int d = 0; d < 4; ++d) {
     for (int i = 0; i < 32; ++i) GbDutyTables[d][i] = (i % 16) < kDutyHigh[d] ? 16 : -16;
   }
-  for (int i = 0; i < 32; ++i) GbWaveTable[i] = static_cast<int8_t>(i < 16 ? (i - 8) * 2 : (24 - i) * 2);
-  // Draws of 0..32767 whatever the C library's RAND_MAX, so every build fills -16..16.
+  for (int i = 0; i < 32; ++i)
+    GbSound.GbWaveTable[i] = static_cast<int8_t>(i < 16 ? (i - 8) * 2 : (24 - i) * 2);
+  // Drawn from the generator's initial seed every time, so the table is the one a fresh process
+  // draws first, whatever drew from the generator before (another cartridge or console). Draws
+  // of 0..32767 whatever the C library's RAND_MAX, so every build fills -16..16.
+  std::srand(1);
   for (int8_t& sample : GbNoiseTable) sample = static_cast<int8_t>(std::rand() % 32768 / 1023 - 16);
-  std::memset(GbVolumeSampleTable, 0, sizeof GbVolumeSampleTable);
-  GbVolumeIndex = 0;
+  std::memset(GbSound.GbVolumeSamples, 0, sizeof GbSound.GbVolumeSamples);
+  GbSound.GbVolumeIndex = 0;
   const int32_t waveforms[kGbSoundChannels] = {kGbWaveDuty0, kGbWaveDuty0, kGbWaveTableSource,
                                                kGbNoiseSource, kGbVolumeSource};
   for (int n = 0; n < kGbSoundChannels; ++n) {
-    GbSoundChannel[n] = GbSoundChannelState{};
-    GbSoundChannel[n].waveform = waveforms[n];
-    GbSoundChannel[n].lengthCounter = 1;
-    GbSoundChannel[n].on = 1;
-    GbSoundChannel[n].so1Output = 1;
-    GbSoundChannel[n].so2Output = 1;
-    GbSoundChannel[n].lengthOff = 3;
+    GbSound.GbSoundChannel[n] = GbSoundChannelState{};
+    GbSound.GbSoundChannel[n].waveform = waveforms[n];
+    GbSound.GbSoundChannel[n].lengthCounter = 1;
+    GbSound.GbSoundChannel[n].on = 1;
+    GbSound.GbSoundChannel[n].so1Output = 1;
+    GbSound.GbSoundChannel[n].so2Output = 1;
+    GbSound.GbSoundChannel[n].lengthOff = 3;
   }
-  GbSo1Volume = GbSo2Volume = 7;
-  GbSoundReservedH = 0;
-  GbSoundReservedI = 256;
+  GbSound.GbSo1Volume = GbSound.GbSo2Volume = 7;
+  GbSound.GbSoundReservedH = 0;
+  GbSound.GbSoundReservedI = 256;
   return 0;
 }
 
-uint8_t GbSoundRead(uint16_t address) { return GbSoundRegs[address & 63]; }
+uint8_t GbSoundRead(uint16_t address) { return GbSound.GbSoundRegs[address & 63]; }
 
 void GbSoundWrite(uint16_t address, uint8_t v) {
-  GbSoundRegs[address & 63] = v;
+  GbSound.GbSoundRegs[address & 63] = v;
   SoundLogWrite(address, v);
   if (address >= 0xFF30) {
     int k = address & 15;
-    GbWaveTable[2 * k] = static_cast<int8_t>(((v >> 4) - 8) * 2);
-    GbWaveTable[2 * k + 1] = static_cast<int8_t>(((v & 15) - 8) * 2);
+    GbSound.GbWaveTable[2 * k] = static_cast<int8_t>(((v >> 4) - 8) * 2);
+    GbSound.GbWaveTable[2 * k + 1] = static_cast<int8_t>(((v & 15) - 8) * 2);
     return;
   }
   switch (address) {
@@ -198,58 +196,64 @@ void GbSoundWrite(uint16_t address, uint8_t v) {
       break;
     }
     case 0xFF24:
-      GbSo2Volume = (v >> 4) & 7;
-      GbSo1Volume = v & 7;
+      GbSound.GbSo2Volume = (v >> 4) & 7;
+      GbSound.GbSo1Volume = v & 7;
       WriteVolumeSample(v);
       break;
     case 0xFF25:
       for (int n = 0; n < 4; ++n) {
-        GbSoundChannel[n].so1Output = (v >> n) & 1;
-        GbSoundChannel[n].so2Output = (v >> (4 + n)) & 1;
+        GbSound.GbSoundChannel[n].so1Output = (v >> n) & 1;
+        GbSound.GbSoundChannel[n].so2Output = (v >> (4 + n)) & 1;
       }
       break;
     case 0xFF26:
-      for (int n = 0; n < 4; ++n) GbSoundChannel[n].on = (v & 0x80) != 0;
+      for (int n = 0; n < 4; ++n) GbSound.GbSoundChannel[n].on = (v & 0x80) != 0;
       break;
     default: break;
   }
 }
 
 void GbSoundFrame() {
-  for (GbSoundChannelState& channel : GbSoundChannel) StepChannel(channel);
+  for (GbSoundChannelState& channel : GbSound.GbSoundChannel) StepChannel(channel);
+}
+
+void GbSoundSerialize(StateIo& io) {
+  io.Tag(kSoundTag);
+  // Read into copies, which replace the model only once every value is known to be usable.
+  int8_t wave[32];
+  std::memcpy(wave, GbSound.GbWaveTable, sizeof wave);
+  io.Block(wave, sizeof wave);
+  GbSoundChannelState channels[kGbSoundChannels];
+  std::memcpy(channels, GbSound.GbSoundChannel, sizeof channels);
+  for (GbSoundChannelState& channel : channels) {
+    for (int i = 0; i < kFieldsPerChannel; ++i) io.U32(*Field(channel, i));
+    if (io.Loading() && io.Ok() && !ChannelUsable(channel)) io.Refuse();
+  }
+  // The volume-sample position travels in the volume channel's first reserved field.
+  int32_t volumeIndex = channels[4].reservedA;
+  if (io.Loading() && io.Ok() && !Within(volumeIndex, 0, kGbVolumeSamples - 1)) io.Refuse();
+  int32_t globals[4] = {GbSound.GbSo1Volume, GbSound.GbSo2Volume, GbSound.GbSoundReservedH,
+                        GbSound.GbSoundReservedI};
+  for (int32_t& value : globals) io.U32(value);
+  if (io.Loading() && io.Ok()) {
+    std::memcpy(GbSound.GbWaveTable, wave, sizeof wave);
+    std::memcpy(GbSound.GbSoundChannel, channels, sizeof channels);
+    GbSound.GbVolumeIndex = volumeIndex;
+    GbSound.GbSo1Volume = globals[0];
+    GbSound.GbSo2Volume = globals[1];
+    GbSound.GbSoundReservedH = globals[2];
+    GbSound.GbSoundReservedI = globals[3];
+  }
 }
 
 int32_t GbSoundSaveChunk() {
-  if (StateWriteTag(kSoundTag) != 0) return -1;
-  StateWriteBlock(GbWaveTable, sizeof GbWaveTable);
-  for (GbSoundChannelState& channel : GbSoundChannel) {
-    for (int i = 0; i < kFieldsPerChannel; ++i) StateWrite32(static_cast<uint32_t>(*Field(channel, i)));
-  }
-  for (int32_t value : {GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI}) {
-    StateWrite32(static_cast<uint32_t>(value));
-  }
-  return 0;
+  StateIo io(StateIo::Direction::kSave);
+  GbSoundSerialize(io);
+  return io.Result();
 }
 
 int32_t GbSoundLoadChunk() {
-  if (StateReadTag(kSoundTag) != 0) return -1;
-  int8_t wave[32];
-  if (StateReadBlock(wave, sizeof wave) != 0) return -1;
-  GbSoundChannelState channels[kGbSoundChannels];
-  for (GbSoundChannelState& channel : channels) {
-    for (int i = 0; i < kFieldsPerChannel; ++i) *Field(channel, i) = static_cast<int32_t>(StateRead32());
-    if (!ChannelUsable(channel)) return -1;
-  }
-  int32_t volumeIndex = channels[4].reservedA;
-  if (!Within(volumeIndex, 0, kGbVolumeSamples - 1)) return -1;
-  int32_t globals[4];
-  for (int32_t& value : globals) value = static_cast<int32_t>(StateRead32());
-  std::memcpy(GbWaveTable, wave, sizeof wave);
-  std::memcpy(GbSoundChannel, channels, sizeof channels);
-  GbVolumeIndex = volumeIndex;
-  GbSo1Volume = globals[0];
-  GbSo2Volume = globals[1];
-  GbSoundReservedH = globals[2];
-  GbSoundReservedI = globals[3];
-  return 0;
+  StateIo io(StateIo::Direction::kLoad);
+  GbSoundSerialize(io);
+  return io.Result();
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 constexpr int kGbSoundChannels = 5;
 constexpr int kGbNoiseSamples = 8192;
 constexpr int kGbVolumeSamples = 8192;
@@ -36,18 +38,28 @@ struct GbSoundChannelState {
 constexpr int kGbWaveDuty0 = 0, kGbWaveTableSource = 4, kGbNoiseSource = 5;
 constexpr int kGbVolumeSource = 6;
 
-extern uint8_t GbSoundRegs[64];
+// Constant tables: the duty patterns, and noise drawn from the C library's generator from its
+// initial seed, the same at every initialisation.
 extern int8_t GbDutyTables[4][32];
-extern int8_t GbWaveTable[32];
 extern int8_t GbNoiseTable[kGbNoiseSamples];
-extern int8_t GbVolumeSampleTable[kGbVolumeSamples];
-extern int32_t GbVolumeIndex;
-extern GbSoundChannelState GbSoundChannel[kGbSoundChannels];
-extern int32_t GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI;
+
+struct GbSoundState {
+  uint8_t GbSoundRegs[64];
+  int8_t GbWaveTable[32];
+  int8_t GbVolumeSamples[kGbVolumeSamples];
+  int32_t GbVolumeIndex;
+  GbSoundChannelState GbSoundChannel[kGbSoundChannels];
+  int32_t GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI;
+};
+
+extern GbSoundState GbSound;
 
 int32_t GbSoundInit();
 uint8_t GbSoundRead(uint16_t address);
 void GbSoundWrite(uint16_t address, uint8_t value);
 void GbSoundFrame();
+// The "GAMEBOY Sound" chunk, and the same chunk on its own through StateStream: the console's
+// sound-log start and the sound-log player's state load.
+void GbSoundSerialize(StateIo& io);
 int32_t GbSoundSaveChunk();
 int32_t GbSoundLoadChunk();

@@ -5,14 +5,13 @@
 
 #include <limits>
 
-int32_t GbDivCount;
-int32_t GbTimaCount;
+GbTimerState GbTimer;
 
 namespace {
 
 constexpr int32_t kTimerRates[4] = {4096, 262144, 65536, 16384};  // by TAC bits 0..1
 
-uint8_t& Io(uint16_t address) { return GbIoRegs[address & (kGbIoRegsSize - 1)]; }
+uint8_t& Io(uint16_t address) { return GbBus.GbIoRegs[address & (kGbIoRegsSize - 1)]; }
 uint8_t& Tima() { return Io(0xFF05); }
 uint8_t& Tma() { return Io(0xFF06); }
 uint8_t& Tac() { return Io(kGbRegTac); }
@@ -20,10 +19,10 @@ uint8_t& Tac() { return Io(kGbRegTac); }
 }  // namespace
 
 int32_t GbTimerCountTima() {
-  GbTimaCount += kTimerRates[Tac() & 3] * GbSpeedFactor;
+  GbTimer.GbTimaCount += kTimerRates[Tac() & 3] * GbCpu.GbSpeedFactor;
   int32_t overflow = 0;
-  while (GbTimaCount >= kGbTicksPerSecond) {
-    GbTimaCount -= kGbTicksPerSecond;
+  while (GbTimer.GbTimaCount >= kGbTicksPerSecond) {
+    GbTimer.GbTimaCount -= kGbTicksPerSecond;
     if (++Tima() == 0) {
       Tima() = Tma();
       overflow = 1;
@@ -36,9 +35,9 @@ void GbTimerResetDivider() { Io(kGbRegDiv) = 0; }
 
 int32_t GbTimerQuietTicks() {
   if ((Tac() & kGbTacEnable) == 0) return std::numeric_limits<int32_t>::max();
-  int32_t step = kTimerRates[Tac() & 3] * GbSpeedFactor;
+  int32_t step = kTimerRates[Tac() & 3] * GbCpu.GbSpeedFactor;
   // The tick that gathers the last of these counts overflows TIMA.
-  int32_t needed = (256 - Tima()) * kGbTicksPerSecond - GbTimaCount;
+  int32_t needed = (256 - Tima()) * kGbTicksPerSecond - GbTimer.GbTimaCount;
   return needed <= 0 ? 0 : (needed - 1) / step;
 }
 
@@ -46,11 +45,11 @@ int32_t GbTimerQuietTicks() {
 // caller keeps to GbTimerQuietTicks), so one division gives the counts and the remainders
 // that the ticks one by one would leave.
 void GbTimerSkip(int32_t ticks) {
-  GbDivCount += ticks * kGbDividerRate * GbSpeedFactor;
-  Io(kGbRegDiv) = static_cast<uint8_t>(Io(kGbRegDiv) + GbDivCount / kGbTicksPerSecond);
-  GbDivCount %= kGbTicksPerSecond;
+  GbTimer.GbDivCount += ticks * kGbDividerRate * GbCpu.GbSpeedFactor;
+  Io(kGbRegDiv) = static_cast<uint8_t>(Io(kGbRegDiv) + GbTimer.GbDivCount / kGbTicksPerSecond);
+  GbTimer.GbDivCount %= kGbTicksPerSecond;
   if ((Tac() & kGbTacEnable) == 0) return;
-  GbTimaCount += ticks * kTimerRates[Tac() & 3] * GbSpeedFactor;
-  Tima() = static_cast<uint8_t>(Tima() + GbTimaCount / kGbTicksPerSecond);
-  GbTimaCount %= kGbTicksPerSecond;
+  GbTimer.GbTimaCount += ticks * kTimerRates[Tac() & 3] * GbCpu.GbSpeedFactor;
+  Tima() = static_cast<uint8_t>(Tima() + GbTimer.GbTimaCount / kGbTicksPerSecond);
+  GbTimer.GbTimaCount %= kGbTicksPerSecond;
 }

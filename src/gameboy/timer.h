@@ -7,8 +7,12 @@
 #include "gameboy/bus.h"
 #include "gameboy/cpu.h"
 
-extern int32_t GbDivCount;   // divider rate accumulator
-extern int32_t GbTimaCount;  // timer rate accumulator
+struct GbTimerState {
+  int32_t GbDivCount;   // divider rate accumulator
+  int32_t GbTimaCount;  // timer rate accumulator
+};
+
+extern GbTimerState GbTimer;
 
 constexpr int32_t kGbTicksPerSecond = 110880;
 constexpr int32_t kGbDividerRate = 16384;
@@ -21,12 +25,12 @@ int32_t GbTimerCountTima();
 // Once per tick; non-zero when TIMA overflowed. Inline because it runs every tick and is
 // mostly one addition.
 inline int32_t GbTimerTick() {
-  GbDivCount += kGbDividerRate * GbSpeedFactor;
-  if (GbDivCount >= kGbTicksPerSecond) {
-    GbDivCount -= kGbTicksPerSecond;
-    ++GbIoRegs[kGbRegDiv & (kGbIoRegsSize - 1)];
+  GbTimer.GbDivCount += kGbDividerRate * GbCpu.GbSpeedFactor;
+  if (GbTimer.GbDivCount >= kGbTicksPerSecond) {
+    GbTimer.GbDivCount -= kGbTicksPerSecond;
+    ++GbBus.GbIoRegs[kGbRegDiv & (kGbIoRegsSize - 1)];
   }
-  if ((GbIoRegs[kGbRegTac & (kGbIoRegsSize - 1)] & kGbTacEnable) == 0) return 0;
+  if ((GbBus.GbIoRegs[kGbRegTac & (kGbIoRegsSize - 1)] & kGbTacEnable) == 0) return 0;
   return GbTimerCountTima();
 }
 

@@ -15,7 +15,7 @@ class GbCartridgeTest : public testing::Test {
  protected:
   void TearDown() override {
     GbConsoleOps.unload();
-    GbModeOptions = kGbCartColour;
+    GbOptions.GbModeOptions = kGbCartColour;
   }
   static int32_t BankAt4000() { return GbBusRead(0x7FFE) | GbBusRead(0x7FFF) << 8; }
 };
@@ -34,15 +34,15 @@ TEST_F(GbCartridgeTest, LoadLogsEachStep) {
 
 TEST_F(GbCartridgeTest, FileShorterThanItsHeaderOrOfUnknownTypeFails) {
   EXPECT_EQ(GbTestLoad("full.gb", GbCart(0, 5, 0, 0, 0, 64)), 0);
-  EXPECT_EQ(GbRomBankCount, 64);
+  EXPECT_EQ(GbCartridge.GbRomBankCount, 64);
   EXPECT_EQ(GbTestLoad("half.gb", GbCart(0, 5, 0, 0, 0, 32)), -1);
-  EXPECT_EQ(GbRom, nullptr);
+  EXPECT_EQ(GbCartridge.GbRomBanks, nullptr);
 
   std::string path = TestWriteFile("odd.gb", GbTestCart(GbCart(0x04)));
   LogCapture log;
   EXPECT_EQ(GbConsoleOps.load(path.c_str()), -1);
   EXPECT_NE(log.Text().find("Mapping Memory ( Type 4 )\nUndefined Mapper Type\n"), std::string::npos);
-  EXPECT_EQ(GbVram, nullptr);
+  EXPECT_EQ(GbCartridge.GbVram, nullptr);
 }
 
 TEST_F(GbCartridgeTest, BankControllersMapTheSelectedRomBank) {
@@ -108,7 +108,7 @@ TEST_F(GbCartridgeTest, ClockRollsOverTheDayCounter) {
   ASSERT_EQ(GbTestLoad("roll.gb", GbCart(0x0F, 1)), 0);
   const uint8_t start[5] = {59, 59, 23, 0xFF, 0x01};
   for (int reg = 0; reg < 5; ++reg) GbClockWrite(reg, start[reg]);
-  GbClockFrames = 0;
+  GbCartridge.GbClockFrames = 0;
   for (int frame = 0; frame < 59; ++frame) GbClockStep();
   EXPECT_EQ(GbClockRead(0), 59);
   GbClockStep();
@@ -118,12 +118,12 @@ TEST_F(GbCartridgeTest, ClockRollsOverTheDayCounter) {
 
 TEST_F(GbCartridgeTest, ModeFollowsHeaderAndOptions) {
   ASSERT_EQ(GbTestLoad("colour.gbc", GbCart(0, 0, 0, 0x80, 3)), 0);
-  EXPECT_EQ(GbCartFlags, kGbCartColour);
+  EXPECT_EQ(GbCartridge.GbCartFlags, kGbCartColour);
   EXPECT_EQ(GbCpu.r[kGbRegA], 0x11);
   EmuSetOption(24, 0);
   EmuSetOption(25, 1);
   ASSERT_EQ(GbTestLoad("colour.gbc", GbCart(0, 0, 0, 0x80, 3)), 0);
-  EXPECT_EQ(GbCartFlags, kGbCartSuperFrame);
+  EXPECT_EQ(GbCartridge.GbCartFlags, kGbCartSuperFrame);
   EXPECT_EQ(GbCpu.r[kGbRegA], 0x00);
 }
 

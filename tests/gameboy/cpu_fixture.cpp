@@ -12,23 +12,23 @@ void StoreInTestMemory(uint16_t address, uint8_t value) { GbTestMemory[address] 
 
 void GbCpuTest::SetUp() {
   std::memset(GbTestMemory, 0, sizeof GbTestMemory);
-  for (int page = 0; page < 16; ++page) GbPageTable[page] = GbTestMemory + page * 0x1000;
-  savedWriter_ = GbMbcWriter;
-  savedFlags_ = GbCartFlags;
-  GbMbcWriter = StoreInTestMemory;
-  GbClockSelect = 0;
-  GbCartFlags = 0;
-  std::memset(GbIoRegs, 0, sizeof GbIoRegs);
-  std::memset(GbLcdRegs, 0, sizeof GbLcdRegs);
-  GbLineTick = 0;
+  for (int page = 0; page < 16; ++page) GbCpu.GbPageTable[page] = GbTestMemory + page * 0x1000;
+  savedWriter_ = GbCartridge.GbMbcWriter;
+  savedFlags_ = GbCartridge.GbCartFlags;
+  GbCartridge.GbMbcWriter = StoreInTestMemory;
+  GbCartridge.GbClockSelect = 0;
+  GbCartridge.GbCartFlags = 0;
+  std::memset(GbBus.GbIoRegs, 0, sizeof GbBus.GbIoRegs);
+  std::memset(GbLcd.GbLcdRegs, 0, sizeof GbLcd.GbLcdRegs);
+  GbLcd.GbLineTick = 0;
   GbCpuReset();
   GbCpuBegin();
 }
 
 void GbCpuTest::TearDown() {
-  GbMbcWriter = savedWriter_;
-  GbCartFlags = savedFlags_;
-  for (uint8_t*& page : GbPageTable) page = nullptr;
+  GbCartridge.GbMbcWriter = savedWriter_;
+  GbCartridge.GbCartFlags = savedFlags_;
+  for (uint8_t*& page : GbCpu.GbPageTable) page = nullptr;
   EmuRunning = 0;
 }
 

@@ -28,13 +28,13 @@ TEST_P(GbInstructionTest, ResultFlagsAndClocks) {
   GbCpu.r[kGbRegA] = c.a;
   GbCpuUnpackFlags(c.f);
   if (c.sp >= 0) GbCpu.SP = static_cast<uint16_t>(c.sp);
-  int32_t before = GbCycleBudget;
+  int32_t before = GbCpu.GbCycleBudget;
   for (uint16_t end = static_cast<uint16_t>(0x0100 + c.program.size()); GbCpu.PC < end;) {
     GbCpuExecuteOne();
   }
   EXPECT_EQ(GbCpu.r[kGbRegA], c.aAfter);
   EXPECT_EQ(GbCpuPackFlags(), c.fAfter);
-  EXPECT_EQ(before - GbCycleBudget, c.clocks);
+  EXPECT_EQ(before - GbCpu.GbCycleBudget, c.clocks);
 }
 
 // F bits: Z 0x80, N 0x40, H 0x20, C 0x10.
@@ -80,10 +80,11 @@ TEST_F(GbCpuFlowTest, OverflowFlagOfTheAddAndSubtractGroup) {
     Load({c.opcode, c.operand});
     GbCpu.PC = 0x0100;
     GbCpu.r[kGbRegA] = c.a;
-    GbFlagC = c.carry;
-    GbFlagV = static_cast<uint8_t>(c.v ^ 1);
+    GbCpu.GbFlagC = c.carry;
+    GbCpu.GbFlagV = static_cast<uint8_t>(c.v ^ 1);
     GbCpuExecuteOne();
-    EXPECT_EQ(GbFlagV, c.v) << std::hex << int{c.opcode} << " " << int{c.a} << " " << int{c.operand};
+    EXPECT_EQ(GbCpu.GbFlagV, c.v) << std::hex << int{c.opcode} << " " << int{c.a} << " "
+                                  << int{c.operand};
   }
 }
 
@@ -113,9 +114,9 @@ TEST_F(GbCpuFlowTest, EveryOpcodeChargesItsTableClocks) {
   for (int opcode = 0; opcode < 256; ++opcode) {
     SetUp();
     Load({static_cast<uint8_t>(opcode), 0x00, 0x00});
-    int32_t before = GbCycleBudget;
+    int32_t before = GbCpu.GbCycleBudget;
     GbCpuExecuteOne();
-    EXPECT_EQ(before - GbCycleBudget, kClockGrid[opcode] + (opcode == 0xCB ? 8 : 0))
+    EXPECT_EQ(before - GbCpu.GbCycleBudget, kClockGrid[opcode] + (opcode == 0xCB ? 8 : 0))
         << "opcode " << std::hex << opcode;
   }
 }
@@ -127,10 +128,10 @@ TEST_F(GbCpuFlowTest, PopAfRestoresAllFourFlagsAndPushWritesThemBack) {
   GbCpu.SP = 0xC000;
   GbCpuExecuteOne();
   EXPECT_EQ(GbCpu.r[kGbRegA], 0x12);
-  EXPECT_EQ(GbZeroByte, 0);
-  EXPECT_NE(GbFlagN, 0);
-  EXPECT_NE(GbFlagH, 0);
-  EXPECT_EQ(GbFlagC, 1);
+  EXPECT_EQ(GbCpu.GbZeroByte, 0);
+  EXPECT_NE(GbCpu.GbFlagN, 0);
+  EXPECT_NE(GbCpu.GbFlagH, 0);
+  EXPECT_EQ(GbCpu.GbFlagC, 1);
   GbCpuExecuteOne();
   EXPECT_EQ(StackWord(), 0x12F0);
 }
@@ -139,20 +140,20 @@ TEST_F(GbCpuFlowTest, InterruptRequestedMidTickWaitsForTheTickBoundary) {
   // LD A,1; LDH (0F),A; then NOPs
   Load({0x3E, 0x01, 0xE0, 0x0F});
   GbCpu.IE = kGbIrqVBlank;
-  GbIrqDisabled = 0;
+  GbCpu.GbIrqDisabled = 0;
   Steps(2);
   ASSERT_EQ(GbCpu.IF, kGbIrqVBlank);
-  int32_t tickBefore = GbLineTick;
+  int32_t tickBefore = GbLcd.GbLineTick;
   int steps = 0;
   while (GbCpu.PC != 0x0040 && steps < 20) {
-    EXPECT_EQ(GbLineTick, tickBefore) << "taken before the tick ended";
+    EXPECT_EQ(GbLcd.GbLineTick, tickBefore) << "taken before the tick ended";
     Step();
     ++steps;
   }
   EXPECT_EQ(GbCpu.PC, 0x0040);
-  EXPECT_EQ(GbLineTick, tickBefore + 1);
+  EXPECT_EQ(GbLcd.GbLineTick, tickBefore + 1);
   EXPECT_GT(steps, 1);
-  EXPECT_EQ(GbIrqDisabled, 1);
+  EXPECT_EQ(GbCpu.GbIrqDisabled, 1);
   EXPECT_EQ(GbCpu.IF, 0);
 }
 
@@ -168,7 +169,7 @@ TEST_F(GbCpuFlowTest, EiThenHaltActsAsNopAndTheInterruptReturnsAfterTheHalt) {
 
 TEST_F(GbCpuFlowTest, HaltEndsOnlyForServedSources) {
   Load({0x76});
-  GbIrqDisabled = 0;
+  GbCpu.GbIrqDisabled = 0;
   GbCpu.IE = GbCpu.IF = 0x08;  // serial: never served
   Steps(50);
   EXPECT_EQ(GbCpu.PC, 0x0100);
@@ -181,7 +182,7 @@ TEST_F(GbCpuFlowTest, HaltEndsOnlyForServedSources) {
 TEST_F(GbCpuFlowTest, LowerSourceFirstThenRetiServesTheOtherAtOnce) {
   Load({0xD9}, 0x0040);  // RETI in the vertical-blank handler
   Load({0x76});
-  GbIrqDisabled = 0;
+  GbCpu.GbIrqDisabled = 0;
   GbCpu.IE = GbCpu.IF = kGbIrqVBlank | kGbIrqTimer;
   Step();
   ASSERT_EQ(GbCpu.PC, 0x0040);
@@ -202,7 +203,7 @@ TEST_F(GbCpuFlowTest, EiDelayRunsOutAtTheEndOfTheNextInstruction) {
     SetUp();
     Load(c.program);
     Steps(c.steps);
-    EXPECT_EQ(GbIrqDisabled, c.disabledAfter) << c.program.size() << " instructions";
+    EXPECT_EQ(GbCpu.GbIrqDisabled, c.disabledAfter) << c.program.size() << " instructions";
   }
 }
 
@@ -218,16 +219,16 @@ TEST_F(GbCpuFlowTest, StopSwitchesSpeedOnlyOnAnArmedColourCartridge) {
                         Case{kGbCartColour, 0x01, 0x81, 72, "CPUMode : 72\n"},
                         Case{kGbCartColour, 0x81, 0x01, 36, "CPUMode : 36\n"}}) {
     SetUp();
-    GbCartFlags = c.flags;
+    GbCartridge.GbCartFlags = c.flags;
     GbCpu.KEY1 = c.key1;
-    if (c.key1 & kGbKey1Double) CPUMode = 72;
+    if (c.key1 & kGbKey1Double) GbCpu.CPUMode = 72;
     Load({0x10, 0x00});
     LogCapture log;
     GbCpuExecuteOne();
     EXPECT_EQ(GbCpu.PC, 0x0101);
     EXPECT_EQ(GbCpu.KEY1, c.key1After);
-    EXPECT_EQ(CPUMode, c.mode);
-    EXPECT_EQ(GbSpeedFactor, c.mode / 36);
+    EXPECT_EQ(GbCpu.CPUMode, c.mode);
+    EXPECT_EQ(GbCpu.GbSpeedFactor, c.mode / 36);
     EXPECT_EQ(log.Text(), c.log);
   }
 }
@@ -235,18 +236,20 @@ TEST_F(GbCpuFlowTest, StopSwitchesSpeedOnlyOnAnArmedColourCartridge) {
 TEST_F(GbCpuFlowTest, UndefinedOpcodeIsLoggedAndSkippedForFree) {
   GbCpu.PC = 0x1234;
   GbTestMemory[0x1234] = 0xFC;
-  int32_t budget = GbCycleBudget;
+  int32_t budget = GbCpu.GbCycleBudget;
   LogCapture log;
   GbCpuExecuteOne();
   EXPECT_EQ(log.Text(), "Undefined Instruction FC at 1234\n");
   EXPECT_EQ(GbCpu.PC, 0x1235);
-  EXPECT_EQ(GbCycleBudget, budget);
+  EXPECT_EQ(GbCpu.GbCycleBudget, budget);
 }
 
 TEST_F(GbCpuFlowTest, ReadModifyWriteBelow8000GoesToTheBankController) {
   static std::vector<std::pair<uint16_t, uint8_t>> writes;
   writes.clear();
-  GbMbcWriter = [](uint16_t address, uint8_t value) { writes.emplace_back(address, value); };
+  GbCartridge.GbMbcWriter = [](uint16_t address, uint8_t value) {
+    writes.emplace_back(address, value);
+  };
   GbTestMemory[0x2000] = 0x41;
   Load({0x21, 0x00, 0x20, 0x34});  // LD HL,2000; INC (HL)
   Steps(2);

@@ -104,7 +104,7 @@ TEST_F(GbCpuVectorTest, EndStateMatchesTheVectors) {
       GbCpu.r[kGbRegA] = static_cast<uint8_t>(Number(initial, "a"));
       for (int r = 0; r < 6; ++r) GbCpu.r[r] = static_cast<uint8_t>(Number(initial, names[r]));
       GbCpuUnpackFlags(static_cast<uint8_t>(Number(initial, "f")));
-      GbIrqDisabled = Number(initial, "ime") == 0;
+      GbCpu.GbIrqDisabled = Number(initial, "ime") == 0;
       GbCpu.IE = static_cast<uint8_t>(Number(initial, "ie"));
       GbCpuExecuteOne();
 
@@ -115,7 +115,7 @@ TEST_F(GbCpuVectorTest, EndStateMatchesTheVectors) {
       EXPECT_EQ(GbCpu.r[kGbRegA], Number(final, "a")) << name;
       for (int r = 0; r < 6; ++r) EXPECT_EQ(GbCpu.r[r], Number(final, names[r])) << name << " " << names[r];
       EXPECT_EQ(GbCpuPackFlags() & mask, Number(final, "f") & mask) << name;
-      EXPECT_EQ(GbIrqDisabled == 0, Number(final, "ime") != 0) << name;
+      EXPECT_EQ(GbCpu.GbIrqDisabled == 0, Number(final, "ime") != 0) << name;
       for (const auto& [address, value] : after) {
         EXPECT_EQ(GbTestMemory[address], value) << name << " at " << address;
       }

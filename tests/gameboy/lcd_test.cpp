@@ -11,7 +11,7 @@ namespace {
 // Map column 1 shows a tile of colour 3; column 0 the blank tile 0. SCX 8 brings it to x 0.
 void ColumnPattern() {
   GbSolidTile(1, 3);
-  for (int row = 0; row < 32; ++row) GbVram[0x1800 + row * 32 + 1] = 1;
+  for (int row = 0; row < 32; ++row) GbCartridge.GbVram[0x1800 + row * 32 + 1] = 1;
   GbIoWrite(0xFF47, 0xE4);
 }
 
@@ -42,10 +42,10 @@ TEST_F(GbLcdTest, LycMatchRequestsAtTickTwoOfTheLineOnly) {
     TickTo(153, 11);
     std::vector<int> requests;
     for (int tick = 0; tick < 12; ++tick) {
-      if (GbLcdTick() != 0) requests.push_back(GbLineTick);
+      if (GbLcdTick() != 0) requests.push_back(GbLcd.GbLineTick);
     }
     EXPECT_EQ(requests, std::vector<int>{2}) << "frame " << frame;
-    EXPECT_NE(GbLcdRegs[kGbStat] & 0x04, 0);
+    EXPECT_NE(GbLcd.GbLcdRegs[kGbStat] & 0x04, 0);
   }
 }
 
@@ -54,15 +54,15 @@ TEST_F(GbLcdTest, LcdOffStillCountsLinesAndEndsFramesWithoutInterrupts) {
   ConsoleType = kConsoleGameboy;
   GbIoWrite(0xFF40, 0x00);
   GbIoWrite(0xFF41, 0x78);
-  GbClockFrames = 0;
+  GbCartridge.GbClockFrames = 0;
   int requests = 0;
   for (int tick = 0; tick < 1848 * 2; ++tick) {
     requests += GbLcdTick() != 0;
     requests += GbVBlankCheck() != 0;
   }
   EXPECT_EQ(requests, 0);
-  EXPECT_EQ(GbClockFrames, 2);
-  EXPECT_EQ(GbLcdRegs[kGbLy], 0);
+  EXPECT_EQ(GbCartridge.GbClockFrames, 2);
+  EXPECT_EQ(GbLcd.GbLcdRegs[kGbLy], 0);
 }
 
 // The processor's tick takes both LCD steps in one call that leaves out the vertical-blank
@@ -95,13 +95,13 @@ TEST_F(GbLcdTest, LyWriteRestartsTheFrameWithoutAFrameEnd) {
   LoadCart(0x0F);
   ConsoleType = kConsoleGameboy;
   TickTo(100, 3);
-  GbClockFrames = 0;
+  GbCartridge.GbClockFrames = 0;
   GbIoWrite(0xFF44, 0x12);
   EXPECT_EQ(GbIoRead(0xFF44), 153);
   GbLcdTick();
   EXPECT_EQ(GbIoRead(0xFF44), 0);
-  EXPECT_EQ(GbLineTick, 0);
-  EXPECT_EQ(GbClockFrames, 0);
+  EXPECT_EQ(GbLcd.GbLineTick, 0);
+  EXPECT_EQ(GbCartridge.GbClockFrames, 0);
 }
 
 TEST_F(GbLcdTest, OamDmaCopiesAPageAtOnce) {
@@ -115,23 +115,24 @@ TEST_F(GbLcdTest, PaletteHighByteWritesTakeFreshSlotsAndWrapAfterTheLast) {
   LoadCart(0x00, 0x80);
   GbIoWrite(0xFF68, 0x83);  // entry 1, high byte, auto-increment
   GbIoWrite(0xFF69, 0x12);
-  EXPECT_EQ(GbPaletteSlot[1], 64);
+  EXPECT_EQ(GbLcd.GbPaletteSlot[1], 64);
   EXPECT_EQ(GbIoRead(0xFF68), 0x84);
   GbIoWrite(0xFF68, 0x03);
   GbIoWrite(0xFF69, 0x34);
-  EXPECT_EQ(GbPaletteSlot[1], 65);
-  EXPECT_EQ(GbFramePalette[64], 0x1218);
-  EXPECT_EQ(GbFramePalette[65], 0x3418);
+  EXPECT_EQ(GbLcd.GbPaletteSlot[1], 65);
+  EXPECT_EQ(GbLcd.GbFramePalette[64], 0x1218);
+  EXPECT_EQ(GbLcd.GbFramePalette[65], 0x3418);
   GbIoWrite(0xFF69, 0x34);  // same colour again: no new slot
-  EXPECT_EQ(GbNextSlot, 66);
-  for (int value = 0; GbNextSlot != 64; ++value) GbIoWrite(0xFF69, static_cast<uint8_t>(value & 0x7F));
+  EXPECT_EQ(GbLcd.GbNextSlot, 66);
+  for (int value = 0; GbLcd.GbNextSlot != 64; ++value)
+    GbIoWrite(0xFF69, static_cast<uint8_t>(value & 0x7F));
   GbIoWrite(0xFF69, 0x7F);
-  EXPECT_EQ(GbPaletteSlot[1], 64);
+  EXPECT_EQ(GbLcd.GbPaletteSlot[1], 64);
   GbIoWrite(0xFF68, 0x02);  // low byte: stored, frame palette untouched
   GbIoWrite(0xFF69, 0xAB);
-  EXPECT_EQ(GbPaletteRam[1], 0x7FAB);
+  EXPECT_EQ(GbLcd.GbPaletteRam[1], 0x7FAB);
   EXPECT_EQ(GbIoRead(0xFF69), 0xAB);
-  EXPECT_EQ(GbFramePalette[64], 0x7F18);
+  EXPECT_EQ(GbLcd.GbFramePalette[64], 0x7F18);
 }
 
 TEST_F(GbLcdTest, VramDmaCopiesAtOnceOrAtTheNextVisibleLine) {
@@ -144,10 +145,10 @@ TEST_F(GbLcdTest, VramDmaCopiesAtOnceOrAtTheNextVisibleLine) {
     GbIoWrite(0xFF54, 0x00);
     GbIoWrite(0xFF55, mode);
     bool armed = (mode & 0x80) != 0;
-    EXPECT_EQ(GbVram[0x100], armed ? 0 : 1) << int{mode};
+    EXPECT_EQ(GbCartridge.GbVram[0x100], armed ? 0 : 1) << int{mode};
     TickTo(1, 1);
-    EXPECT_EQ(GbVram[0x100 + 63], 64) << int{mode};
-    EXPECT_EQ(GbVram[0x100 + 64], 0) << int{mode};
+    EXPECT_EQ(GbCartridge.GbVram[0x100 + 63], 64) << int{mode};
+    EXPECT_EQ(GbCartridge.GbVram[0x100 + 64], 0) << int{mode};
     EXPECT_EQ(GbIoRead(0xFF55), 0x03);
     EXPECT_EQ(GbIoRead(0xFF51), 0xC0);
     EXPECT_EQ(GbIoRead(0xFF52), 0x40);
@@ -162,7 +163,7 @@ TEST_F(GbLcdTest, VramDmaDoesNothingInMonochromeMode) {
   GbIoWrite(0xFF51, 0xC0);
   GbIoWrite(0xFF53, 0x01);
   GbIoWrite(0xFF55, 0x00);
-  EXPECT_EQ(GbVram[0x100], 0);
+  EXPECT_EQ(GbCartridge.GbVram[0x100], 0);
   EXPECT_EQ(GbIoRead(0xFF51), 0xC0) << "no transfer, so the source did not advance";
 }
 

@@ -34,9 +34,9 @@ TEST(GbPadTest, SerialStartBitReadsBackClear) {
 class GbTimerTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::memset(GbIoRegs, 0, sizeof GbIoRegs);
-    GbDivCount = GbTimaCount = 0;
-    GbSpeedFactor = 1;
+    std::memset(GbBus.GbIoRegs, 0, sizeof GbBus.GbIoRegs);
+    GbTimer.GbDivCount = GbTimer.GbTimaCount = 0;
+    GbCpu.GbSpeedFactor = 1;
   }
   // Ticks until TIMA moves, for each of `count` steps.
   std::vector<int> Gaps(int count) {

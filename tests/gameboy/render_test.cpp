@@ -18,12 +18,12 @@ TEST_F(GbLcdTest, MonochromeBytesCarryShadeAndColourOfBackgroundAndObject) {
   GbIoWrite(0xFF48, 0xE4);
   GbSolidTile(1, 3);
   GbSolidTile(2, 1);
-  GbVram[0x1800 + 1] = 1;  // map column 1 (x 8..15) colour 3
+  GbCartridge.GbVram[0x1800 + 1] = 1;  // map column 1 (x 8..15) colour 3
   // Object 0 at x 8, colour 1.
-  GbOam[0] = 16;
-  GbOam[1] = 16;
-  GbOam[2] = 2;
-  GbOam[3] = 0;
+  GbLcd.GbOam[0] = 16;
+  GbLcd.GbOam[1] = 16;
+  GbLcd.GbOam[2] = 2;
+  GbLcd.GbOam[3] = 0;
   GbDrawLines(0, 7);
   EXPECT_EQ(Pixel(0, 0), 0x00);
   EXPECT_EQ(Pixel(16, 0), 0x00);
@@ -37,14 +37,14 @@ TEST_F(GbLcdTest, ObjectsClipAtTheLeftAndLowerEntriesWin) {
   GbIoWrite(0xFF48, 0xE4);
   // Tile 1: left half colour 1, right half colour 2. Tile 2: colour 3.
   for (int row = 0; row < 8; ++row) {
-    GbVram[16 + 2 * row] = 0xF0;
-    GbVram[16 + 2 * row + 1] = 0x0F;
+    GbCartridge.GbVram[16 + 2 * row] = 0xF0;
+    GbCartridge.GbVram[16 + 2 * row + 1] = 0x0F;
   }
   GbSolidTile(2, 3);
   const uint8_t oam[] = {16, 4, 1, 0,  // entry 0 at x -4: only its right half, colour 2
                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                          16, 8, 2, 0};  // entry 5 at x 0, colour 3, drawn first
-  std::memcpy(GbOam, oam, sizeof oam);
+  std::memcpy(GbLcd.GbOam, oam, sizeof oam);
   GbDrawLines(0, 7);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x, 3) & 3, 2) << x;
   for (int x = 4; x < 8; ++x) EXPECT_EQ(Pixel(x, 3) & 3, 3) << x;
@@ -57,9 +57,9 @@ TEST_F(GbLcdTest, BehindBackgroundShowsOnlyOverColourZero) {
   GbIoWrite(0xFF48, 0xE4);
   GbSolidTile(1, 2);
   GbSolidTile(2, 1);
-  GbVram[0x1800 + 1] = 1;                       // x 8..15 background colour 2
+  GbCartridge.GbVram[0x1800 + 1] = 1;           // x 8..15 background colour 2
   const uint8_t oam[] = {16, 12, 2, 0x80};      // x 4..11, behind the background
-  std::memcpy(GbOam, oam, sizeof oam);
+  std::memcpy(GbLcd.GbOam, oam, sizeof oam);
   GbDrawLines(0, 0);
   EXPECT_EQ(Pixel(5, 0), 0x05);  // over colour 0: the object
   EXPECT_EQ(Pixel(9, 0), 0xA4);  // over colour 2: the background, object colour dropped
@@ -75,15 +75,16 @@ TEST_F(GbLcdTest, WindowSwitchedOffForTenLinesResumesByMode) {
     GbSolidTile(5, 1);
     GbSolidTile(6, 2);
     for (int row = 0; row < 18; ++row) {
-      for (int column = 0; column < 32; ++column) GbVram[0x1C00 + row * 32 + column] = static_cast<uint8_t>(row);
+      for (int column = 0; column < 32; ++column)
+        GbCartridge.GbVram[0x1C00 + row * 32 + column] = static_cast<uint8_t>(row);
     }
-    GbLcdRegs[kGbWx] = 7;
-    GbLcdRegs[kGbWy] = 0;
-    GbLcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;  // window on, map 0x9C00
+    GbLcd.GbLcdRegs[kGbWx] = 7;
+    GbLcd.GbLcdRegs[kGbWy] = 0;
+    GbLcd.GbLcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;  // window on, map 0x9C00
     GbDrawLines(0, 39);
-    GbLcdRegs[kGbLcdc] = kLcdc | 0x40;
+    GbLcd.GbLcdRegs[kGbLcdc] = kLcdc | 0x40;
     GbDrawLines(40, 49);
-    GbLcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;
+    GbLcd.GbLcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;
     GbDrawLines(50, 143);
     int shown = c.colour != 0 ? Attr(20, 50) & 3 : (Pixel(20, 50) >> 4) & 3;
     EXPECT_EQ(shown, c.colourAtLine50) << (c.colour != 0 ? "colour" : "monochrome");
@@ -93,17 +94,17 @@ TEST_F(GbLcdTest, WindowSwitchedOffForTenLinesResumesByMode) {
 
 TEST_F(GbLcdTest, ColourObjectsRespectBackgroundPriority) {
   LoadCart(0x00, 0x80);
-  GbLcdRegs[kGbLcdc] = kLcdc;
+  GbLcd.GbLcdRegs[kGbLcdc] = kLcdc;
   GbSolidTile(1, 1);
   GbSolidTile(2, 3);
-  GbVram[0x1800 + 1] = 1;
-  GbVram[kGbVramBankSize + 0x1800 + 1] = 0x80;  // x 8..15: background with priority
+  GbCartridge.GbVram[0x1800 + 1] = 1;
+  GbCartridge.GbVram[kGbVramBankSize + 0x1800 + 1] = 0x80;  // x 8..15: background with priority
   const uint8_t oam[] = {16, 12, 2, 0x01};        // x 4..11, palette 1
-  std::memcpy(GbOam, oam, sizeof oam);
+  std::memcpy(GbLcd.GbOam, oam, sizeof oam);
   GbDrawLines(0, 0);
-  EXPECT_EQ(Pixel(5, 0), GbPaletteSlot[32 + 4 + 3]);
+  EXPECT_EQ(Pixel(5, 0), GbLcd.GbPaletteSlot[32 + 4 + 3]);
   EXPECT_EQ(Attr(5, 0), 0x10);
-  EXPECT_EQ(Pixel(9, 0), GbPaletteSlot[1]);
+  EXPECT_EQ(Pixel(9, 0), GbLcd.GbPaletteSlot[1]);
   EXPECT_EQ(Attr(9, 0), 0x81);
 }
 
@@ -121,11 +122,12 @@ TEST_F(GbLcdTest, ShadesBecomeCubeIndicesGreenOrGrey) {
     uint8_t expected[4];
   };
   for (const Case& c : {Case{0, {152, 102, 59, 10}}, Case{1, {225, 139, 96, 10}}}) {
-    GbModeOptions = c.modeBits;
+    GbOptions.GbModeOptions = c.modeBits;
     LoadCart();
-    GbModeOptions = kGbCartColour;
+    GbOptions.GbModeOptions = kGbCartColour;
     for (int shade = 0; shade < 4; ++shade) {
-      std::memset(GbLineBuffer + (kGbLineBufferMargin + shade) * kGbLineBufferWidth + kGbLineBufferMargin,
+      std::memset(GbLcd.GbLineBuffer + (kGbLineBufferMargin + shade) * kGbLineBufferWidth +
+                      kGbLineBufferMargin,
                   shade << 6, kGbScreenWidth);
     }
     std::vector<uint8_t> pixels = Blit();
@@ -136,9 +138,9 @@ TEST_F(GbLcdTest, ShadesBecomeCubeIndicesGreenOrGrey) {
 
 TEST_F(GbLcdTest, ColourWordsBecomeCubeIndices) {
   LoadCart(0x00, 0x80);
-  GbFramePalette[0] = 0x7FFF;
-  GbFramePalette[1] = 0x001F;
-  GbLineBuffer[(kGbLineBufferMargin)*kGbLineBufferWidth + kGbLineBufferMargin + 1] = 1;
+  GbLcd.GbFramePalette[0] = 0x7FFF;
+  GbLcd.GbFramePalette[1] = 0x001F;
+  GbLcd.GbLineBuffer[(kGbLineBufferMargin)*kGbLineBufferWidth + kGbLineBufferMargin + 1] = 1;
   std::vector<uint8_t> pixels = Blit();
   EXPECT_EQ(pixels[0], 225);
   EXPECT_EQ(pixels[1], 15);
@@ -146,7 +148,7 @@ TEST_F(GbLcdTest, ColourWordsBecomeCubeIndices) {
 
 TEST_F(GbLcdTest, DeeperSurfacesGetFiveBitComponentsAtTheTopOfTheirMasks) {
   LoadCart(0x00, 0x80);
-  GbFramePalette[0] = 0x7C1F;  // red 31, green 0, blue 31
+  GbLcd.GbFramePalette[0] = 0x7C1F;  // red 31, green 0, blue 31
   std::vector<uint8_t> pixels(160 * 144 * 4);
   SurfaceDesc surface{pixels.data(), 160, 144, 160 * 4, 32, 10, 0xFF0000, 0x00FF00, 0x0000FF, 0};
   ASSERT_EQ(GbRender(&surface), 0);
@@ -156,13 +158,14 @@ TEST_F(GbLcdTest, DeeperSurfacesGetFiveBitComponentsAtTheTopOfTheirMasks) {
 
 TEST_F(GbLcdTest, LcdOffShowsShadeZeroAndSmallSurfacesTheMiddle) {
   LoadCart();
-  std::memset(GbLineBuffer, 0xFF, kGbLineBufferWidth * kGbLineBufferHeight);
+  std::memset(GbLcd.GbLineBuffer, 0xFF, kGbLineBufferWidth * kGbLineBufferHeight);
   GbIoWrite(0xFF40, 0x00);
   std::vector<uint8_t> pixels = Blit();
   for (uint8_t pixel : pixels) ASSERT_EQ(pixel, 152);
 
   GbIoWrite(0xFF40, 0x91);
-  GbLineBuffer[(kGbLineBufferMargin + 22) * kGbLineBufferWidth + kGbLineBufferMargin + 16] = 0xC0;
+  GbLcd.GbLineBuffer[(kGbLineBufferMargin + 22) * kGbLineBufferWidth + kGbLineBufferMargin + 16] =
+      0xC0;
   pixels = Blit(128, 100);
   EXPECT_EQ(pixels[0], 10) << "picture column 16, line 22 lands in the corner";
 }
@@ -170,7 +173,7 @@ TEST_F(GbLcdTest, LcdOffShowsShadeZeroAndSmallSurfacesTheMiddle) {
 TEST_F(GbLcdTest, SkipCounterDrawsEveryFrameSkipPlusOne) {
   LoadCart();
   FrameSkip = 3;
-  GbSkipCounter = 0;
+  GbRenderer.GbSkipCounter = 0;
   std::vector<uint8_t> pixels(160 * 144);
   SurfaceDesc surface{pixels.data(), 160, 144, 160, 8, 10, 0, 0, 0, 0};
   std::vector<int32_t> results;

@@ -14,8 +14,6 @@
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
 #include "gameboy/lcd.h"
-#include "gameboy/render.h"
-#include "gameboy/timer.h"
 #include "plugin/exports.h"
 
 namespace {
@@ -99,15 +97,12 @@ struct MachineSnapshot {
   int32_t lineTick, ly;
 };
 
-// The renderer's skip counter outlives a load by design; a run of one frame would leave it a
-// frame out of step and so shift which frame later pictures in this process draw.
+// The load starts both runs from the same machine: timer accumulators, skip counter and all.
 MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
-  const int32_t skipCounter = GbSkipCounter;
   {
     LogCapture log;
     EXPECT_EQ(GbConsoleOps.load(path.c_str()), 0);
   }
-  GbDivCount = GbTimaCount = 0;
   FrameCounter = 0;
   FrameLimit = 1;
   EmuRequest = kRequestNone;
@@ -121,17 +116,17 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   FrameLimit = kFrameDefaultLimit;
   EmuRequest = kRequestNone;
   MachineSnapshot snapshot{};
-  snapshot.cpu = {GbCpu.PC,   GbCpu.SP,   GbCpu.KEY1,     GbCpu.IF,      GbCpu.IE,
-                  GbFlagC,    GbFlagN,    GbFlagH,        GbZeroByte,    GbFlagV,
-                  GbIrqDisabled, GbCycleBudget, GbEiDelay};
+  snapshot.cpu = {GbCpu.PC,         GbCpu.SP,      GbCpu.KEY1,          GbCpu.IF,
+                  GbCpu.IE,         GbCpu.GbFlagC, GbCpu.GbFlagN,       GbCpu.GbFlagH,
+                  GbCpu.GbZeroByte, GbCpu.GbFlagV, GbCpu.GbIrqDisabled, GbCpu.GbCycleBudget,
+                  GbCpu.GbEiDelay};
   for (int reg = 0; reg < 8; ++reg) snapshot.cpu.push_back(GbCpu.r[reg]);
-  snapshot.wram.assign(GbWram, GbWram + kGbWramSize);
-  snapshot.io.assign(GbIoRegs, GbIoRegs + kGbIoRegsSize);
-  snapshot.lineTick = GbLineTick;
-  snapshot.ly = GbLcdRegs[kGbLy];
+  snapshot.wram.assign(GbCartridge.GbWram, GbCartridge.GbWram + kGbWramSize);
+  snapshot.io.assign(GbBus.GbIoRegs, GbBus.GbIoRegs + kGbIoRegsSize);
+  snapshot.lineTick = GbLcd.GbLineTick;
+  snapshot.ly = GbLcd.GbLcdRegs[kGbLy];
   GbConsoleOps.unload();
   FrameBufferFree();
-  GbSkipCounter = skipCounter;
   return snapshot;
 }
 

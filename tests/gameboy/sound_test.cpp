@@ -1,6 +1,10 @@
 // The sound registers, the channel model's decoding and frame step, and the sound log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "driver/emu.h"
 #include "driver/soundlog.h"
 #include "fixtures/temp_file.h"
@@ -18,42 +22,53 @@ TEST_F(GbSoundTest, RegistersReadBackWhatWasWritten) {
   GbIoWrite(0xFF26, 0x8F);
   EXPECT_EQ(GbIoRead(0xFF26), 0x8F);
   GbIoWrite(0xFF30, 0x3C);
-  EXPECT_EQ(GbWaveTable[0], -10);
-  EXPECT_EQ(GbWaveTable[1], 8);
+  EXPECT_EQ(GbSound.GbWaveTable[0], -10);
+  EXPECT_EQ(GbSound.GbWaveTable[1], 8);
 }
 
 TEST_F(GbSoundTest, WritesDecodeIntoTheChannels) {
   GbSoundWrite(0xFF11, 0x40);
-  EXPECT_EQ(GbSoundChannel[0].lengthLoad, 16);
-  EXPECT_EQ(GbSoundChannel[0].waveform, 1);
+  EXPECT_EQ(GbSound.GbSoundChannel[0].lengthLoad, 16);
+  EXPECT_EQ(GbSound.GbSoundChannel[0].waveform, 1);
   GbSoundWrite(0xFF1C, 0x40);
-  EXPECT_EQ(GbSoundChannel[2].volume, 4);
+  EXPECT_EQ(GbSound.GbSoundChannel[2].volume, 4);
   GbSoundWrite(0xFF22, 0x21);  // d = 2, shift 2
-  EXPECT_EQ(GbSoundChannel[3].frequency, 2048 - 8);
+  EXPECT_EQ(GbSound.GbSoundChannel[3].frequency, 2048 - 8);
   GbSoundWrite(0xFF25, 0x21);
-  EXPECT_EQ(GbSoundChannel[0].so1Output, 1);
-  EXPECT_EQ(GbSoundChannel[1].so2Output, 1);
-  EXPECT_EQ(GbSoundChannel[1].so1Output, 0);
-  int32_t index = GbVolumeIndex;
+  EXPECT_EQ(GbSound.GbSoundChannel[0].so1Output, 1);
+  EXPECT_EQ(GbSound.GbSoundChannel[1].so2Output, 1);
+  EXPECT_EQ(GbSound.GbSoundChannel[1].so1Output, 0);
+  int32_t index = GbSound.GbVolumeIndex;
   GbSoundWrite(0xFF24, 0x77);
-  EXPECT_EQ(GbVolumeSampleTable[index], 7);
-  EXPECT_EQ(GbVolumeSampleTable[index + 1], 7);
-  EXPECT_EQ(GbVolumeSampleTable[index + 2], 0);
-  EXPECT_EQ(GbVolumeIndex, index + 2);
+  EXPECT_EQ(GbSound.GbVolumeSamples[index], 7);
+  EXPECT_EQ(GbSound.GbVolumeSamples[index + 1], 7);
+  EXPECT_EQ(GbSound.GbVolumeSamples[index + 2], 0);
+  EXPECT_EQ(GbSound.GbVolumeIndex, index + 2);
 }
 
 TEST_F(GbSoundTest, FrameStepClampsEnvelopeAndSweep) {
   GbSoundWrite(0xFF12, 0xF9);  // volume 15, up, period 1
   for (int frame = 0; frame < 10; ++frame) GbSoundFrame();
-  EXPECT_EQ(GbSoundChannel[0].volume, 15);
+  EXPECT_EQ(GbSound.GbSoundChannel[0].volume, 15);
 
   GbSoundWrite(0xFF10, 0x11);  // period 1, up, shift 1
   GbSoundWrite(0xFF13, 0xFF);
   GbSoundWrite(0xFF14, 0x87);  // frequency 2047, trigger with length
-  GbSoundChannel[0].lengthCounter = 40;
+  GbSound.GbSoundChannel[0].lengthCounter = 40;
   GbSoundFrame();
-  EXPECT_EQ(GbSoundChannel[0].frequency, 2047);
-  EXPECT_EQ(GbSoundChannel[0].lengthCounter, 0);
+  EXPECT_EQ(GbSound.GbSoundChannel[0].frequency, 2047);
+  EXPECT_EQ(GbSound.GbSoundChannel[0].lengthCounter, 0);
+}
+
+// A fresh process fills the noise table with the generator's first draws; a later load must
+// get the same table, whatever drew from the generator in between.
+TEST_F(GbSoundTest, NoiseTableIsTheSameAtEveryInitialisation) {
+  std::vector<int8_t> first(GbNoiseTable, GbNoiseTable + kGbNoiseSamples);
+  for (int draw = 0; draw < 5; ++draw) std::rand();
+  GbSoundInit();
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), GbNoiseTable));
+  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int8_t v) { return v >= -16 && v <= 16; }));
+  EXPECT_NE(std::count(first.begin(), first.end(), first[0]), kGbNoiseSamples) << "not noise";
 }
 
 TEST_F(GbSoundTest, EveryWriteIsRecordedWhileALogIsOpen) {

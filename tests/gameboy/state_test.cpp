@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cart_fixture.h"
 #include "driver/consoles.h"
@@ -64,24 +66,31 @@ TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
   GbCpu.PC = 0x4321;
   GbCpu.r[kGbRegD] = 0x77;
   GbCpuUnpackFlags(0xB0);
-  GbSpeedFactor = 2;
+  GbCpu.GbSpeedFactor = 2;
   std::vector<uint8_t> saved = Save();
+  // The chunks' fields, in bytes: the layout stays what earlier saves wrote.
+  EXPECT_EQ(saved.size(), (18 + 4 + 4 + 512) +                                    // state file
+                              (11 + 2 + 2 + 1 + 3 * 2 + 9) +                      // CPU
+                              (14 + 4 * 8192 + 2 * 8192 + 32768 + 16 * 4 + 5 * 4 + 5) +  // memory
+                              (13 + 4 + 4 + 256 + 64 + 64 * 2) +                  // video
+                              (13 + 32 + 5 * 24 * 4 + 4 * 4) +                    // sound
+                              (11 + 1 + 4 + 4 + 1 + 1));                          // pad
 
   GbConsoleOps.reset();
   GbBusWrite(0x2000, 1);
-  GbSpeedFactor = 1;
+  GbCpu.GbSpeedFactor = 1;
   ASSERT_EQ(Load(saved), 0);
   EXPECT_EQ(GbBusRead(0x7FFE), 5);
   EXPECT_EQ(GbBusRead(0xB000), 33);
   EXPECT_EQ(GbBusRead(0xD123), 0x99);
   EXPECT_EQ(GbBusRead(0x8001), 0x44);
-  EXPECT_EQ(GbPaletteRam[0], 0x5500 | (0x7FFF & 0xFF));
-  EXPECT_EQ(GbSoundChannel[0].initialVolume, 0x0A);
+  EXPECT_EQ(GbLcd.GbPaletteRam[0], 0x5500 | (0x7FFF & 0xFF));
+  EXPECT_EQ(GbSound.GbSoundChannel[0].initialVolume, 0x0A);
   EXPECT_EQ(GbIoRead(0xFF00), 0x1F);
   EXPECT_EQ(GbCpu.PC, 0x4321);
   EXPECT_EQ(GbCpu.r[kGbRegD], 0x77);
   EXPECT_EQ(GbCpuPackFlags(), 0xB0);
-  EXPECT_EQ(CPUMode, 72);
+  EXPECT_EQ(GbCpu.CPUMode, 72);
   EXPECT_EQ(Save(), saved);
   GbBusWrite(0xA456, 12);  // the clock register is still the one selected
   EXPECT_EQ(GbClockRead(1), 12);
@@ -116,11 +125,26 @@ TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
   EXPECT_EQ(Load(saved), 0);
 }
 
+// Earlier saves ignored a failed write unless it hit a tag; now any write that fails fails
+// the save, the last byte of the last chunk included.
+TEST_F(GbStateTest, AWriteThatFailsAnywhereFailsTheSave) {
+  std::size_t size = Save().size();
+  std::vector<char> buffer(size);
+  for (std::size_t room : {size, size - 1, size / 2}) {
+    StateStream = fmemopen(buffer.data(), room, "wb");
+    ASSERT_NE(StateStream, nullptr);
+    std::setvbuf(StateStream, nullptr, _IONBF, 0);  // every write reaches the buffer at once
+    EXPECT_EQ(GbConsoleOps.saveState(), room == size ? 0 : -1) << room << " of " << size;
+    std::fclose(StateStream);
+    StateStream = nullptr;
+  }
+}
+
 TEST_F(GbStateTest, TickPastTheEndOfALineIsFoldedBackSoFramesStillEnd) {
   std::vector<uint8_t> saved = Save();
   Put32(saved, Find(saved, "GAMEBOY Video") + 13 + 4, 1000);
   ASSERT_EQ(Load(saved), 0);
-  EXPECT_EQ(GbLineTick, 1000 % 12);
+  EXPECT_EQ(GbLcd.GbLineTick, 1000 % 12);
 }
 
 TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
@@ -173,10 +197,12 @@ TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   const uint8_t records[] = {0x24, 0xFF, 0x35, 0xFF, 0xFF, 0xFF};
   std::fwrite(records, 1, sizeof records, file);
   std::fclose(file);
-  GbSoundRegs[0x24] = 0;
+  GbSound.GbSoundRegs[0x24] = 0;
+  GbSound.GbSoundRegs[0x25] = 0x42;  // left by an earlier run: playback starts without it
   LogCapture log;
   EXPECT_EQ(EmuRun(path.c_str()), 0);
-  EXPECT_EQ(GbSoundRegs[0x24], 0x35);
+  EXPECT_EQ(GbSound.GbSoundRegs[0x24], 0x35);
+  EXPECT_EQ(GbSound.GbSoundRegs[0x25], 0);
 }
 
 }  // namespace
