@@ -1,5 +1,7 @@
 #include "cartridge_builder.h"
 
+#include <algorithm>
+
 #include "driver/log.h"
 #include "famicom/memory.h"
 #include "fixtures/temp_file.h"
@@ -28,6 +30,12 @@ std::vector<uint8_t> FcTestCartridge::Build() const {
       image[end - 6 + 2 * vector] = 0xF0;
       image[end - 5 + 2 * vector] = 0xFF;
     }
+    if (!program.empty()) {
+      std::size_t start = end - 0x4000 + (kFcTestProgramStart & 0x3FFF);
+      std::copy(program.begin(), program.end(), image.begin() + static_cast<std::ptrdiff_t>(start));
+      image[end - 4] = kFcTestProgramStart & 0xFF;  // reset vector
+      image[end - 3] = kFcTestProgramStart >> 8;
+    }
   }
   for (std::size_t i = 0; i < 0x2000u * chrBanks; ++i)
     image[vromAt + i] = static_cast<uint8_t>(i / 0x400);
@@ -43,6 +51,29 @@ int32_t FcTestLoad(const std::string& path, std::string* log) {
   int32_t result = FcLoad(path.c_str());
   if (log != nullptr) *log = capture.Text();
   return result;
+}
+
+std::vector<uint8_t> FcTestStore(uint16_t address, uint8_t value) {
+  return {0xA9, value, 0x8D, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8)};
+}
+
+std::vector<uint8_t> FcTestPpuStores(uint16_t address, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> code = FcTestStore(0x2006, static_cast<uint8_t>(address >> 8));
+  std::vector<uint8_t> low = FcTestStore(0x2006, static_cast<uint8_t>(address));
+  code.insert(code.end(), low.begin(), low.end());
+  for (uint8_t byte : bytes) {
+    std::vector<uint8_t> store = FcTestStore(0x2007, byte);
+    code.insert(code.end(), store.begin(), store.end());
+  }
+  return code;
+}
+
+std::vector<uint8_t> FcTestProgram(const std::vector<std::vector<uint8_t>>& pieces) {
+  std::vector<uint8_t> program;
+  for (const std::vector<uint8_t>& piece : pieces) program.insert(program.end(), piece.begin(), piece.end());
+  auto at = static_cast<uint16_t>(kFcTestProgramStart + program.size());
+  program.insert(program.end(), {0x4C, static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8)});
+  return program;
 }
 
 FcTestCartridge FcTestCart(int mapper, int prgBanks, int chrBanks) {
