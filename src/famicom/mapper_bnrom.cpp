@@ -13,10 +13,10 @@ constexpr uint16_t kNinaChrHigh = 0x7FFF;
 
 void BnromSetup() { FcMapPrg32(0); }
 
-void BnromWrite(uint16_t, uint8_t value) { FcMapPrg32(value & (FcPrgBankCount - 1)); }
+void BnromWrite(uint16_t, uint8_t value) { FcMapPrg32(value & (FcMemory.FcPrgBankCount - 1)); }
 
 void BnromWriteLow(uint16_t address, uint8_t value) {
-  int32_t chrMask = 2 * FcChrBankCount - 1;
+  int32_t chrMask = 2 * FcMemory.FcChrBankCount - 1;
   switch (address) {
     case kNinaPrg: BnromWrite(address, value); break;
     case kNinaChrLow: FcMapChr4(0, value & chrMask); break;
@@ -27,5 +27,5 @@ void BnromWriteLow(uint16_t address, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapper FcMapperBnrom = {34,      BnromSetup, BnromWrite, BnromWriteLow,
-                                       nullptr, nullptr,    nullptr,    0};
+extern const FcMapperOps FcMapperBnrom = {
+    34, BnromSetup, BnromWrite, BnromWriteLow, nullptr, nullptr, nullptr};

@@ -34,8 +34,14 @@ constexpr uint16_t kFcTestProgramStart = 0xF000;
 std::vector<uint8_t> FcTestPpuStores(uint16_t address, const std::vector<uint8_t>& bytes);
 // LDA #value, STA address.
 std::vector<uint8_t> FcTestStore(uint16_t address, uint8_t value);
+// PHA, the backdrop's palette address, PLA, STA 0x2007: the accumulator becomes the backdrop.
+std::vector<uint8_t> FcTestBackdropFromA();
 // A program for 0xF000: the pieces one after another, then a JMP to itself for ever.
 std::vector<uint8_t> FcTestProgram(const std::vector<std::vector<uint8_t>>& pieces);
+
+// The picture GetPicture gives for the cartridge, written under `name`: 256 x 240 palette
+// indices, top line first; empty when the call fails.
+std::vector<uint8_t> FcTestPicture(const FcTestCartridge& cart, const std::string& name);
 
 // Loads a cartridge with FcLoad, its log captured; returns FcLoad's result.
 int32_t FcTestLoad(const std::string& path, std::string* log = nullptr);

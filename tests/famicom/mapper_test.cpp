@@ -13,6 +13,7 @@
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
 #include "plugin/exports.h"
+#include "state_pass.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class FcMappers : public ::testing::Test {
   void TearDown() override { FcUnload(); }
   // The 8 KB program bank at 0x8000 + slot x 8 KB, the 1 KB VROM bank at PPU slot x 1 KB.
   static int Prg8(int slot) { return FcCpuPeek(static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
-  static int Chr1(int slot) { return FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
+  static int Chr1(int slot) { return FcMemory.FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
 };
 
 struct Write {
@@ -85,14 +86,14 @@ TEST_F(FcMappers, Mmc1SerialPortAndReset) {
   // Control 0x0E then character 0: with 8 banks the fixed step names bank 15, which does not
   // exist, so 0xC000 keeps the last bank.
   for (uint8_t bit : {0, 1, 1, 1, 0}) FcMapperWrite(0x8000, bit);
-  EXPECT_EQ(PpuMirroring, 1);  // s & 3 = 2: vertical
-  EXPECT_EQ(PpuScreens, 2);
+  EXPECT_EQ(FcPpu.PpuMirroring, 1);  // s & 3 = 2: vertical
+  EXPECT_EQ(FcPpu.PpuScreens, 2);
   for (uint8_t bit : {1, 0, 0, 0, 0}) FcMapperWrite(0xA000, bit);
   EXPECT_EQ(Prg8(2), 14);
   EXPECT_EQ(Chr1(0), 8);  // 8 KB VROM bank 1
   // 32 KB mode (control bit 3 clear): bank 3 selects the pair 2, 3.
   for (uint8_t bit : {0, 0, 0, 0, 0}) FcMapperWrite(0x8000, bit);
-  EXPECT_EQ(PpuScreens, 1);
+  EXPECT_EQ(FcPpu.PpuScreens, 1);
   for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);
   EXPECT_EQ(Prg8(2), 6);
@@ -103,25 +104,26 @@ TEST_F(FcMappers, Mmc3IrqCountsRenderedLines) {
   FcMapperWrite(0xC001, 3);
   FcMapperWrite(0xE000, 0);
   FcMapperWrite(0xE001, 0);
-  PpuMask = kFcMaskBackground;
+  FcPpu.PpuMask = kFcMaskBackground;
   std::vector<int> firing;
-  for (FcLine = -1; FcLine <= 260; ++FcLine) {
-    if (FcIrqPoll() != 0) firing.push_back(FcLine);
+  for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine) {
+    if (FcIrqPoll() != 0) firing.push_back(FcPpu.FcLine);
   }
   EXPECT_EQ(firing, std::vector<int>{2});  // 3 -> 2 at line 0, 1 at 1, 0 at 2; not again
   // Nothing counts while the picture is off.
   FcMapperWrite(0xE000, 0);
   FcMapperWrite(0xE001, 0);
-  PpuMask = 0;
-  for (FcLine = 0; FcLine < 240; ++FcLine) EXPECT_EQ(FcIrqPoll(), 0);
+  FcPpu.PpuMask = 0;
+  for (FcPpu.FcLine = 0; FcPpu.FcLine < 240; ++FcPpu.FcLine) EXPECT_EQ(FcIrqPoll(), 0);
 }
 
 TEST_F(FcMappers, FrameInterruptOptionFiresAtLine250) {
   Load(0, 1, 1);
   FcSetOption(14, 1);
-  for (FcLine = -1; FcLine <= 260; ++FcLine) EXPECT_EQ(FcIrqPoll() != 0, FcLine == 250) << FcLine;
+  for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine)
+    EXPECT_EQ(FcIrqPoll() != 0, FcPpu.FcLine == 250) << FcPpu.FcLine;
   FcSetOption(14, 0);
-  FcLine = 250;
+  FcPpu.FcLine = 250;
   EXPECT_EQ(FcIrqPoll(), 0);
 }
 
@@ -129,30 +131,21 @@ TEST_F(FcMappers, MapperFieldsTravelWithTheMemoryChunk) {
   Load(4, 4, 4);
   FcMapperWrite(0xC001, 9);
   FcMapperWrite(0xE000, 0);
-  StateStream = std::tmpfile();
-  ASSERT_EQ(FcMapperSaveState(), 0);
-  EXPECT_EQ(std::ftell(StateStream), 5 * 4);
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize);
+  EXPECT_EQ(saved.size(), 5u * 4);
   FcMapperWrite(0xC000, 1);
-  std::rewind(StateStream);
-  ASSERT_EQ(FcMapperLoadState(), 0);
+  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, saved), 0);
   FcMapperWrite(0xE001, 0);
-  PpuMask = kFcMaskBackground;
+  FcPpu.PpuMask = kFcMaskBackground;
   int lines = 0;
-  for (FcLine = 0; FcLine < 240 && FcIrqPoll() == 0; ++FcLine) ++lines;
+  for (FcPpu.FcLine = 0; FcPpu.FcLine < 240 && FcIrqPoll() == 0; ++FcPpu.FcLine) ++lines;
   EXPECT_EQ(lines, 8);  // the restored counter 9 reaches 0 on the ninth line
-  std::fclose(StateStream);
-  StateStream = nullptr;
 }
 
 // A restored serial count outside 0..4 must not shift past the register.
 TEST_F(FcMappers, Mmc1RestoredCountStaysInsideTheRegister) {
   Load(1, 8, 2);
-  StateStream = std::tmpfile();
-  for (int32_t field : {0, 0, 0, 0, -5, 0, 0, 0}) StateWrite32(static_cast<uint32_t>(field));
-  std::rewind(StateStream);
-  ASSERT_EQ(FcMapperLoadState(), 0);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, FcTestFields({0, 0, 0, 0, -5, 0, 0, 0})), 0);
   for (int i = 0; i < 10; ++i) FcMapperWrite(0xE000, 1);  // counts up through a fifth bit
   for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 6);  // back in step: program bank 3
