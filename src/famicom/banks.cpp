@@ -135,9 +135,11 @@ uint32_t FcPrgIndexOfPage(const uint8_t* page) {
   return 0;
 }
 
+// Character RAM is found at its own slots (its first 8 KB are 512 and 513), never through an
+// empty VROM slot.
 uint32_t FcPatternIndexOfPage(const uint8_t* page) {
   for (uint32_t index = 0; index < kFcPatternPageIndices; ++index) {
-    if (FcPatternPageOfIndex(index) == page) return index;
+    if (DesignatedPatternPage(index) == page) return index;
   }
   return 0;
 }

@@ -170,6 +170,12 @@ TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
 constexpr std::size_t kCpuPageIndicesAt = 14 + 0x800 + 0x8000 + 0x2000 + 0x2000;
 constexpr std::size_t kPatternIndicesAt = kCpuPageIndicesAt + 32 * 4;
 
+uint32_t FieldAt(const std::vector<uint8_t>& bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
 void SetFieldAt(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
   std::vector<uint8_t> field = FcTestFields({static_cast<int32_t>(value)});
   std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
@@ -211,6 +217,51 @@ TEST_F(FcCartridge, MemoryChunkRoundTripsPagesAndChecksIndices) {
     EXPECT_EQ(std::memcmp(pages, FcMemory.FcCpuPages, sizeof pages), 0);
     EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
   }
+}
+
+// A pattern index q names the 4 KB half q mod 2 of character slot q div 2: VROM banks from 0,
+// the four character RAM quarters from 512, the 1 KB staging buffer at 520. An empty VROM slot
+// names nothing, so character RAM is saved under its own slot.
+TEST_F(FcCartridge, PatternPagesAreSavedUnderTheSlotThatHoldsThem) {
+  struct Case {
+    const char* name;
+    int mapper, chrBanks;
+    std::vector<std::pair<uint16_t, uint8_t>> writes;
+    uint32_t indices[2];
+  } cases[] = {
+      {"no VROM: character RAM", 0, 0, {}, {512, 513}},
+      {"VROM bank 0", 0, 1, {}, {0, 1}},
+      {"character RAM quarter 2", 6, 0, {{0x8000, 0x02}}, {516, 517}},
+      {"1 KB pieces staged for PPU 0x0000", 4, 4, {{0x8000, 0x00}, {0x8001, 0x04}}, {520, 1}},
+      // Five serial writes of 1, 0, 0, 0, 0 to 0xA000 select 8 KB bank 1, which the cartridge
+      // lacks: the pages fall back to character RAM.
+      {"absent VROM bank", 1, 1, {{0xA000, 1}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}},
+       {512, 513}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(FcTestLoad(FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
+    for (auto [address, value] : c.writes) FcMapperWrite(address, value);
+    uint8_t* patterns[2] = {FcMemory.FcPatternPages[0], FcMemory.FcPatternPages[1]};
+    std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+    EXPECT_EQ(FieldAt(saved, kPatternIndicesAt), c.indices[0]);
+    EXPECT_EQ(FieldAt(saved, kPatternIndicesAt + 4), c.indices[1]);
+    FcMapChrRam8(3);
+    ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
+    EXPECT_EQ(FcMemory.FcPatternPages[0], patterns[0]);
+    EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
+    FcUnload();
+  }
+  // An index of a VROM half the cartridge lacks still loads, as the character RAM half the
+  // bank primitives fall back to.
+  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("patterns.nes")), 0);
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+  SetFieldAt(saved, kPatternIndicesAt, 0);
+  SetFieldAt(saved, kPatternIndicesAt + 4, 1);
+  FcMapChrRam8(3);
+  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
+  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram);
+  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 0x1000);
 }
 
 // A viewer shows one file after another: whatever a cartridge left in the machine, the next
