@@ -23,6 +23,11 @@ void PointPages(int firstPage, uint8_t* from, int count) {
   for (int i = 0; i < count; ++i) FcMemory.FcCpuPages[firstPage + i] = from + i * 0x800;
 }
 
+bool Within(const uint8_t* at, const uint8_t* block, int32_t size) {
+  return block != nullptr && reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(block) <
+                                 static_cast<uintptr_t>(size);
+}
+
 // The 4 KB half (index mod 2) of character slot (index div 2); null for an empty slot.
 uint8_t* DesignatedPatternPage(uint32_t index) {
   uint8_t* data = FcMemory.FcChrBanks[index / 2];
@@ -142,4 +147,11 @@ uint32_t FcPatternIndexOfPage(const uint8_t* page) {
     if (DesignatedPatternPage(index) == page) return index;
   }
   return 0;
+}
+
+bool FcPatternPageWritable(const uint8_t* page) {
+  if (Within(page, FcMemory.FcVram, kFcVramSize)) return true;
+  // Without VROM the board's character memory is RAM, and the staging buffer stands in for it.
+  return FcMemory.FcChrBankCount == 0 &&
+         Within(page, FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
 }

@@ -15,6 +15,10 @@ int32_t FcMapChr4(int32_t half, int32_t bank);
 int32_t FcMapChr1(int32_t slot, int32_t bank);  // slot 0..7: PPU 0x0000 + slot x 1 KB
 int32_t FcMapChrRam8(int32_t bank);             // a quarter of character RAM
 
+// Whether writes through the PPU reach the memory a pattern page shows: character RAM takes
+// them; VROM, and VROM pieces staged in the 1 KB buffer, are ROM.
+bool FcPatternPageWritable(const uint8_t* page);
+
 // The processor page or pattern page a state-file index designates, or null when the index
 // designates nothing that exists (page indices come from outside and are checked here).
 uint8_t* FcPrgPageOfIndex(uint32_t index);

@@ -261,14 +261,18 @@ uint8_t FcPpuMemRead(uint16_t address) {
   return 0;
 }
 
+// Pattern writes reach character RAM only: a program that clears its tiles this way on a
+// cartridge with VROM leaves them as they are, as the ROM on a real board would.
 void FcPpuMemWrite(uint16_t address, uint8_t value) {
   address &= 0x3FFF;
-  if (address < 0x2000)
-    FcMemory.FcPatternPages[address >> 12][address & 0xFFF] = value;
-  else if (address < 0x3000)
+  if (address < 0x2000) {
+    uint8_t* page = FcMemory.FcPatternPages[address >> 12];
+    if (FcPatternPageWritable(page)) page[address & 0xFFF] = value;
+  } else if (address < 0x3000) {
     FcPpu.FcNameTables[(address >> 10) & 3][address & 0x3FF] = value;
-  else if (address >= 0x3F00 && address < 0x3F20)
+  } else if (address >= 0x3F00 && address < 0x3F20) {
     *PaletteEntry(address) = value;
+  }
 }
 
 // Name tables A-D are the four 1 KB pieces of FcPpuRam.

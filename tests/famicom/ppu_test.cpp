@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cartridge_builder.h"
 #include "driver/frame.h"
 #include "famicom/banks.h"
+#include "famicom/mappers.h"
 #include "famicom/memory.h"
 #include "fixtures/temp_file.h"
 
@@ -161,6 +164,53 @@ TEST_F(FcPpuRegisters, ControlBitOneReadsInvertedOutsideTheVisibleLines) {
   EXPECT_EQ(FcPpuRead(0x2000), 0x01);
   RunToLine(239);
   EXPECT_EQ(FcPpuRead(0x2000), 0x03);
+}
+
+// Writes through the data port reach character RAM only. VROM is ROM, and so are VROM pieces
+// staged in the 1 KB buffer; a board without VROM stages nothing, and its buffer takes writes.
+TEST(FcPatternWrites, LandInCharacterRamOnly) {
+  struct Case {
+    const char* name;
+    int mapper, chrBanks;
+    std::vector<std::pair<uint16_t, uint8_t>> mapperWrites;
+    bool lands;
+  } cases[] = {
+      {"character RAM", 0, 0, {}, true},
+      {"VROM", 0, 1, {}, false},
+      {"character RAM quarter", 6, 0, {{0x8000, 0x02}}, true},
+      {"VROM pieces staged", 4, 4, {{0x8000, 0x00}, {0x8001, 0x04}}, false},
+      {"staging buffer without VROM", 4, 0, {{0x8000, 0x00}, {0x8001, 0x04}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(FcTestLoad(FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
+    for (auto [address, value] : c.mapperWrites) FcMapperWrite(address, value);
+    auto before = static_cast<uint8_t>(FcPpuMemRead(0x0010));
+    FcPpuWrite(0x2006, 0x00);
+    FcPpuWrite(0x2006, 0x10);
+    FcPpuWrite(0x2007, static_cast<uint8_t>(~before));
+    EXPECT_EQ(FcPpuMemRead(0x0010), c.lands ? static_cast<uint8_t>(~before) : before);
+    FcUnload();
+  }
+}
+
+// Public test programs clear their tiles through the data port before they draw: on a
+// cartridge with VROM the tiles must survive, or the screen stays blank for ever.
+TEST(FcPatternWrites, AProgramCannotWipeItsVromTiles) {
+  FcTestCartridge cart = FcTestCart(0, 1, 1);
+  cart.program = FcTestProgram({
+      FcTestPpuStores(0x3F00, {0x0F, 0x00, 0x00, 0x30}),     // black backdrop, colour 3 white
+      FcTestPpuStores(0x0410, std::vector<uint8_t>(16, 0)),  // tile 0x41 cleared
+      FcTestPpuStores(0x2000, {0x41, 0x41}),                 // twice at the top left
+      FcTestStore(0x2001, 0x08),                             // background on
+  });
+  std::vector<uint8_t> picture = FcTestPicture(cart, "wipe.nes");
+  ASSERT_EQ(picture.size(), 256u * 240);
+  // Tile 0x41 lies in VROM filled with 0x01: colour 3 in its last column, on all eight rows.
+  constexpr uint8_t kWhite = 10 + 5 + 6 * 5 + 36 * 5;
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), kWhite), 16);
+  EXPECT_EQ(picture[7], kWhite);
+  EXPECT_EQ(picture[7 * 256 + 15], kWhite);
 }
 
 }  // namespace
