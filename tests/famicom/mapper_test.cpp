@@ -2,6 +2,7 @@
 // line counter, the frame interrupt, and a run of each through GetPicture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "cartridge_builder.h"
@@ -50,6 +51,11 @@ TEST_F(FcMappers, RegisterWritesSelectBanks) {
       {"uxrom masks", 2, 4, 0, {{0xFFFF, 5}}, {2, 3, 6, 7}, {}},
       {"cnrom", 3, 2, 4, {{0x8000, 2}}, {0, 1, 2, 3}, {16, 17, 18, 19, 20, 21, 22, 23}},
       {"bnrom", 34, 4, 2, {{0x8000, 1}}, {4, 5, 6, 7}, {}},
+      // As many bank bits as the ROM needs: 0xFF is the last 32 KB bank; three banks wrap round.
+      {"bnrom 0xFF selects the last bank", 34, 4, 2, {{0xFFFF, 0xFF}}, {4, 5, 6, 7}, {}},
+      {"bnrom three banks, 0xFF", 34, 6, 2, {{0x8000, 0xFF}}, {0, 1, 2, 3}, {}},
+      {"bnrom three banks, 5", 34, 6, 2, {{0x8000, 5}}, {8, 9, 10, 11}, {}},
+      {"nina 0x7FFD masks alike", 34, 4, 2, {{0x7FFD, 0xFF}}, {4, 5, 6, 7}, {}},
       {"nina via 0x7FFD-0x7FFF", 34, 4, 2, {{0x7FFD, 1}, {0x7FFE, 3}, {0x7FFF, 0}}, {4, 5, 6, 7}, {12, 13, 14, 15, 0, 1, 2, 3}},
       {"mmc2 setup", 9, 4, 2, {}, {0, 5, 6, 7}, {}},
       {"mmc2 registers", 9, 4, 2, {{0xA000, 3}, {0xB000, 1}, {0xC000, 2}, {0xD000, 3}}, {3, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}},
@@ -165,6 +171,19 @@ TEST(FcMapperRuns, EachMapperReachesThePicture) {
     LocalFree(bits);
     LocalFree(info);
   }
+}
+
+// A BNROM program that selects its last 32 KB bank with 0xFF and shows the 8 KB bank number it
+// then finds at 0x8000 (4) as the backdrop colour.
+TEST(FcMapperRuns, BnromProgramReachesItsLastBankWith0xFF) {
+  FcTestCartridge cart = FcTestCart(34, 4, 1);
+  cart.program = FcTestProgram({FcTestStore(0x8000, 0xFF),  // select bank 0xFF
+                                {0xAD, 0x00, 0x80},          // LDA $8000
+                                FcTestBackdropFromA()});
+  std::vector<uint8_t> picture = FcTestPicture(cart, "bnrom.nes");
+  ASSERT_EQ(picture.size(), 256u * 240);
+  constexpr uint8_t kColour04 = 10 + 3 + 6 * 0 + 36 * 3;  // levels 3 0 3
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), kColour04), 256 * 240);
 }
 
 }  // namespace
