@@ -1,3 +1,4 @@
+// Single-chunk state passes for the FAMICOM tests, over a temporary StateStream.
 #include "state_pass.h"
 
 #include <gtest/gtest.h>
