@@ -7,8 +7,6 @@
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
 
-uint8_t* FcPatternPages[kFcPatternPages] = {};
-
 namespace {
 
 constexpr int kRomFirstPage = 16;  // 0x8000
@@ -18,11 +16,22 @@ constexpr int32_t kChr1kSize = 0x400;
 
 bool IsBank(int32_t bank) { return bank >= 0 && bank < kFcMaxBanks; }
 
-uint8_t* ProgramBank(int32_t bank) { return IsBank(bank) ? FcPrgBanks[bank] : nullptr; }
-uint8_t* VromBank(int32_t bank) { return IsBank(bank) ? FcChrBanks[bank] : nullptr; }
+uint8_t* ProgramBank(int32_t bank) { return IsBank(bank) ? FcMemory.FcPrgBanks[bank] : nullptr; }
+uint8_t* VromBank(int32_t bank) { return IsBank(bank) ? FcMemory.FcChrBanks[bank] : nullptr; }
 
 void PointPages(int firstPage, uint8_t* from, int count) {
-  for (int i = 0; i < count; ++i) FcCpuPages[firstPage + i] = from + i * 0x800;
+  for (int i = 0; i < count; ++i) FcMemory.FcCpuPages[firstPage + i] = from + i * 0x800;
+}
+
+bool Within(const uint8_t* at, const uint8_t* block, int32_t size) {
+  return block != nullptr && reinterpret_cast<uintptr_t>(at) - reinterpret_cast<uintptr_t>(block) <
+                                 static_cast<uintptr_t>(size);
+}
+
+// The 4 KB half (index mod 2) of character slot (index div 2); null for an empty slot.
+uint8_t* DesignatedPatternPage(uint32_t index) {
+  uint8_t* data = FcMemory.FcChrBanks[index / 2];
+  return data != nullptr ? data + (index % 2) * kFcPatternPageSize : nullptr;
 }
 
 // 2 KB pieces a bank-table slot holds.
@@ -63,11 +72,11 @@ int32_t FcMapChr8(int32_t bank) {
   uint8_t* data = VromBank(bank);
   int32_t result = 0;
   if (data == nullptr) {
-    data = FcVram;
+    data = FcMemory.FcVram;
     result = -1;
   }
-  FcPatternPages[0] = data;
-  FcPatternPages[1] = data + kFcPatternPageSize;
+  FcMemory.FcPatternPages[0] = data;
+  FcMemory.FcPatternPages[1] = data + kFcPatternPageSize;
   return result;
 }
 
@@ -76,10 +85,10 @@ int32_t FcMapChr4(int32_t half, int32_t bank) {
   FcPpuCatchUp();
   uint8_t* data = bank >= 0 ? VromBank(bank / 2) : nullptr;
   if (data == nullptr) {
-    FcPatternPages[half] = FcVram + half * kFcPatternPageSize;
+    FcMemory.FcPatternPages[half] = FcMemory.FcVram + half * kFcPatternPageSize;
     return -1;
   }
-  FcPatternPages[half] = data + (bank % 2) * kFcPatternPageSize;
+  FcMemory.FcPatternPages[half] = data + (bank % 2) * kFcPatternPageSize;
   return 0;
 }
 
@@ -88,18 +97,19 @@ int32_t FcMapChr4(int32_t half, int32_t bank) {
 int32_t FcMapChr1(int32_t slot, int32_t bank) {
   if (slot < 0 || slot > 7) return -1;
   FcPpuCatchUp();
-  FcPatternPages[slot / 4] = FcChr1kBuffer + (slot / 4) * kFcPatternPageSize;
+  FcMemory.FcPatternPages[slot / 4] = FcMemory.FcChr1kBuffer + (slot / 4) * kFcPatternPageSize;
   uint8_t* data = bank >= 0 ? VromBank(bank / 8) : nullptr;
   if (data == nullptr) return -1;
-  std::memcpy(FcChr1kBuffer + slot * kChr1kSize, data + (bank % 8) * kChr1kSize, kChr1kSize);
+  std::memcpy(FcMemory.FcChr1kBuffer + slot * kChr1kSize, data + (bank % 8) * kChr1kSize,
+              kChr1kSize);
   return 0;
 }
 
 int32_t FcMapChrRam8(int32_t bank) {
   FcPpuCatchUp();
-  uint8_t* quarter = FcVram + (bank & 3) * kFcChrBankSize;
-  FcPatternPages[0] = quarter;
-  FcPatternPages[1] = quarter + kFcPatternPageSize;
+  uint8_t* quarter = FcMemory.FcVram + (bank & 3) * kFcChrBankSize;
+  FcMemory.FcPatternPages[0] = quarter;
+  FcMemory.FcPatternPages[1] = quarter + kFcPatternPageSize;
   return 0;
 }
 
@@ -108,18 +118,19 @@ uint8_t* FcPrgPageOfIndex(uint32_t index) {
   int slot = static_cast<int>(index / kPagesPerBank);
   int piece = static_cast<int>(index % kPagesPerBank);
   if (piece >= PiecesOfPrgSlot(slot)) return nullptr;
-  uint8_t* data = FcPrgBanks[slot];
-  if (data == nullptr) return slot < kFcMaxBanks ? FcAbsentPage : nullptr;
+  uint8_t* data = FcMemory.FcPrgBanks[slot];
+  if (data == nullptr) return slot < kFcMaxBanks ? FcMemory.FcAbsentPage : nullptr;
   return data + piece * 0x800;
 }
 
+// A VROM bank the cartridge lacks reads as the matching half of character RAM, which is where
+// the character primitives point a page for such a bank.
 uint8_t* FcPatternPageOfIndex(uint32_t index) {
   if (index >= kFcPatternPageIndices) return nullptr;
-  int slot = static_cast<int>(index / 2);
-  int half = static_cast<int>(index % 2);
-  uint8_t* data = FcChrBanks[slot];
-  if (data == nullptr) return FcVram != nullptr ? FcVram + half * kFcPatternPageSize : nullptr;
-  return data + half * kFcPatternPageSize;
+  uint8_t* page = DesignatedPatternPage(index);
+  if (page == nullptr && FcMemory.FcVram != nullptr)
+    return FcMemory.FcVram + (index % 2) * kFcPatternPageSize;
+  return page;
 }
 
 uint32_t FcPrgIndexOfPage(const uint8_t* page) {
@@ -129,9 +140,18 @@ uint32_t FcPrgIndexOfPage(const uint8_t* page) {
   return 0;
 }
 
+// Character RAM is found at its own slots (its first 8 KB are 512 and 513), never through an
+// empty VROM slot.
 uint32_t FcPatternIndexOfPage(const uint8_t* page) {
   for (uint32_t index = 0; index < kFcPatternPageIndices; ++index) {
-    if (FcPatternPageOfIndex(index) == page) return index;
+    if (DesignatedPatternPage(index) == page) return index;
   }
   return 0;
+}
+
+bool FcPatternPageWritable(const uint8_t* page) {
+  if (Within(page, FcMemory.FcVram, kFcVramSize)) return true;
+  // Without VROM the board's character memory is RAM, and the staging buffer stands in for it.
+  return FcMemory.FcChrBankCount == 0 &&
+         Within(page, FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
 }

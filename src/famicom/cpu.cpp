@@ -26,9 +26,9 @@ constexpr int kLongestInstruction = 3;
 void StepAtPageEnd() {
   uint16_t pc = FcCpuFetchPc();
   FcCpuFetchLocate(pc);  // PC may simply have entered the next page
-  const auto* code = reinterpret_cast<const uint8_t*>(FcCpuFetch.at);
+  const auto* code = reinterpret_cast<const uint8_t*>(FcCpu.Fetch.at);
   uint8_t gathered[kLongestInstruction];
-  if (FcCpuFetch.at >= FcCpuFetch.end) {
+  if (FcCpu.Fetch.at >= FcCpu.Fetch.end) {
     for (int i = 0; i < kLongestInstruction; ++i)
       gathered[i] = FcCpuPeek(static_cast<uint16_t>(pc + i));
     code = gathered;
@@ -38,8 +38,8 @@ void StepAtPageEnd() {
 
 // A step that first makes sure the instruction lies whole in the window.
 void StepChecked() {
-  if (FcCpuFetch.at < FcCpuFetch.end) {
-    const auto* code = reinterpret_cast<const uint8_t*>(FcCpuFetch.at);
+  if (FcCpu.Fetch.at < FcCpu.Fetch.end) {
+    const auto* code = reinterpret_cast<const uint8_t*>(FcCpu.Fetch.at);
     kFcCpuOps[code[0]](code);
   } else {
     StepAtPageEnd();
@@ -50,8 +50,8 @@ void StepChecked() {
 // an instruction costs a load, a call and a comparison.
 void RunSlice() {
   for (;;) {
-    while (FcCpu.CyclesLeft >= FcCpuFetch.stop) {
-      const auto* code = reinterpret_cast<const uint8_t*>(FcCpuFetch.at);
+    while (FcCpu.CyclesLeft >= FcCpu.Fetch.stop) {
+      const auto* code = reinterpret_cast<const uint8_t*>(FcCpu.Fetch.at);
       kFcCpuOps[code[0]](code);
     }
     if (FcCpu.CyclesLeft < 0) return;
@@ -101,11 +101,11 @@ void ModifyOut(uint16_t address, uint8_t (*op)(uint8_t)) {
 
 void FcCpuFetchLocate(uint16_t pc) {
   uint32_t offset = pc & kFcPageMask;
-  FcCpuFetch.pageStart = pc - offset;
-  FcCpuFetch.base = reinterpret_cast<uintptr_t>(FcCpuPages[pc >> kFcPageShift]);
-  FcCpuFetch.at = FcCpuFetch.base + offset;
-  FcCpuFetch.end = FcCpuFetch.base + kFcFetchSpan;
-  FcCpuFetch.stop = offset < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
+  FcCpu.Fetch.pageStart = pc - offset;
+  FcCpu.Fetch.base = reinterpret_cast<uintptr_t>(FcMemory.FcCpuPages[pc >> kFcPageShift]);
+  FcCpu.Fetch.at = FcCpu.Fetch.base + offset;
+  FcCpu.Fetch.end = FcCpu.Fetch.base + kFcFetchSpan;
+  FcCpu.Fetch.stop = offset < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
 }
 
 void FcCpuReset() {
@@ -138,41 +138,25 @@ void FcCpuRun() {
     SliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
     if (FcCpu.PC != pc ||
-        reinterpret_cast<uintptr_t>(FcCpuPages[pc >> kFcPageShift]) != FcCpuFetch.base)
+        reinterpret_cast<uintptr_t>(FcMemory.FcCpuPages[pc >> kFcPageShift]) != FcCpu.Fetch.base)
       FcCpuFetchLocate(FcCpu.PC);
     else
-      FcCpuFetch.stop = FcCpuFetch.at - FcCpuFetch.base < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
+      FcCpu.Fetch.stop = FcCpu.Fetch.at - FcCpu.Fetch.base < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
   }
 }
 
-int32_t FcCpuLoadState() {
-  if (StateReadTag(kCpuTag) != 0) return -1;
-  FcCpu.A = StateRead8();
-  FcCpu.X = StateRead8();
-  FcCpu.Y = StateRead8();
-  FcCpu.S = StateRead8();
-  FcCpu.PC = StateRead16();
+void FcCpuSerialize(StateIo& io) {
+  io.Tag(kCpuTag);
+  io.U8(FcCpu.A);
+  io.U8(FcCpu.X);
+  io.U8(FcCpu.Y);
+  io.U8(FcCpu.S);
+  io.U16(FcCpu.PC);
   for (uint8_t* flag : {&FcCpu.FlagC, &FcCpu.FlagZ, &FcCpu.FlagV, &FcCpu.FlagB, &FcCpu.FlagD,
                         &FcCpu.FlagI, &FcCpu.FlagN}) {
-    *flag = StateRead8();
+    io.U8(*flag);
   }
   // The carry takes part in arithmetic as 0 or 1; any other non-zero byte also means set.
-  FcCpu.FlagC = FcCpu.FlagC != 0 ? 1 : 0;
-  FcCpu.IntPending = StateRead32();
-  return 0;
-}
-
-int32_t FcCpuSaveState() {
-  if (StateWriteTag(kCpuTag) != 0) return -1;
-  StateWrite8(FcCpu.A);
-  StateWrite8(FcCpu.X);
-  StateWrite8(FcCpu.Y);
-  StateWrite8(FcCpu.S);
-  StateWrite16(FcCpu.PC);
-  for (uint8_t flag : {FcCpu.FlagC, FcCpu.FlagZ, FcCpu.FlagV, FcCpu.FlagB, FcCpu.FlagD, FcCpu.FlagI,
-                       FcCpu.FlagN}) {
-    StateWrite8(flag);
-  }
-  StateWrite32(FcCpu.IntPending);
-  return 0;
+  if (io.Loading()) FcCpu.FlagC = FcCpu.FlagC != 0 ? 1 : 0;
+  io.U32(FcCpu.IntPending);
 }

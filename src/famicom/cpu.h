@@ -7,21 +7,8 @@
 #include <cstdint>
 #include <limits>
 
-struct FcCpuState {
-  uint16_t PC;
-  uint8_t A, X, Y, S;
-  uint8_t FlagC;  // non-zero: set
-  uint8_t FlagZ;  // the last result byte: Z is set when it is 0
-  uint8_t FlagI, FlagD, FlagB, FlagV;
-  uint8_t FlagN;  // bit 7 is the flag (the last result byte)
-  uint32_t IntPending;
-  int32_t CyclesLeft;
-};
-
-// The globals that every instruction touches are defined inline, here: each file that uses
-// them then holds their definition, and the compiler addresses them directly instead of
-// through the global offset table that position-independent code needs for declarations.
-inline FcCpuState FcCpu{};
+#include "driver/state.h"
+#include "famicom/memory.h"
 
 constexpr int32_t kFcCyclesPerLine = 113;
 constexpr uint32_t kFcIntIrq = 0x1;
@@ -40,14 +27,38 @@ constexpr uint16_t kFcVectorReset = 0xFFFC;
 constexpr uint16_t kFcVectorIrq = 0xFFFE;
 constexpr uint8_t kFcOpcodeWait = 0x02;
 
-constexpr int kFcPageShift = 11;
-constexpr uint16_t kFcPageMask = 0x7FF;
-constexpr int kFcCpuPageCount = 32;
+// The fetch window: while a slice runs, PC is kept as the host address of its byte, so that
+// fetching an opcode costs one load and stepping PC one add. The window covers the page that
+// holds PC (PC = pageStart + at - base). Writes that leave the core (which may switch banks)
+// look it up again, and so does the run loop when PC leaves the page or an instruction would
+// straddle its end. Outside a slice FcCpu.PC is the program counter.
+struct FcCpuFetchWindow {
+  uintptr_t at = 0;        // host address of the byte at PC
+  uintptr_t end = 0;       // `at` below this: the opcode and two operand bytes lie in the page
+  uintptr_t base = 0;      // host address of the page's first byte
+  uint32_t pageStart = 0;  // processor address of the page's first byte
+  // The run loop goes on unchecked while CyclesLeft >= stop: 0 while the rest of the slice
+  // cannot carry PC to the page's end, else a value no budget reaches, which sends every
+  // instruction through the page-end checks.
+  int32_t stop = 0;
+};
 
-// Page n covers addresses n x 2 KB .. n x 2 KB + 0x7FF; no entry is ever null once loaded.
-inline uint8_t* FcCpuPages[kFcCpuPageCount] = {};
-// The 2 KB internal RAM; zero page and stack address it directly.
-inline uint8_t* FcRam = nullptr;
+struct FcCpuState {
+  uint16_t PC = 0;
+  uint8_t A = 0, X = 0, Y = 0, S = 0;
+  uint8_t FlagC = 0;  // 0 or 1
+  uint8_t FlagZ = 0;  // the last result byte: Z is set when it is 0
+  uint8_t FlagI = 0, FlagD = 0, FlagB = 0, FlagV = 0;
+  uint8_t FlagN = 0;  // bit 7 is the flag (the last result byte)
+  uint32_t IntPending = 0;
+  int32_t CyclesLeft = 0;
+  FcCpuFetchWindow Fetch;
+};
+
+// The globals that every instruction touches are defined inline, here: each file that uses
+// them then holds their definition, and the compiler addresses them directly instead of
+// through the global offset table that position-independent code needs for declarations.
+inline FcCpuState FcCpu{};
 
 // The call-outs of the core. They point at the console's own handlers; a unit test may point
 // them at recorders.
@@ -64,7 +75,7 @@ extern const FcCpuBus kFcConsoleBus;
 // The address is widened before the shift so that the page index needs no masking.
 inline uint8_t& FcCpuCell(uint16_t address) {
   uint32_t at = address;
-  return FcCpuPages[at >> kFcPageShift][at & kFcPageMask];
+  return FcMemory.FcCpuPages[at >> kFcPageShift][at & kFcPageMask];
 }
 inline uint8_t FcCpuPeek(uint16_t address) { return FcCpuCell(address); }
 // Both bytes come from one page look-up unless the word straddles two pages.
@@ -77,33 +88,17 @@ inline uint16_t FcCpuPeekWord(uint16_t address) {
                                                         << 8);
 }
 
-// The fetch window: while a slice runs, PC is kept as the host address of its byte, so that
-// fetching an opcode costs one load and stepping PC one add. The window covers the page that
-// holds PC (PC = pageStart + at - base). Writes that leave the core (which may switch banks)
-// look it up again, and so does the run loop when PC leaves the page or an instruction would
-// straddle its end. Outside a slice FcCpu.PC is the program counter.
-struct FcCpuFetchWindow {
-  uintptr_t at;        // host address of the byte at PC
-  uintptr_t end;       // `at` below this: the opcode and two operand bytes lie in the page
-  uintptr_t base;      // host address of the page's first byte
-  uint32_t pageStart;  // processor address of the page's first byte
-  // The run loop goes on unchecked while CyclesLeft >= stop: 0 while the rest of the slice
-  // cannot carry PC to the page's end, else a value no budget reaches, which sends every
-  // instruction through the page-end checks.
-  int32_t stop;
-};
 // Offsets below this hold a whole three-byte instruction.
 constexpr uint32_t kFcFetchSpan = kFcPageMask - 1;
 // From an offset below this the rest of a slice stays below kFcFetchSpan: a slice has at most
 // 113 cycles, so at most 57 instructions (each takes 2 cycles or more) of at most 3 bytes.
 constexpr uint32_t kFcFetchSafeSpan = kFcFetchSpan - (kFcCyclesPerLine / 2 + 1) * 3;
 constexpr int32_t kFcFetchChecked = std::numeric_limits<int32_t>::max();
-inline FcCpuFetchWindow FcCpuFetch{};
 
 // Points the window at PC.
 void FcCpuFetchLocate(uint16_t pc);
 inline uint16_t FcCpuFetchPc() {
-  return static_cast<uint16_t>(FcCpuFetch.pageStart + (FcCpuFetch.at - FcCpuFetch.base));
+  return static_cast<uint16_t>(FcCpu.Fetch.pageStart + (FcCpu.Fetch.at - FcCpu.Fetch.base));
 }
 
 // Bit 5 is never set in a pushed status byte.
@@ -135,5 +130,5 @@ void FcCpuRun();
 // Executes one instruction at FcCpu.PC (the run loop's step, for tests).
 void FcCpuStep();
 
-int32_t FcCpuLoadState();
-int32_t FcCpuSaveState();
+// The "FAMICOM CPU" chunk.
+void FcCpuSerialize(StateIo& io);

@@ -32,15 +32,15 @@ inline uint16_t Operand16(const uint8_t* code) {
   return static_cast<uint16_t>(code[1] | code[2] << 8);
 }
 
-inline void Advance(uint16_t length) { FcCpuFetch.at += length; }
+inline void Advance(uint16_t length) { FcCpu.Fetch.at += length; }
 
 // A jump to where the rest of the slice cannot run into the page's end only moves the host
 // address; any other target looks up its page afresh. (A jump out of the checked zone near the
 // page's end leaves the checks on until the next look-up, which is merely slower.)
 inline void JumpTo(uint16_t pc) {
-  uint32_t offset = static_cast<uint32_t>(pc) - FcCpuFetch.pageStart;
+  uint32_t offset = static_cast<uint32_t>(pc) - FcCpu.Fetch.pageStart;
   if (offset < kFcFetchSafeSpan)
-    FcCpuFetch.at = FcCpuFetch.base + offset;
+    FcCpu.Fetch.at = FcCpu.Fetch.base + offset;
   else
     FcCpuFetchLocate(pc);
 }
@@ -48,9 +48,9 @@ inline void JumpTo(uint16_t pc) {
 // A relative jump counts from the host address and keeps it when the target stays in the
 // page's safe part; otherwise it goes through the processor address.
 inline void JumpBy(intptr_t distance) {
-  uintptr_t target = FcCpuFetch.at + static_cast<uintptr_t>(distance);
-  if (target - FcCpuFetch.base < kFcFetchSafeSpan)
-    FcCpuFetch.at = target;
+  uintptr_t target = FcCpu.Fetch.at + static_cast<uintptr_t>(distance);
+  if (target - FcCpu.Fetch.base < kFcFetchSafeSpan)
+    FcCpu.Fetch.at = target;
   else
     JumpTo(static_cast<uint16_t>(FcCpuFetchPc() + distance));
 }
@@ -67,16 +67,16 @@ inline bool IsIo(uint16_t address) { return address >= kIoFirst && address < kRo
 
 // The zero-page pointer of the indirect modes: the byte after 0xFF is RAM byte 0x100.
 inline uint16_t ZeroPagePointer(uint8_t at) {
-  return static_cast<uint16_t>(FcRam[at] | FcRam[at + 1] << 8);
+  return static_cast<uint16_t>(FcMemory.FcRam[at] | FcMemory.FcRam[at + 1] << 8);
 }
 
 inline void Push(uint8_t value) {
-  FcRam[kStackPage + FcCpu.S] = value;
+  FcMemory.FcRam[kStackPage + FcCpu.S] = value;
   --FcCpu.S;
 }
 inline uint8_t Pull() {
   ++FcCpu.S;
-  return FcRam[kStackPage + FcCpu.S];
+  return FcMemory.FcRam[kStackPage + FcCpu.S];
 }
 inline void PushWord(uint16_t value) {
   Push(static_cast<uint8_t>(value >> 8));
@@ -148,7 +148,7 @@ void Read(const uint8_t* code) {
   if constexpr (Mode::kSpace == Space::kImmediate) {
     Op(Operand8(code));
   } else if constexpr (Mode::kSpace == Space::kZeroPage) {
-    Op(FcRam[Mode::Address(code)]);
+    Op(FcMemory.FcRam[Mode::Address(code)]);
   } else {
     uint16_t address = Mode::Address(code);
     if (IsIo(address)) return ReadOut(address, Op);
@@ -161,7 +161,7 @@ void Store(const uint8_t* code) {
   Advance(Mode::kLength);
   uint16_t address = Mode::Address(code);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
-    FcRam[address] = FcCpu.*Reg;
+    FcMemory.FcRam[address] = FcCpu.*Reg;
   } else {
     if (address >= kIoFirst) return WriteOut(address, FcCpu.*Reg);
     FcCpuCell(address) = FcCpu.*Reg;
@@ -173,7 +173,7 @@ void Modify(const uint8_t* code) {
   Advance(Mode::kLength);
   uint16_t address = Mode::Address(code);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
-    FcRam[address] = Op(FcRam[address]);
+    FcMemory.FcRam[address] = Op(FcMemory.FcRam[address]);
   } else {
     // RAM and battery RAM change in place; the rest goes out.
     if (address >= kIoFirst && (address < kCartRamFirst || address >= kRomFirst))

@@ -8,36 +8,27 @@
 
 namespace {
 
-FcCycleCounter Bandai16{};
-
-int32_t* const kBandai16State[] = {&Bandai16.IrqEnable, &Bandai16.IrqCounter};
-
 constexpr uint16_t kRegistersFirst = 0x6000;
 // Loading the high byte takes off what one line's worth of polls is about to count.
 constexpr int32_t kCounterHighAdjust = 112;
-
-void Bandai16Setup() {
-  Bandai16 = {};
-  FcMapFirstAndLastPrg16();
-}
 
 void Bandai16Write(uint16_t address, uint8_t value) {
   if (address < kRegistersFirst) return;
   int32_t reg = address & 15;
   switch (reg) {
-    case 8: FcMapPrg16(0, value & (FcPrgBankCount - 1)); break;
+    case 8: FcMapPrg16(0, value & (FcMemory.FcPrgBankCount - 1)); break;
     case 9:
       FcScreensSync((value & 2) != 0 ? 1 : 2);
       FcMirrorSync(~value & 1);
       break;
-    case 10: Bandai16.IrqEnable = value & 1; break;
-    case 11: Bandai16.IrqCounter = value; break;
+    case 10: FcMapper.Bandai16IrqEnable = value & 1; break;
+    case 11: FcMapper.Bandai16IrqCounter = value; break;
     case 12:
-      Bandai16.IrqCounter = static_cast<int32_t>(
-          static_cast<uint32_t>((value << 8) | Bandai16.IrqCounter) - kCounterHighAdjust);
+      FcMapper.Bandai16IrqCounter = static_cast<int32_t>(
+          static_cast<uint32_t>((value << 8) | FcMapper.Bandai16IrqCounter) - kCounterHighAdjust);
       break;
     default:
-      if (reg < 8) FcMapChr1(reg, value & (8 * FcChrBankCount - 1));
+      if (reg < 8) FcMapChr1(reg, value & (8 * FcMemory.FcChrBankCount - 1));
       break;
   }
 }
@@ -47,13 +38,19 @@ uint8_t Bandai16Read(uint16_t) { return 0; }
 // Counts down a line's cycles a poll and keeps requesting the IRQ while below zero. The
 // subtraction wraps rather than overflow on a counter restored far below zero.
 int32_t Bandai16Irq() {
-  if (Bandai16.IrqEnable == 0) return 0;
-  Bandai16.IrqCounter =
-      static_cast<int32_t>(static_cast<uint32_t>(Bandai16.IrqCounter) - kFcCyclesPerLine);
-  return Bandai16.IrqCounter < 0 ? -1 : 0;
+  if (FcMapper.Bandai16IrqEnable == 0) return 0;
+  FcMapper.Bandai16IrqCounter =
+      static_cast<int32_t>(static_cast<uint32_t>(FcMapper.Bandai16IrqCounter) - kFcCyclesPerLine);
+  return FcMapper.Bandai16IrqCounter < 0 ? -1 : 0;
+}
+
+void Bandai16Serialize(StateIo& io) {
+  io.U32(FcMapper.Bandai16IrqEnable);
+  io.U32(FcMapper.Bandai16IrqCounter);
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperBandai16 = {
-    16, Bandai16Setup, Bandai16Write, Bandai16Write, Bandai16Read, Bandai16Irq, kBandai16State, 2};
+extern const FcMapperOps FcMapperBandai16 = {
+    16,           FcMapFirstAndLastPrg16, Bandai16Write, Bandai16Write,
+    Bandai16Read, Bandai16Irq,            Bandai16Serialize};

@@ -13,10 +13,18 @@ constexpr uint16_t kNinaChrHigh = 0x7FFF;
 
 void BnromSetup() { FcMapPrg32(0); }
 
-void BnromWrite(uint16_t, uint8_t value) { FcMapPrg32(value & (FcPrgBankCount - 1)); }
+// The board wires as many bank lines as its ROM needs, so a program selects its last 32 KB
+// bank with 0xFF. A size that is not a power of two wraps round the banks it has.
+int32_t BnromBank(uint8_t value) {
+  int32_t banks = FcMemory.FcPrgBankCount / 2;
+  if (banks <= 1) return 0;
+  return (banks & (banks - 1)) == 0 ? value & (banks - 1) : value % banks;
+}
+
+void BnromWrite(uint16_t, uint8_t value) { FcMapPrg32(BnromBank(value)); }
 
 void BnromWriteLow(uint16_t address, uint8_t value) {
-  int32_t chrMask = 2 * FcChrBankCount - 1;
+  int32_t chrMask = 2 * FcMemory.FcChrBankCount - 1;
   switch (address) {
     case kNinaPrg: BnromWrite(address, value); break;
     case kNinaChrLow: FcMapChr4(0, value & chrMask); break;
@@ -27,5 +35,5 @@ void BnromWriteLow(uint16_t address, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapper FcMapperBnrom = {34,      BnromSetup, BnromWrite, BnromWriteLow,
-                                       nullptr, nullptr,    nullptr,    0};
+extern const FcMapperOps FcMapperBnrom = {
+    34, BnromSetup, BnromWrite, BnromWriteLow, nullptr, nullptr, nullptr};

@@ -5,9 +5,9 @@
 
 namespace {
 
-void CnromWrite(uint16_t, uint8_t value) { FcMapChr8(value & (FcChrBankCount - 1)); }
+void CnromWrite(uint16_t, uint8_t value) { FcMapChr8(value & (FcMemory.FcChrBankCount - 1)); }
 
 }  // namespace
 
-extern const FcMapper FcMapperCnrom = {3,       FcMapFixedPrg32, CnromWrite, nullptr,
-                                       nullptr, nullptr,         nullptr,    0};
+extern const FcMapperOps FcMapperCnrom = {
+    3, FcMapFixedPrg32, CnromWrite, nullptr, nullptr, nullptr, nullptr};

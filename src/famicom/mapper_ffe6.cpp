@@ -8,10 +8,6 @@
 
 namespace {
 
-FcCycleCounter Ffe6{};
-
-int32_t* const kFfe6State[] = {&Ffe6.IrqEnable, &Ffe6.IrqCounter};
-
 constexpr uint16_t kLowRegisterMask = 0xFFF;
 constexpr uint16_t kScreens = 0x2FE;
 constexpr uint16_t kMirroring = 0x2FF;
@@ -23,7 +19,6 @@ constexpr int32_t kFixedBank = 7;  // what the board's loader expects at 0xC000
 
 // On a cartridge with fewer than eight banks 0xC000 keeps the absent memory it starts with.
 void Ffe6Setup() {
-  Ffe6 = {};
   FcMapPrg16(0, 0);
   FcMapPrg16(1, kFixedBank);
 }
@@ -38,11 +33,11 @@ void Ffe6WriteLow(uint16_t address, uint8_t value) {
   switch (address & kLowRegisterMask) {
     case kScreens: FcScreensSync((value & 0x10) != 0 ? 2 : 1); break;
     case kMirroring: FcMirrorSync((~value >> 4) & 1); break;
-    case kIrqDisable: Ffe6.IrqEnable = 0; break;
-    case kIrqCounterLow: Ffe6.IrqCounter = value; break;
+    case kIrqDisable: FcMapper.Ffe6IrqEnable = 0; break;
+    case kIrqCounterLow: FcMapper.Ffe6IrqCounter = value; break;
     case kIrqCounterHigh:
-      Ffe6.IrqEnable = 1;
-      Ffe6.IrqCounter |= value << 8;
+      FcMapper.Ffe6IrqEnable = 1;
+      FcMapper.Ffe6IrqCounter |= value << 8;
       break;
     default: break;
   }
@@ -50,16 +45,21 @@ void Ffe6WriteLow(uint16_t address, uint8_t value) {
 
 // Counts processor cycles, one line's worth a poll, from the value set up to 0x10000.
 int32_t Ffe6Irq() {
-  if (Ffe6.IrqEnable == 0 || Ffe6.IrqCounter == 0) return 0;
-  if (Ffe6.IrqCounter >= kCounterEnd - kFcCyclesPerLine) {
-    Ffe6.IrqCounter = 0;
+  if (FcMapper.Ffe6IrqEnable == 0 || FcMapper.Ffe6IrqCounter == 0) return 0;
+  if (FcMapper.Ffe6IrqCounter >= kCounterEnd - kFcCyclesPerLine) {
+    FcMapper.Ffe6IrqCounter = 0;
     return -1;
   }
-  Ffe6.IrqCounter += kFcCyclesPerLine;
+  FcMapper.Ffe6IrqCounter += kFcCyclesPerLine;
   return 0;
+}
+
+void Ffe6Serialize(StateIo& io) {
+  io.U32(FcMapper.Ffe6IrqEnable);
+  io.U32(FcMapper.Ffe6IrqCounter);
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperFfe6 = {6,       Ffe6Setup, Ffe6Write,  Ffe6WriteLow,
-                                      nullptr, Ffe6Irq,   kFfe6State, 2};
+extern const FcMapperOps FcMapperFfe6 = {6,       Ffe6Setup, Ffe6Write,    Ffe6WriteLow,
+                                         nullptr, Ffe6Irq,   Ffe6Serialize};

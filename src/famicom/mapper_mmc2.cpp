@@ -8,7 +8,7 @@
 namespace {
 
 void Mmc2Setup() {
-  int32_t last8k = 2 * FcPrgBankCount - 1;
+  int32_t last8k = 2 * FcMemory.FcPrgBankCount - 1;
   FcMapPrg8(0, 0);
   FcMapPrg8(1, last8k - 2);
   FcMapPrg8(2, last8k - 1);
@@ -16,8 +16,8 @@ void Mmc2Setup() {
 }
 
 void Mmc2Write(uint16_t address, uint8_t value) {
-  int32_t prgMask = 2 * FcPrgBankCount - 1;
-  int32_t chrMask = 2 * FcChrBankCount - 1;
+  int32_t prgMask = 2 * FcMemory.FcPrgBankCount - 1;
+  int32_t chrMask = 2 * FcMemory.FcChrBankCount - 1;
   switch (address & 0xF000) {
     case 0xA000: FcMapPrg8(0, value & prgMask); break;
     case 0xB000:
@@ -31,5 +31,5 @@ void Mmc2Write(uint16_t address, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapper FcMapperMmc2 = {9,       Mmc2Setup, Mmc2Write, nullptr,
-                                      nullptr, nullptr,   nullptr,   0};
+extern const FcMapperOps FcMapperMmc2 = {
+    9, Mmc2Setup, Mmc2Write, nullptr, nullptr, nullptr, nullptr};

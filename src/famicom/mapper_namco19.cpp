@@ -9,53 +9,51 @@
 
 namespace {
 
-FcCycleCounter Namco19{};  // IrqEnable is 0 or 0x80, IrqCounter 15 bits
-
-int32_t* const kNamco19State[] = {&Namco19.IrqEnable, &Namco19.IrqCounter};
-
 constexpr uint16_t kCounterLow = 0x5000;
 constexpr uint16_t kCounterHigh = 0x5800;
 constexpr int32_t kCounterTop = 0x7FFF;
 
-void Namco19Setup() {
-  Namco19 = {};
-  FcMapFirstAndLastPrg16();
-}
-
 void Namco19Write(uint16_t address, uint8_t value) {
   uint16_t reg = address & 0xF800;
   if (reg == kCounterLow) {
-    Namco19.IrqCounter = (Namco19.IrqCounter & 0x7F00) | value;
+    FcMapper.Namco19IrqCounter = (FcMapper.Namco19IrqCounter & 0x7F00) | value;
   } else if (reg == kCounterHigh) {
-    Namco19.IrqEnable = value & 0x80;
-    Namco19.IrqCounter = (value & 0x7F) << 8 | (Namco19.IrqCounter & 0xFF);
+    FcMapper.Namco19IrqEnable = value & 0x80;
+    FcMapper.Namco19IrqCounter = (value & 0x7F) << 8 | (FcMapper.Namco19IrqCounter & 0xFF);
   } else if (reg >= 0x6000 && reg < 0x8000) {
     FcMapperWriteBatteryRam(address, value);
   } else if (reg >= 0x8000 && reg < 0xC000) {
-    FcMapChr1((address >> 11) & 7, value & (8 * FcChrBankCount - 1));
+    FcMapChr1((address >> 11) & 7, value & (8 * FcMemory.FcChrBankCount - 1));
   } else if (reg >= 0xE000 && reg < 0xF800) {
-    FcMapPrg8((address >> 11) & 3, value & (2 * FcPrgBankCount - 1));
+    FcMapPrg8((address >> 11) & 3, value & (2 * FcMemory.FcPrgBankCount - 1));
   }
 }
 
 // Only the lower half of battery RAM reads back; 0x7000-0x7FFF reads 0 although writes land.
 uint8_t Namco19Read(uint16_t address) {
   uint16_t reg = address & 0xF800;
-  if (reg == kCounterLow) return static_cast<uint8_t>(Namco19.IrqCounter & 0xFF);
+  if (reg == kCounterLow) return static_cast<uint8_t>(FcMapper.Namco19IrqCounter & 0xFF);
   if (reg == kCounterHigh)
-    return static_cast<uint8_t>(((Namco19.IrqCounter >> 8) & 0x7F) | Namco19.IrqEnable);
+    return static_cast<uint8_t>(((FcMapper.Namco19IrqCounter >> 8) & 0x7F) |
+                                FcMapper.Namco19IrqEnable);
   if (address >= 0x6000 && address < 0x7000) return FcCpuPeek(address);
   return 0;
 }
 
 int32_t Namco19Irq() {
-  Namco19.IrqCounter = Namco19.IrqCounter >= kCounterTop - kFcCyclesPerLine
+  FcMapper.Namco19IrqCounter = FcMapper.Namco19IrqCounter >= kCounterTop - kFcCyclesPerLine
                            ? kCounterTop
-                           : Namco19.IrqCounter + kFcCyclesPerLine;
-  return Namco19.IrqEnable != 0 && Namco19.IrqCounter == kCounterTop ? -1 : 0;
+                           : FcMapper.Namco19IrqCounter + kFcCyclesPerLine;
+  return FcMapper.Namco19IrqEnable != 0 && FcMapper.Namco19IrqCounter == kCounterTop ? -1 : 0;
+}
+
+void Namco19Serialize(StateIo& io) {
+  io.U32(FcMapper.Namco19IrqEnable);
+  io.U32(FcMapper.Namco19IrqCounter);
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperNamco19 = {19,          Namco19Setup, Namco19Write,  Namco19Write,
-                                         Namco19Read, Namco19Irq,   kNamco19State, 2};
+extern const FcMapperOps FcMapperNamco19 = {
+    19,          FcMapFirstAndLastPrg16, Namco19Write,    Namco19Write,
+    Namco19Read, Namco19Irq,             Namco19Serialize};

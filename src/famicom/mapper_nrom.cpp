@@ -1,5 +1,5 @@
 // Mapper 0 (NROM): no registers; 16 or 32 KB of program ROM at 0x8000-0xFFFF.
 #include "famicom/mappers.h"
 
-extern const FcMapper FcMapperNrom = {0,       FcMapFixedPrg32, nullptr, nullptr,
-                                      nullptr, nullptr,         nullptr, 0};
+extern const FcMapperOps FcMapperNrom = {
+    0, FcMapFixedPrg32, nullptr, nullptr, nullptr, nullptr, nullptr};

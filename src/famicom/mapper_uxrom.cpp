@@ -5,9 +5,9 @@
 
 namespace {
 
-void UxromWrite(uint16_t, uint8_t value) { FcMapPrg16(0, value & (FcPrgBankCount - 1)); }
+void UxromWrite(uint16_t, uint8_t value) { FcMapPrg16(0, value & (FcMemory.FcPrgBankCount - 1)); }
 
 }  // namespace
 
-extern const FcMapper FcMapperUxrom = {
-    2, FcMapFirstAndLastPrg16, UxromWrite, nullptr, nullptr, nullptr, nullptr, 0};
+extern const FcMapperOps FcMapperUxrom = {
+    2, FcMapFirstAndLastPrg16, UxromWrite, nullptr, nullptr, nullptr, nullptr};

@@ -8,18 +8,6 @@
 
 namespace {
 
-struct VrcRegisters {
-  uint8_t Chr[8];
-  int32_t PrgMode;  // bit 1: the selectable bank at 0xC000, the fixed one at 0x8000
-  int32_t Prg0;
-  int32_t IrqLatch;
-  int32_t IrqCounter;
-  int32_t IrqControl;
-};
-VrcRegisters Vrc{};
-
-int32_t* const kVrcState[] = {&Vrc.IrqControl, &Vrc.IrqCounter};
-
 constexpr int32_t kIrqCounting = 2;
 
 // Sub-register 0..3 of a register group, from the address lines each board wires.
@@ -39,34 +27,29 @@ int Vrc2bRegister(uint16_t address) {  // 23 (also VRC4e)
   return r;
 }
 
-void VrcSetup() {
-  Vrc = {};
-  FcMapFirstAndLastPrg16();
-}
-
 void MapProgram() {
-  FcMapPrg8(Vrc.PrgMode & 2, Vrc.Prg0 & (2 * FcPrgBankCount - 1));
-  FcMapPrg8(~Vrc.PrgMode & 2, 2 * FcPrgBankCount - 2);
+  FcMapPrg8(FcMapper.VrcPrgMode & 2, FcMapper.VrcPrg0 & (2 * FcMemory.FcPrgBankCount - 1));
+  FcMapPrg8(~FcMapper.VrcPrgMode & 2, 2 * FcMemory.FcPrgBankCount - 2);
 }
 
 void WriteCharacter(int n, int r, uint8_t value, int bankShift) {
-  uint8_t& reg = Vrc.Chr[n];
+  uint8_t& reg = FcMapper.VrcChr[n];
   reg = (r & 1) == 0 ? static_cast<uint8_t>((reg & 0xF0) | (value & 15))
                      : static_cast<uint8_t>((reg & 0x0F) | (value & 15) << 4);
-  FcMapChr1(n, (reg >> bankShift) & (8 * FcChrBankCount - 1));
+  FcMapChr1(n, (reg >> bankShift) & (8 * FcMemory.FcChrBankCount - 1));
 }
 
 void WriteIrq(int r, uint8_t value) {
   switch (r) {
     case 0:
-      Vrc.IrqLatch = (Vrc.IrqLatch & 0xF0) | (value & 15);
-      Vrc.IrqCounter = Vrc.IrqLatch;
+      FcMapper.VrcIrqLatch = (FcMapper.VrcIrqLatch & 0xF0) | (value & 15);
+      FcMapper.VrcIrqCounter = FcMapper.VrcIrqLatch;
       break;
     case 1:
-      Vrc.IrqLatch = (Vrc.IrqLatch & 0x0F) | (value & 15) << 4;
-      Vrc.IrqCounter = Vrc.IrqLatch;
+      FcMapper.VrcIrqLatch = (FcMapper.VrcIrqLatch & 0x0F) | (value & 15) << 4;
+      FcMapper.VrcIrqCounter = FcMapper.VrcIrqLatch;
       break;
-    case 2: Vrc.IrqControl = value & 3; break;
+    case 2: FcMapper.VrcIrqControl = value & 3; break;
     default: break;
   }
 }
@@ -77,7 +60,7 @@ void VrcWrite(uint16_t address, uint8_t value) {
   int group = address >> 12;
   switch (group) {
     case 0x8:
-      Vrc.Prg0 = value;
+      FcMapper.VrcPrg0 = value;
       MapProgram();
       break;
     case 0x9:
@@ -85,11 +68,11 @@ void VrcWrite(uint16_t address, uint8_t value) {
         FcScreensSync((value & 2) != 0 ? 1 : 2);
         FcMirrorSync(~value & 1);
       } else if (r == 2) {
-        Vrc.PrgMode = value;
+        FcMapper.VrcPrgMode = value;
         MapProgram();
       }
       break;
-    case 0xA: FcMapPrg8(1, value & (2 * FcPrgBankCount - 1)); break;
+    case 0xA: FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1)); break;
     case 0xF: WriteIrq(r, value); break;
     default:  // 0xB000-0xE000: two character registers a group
       WriteCharacter(2 * (group - 0xB) + (r >> 1), r, value, kBankShift);
@@ -99,18 +82,25 @@ void VrcWrite(uint16_t address, uint8_t value) {
 
 // Counts polls; fires when the 8-bit counter reaches 0xFF and is not reloaded by itself.
 int32_t VrcIrq() {
-  if ((Vrc.IrqControl & kIrqCounting) == 0) return 0;
-  Vrc.IrqCounter = static_cast<int32_t>((static_cast<uint32_t>(Vrc.IrqCounter) + 1) & 0xFF);
-  return Vrc.IrqCounter == 0xFF ? -1 : 0;
+  if ((FcMapper.VrcIrqControl & kIrqCounting) == 0) return 0;
+  int32_t& counter = FcMapper.VrcIrqCounter;
+  counter = static_cast<int32_t>((static_cast<uint32_t>(counter) + 1) & 0xFF);
+  return counter == 0xFF ? -1 : 0;
+}
+
+// The counter, in the state file of mappers 21, 23 and 25 (22 keeps nothing there).
+void VrcSerialize(StateIo& io) {
+  io.U32(FcMapper.VrcIrqControl);
+  io.U32(FcMapper.VrcIrqCounter);
 }
 
 }  // namespace
 
-extern const FcMapper FcMapperVrc4a = {
-    21, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
-extern const FcMapper FcMapperVrc2a = {
-    22, VrcSetup, VrcWrite<Vrc2aRegister, 1>, nullptr, nullptr, VrcIrq, nullptr, 0};
-extern const FcMapper FcMapperVrc2b = {
-    23, VrcSetup, VrcWrite<Vrc2bRegister, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
-extern const FcMapper FcMapperVrc4b = {
-    25, VrcSetup, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, kVrcState, 2};
+extern const FcMapperOps FcMapperVrc4a = {
+    21, FcMapFirstAndLastPrg16, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, VrcSerialize};
+extern const FcMapperOps FcMapperVrc2a = {
+    22, FcMapFirstAndLastPrg16, VrcWrite<Vrc2aRegister, 1>, nullptr, nullptr, VrcIrq, nullptr};
+extern const FcMapperOps FcMapperVrc2b = {
+    23, FcMapFirstAndLastPrg16, VrcWrite<Vrc2bRegister, 0>, nullptr, nullptr, VrcIrq, VrcSerialize};
+extern const FcMapperOps FcMapperVrc4b = {
+    25, FcMapFirstAndLastPrg16, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, VrcSerialize};

@@ -9,13 +9,13 @@
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
 
-extern const FcMapper FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
+extern const FcMapperOps FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
     FcMapperFfe6, FcMapperMmc2, FcMapperBandai16, FcMapperNamco19, FcMapperVrc4a, FcMapperVrc2a,
     FcMapperVrc2b, FcMapperVrc4b, FcMapperBnrom;
 
 namespace {
 
-constexpr const FcMapper* kMappers[] = {
+constexpr const FcMapperOps* kMappers[] = {
     &FcMapperNrom,      // 0
     &FcMapperMmc1,      // 1
     &FcMapperUxrom,     // 2
@@ -35,11 +35,9 @@ constexpr const FcMapper* kMappers[] = {
 constexpr int32_t kFrameIrqLine = 250;
 constexpr uint16_t kBatteryRamFirst = 0x6000;
 
-// The loaded mapper's row, chosen when the mapper is set up rather than searched for at every
-// access (the IRQ poll alone asks at every line).
-const FcMapper* loadedMapper = nullptr;
-
-const FcMapper* Loaded() { return loadedMapper; }
+// The loaded mapper's row is chosen when the mapper is set up rather than searched for at
+// every access (the IRQ poll alone asks at every line).
+const FcMapperOps* Loaded() { return FcMapper.Loaded; }
 
 int32_t Unsupported() {
   LogPrintf("This mapper type is not supported\n");
@@ -48,8 +46,10 @@ int32_t Unsupported() {
 
 }  // namespace
 
-const FcMapper* FcFindMapper(int32_t number) {
-  for (const FcMapper* mapper : kMappers) {
+FcMapperState FcMapper;
+
+const FcMapperOps* FcFindMapper(int32_t number) {
+  for (const FcMapperOps* mapper : kMappers) {
     if (mapper->number == number) return mapper;
   }
   return nullptr;
@@ -57,7 +57,7 @@ const FcMapper* FcFindMapper(int32_t number) {
 
 void FcMapFirstAndLastPrg16() {
   FcMapPrg16(0, 0);
-  FcMapPrg16(1, FcPrgBankCount - 1);
+  FcMapPrg16(1, FcMemory.FcPrgBankCount - 1);
 }
 
 void FcMapFixedPrg32() {
@@ -66,23 +66,25 @@ void FcMapFixedPrg32() {
   FcMapPrg16(1, 1);  // fails harmlessly on a 16 KB cartridge
 }
 
+// Every board starts with its registers and counters at 0.
 int32_t FcMapperInit() {
-  FcMapChr8(FcChrBankCount > 0 ? 0 : -1);
-  loadedMapper = FcFindMapper(FcMapperNumber);
-  const FcMapper* mapper = Loaded();
+  FcMapChr8(FcMemory.FcChrBankCount > 0 ? 0 : -1);
+  FcMapper = {};
+  FcMapper.Loaded = FcFindMapper(FcMemory.FcMapperNumber);
+  const FcMapperOps* mapper = Loaded();
   if (mapper == nullptr) return Unsupported();
   mapper->setup();
   return 0;
 }
 
 void FcMapperWrite(uint16_t address, uint8_t value) {
-  const FcMapper* mapper = Loaded();
+  const FcMapperOps* mapper = Loaded();
   if (mapper != nullptr && mapper->write != nullptr) mapper->write(address, value);
 }
 
 void FcMapperWriteBatteryRam(uint16_t address, uint8_t value) {
   if (address >= kBatteryRamFirst)
-    FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
+    FcMemory.FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
 }
 
 uint8_t FcMapperReadBatteryRam(uint16_t address) {
@@ -90,7 +92,7 @@ uint8_t FcMapperReadBatteryRam(uint16_t address) {
 }
 
 void FcMapperWriteLow(uint16_t address, uint8_t value) {
-  const FcMapper* mapper = Loaded();
+  const FcMapperOps* mapper = Loaded();
   if (mapper != nullptr && mapper->writeLow != nullptr)
     mapper->writeLow(address, value);
   else
@@ -98,45 +100,38 @@ void FcMapperWriteLow(uint16_t address, uint8_t value) {
 }
 
 uint8_t FcMapperRead(uint16_t address) {
-  const FcMapper* mapper = Loaded();
+  const FcMapperOps* mapper = Loaded();
   if (mapper != nullptr && mapper->read != nullptr) return mapper->read(address);
   return FcMapperReadBatteryRam(address);
 }
 
 int32_t FcMapperIrq() {
-  const FcMapper* mapper = Loaded();
+  const FcMapperOps* mapper = Loaded();
   return mapper != nullptr && mapper->irq != nullptr ? mapper->irq() : 0;
 }
 
 // Line 250 also carries the frame interrupt and steps the mapper's counter twice more: the
 // counters see 264 polls a frame. Every other line steps the counter once, as the last call.
 int32_t FcIrqPoll() {
-  if (FcLine == kFrameIrqLine) return FcIrqPollFrameLine();
+  if (FcPpu.FcLine == kFrameIrqLine) return FcIrqPollFrameLine();
   return FcMapperIrq();
 }
 
 int32_t FcIrqPollFrameLine() {
-  int32_t result = static_cast<int32_t>(FcFrameIrqSetting) | FcMapperIrq();
+  int32_t result = static_cast<int32_t>(FcOptions.FrameIrq) | FcMapperIrq();
   result |= FcMapperIrq();
   return result | FcMapperIrq();
 }
 
-int32_t FcMapperLoadState() {
-  const FcMapper* mapper = Loaded();
-  if (mapper == nullptr) return Unsupported();
-  for (int32_t i = 0; i < mapper->stateCount; ++i) {
-    *mapper->state[i] = static_cast<int32_t>(StateRead32());
+void FcMapperSerialize(StateIo& io) {
+  if (!io.Ok()) return;
+  const FcMapperOps* mapper = Loaded();
+  if (mapper == nullptr) {
+    Unsupported();
+    io.Refuse();
+  } else if (mapper->serialize != nullptr) {
+    mapper->serialize(io);
   }
-  return 0;
-}
-
-int32_t FcMapperSaveState() {
-  const FcMapper* mapper = Loaded();
-  if (mapper == nullptr) return Unsupported();
-  for (int32_t i = 0; i < mapper->stateCount; ++i) {
-    StateWrite32(static_cast<uint32_t>(*mapper->state[i]));
-  }
-  return 0;
 }
 
 void FcMirrorSync(int32_t mirroring) {

@@ -1,30 +1,64 @@
-// Mapper dispatch. Each supported iNES mapper number is one `FcMapper` row, defined in its
+// Mapper dispatch. Each supported iNES mapper number is one `FcMapperOps` row, defined in its
 // own file (mapper_*.cpp) over the bank primitives of banks.h; a new mapper is one file and
-// one entry in the table of mappers.cpp.
+// one entry in the table of mappers.cpp. The boards' registers live together in `FcMapper`:
+// one cartridge is loaded at a time, and a board uses only its own.
 #pragma once
 
 #include <cstdint>
 
-struct FcMapper {
+#include "driver/state.h"
+
+struct FcMapperOps {
   int32_t number;
-  void (*setup)();                                    // initial banks and registers
+  void (*setup)();                                    // initial banks (registers start at 0)
   void (*write)(uint16_t address, uint8_t value);     // 0x8000-0xFFFF; null ignores writes
   void (*writeLow)(uint16_t address, uint8_t value);  // 0x2008-0x7FFF; null: battery RAM
   uint8_t (*read)(uint16_t address);                  // 0x2008-0x7FFF; null: battery RAM
   int32_t (*irq)();                                   // counter step; -1 requests an IRQ
-  int32_t* const* state;                              // fields of the memory chunk, in order
-  int32_t stateCount;
+  void (*serialize)(StateIo& io);  // the board's fields of the memory chunk; null: none
 };
 
-// The IRQ registers of the boards that count processor cycles (mappers 6, 16, 19), in the
-// order their state fields are saved.
-struct FcCycleCounter {
-  int32_t IrqEnable;
-  int32_t IrqCounter;
+struct FcMapperState {
+  const FcMapperOps* Loaded = nullptr;  // the row of the cartridge's mapper number
+
+  // MMC1 (1), in the order of its state fields.
+  int32_t Mmc1PrgSlot = 0;  // 16 KB mode: the slot the selectable bank goes to
+  int32_t Mmc1Prg32 = 0;    // 1: 32 KB program mode
+  int32_t Mmc1Chr4 = 0;     // 1: two 4 KB character pages
+  int32_t Mmc1Shift = 0;
+  int32_t Mmc1Count = 0;
+  int32_t Mmc1PrgBank = 0;
+  int32_t Mmc1PrgHigh = 0;
+  int32_t Mmc1PrgHigh2 = 0;
+
+  // MMC3 (4), in the order of its state fields.
+  int32_t Mmc3Command = 0;
+  int32_t Mmc3Prg0 = 0;
+  int32_t Mmc3IrqEnable = 0;
+  int32_t Mmc3IrqCounter = 0;
+  int32_t Mmc3IrqLatch = 0;
+
+  // The boards that count processor cycles: FFE F4xxx (6), Bandai (16), Namco 106 (19).
+  int32_t Ffe6IrqEnable = 0;
+  int32_t Ffe6IrqCounter = 0;
+  int32_t Bandai16IrqEnable = 0;
+  int32_t Bandai16IrqCounter = 0;
+  int32_t Namco19IrqEnable = 0;   // 0 or 0x80
+  int32_t Namco19IrqCounter = 0;  // 15 bits
+
+  // VRC2 and VRC4 (21, 22, 23, 25).
+  uint8_t VrcChr[8] = {};  // the 1 KB character registers, written a nibble at a time
+  int32_t VrcPrgMode = 0;  // bit 1: the selectable bank at 0xC000, the fixed one at 0x8000
+  int32_t VrcPrg0 = 0;
+  int32_t VrcIrqLatch = 0;
+  int32_t VrcIrqCounter = 0;
+  int32_t VrcIrqControl = 0;
 };
+
+extern FcMapperState FcMapper;
 
 // Null when the number is not supported.
-const FcMapper* FcFindMapper(int32_t number);
+const FcMapperOps* FcFindMapper(int32_t number);
 
 int32_t FcMapperInit();
 void FcMapperWrite(uint16_t address, uint8_t value);
@@ -33,8 +67,8 @@ uint8_t FcMapperRead(uint16_t address);
 int32_t FcMapperIrq();
 int32_t FcIrqPoll();
 int32_t FcIrqPollFrameLine();  // FcIrqPoll's line 250
-int32_t FcMapperLoadState();
-int32_t FcMapperSaveState();
+// The loaded board's fields, at the end of the "FAMICOM Memory" chunk.
+void FcMapperSerialize(StateIo& io);
 
 // What a mapper without its own low handlers does: battery RAM (or trainer) through the page
 // table from 0x6000 on, nothing below.

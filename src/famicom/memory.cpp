@@ -17,24 +17,11 @@
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
 #include "famicom/pad.h"
+#include "famicom/render.h"
 #include "famicom/ppu.h"
 #include "famicom/sound.h"
 
-uint8_t* FcVram = nullptr;
-uint8_t* FcChr1kBuffer = nullptr;
-uint8_t* FcSram = nullptr;
-uint8_t* FcTrainer = nullptr;
-uint8_t* FcPrgBanks[kFcPrgSlots] = {};
-uint8_t* FcChrBanks[kFcChrSlots] = {};
-uint8_t FcAbsentPage[0x800] = {};
-
-int32_t FcPrgBankCount = 0;
-int32_t FcChrBankCount = 0;
-int32_t FcMapperNumber = 0;
-int32_t FcHasBattery = 0;
-char FcSavName[kEmuPathSize] = {};
-int32_t FcSavWriteDisabled = -1;
-uint32_t FcFrameIrqSetting = 0;
+FcOptionsState FcOptions;
 
 namespace {
 
@@ -71,10 +58,10 @@ void FreeBlock(uint8_t*& block) {
 }
 
 void ClearTables() {
-  std::memset(FcPrgBanks, 0, sizeof FcPrgBanks);
-  std::memset(FcChrBanks, 0, sizeof FcChrBanks);
-  for (uint8_t*& page : FcCpuPages) page = FcAbsentPage;
-  FcPatternPages[0] = FcPatternPages[1] = nullptr;
+  std::memset(FcMemory.FcPrgBanks, 0, sizeof FcMemory.FcPrgBanks);
+  std::memset(FcMemory.FcChrBanks, 0, sizeof FcMemory.FcChrBanks);
+  for (uint8_t*& page : FcMemory.FcCpuPages) page = FcMemory.FcAbsentPage;
+  FcMemory.FcPatternPages[0] = FcMemory.FcPatternPages[1] = nullptr;
 }
 
 bool ReadExactly(std::FILE* file, uint8_t* into, std::size_t size) {
@@ -83,11 +70,11 @@ bool ReadExactly(std::FILE* file, uint8_t* into, std::size_t size) {
 
 // Reads the battery RAM beside the cartridge; a missing file is not an error.
 int32_t ReadBatteryRam(const char* path) {
-  FcSavWriteDisabled = BuildSiblingName(FcSavName, path, ".sav");
-  std::FILE* file = std::fopen(FcSavName, "rb");
+  FcMemory.FcSavWriteDisabled = BuildSiblingName(FcMemory.FcSavName, path, ".sav");
+  std::FILE* file = std::fopen(FcMemory.FcSavName, "rb");
   if (file == nullptr) return 0;
-  LogPrintf("  Reading %s\n", FcSavName);
-  bool complete = ReadExactly(file, FcSram, kFcSramSize);
+  LogPrintf("  Reading %s\n", FcMemory.FcSavName);
+  bool complete = ReadExactly(file, FcMemory.FcSram, kFcSramSize);
   std::fclose(file);
   return complete ? 0 : -1;
 }
@@ -101,6 +88,7 @@ int32_t ReadBanks(std::FILE* file, uint8_t** slots, int32_t count, std::size_t s
 }
 
 int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
+  FcMemoryState& memory = FcMemory;
   LogPrintf("  Opening %s\n", path);
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return -1;
@@ -113,28 +101,29 @@ int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
       std::memcmp(header, kInesSignature, sizeof kInesSignature) != 0) {
     return fail();
   }
-  FcMapperNumber = header[6] >> 4;
-  if (header[7] != kHeaderIgnoreHighNibble) FcMapperNumber |= header[7] & 0xF0;
-  FcHasBattery = header[6] & kHeaderBattery;
-  FcPrgBankCount = header[4];
-  FcChrBankCount = header[5];
-  PpuScreens = (header[6] & kHeaderFourScreens) != 0 ? 4 : 2;
-  PpuMirroring = header[6] & kHeaderVertical;
+  memory.FcMapperNumber = header[6] >> 4;
+  if (header[7] != kHeaderIgnoreHighNibble) memory.FcMapperNumber |= header[7] & 0xF0;
+  memory.FcHasBattery = header[6] & kHeaderBattery;
+  memory.FcPrgBankCount = header[4];
+  memory.FcChrBankCount = header[5];
+  FcPpu.PpuScreens = (header[6] & kHeaderFourScreens) != 0 ? 4 : 2;
+  FcPpu.PpuMirroring = header[6] & kHeaderVertical;
 
-  FcSram = AllocateZeroed(kFcSramSize);
-  if (FcSram == nullptr) return fail();
-  FcPrgBanks[kFcPrgSlotSram] = FcSram;
+  memory.FcSram = AllocateZeroed(kFcSramSize);
+  if (memory.FcSram == nullptr) return fail();
+  memory.FcPrgBanks[kFcPrgSlotSram] = memory.FcSram;
   if ((header[6] & kHeaderTrainer) != 0) {
     LogLine("  Reading 512-byte trainer");
-    FcTrainer = AllocateZeroed(0x800);
-    if (FcTrainer == nullptr || !ReadExactly(file, FcTrainer, kFcTrainerSize)) return fail();
-    FcPrgBanks[kFcPrgSlotTrainer] = FcTrainer;
+    memory.FcTrainer = AllocateZeroed(0x800);
+    if (memory.FcTrainer == nullptr || !ReadExactly(file, memory.FcTrainer, kFcTrainerSize))
+      return fail();
+    memory.FcPrgBanks[kFcPrgSlotTrainer] = memory.FcTrainer;
   }
-  LogPrintf("  Allocate %d x 16k ROM Bank ", FcPrgBankCount);
-  if (ReadBanks(file, FcPrgBanks, FcPrgBankCount, kFcPrgBankSize) != 0) return fail();
+  LogPrintf("  Allocate %d x 16k ROM Bank ", memory.FcPrgBankCount);
+  if (ReadBanks(file, memory.FcPrgBanks, memory.FcPrgBankCount, kFcPrgBankSize) != 0) return fail();
   LogLine(" Ok");
-  LogPrintf("  Allocate %d x 8k VROM Bank ", FcChrBankCount);
-  if (ReadBanks(file, FcChrBanks, FcChrBankCount, kFcChrBankSize) != 0) return fail();
+  LogPrintf("  Allocate %d x 8k VROM Bank ", memory.FcChrBankCount);
+  if (ReadBanks(file, memory.FcChrBanks, memory.FcChrBankCount, kFcChrBankSize) != 0) return fail();
   LogLine(" Ok");
   LogPrintf("  Closing %s\n", path);
   std::fclose(file);
@@ -144,42 +133,57 @@ int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
 // Processor pages below the cartridge's program ROM; 0x8000-0xFFFF start as absent memory,
 // so a mapper that maps nothing there leaves zeros rather than an unmapped page.
 void BuildProcessorMap() {
-  for (int page = 0; page < kRamPages; ++page) FcCpuPages[page] = FcRam;
-  for (int i = 0; i < 4; ++i) FcCpuPages[kSramFirstPage + i] = FcSram + i * 0x800;
-  if (FcTrainer != nullptr) FcCpuPages[kTrainerPage] = FcTrainer;
-  for (int page = kRomFirstPage; page < kFcCpuPageCount; ++page) FcCpuPages[page] = FcAbsentPage;
+  FcMemoryState& memory = FcMemory;
+  for (int page = 0; page < kRamPages; ++page) memory.FcCpuPages[page] = memory.FcRam;
+  for (int i = 0; i < 4; ++i) memory.FcCpuPages[kSramFirstPage + i] = memory.FcSram + i * 0x800;
+  if (memory.FcTrainer != nullptr) memory.FcCpuPages[kTrainerPage] = memory.FcTrainer;
+  for (int page = kRomFirstPage; page < kFcCpuPageCount; ++page)
+    memory.FcCpuPages[page] = memory.FcAbsentPage;
 }
 
 }  // namespace
 
 int32_t FcLoadCartridge(const char* path) {
+  FcMemoryState& memory = FcMemory;
   ClearTables();
-  FcPrgBankCount = FcChrBankCount = 0;
+  memory.FcPrgBankCount = memory.FcChrBankCount = 0;
   LogLine("Allocating RAM Bank");
-  FcRam = AllocateZeroed(kFcRamSize);
-  if (FcRam == nullptr) return -1;
-  FcPrgBanks[kFcPrgSlotRam] = FcRam;
+  memory.FcRam = AllocateZeroed(kFcRamSize);
+  if (memory.FcRam == nullptr) return -1;
+  memory.FcPrgBanks[kFcPrgSlotRam] = memory.FcRam;
   LogLine("Allocating VRAM Bank");
-  FcVram = AllocateZeroed(kFcVramSize);
-  if (FcVram == nullptr) return -1;
-  for (int i = 0; i < 4; ++i) FcChrBanks[kFcChrSlotVram + i] = FcVram + i * kFcChrBankSize;
+  memory.FcVram = AllocateZeroed(kFcVramSize);
+  if (memory.FcVram == nullptr) return -1;
+  for (int i = 0; i < 4; ++i)
+    memory.FcChrBanks[kFcChrSlotVram + i] = memory.FcVram + i * kFcChrBankSize;
   LogLine("Allocating VROM Bank for 1K Bank Change");
-  FcChr1kBuffer = AllocateZeroed(kFcChr1kBufferSize);
-  if (FcChr1kBuffer == nullptr) return -1;
-  FcChrBanks[kFcChrSlot1kBuffer] = FcChr1kBuffer;
+  memory.FcChr1kBuffer = AllocateZeroed(kFcChr1kBufferSize);
+  if (memory.FcChr1kBuffer == nullptr) return -1;
+  memory.FcChrBanks[kFcChrSlot1kBuffer] = memory.FcChr1kBuffer;
 
   uint8_t header[kHeaderSize] = {};
   if (ReadCartridgeFile(path, header) != 0) return -1;
-  if (FcHasBattery != 0 && ReadBatteryRam(path) != 0) return -1;
+  if (memory.FcHasBattery != 0 && ReadBatteryRam(path) != 0) return -1;
 
-  LogPrintf("Mapping Memory ( Type %d )\n", FcMapperNumber);
+  LogPrintf("Mapping Memory ( Type %d )\n", memory.FcMapperNumber);
   BuildProcessorMap();
   return FcMapperInit();
 }
 
+// Every load starts from the machine a fresh process holds, so a picture never depends on
+// the cartridges shown before. The blocks the structs point at were freed by the last unload.
+void FcClearMachine() {
+  FcCpu = {};
+  FcMemory = {};
+  FcMapper = {};
+  FcPpu = {};
+  FcRenderer = {};
+  FcSound = {};
+  FcPad = {};
+}
+
 int32_t FcLoad(const char* path) {
-  FcLine = -1;
-  FcFrameIrqSetting = 0;
+  FcClearMachine();
   if (FcLoadCartridge(path) != 0 || FcPpuInit() != 0 || FcSoundInit() != 0) {
     FcUnload();
     return -1;
@@ -196,35 +200,36 @@ void FcReset() {
   FcSoundInit();
   FcPadReset();
   FcCpuReset();
-  FcLine = -1;
+  FcPpu.FcLine = -1;
 }
 
 void FcUnload() {
+  FcMemoryState& memory = FcMemory;
   FcPpuFree();
-  if (FcHasBattery != 0 && FcSavWriteDisabled == 0 && FcSram != nullptr) {
-    std::FILE* file = std::fopen(FcSavName, "wb");
+  if (memory.FcHasBattery != 0 && memory.FcSavWriteDisabled == 0 && memory.FcSram != nullptr) {
+    std::FILE* file = std::fopen(memory.FcSavName, "wb");
     if (file != nullptr) {
-      LogPrintf("  Writing %s\n", FcSavName);
-      std::fwrite(FcSram, 1, kFcSramSize, file);
+      LogPrintf("  Writing %s\n", memory.FcSavName);
+      std::fwrite(memory.FcSram, 1, kFcSramSize, file);
       std::fclose(file);
     }
   }
-  FreeBlock(FcRam);
-  FreeBlock(FcVram);
-  FreeBlock(FcChr1kBuffer);
-  FreeBlock(FcSram);
-  FreeBlock(FcTrainer);
+  FreeBlock(memory.FcRam);
+  FreeBlock(memory.FcVram);
+  FreeBlock(memory.FcChr1kBuffer);
+  FreeBlock(memory.FcSram);
+  FreeBlock(memory.FcTrainer);
   for (int bank = 0; bank < kFcMaxBanks; ++bank) {
-    FreeBlock(FcPrgBanks[bank]);
-    FreeBlock(FcChrBanks[bank]);
+    FreeBlock(memory.FcPrgBanks[bank]);
+    FreeBlock(memory.FcChrBanks[bank]);
   }
   ClearTables();
-  FcHasBattery = 0;
+  memory.FcHasBattery = 0;
 }
 
 void FcSetOption(int32_t id, uint32_t value) {
   if (id == kOptionFrameIrq)
-    FcFrameIrqSetting = value;
+    FcOptions.FrameIrq = value;
   else if (id >= kOptionSoundFirst && id <= kOptionSoundLast)
     FcSoundSetOption(id, value);
 }
@@ -253,61 +258,68 @@ void FcIoWrite(uint16_t address, uint8_t value) {
   FcMapperWriteLow(address, value);
 }
 
-int32_t FcMemoryLoadState() {
-  if (StateReadTag(kMemoryTag) != 0) return -1;
-  if (StateReadBlock(FcRam, kFcRamSize) != 0 || StateReadBlock(FcVram, kFcVramSize) != 0 ||
-      StateReadBlock(FcChr1kBuffer, kFcChr1kBufferSize) != 0 ||
-      StateReadBlock(FcSram, kFcSramSize) != 0) {
-    return -1;
+void FcMemorySerialize(StateIo& io) {
+  io.Tag(kMemoryTag);
+  io.Block(FcMemory.FcRam, kFcRamSize);
+  io.Block(FcMemory.FcVram, kFcVramSize);
+  io.Block(FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
+  io.Block(FcMemory.FcSram, kFcSramSize);
+  uint32_t pages[kFcCpuPageCount] = {};
+  uint32_t patterns[kFcPatternPages] = {};
+  if (io.Saving()) {
+    for (int i = 0; i < kFcCpuPageCount; ++i) pages[i] = FcPrgIndexOfPage(FcMemory.FcCpuPages[i]);
+    for (int i = 0; i < kFcPatternPages; ++i)
+      patterns[i] = FcPatternIndexOfPage(FcMemory.FcPatternPages[i]);
   }
-  // Indices come from the file: one that designates nothing fails the load rather than
-  // leaving a page the processor or the renderer would follow into nowhere.
-  uint8_t* pages[kFcCpuPageCount];
-  for (uint8_t*& page : pages) {
-    page = FcPrgPageOfIndex(StateRead32());
-    if (page == nullptr) return -1;
+  for (uint32_t& index : pages) io.U32(index);
+  for (uint32_t& index : patterns) io.U32(index);
+  if (io.Loading()) {
+    // Indices come from the file: one that designates nothing fails the load rather than
+    // leaving a page the processor or the renderer would follow into nowhere.
+    uint8_t* cpuPages[kFcCpuPageCount];
+    uint8_t* patternPages[kFcPatternPages];
+    for (int i = 0; i < kFcCpuPageCount; ++i) cpuPages[i] = FcPrgPageOfIndex(pages[i]);
+    for (int i = 0; i < kFcPatternPages; ++i) patternPages[i] = FcPatternPageOfIndex(patterns[i]);
+    for (uint8_t* page : cpuPages) {
+      if (page == nullptr) io.Refuse();
+    }
+    for (uint8_t* page : patternPages) {
+      if (page == nullptr) io.Refuse();
+    }
+    if (io.Ok()) {
+      std::memcpy(FcMemory.FcCpuPages, cpuPages, sizeof cpuPages);
+      std::memcpy(FcMemory.FcPatternPages, patternPages, sizeof patternPages);
+    }
   }
-  uint8_t* patterns[kFcPatternPages];
-  for (uint8_t*& page : patterns) {
-    page = FcPatternPageOfIndex(StateRead32());
-    if (page == nullptr) return -1;
-  }
-  std::memcpy(FcCpuPages, pages, sizeof pages);
-  std::memcpy(FcPatternPages, patterns, sizeof patterns);
-  return FcMapperLoadState();
+  FcMapperSerialize(io);
 }
 
-int32_t FcMemorySaveState() {
-  if (StateWriteTag(kMemoryTag) != 0) return -1;
-  StateWriteBlock(FcRam, kFcRamSize);
-  StateWriteBlock(FcVram, kFcVramSize);
-  StateWriteBlock(FcChr1kBuffer, kFcChr1kBufferSize);
-  StateWriteBlock(FcSram, kFcSramSize);
-  for (uint8_t* page : FcCpuPages) StateWrite32(FcPrgIndexOfPage(page));
-  for (uint8_t* page : FcPatternPages) StateWrite32(FcPatternIndexOfPage(page));
-  return FcMapperSaveState();
-}
+namespace {
 
-int32_t FcLoadState() {
-  if (StateReadTag(kStateTag) != 0) return -1;
-  auto line = static_cast<int32_t>(StateRead32());
+// The top-level chunk: the line counter, then each device's chunk in file order.
+void SerializeMachine(StateIo& io) {
+  io.Tag(kStateTag);
+  io.U32(FcPpu.FcLine);
   // The line counter runs -1..260 (-2 just before it wraps); anything else is not a state
   // this console wrote.
-  if (line < -2 || line > 260) return -1;
-  FcLine = line;
-  if (FcCpuLoadState() != 0 || FcMemoryLoadState() != 0 || FcPpuLoadState() != 0 ||
-      FcSoundLoadState() != 0 || FcPadLoadState() != 0) {
-    return -1;
-  }
-  return 0;
+  if (io.Loading() && (FcPpu.FcLine < -2 || FcPpu.FcLine > 260)) io.Refuse();
+  FcCpuSerialize(io);
+  FcMemorySerialize(io);
+  FcPpuSerialize(io);
+  FcSoundSerialize(io);
+  FcPadSerialize(io);
+}
+
+}  // namespace
+
+int32_t FcLoadState() {
+  StateIo io(StateIo::Direction::kLoad);
+  SerializeMachine(io);
+  return io.Result();
 }
 
 int32_t FcSaveState() {
-  if (StateWriteTag(kStateTag) != 0) return -1;
-  StateWrite32(static_cast<uint32_t>(FcLine));
-  if (FcCpuSaveState() != 0 || FcMemorySaveState() != 0 || FcPpuSaveState() != 0 ||
-      FcSoundSaveState() != 0 || FcPadSaveState() != 0) {
-    return -1;
-  }
-  return 0;
+  StateIo io(StateIo::Direction::kSave);
+  SerializeMachine(io);
+  return io.Result();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "driver/emu.h"
+#include "driver/state.h"
 
 constexpr int32_t kFcRamSize = 0x800;
 constexpr int32_t kFcVramSize = 0x8000;
@@ -21,6 +22,11 @@ constexpr int32_t kFcTrainerSize = 512;
 constexpr int32_t kFcPrgBankSize = 0x4000;
 constexpr int32_t kFcChrBankSize = 0x2000;
 constexpr int32_t kFcPatternPageSize = 0x1000;
+
+constexpr int kFcPageShift = 11;
+constexpr uint16_t kFcPageMask = 0x7FF;
+constexpr int kFcCpuPageCount = 32;
+constexpr int kFcPatternPages = 2;
 
 // Bank-table slots beyond the cartridge's own banks.
 constexpr int kFcMaxBanks = 256;
@@ -32,24 +38,46 @@ constexpr int kFcChrSlotVram = 256;  // four 8 KB quarters: 256..259
 constexpr int kFcChrSlot1kBuffer = 260;
 constexpr int kFcChrSlots = 261;
 
-extern uint8_t* FcVram;
-extern uint8_t* FcChr1kBuffer;
-extern uint8_t* FcSram;
-extern uint8_t* FcTrainer;
-extern uint8_t* FcPrgBanks[kFcPrgSlots];
-extern uint8_t* FcChrBanks[kFcChrSlots];
-// Stands in for program memory that the cartridge does not provide: reads as zeros, and
-// nothing writes to it (processor writes to 0x8000-0xFFFF go to the mapper).
-extern uint8_t FcAbsentPage[0x800];
+struct FcMemoryState {
+  // Blocks a load allocates zero-filled and Unload frees.
+  uint8_t* FcRam = nullptr;          // 2 KB internal RAM; zero page and stack address it directly
+  uint8_t* FcVram = nullptr;         // 32 KB character RAM
+  uint8_t* FcChr1kBuffer = nullptr;  // 1 KB VROM pieces, staged for the pattern pages
+  uint8_t* FcSram = nullptr;         // battery RAM
+  uint8_t* FcTrainer = nullptr;      // a 2 KB page at 0x7000, when the cartridge has a trainer
+  // Program slots: the cartridge's 16 KB banks, then RAM, battery RAM and the trainer.
+  // Character slots: its 8 KB VROM banks, then the four character RAM quarters and the buffer.
+  uint8_t* FcPrgBanks[kFcPrgSlots] = {};
+  uint8_t* FcChrBanks[kFcChrSlots] = {};
+  // Page n covers addresses n x 2 KB .. n x 2 KB + 0x7FF; no entry is ever null once loaded.
+  uint8_t* FcCpuPages[kFcCpuPageCount] = {};
+  // The 4 KB pattern tables at PPU 0x0000 and 0x1000.
+  uint8_t* FcPatternPages[kFcPatternPages] = {};
+  // Stands in for program memory that the cartridge does not provide: reads as zeros, and
+  // only a state file that maps it below 0x8000 can have it written.
+  uint8_t FcAbsentPage[0x800] = {};
 
-extern int32_t FcPrgBankCount;  // 16 KB banks
-extern int32_t FcChrBankCount;  // 8 KB VROM banks
-extern int32_t FcMapperNumber;
-extern int32_t FcHasBattery;
-extern char FcSavName[kEmuPathSize];
-extern int32_t FcSavWriteDisabled;
-extern uint32_t FcFrameIrqSetting;  // option 14: an IRQ at line 250 of every frame
+  int32_t FcPrgBankCount = 0;  // 16 KB banks
+  int32_t FcChrBankCount = 0;  // 8 KB VROM banks
+  int32_t FcMapperNumber = 0;
+  int32_t FcHasBattery = 0;
+  char FcSavName[kEmuPathSize] = {};
+  int32_t FcSavWriteDisabled = -1;
+};
 
+// Defined inline, like the processor's registers: every instruction reaches RAM and the page
+// table through it, and the compiler then addresses it directly (see cpu.h).
+inline FcMemoryState FcMemory{};
+
+// Host settings (options 14-21): they stay as the host set them from one cartridge to the next.
+struct FcOptionsState {
+  uint32_t FrameIrq = 0;                       // option 14: an IRQ at line 250 of every frame
+  int32_t FcSoundSwitch[5] = {1, 1, 1, 1, 1};  // options 16-20; nothing in the system reads them
+};
+extern FcOptionsState FcOptions;
+
+// Gives every device of the console the state of a fresh process; options are kept.
+void FcClearMachine();
 int32_t FcLoad(const char* path);
 int32_t FcLoadCartridge(const char* path);
 void FcReset();
@@ -62,5 +90,4 @@ uint8_t FcIoRead(uint16_t address);
 void FcIoWrite(uint16_t address, uint8_t value);
 
 // The "FAMICOM Memory" chunk (RAM blocks, page indices, the mapper's fields).
-int32_t FcMemoryLoadState();
-int32_t FcMemorySaveState();
+void FcMemorySerialize(StateIo& io);

@@ -3,11 +3,7 @@
 
 #include "driver/state.h"
 
-uint8_t FcPadButtons1 = 0;
-uint8_t FcPadButtons2 = 0;  // nothing presses pad 2
-int32_t FcPadIndex1 = 0;
-int32_t FcPadIndex2 = 0;
-int32_t FcPadStrobe = 0;
+FcPadState FcPad;
 
 namespace {
 
@@ -26,47 +22,33 @@ uint8_t NextBit(uint8_t buttons, int32_t& index) {
 
 }  // namespace
 
-void FcUpdatePad(PadState* pads) { FcPadButtons1 = static_cast<uint8_t>(pads->buttons[0]); }
+void FcUpdatePad(PadState* pads) { FcPad.FcPadButtons1 = static_cast<uint8_t>(pads->buttons[0]); }
 
 uint8_t FcPadRead(uint16_t address) {
-  if (address == kPort1) return NextBit(FcPadButtons1, FcPadIndex1);
-  if (address == kPort2) return NextBit(FcPadButtons2, FcPadIndex2);
+  if (address == kPort1) return NextBit(FcPad.FcPadButtons1, FcPad.FcPadIndex1);
+  if (address == kPort2) return NextBit(FcPad.FcPadButtons2, FcPad.FcPadIndex2);
   return 0;
 }
 
 // Only the exact values 1 (strobe on) and then 0 (latch) count.
 void FcPadWrite(uint16_t address, uint8_t value) {
   if (address != kPort1) return;
-  if (FcPadStrobe == 1) {
-    if (value == 0) FcPadIndex1 = FcPadIndex2 = 0;
-    FcPadStrobe = 0;
+  if (FcPad.FcPadStrobe == 1) {
+    if (value == 0) FcPad.FcPadIndex1 = FcPad.FcPadIndex2 = 0;
+    FcPad.FcPadStrobe = 0;
   }
-  if (FcPadStrobe == 0 && value == 1) FcPadStrobe = 1;
+  if (FcPad.FcPadStrobe == 0 && value == 1) FcPad.FcPadStrobe = 1;
 }
 
-void FcPadInit() {
-  FcPadButtons1 = FcPadButtons2 = 0;
-  FcPadIndex1 = FcPadIndex2 = FcPadStrobe = 0;
-}
+void FcPadInit() { FcPad = {}; }
 
 void FcPadReset() { FcPadInit(); }
 
-int32_t FcPadLoadState() {
-  if (StateReadTag(kPadTag) != 0) return -1;
-  FcPadButtons1 = StateRead8();
-  FcPadButtons2 = StateRead8();
-  FcPadIndex1 = static_cast<int32_t>(StateRead32());
-  FcPadIndex2 = static_cast<int32_t>(StateRead32());
-  FcPadStrobe = static_cast<int32_t>(StateRead32());
-  return 0;
-}
-
-int32_t FcPadSaveState() {
-  if (StateWriteTag(kPadTag) != 0) return -1;
-  StateWrite8(FcPadButtons1);
-  StateWrite8(FcPadButtons2);
-  StateWrite32(static_cast<uint32_t>(FcPadIndex1));
-  StateWrite32(static_cast<uint32_t>(FcPadIndex2));
-  StateWrite32(static_cast<uint32_t>(FcPadStrobe));
-  return 0;
+void FcPadSerialize(StateIo& io) {
+  io.Tag(kPadTag);
+  io.U8(FcPad.FcPadButtons1);
+  io.U8(FcPad.FcPadButtons2);
+  io.U32(FcPad.FcPadIndex1);
+  io.U32(FcPad.FcPadIndex2);
+  io.U32(FcPad.FcPadStrobe);
 }

@@ -4,18 +4,23 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
 #include "driver/surface.h"
 
-extern uint8_t FcPadButtons1;
-extern uint8_t FcPadButtons2;
-extern int32_t FcPadIndex1;
-extern int32_t FcPadIndex2;
-extern int32_t FcPadStrobe;
+struct FcPadState {
+  uint8_t FcPadButtons1 = 0;
+  uint8_t FcPadButtons2 = 0;  // nothing presses pad 2
+  int32_t FcPadIndex1 = 0;    // the next button a read delivers, 0..7
+  int32_t FcPadIndex2 = 0;
+  int32_t FcPadStrobe = 0;    // 1 after a write of exactly 1
+};
+
+extern FcPadState FcPad;
 
 void FcUpdatePad(PadState* pads);
 uint8_t FcPadRead(uint16_t address);
 void FcPadWrite(uint16_t address, uint8_t value);
 void FcPadInit();
 void FcPadReset();
-int32_t FcPadLoadState();
-int32_t FcPadSaveState();
+// The "FAMICOM Pad" chunk.
+void FcPadSerialize(StateIo& io);

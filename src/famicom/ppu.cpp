@@ -14,30 +14,12 @@
 #include "driver/log.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
+#include "famicom/memory.h"
 #include "famicom/render.h"
 #include "famicom/sound.h"
 
-int32_t FcLine = -1;
-int32_t PpuCurLine = kFcIdleLine;
-int32_t PpuNextLine = kFcIdleNextLine;
-int32_t PpuRendering = 0;
-int32_t PpuVblankHold = 0;
-int32_t PpuScrollYCounter = 0;
-uint8_t PpuCtrl = 0, PpuMask = 0, PpuStatus = 0, OamAddr = 0, PpuScrollX = 0, PpuScrollY = 0;
-uint16_t PpuVramAddr = 0;
-int32_t PpuScrollLatch = -1;
-int32_t PpuAddrLatch = 0;
-int32_t PpuReadNoAdvance = 0;
-int32_t PpuNameTableSelect = 0;
-int32_t PpuAddrIncrement = 1;
-int32_t PpuSpritePatternTable = 0;
-int32_t PpuBgPatternTable = 0;
-int32_t PpuMirroring = 0;
-int32_t PpuScreens = 2;
-uint8_t FcPpuRam[kFcPpuRamSize] = {};
-uint8_t* const FcPalette = FcPpuRam + kFcPaletteOffset;
-uint8_t* FcNameTables[8] = {};
-uint8_t FcOam[256] = {};
+FcPpuState FcPpu;
+uint8_t* const FcPalette = FcPpu.FcPpuRam + kFcPaletteOffset;
 
 namespace {
 
@@ -68,79 +50,80 @@ int32_t ScrollYStart(uint8_t value) {
 }
 
 void ResetRegisters() {
-  PpuAddrIncrement = 1;
-  PpuNameTableSelect = PpuSpritePatternTable = PpuBgPatternTable = 0;
-  PpuCtrl = PpuMask = PpuStatus = OamAddr = PpuScrollX = PpuScrollY = 0;
-  PpuVramAddr = 0;
-  PpuAddrLatch = PpuReadNoAdvance = 0;
-  PpuScrollLatch = -1;
+  FcPpu.PpuAddrIncrement = 1;
+  FcPpu.PpuNameTableSelect = FcPpu.PpuSpritePatternTable = FcPpu.PpuBgPatternTable = 0;
+  FcPpu.PpuCtrl = FcPpu.PpuMask = FcPpu.PpuStatus = 0;
+  FcPpu.OamAddr = FcPpu.PpuScrollX = FcPpu.PpuScrollY = 0;
+  FcPpu.PpuVramAddr = 0;
+  FcPpu.PpuAddrLatch = FcPpu.PpuReadNoAdvance = 0;
+  FcPpu.PpuScrollLatch = -1;
 }
 
 void ResetNameTablePointers() {
-  for (int i = 0; i < 8; ++i) FcNameTables[i] = FcPpuRam + i * kNameTableSize;
+  for (int i = 0; i < 8; ++i) FcPpu.FcNameTables[i] = FcPpu.FcPpuRam + i * kNameTableSize;
 }
 
 // Sprite 0 is tested on its pattern alone: an opaque row on this line sets the hit, wherever
 // the sprite stands horizontally and whatever the background shows.
 void TestSpriteZeroRow(int32_t line, int32_t y) {
-  int32_t tile = FcOam[1];
-  bool flip = (FcOam[2] & 0x80) != 0;
+  int32_t tile = FcPpu.FcOam[1];
+  bool flip = (FcPpu.FcOam[2] & 0x80) != 0;
   int32_t row = (line - y - 1) & 15;
   const uint8_t* pattern;
-  if ((PpuCtrl & kFcCtrlSprites8x16) != 0) {
+  if ((FcPpu.PpuCtrl & kFcCtrlSprites8x16) != 0) {
     if (flip) row = 15 - row;
-    pattern = FcPatternPages[tile & 1] + (tile & 0xFE) * 16 + (row & 8) * 2 + (row & 7);
+    pattern = FcMemory.FcPatternPages[tile & 1] + (tile & 0xFE) * 16 + (row & 8) * 2 + (row & 7);
   } else {
     if (row >= 8) return;
     if (flip) row = 7 - row;
-    pattern = FcPatternPages[PpuSpritePatternTable] + tile * 16 + row;
+    pattern = FcMemory.FcPatternPages[FcPpu.PpuSpritePatternTable] + tile * 16 + row;
   }
-  if (pattern[0] != 0 || pattern[8] != 0) PpuStatus |= kFcStatusSprite0Hit;
+  if (pattern[0] != 0 || pattern[8] != 0) FcPpu.PpuStatus |= kFcStatusSprite0Hit;
 }
 
 // Most lines lie outside the sprite's 16 rows; they cost one comparison.
 inline void TestSpriteZero(int32_t line) {
-  int32_t y = FcOam[0];
+  int32_t y = FcPpu.FcOam[0];
   if (y < line && line <= y + 16) TestSpriteZeroRow(line, y);
 }
 
 void StartLine(int32_t line) {
-  if (line == -1) PpuStatus &= static_cast<uint8_t>(~kFcStatusSprite0Hit);
+  if (line == -1) FcPpu.PpuStatus &= static_cast<uint8_t>(~kFcStatusSprite0Hit);
   if (line == 0) {
-    PpuNextLine = 0;
-    PpuRendering = 1;
+    FcPpu.PpuNextLine = 0;
+    FcPpu.PpuRendering = 1;
   }
   if (line >= 0 && line <= kLastVisibleLine) {
-    PpuCurLine = line;
+    FcPpu.PpuCurLine = line;
     TestSpriteZero(line);
   }
   if (line == kLastVisibleLine) {
     FcPpuCatchUp();
-    PpuScrollYCounter = ScrollYStart(PpuScrollY);
-    PpuCurLine = kFcIdleLine;
-    PpuNextLine = kFcIdleNextLine;
-    PpuRendering = 0;
+    FcPpu.PpuScrollYCounter = ScrollYStart(FcPpu.PpuScrollY);
+    FcPpu.PpuCurLine = kFcIdleLine;
+    FcPpu.PpuNextLine = kFcIdleNextLine;
+    FcPpu.PpuRendering = 0;
   }
-  if (line == kVblankHoldEnd) PpuVblankHold = 0;
+  if (line == kVblankHoldEnd) FcPpu.PpuVblankHold = 0;
 }
 
 int32_t StartVerticalBlank() {
-  PpuVblankHold = 1;
-  PpuStatus = static_cast<uint8_t>((PpuStatus & 0x3F) | kFcStatusVblank);
-  return PpuCtrl & kFcCtrlNmiEnable;
+  FcPpu.PpuVblankHold = 1;
+  FcPpu.PpuStatus = static_cast<uint8_t>((FcPpu.PpuStatus & 0x3F) | kFcStatusVblank);
+  return FcPpu.PpuCtrl & kFcCtrlNmiEnable;
 }
 
 void AdvanceAddress() {
-  PpuVramAddr = static_cast<uint16_t>((PpuVramAddr + PpuAddrIncrement) & 0x3FFF);
+  FcPpu.PpuVramAddr = static_cast<uint16_t>((FcPpu.PpuVramAddr + FcPpu.PpuAddrIncrement) & 0x3FFF);
 }
 
 // A mid-frame address write moves the picture: the next line starts at the coarse row and
 // name table the address names.
 void FollowAddressMidFrame() {
-  if (PpuRendering != 1 || PpuCurLine < kFirstMidFrameAddressLine) return;
+  if (FcPpu.PpuRendering != 1 || FcPpu.PpuCurLine < kFirstMidFrameAddressLine) return;
   FcPpuCatchUp();
-  PpuNameTableSelect = (PpuVramAddr >> 10) & 3;
-  PpuScrollYCounter = (PpuVramAddr >> 2) & 0xF8;
+  FcPpu.PpuNameTableSelect = (FcPpu.PpuVramAddr >> 10) & 3;
+  FcPpu.PpuScrollYCounter = (FcPpu.PpuVramAddr >> 2) & 0xF8;
 }
 
 // The palette's entry 0x10 is the backdrop, entry 0; 0x14, 0x18, 0x1C are entries of their own.
@@ -151,31 +134,31 @@ uint8_t* PaletteEntry(uint16_t address) {
 
 // The timing fields that are not saved follow from the line counter.
 void SyncTimingToLine() {
-  bool drawing = FcLine >= 0 && FcLine < kLastVisibleLine;
-  PpuRendering = drawing ? 1 : 0;
-  PpuCurLine = drawing ? FcLine : kFcIdleLine;
-  PpuNextLine = drawing ? FcLine + 1 : kFcIdleNextLine;
-  PpuVblankHold = FcLine >= kFcFrameHookLine && FcLine < kVblankHoldEnd ? 1 : 0;
-  if (!drawing) PpuScrollYCounter = ScrollYStart(PpuScrollY);
+  bool drawing = FcPpu.FcLine >= 0 && FcPpu.FcLine < kLastVisibleLine;
+  FcPpu.PpuRendering = drawing ? 1 : 0;
+  FcPpu.PpuCurLine = drawing ? FcPpu.FcLine : kFcIdleLine;
+  FcPpu.PpuNextLine = drawing ? FcPpu.FcLine + 1 : kFcIdleNextLine;
+  FcPpu.PpuVblankHold = FcPpu.FcLine >= kFcFrameHookLine && FcPpu.FcLine < kVblankHoldEnd ? 1 : 0;
+  if (!drawing) FcPpu.PpuScrollYCounter = ScrollYStart(FcPpu.PpuScrollY);
 }
 
 }  // namespace
 
 int32_t FcLineStep() {
-  ++FcLine;
+  ++FcPpu.FcLine;
   // Most lines are visible lines with nothing else to start.
-  if (FcLine > 0 && FcLine < kLastVisibleLine) {
-    PpuCurLine = FcLine;
-    TestSpriteZero(FcLine);
+  if (FcPpu.FcLine > 0 && FcPpu.FcLine < kLastVisibleLine) {
+    FcPpu.PpuCurLine = FcPpu.FcLine;
+    TestSpriteZero(FcPpu.FcLine);
     return 0;
   }
-  StartLine(FcLine);
-  if (FcLine == kFcFrameHookLine) {
+  StartLine(FcPpu.FcLine);
+  if (FcPpu.FcLine == kFcFrameHookLine) {
     FrameHook(kFcScreenWidth, kFcVisibleLines);
     FcSoundFrame();
     return StartVerticalBlank();
   }
-  if (FcLine >= kLastLine) FcLine = -2;
+  if (FcPpu.FcLine >= kLastLine) FcPpu.FcLine = -2;
   return 0;
 }
 
@@ -186,27 +169,27 @@ uint8_t FcPpuRead(uint16_t address) {
     case kCtrl:
       FcPpuCatchUp();
       // Bit 1 reads inverted from line 239 until the next frame's line 0.
-      return static_cast<uint8_t>(PpuCtrl ^ ((PpuCurLine / 120) & 2));
-    case kMask: return PpuMask;
+      return static_cast<uint8_t>(FcPpu.PpuCtrl ^ ((FcPpu.PpuCurLine / 120) & 2));
+    case kMask: return FcPpu.PpuMask;
     case kStatus:
       FcPpuCatchUp();
-      result = PpuStatus;
-      if (PpuVblankHold == 0) PpuStatus &= static_cast<uint8_t>(~kFcStatusVblank);
-      PpuScrollLatch = -1;
-      PpuAddrLatch = 0;
+      result = FcPpu.PpuStatus;
+      if (FcPpu.PpuVblankHold == 0) FcPpu.PpuStatus &= static_cast<uint8_t>(~kFcStatusVblank);
+      FcPpu.PpuScrollLatch = -1;
+      FcPpu.PpuAddrLatch = 0;
       return result;
-    case kOamData: return FcOam[OamAddr++];
+    case kOamData: return FcPpu.FcOam[FcPpu.OamAddr++];
     case kScroll:
-      if (PpuScrollLatch != 0) {
-        PpuScrollLatch = 0;
-        return PpuScrollX;
+      if (FcPpu.PpuScrollLatch != 0) {
+        FcPpu.PpuScrollLatch = 0;
+        return FcPpu.PpuScrollX;
       }
-      PpuScrollLatch = -1;
-      return static_cast<uint8_t>(PpuScrollYCounter % kScrollYWrap);
+      FcPpu.PpuScrollLatch = -1;
+      return static_cast<uint8_t>(FcPpu.PpuScrollYCounter % kScrollYWrap);
     case kData:
-      result = FcPpuMemRead(PpuVramAddr);
-      if (PpuReadNoAdvance != 0)
-        PpuReadNoAdvance = 0;
+      result = FcPpuMemRead(FcPpu.PpuVramAddr);
+      if (FcPpu.PpuReadNoAdvance != 0)
+        FcPpu.PpuReadNoAdvance = 0;
       else
         AdvanceAddress();
       return result;
@@ -220,185 +203,161 @@ void FcPpuWrite(uint16_t address, uint8_t value) {
   switch (address) {
     case kCtrl:
       FcPpuCatchUp();
-      PpuCtrl = value;
+      FcPpu.PpuCtrl = value;
       // While lines are drawn only the horizontal table bit follows the register.
-      PpuNameTableSelect =
-          PpuRendering == 0 ? (value & 3) : ((PpuNameTableSelect & 2) | (value & 1));
-      PpuAddrIncrement = (value & kFcCtrlIncrement32) != 0 ? 32 : 1;
-      PpuSpritePatternTable = (value >> 3) & 1;
-      PpuBgPatternTable = (value >> 4) & 1;
+      FcPpu.PpuNameTableSelect =
+          FcPpu.PpuRendering == 0 ? (value & 3) : ((FcPpu.PpuNameTableSelect & 2) | (value & 1));
+      FcPpu.PpuAddrIncrement = (value & kFcCtrlIncrement32) != 0 ? 32 : 1;
+      FcPpu.PpuSpritePatternTable = (value >> 3) & 1;
+      FcPpu.PpuBgPatternTable = (value >> 4) & 1;
       break;
     case kMask:
       FcPpuCatchUp();
-      PpuMask = value;
+      FcPpu.PpuMask = value;
       break;
     case kStatus: LogPrintf("PPU Error\n"); break;
-    case kOamAddress: OamAddr = value; break;
+    case kOamAddress: FcPpu.OamAddr = value; break;
     case kOamData:
       FcPpuCatchUp();
-      FcOam[OamAddr++] = value;
+      FcPpu.FcOam[FcPpu.OamAddr++] = value;
       break;
     case kScroll:
       FcPpuCatchUp();
-      if (PpuScrollLatch != 0) {
-        PpuScrollX = value;
-        PpuScrollLatch = 0;
+      if (FcPpu.PpuScrollLatch != 0) {
+        FcPpu.PpuScrollX = value;
+        FcPpu.PpuScrollLatch = 0;
       } else {
-        PpuScrollY = value;
+        FcPpu.PpuScrollY = value;
         // During the visible lines a new vertical scroll waits for the line-239 reload.
-        if (PpuRendering == 0) PpuScrollYCounter = ScrollYStart(value);
-        PpuScrollLatch = -1;
+        if (FcPpu.PpuRendering == 0) FcPpu.PpuScrollYCounter = ScrollYStart(value);
+        FcPpu.PpuScrollLatch = -1;
       }
       break;
     case kAddress:
-      if (PpuAddrLatch != 0) {
-        PpuAddrLatch = 0;
-        PpuVramAddr = static_cast<uint16_t>((PpuVramAddr & 0x3F00) | value);
-        PpuReadNoAdvance = -1;
+      if (FcPpu.PpuAddrLatch != 0) {
+        FcPpu.PpuAddrLatch = 0;
+        FcPpu.PpuVramAddr = static_cast<uint16_t>((FcPpu.PpuVramAddr & 0x3F00) | value);
+        FcPpu.PpuReadNoAdvance = -1;
       } else {
-        PpuAddrLatch = -1;
-        PpuVramAddr = static_cast<uint16_t>((value & 0x3F) << 8 | (PpuVramAddr & 0xFF));
+        FcPpu.PpuAddrLatch = -1;
+        FcPpu.PpuVramAddr = static_cast<uint16_t>((value & 0x3F) << 8 | (FcPpu.PpuVramAddr & 0xFF));
       }
       FollowAddressMidFrame();
       break;
     default:  // kData
-      FcPpuMemWrite(PpuVramAddr, value);
+      FcPpuMemWrite(FcPpu.PpuVramAddr, value);
       AdvanceAddress();
       break;
   }
 }
 
-void FcSpriteDma(const uint8_t* source) { std::memcpy(FcOam, source, sizeof FcOam); }
+void FcSpriteDma(const uint8_t* source) { std::memcpy(FcPpu.FcOam, source, sizeof FcPpu.FcOam); }
 
 uint8_t FcPpuMemRead(uint16_t address) {
   address &= 0x3FFF;
-  if (address < 0x2000) return FcPatternPages[address >> 12][address & 0xFFF];
-  if (address < 0x3000) return FcNameTables[(address >> 10) & 3][address & 0x3FF];
+  if (address < 0x2000) return FcMemory.FcPatternPages[address >> 12][address & 0xFFF];
+  if (address < 0x3000) return FcPpu.FcNameTables[(address >> 10) & 3][address & 0x3FF];
   if (address >= 0x3F00 && address < 0x3F20) return *PaletteEntry(address);
   return 0;
 }
 
+// Pattern writes reach character RAM only: a program that clears its tiles this way on a
+// cartridge with VROM leaves them as they are, as the ROM on a real board would.
 void FcPpuMemWrite(uint16_t address, uint8_t value) {
   address &= 0x3FFF;
-  if (address < 0x2000)
-    FcPatternPages[address >> 12][address & 0xFFF] = value;
-  else if (address < 0x3000)
-    FcNameTables[(address >> 10) & 3][address & 0x3FF] = value;
-  else if (address >= 0x3F00 && address < 0x3F20)
+  if (address < 0x2000) {
+    uint8_t* page = FcMemory.FcPatternPages[address >> 12];
+    if (FcPatternPageWritable(page)) page[address & 0xFFF] = value;
+  } else if (address < 0x3000) {
+    FcPpu.FcNameTables[(address >> 10) & 3][address & 0x3FF] = value;
+  } else if (address >= 0x3F00 && address < 0x3F20) {
     *PaletteEntry(address) = value;
+  }
 }
 
 // Name tables A-D are the four 1 KB pieces of FcPpuRam.
 void FcSetMirroring(int32_t value) {
-  PpuMirroring = value;
-  uint8_t* table[4] = {FcPpuRam, FcPpuRam + kNameTableSize, FcPpuRam + 2 * kNameTableSize,
-                       FcPpuRam + 3 * kNameTableSize};
+  FcPpu.PpuMirroring = value;
+  uint8_t* table[4] = {FcPpu.FcPpuRam, FcPpu.FcPpuRam + kNameTableSize,
+                       FcPpu.FcPpuRam + 2 * kNameTableSize,
+                       FcPpu.FcPpuRam + 3 * kNameTableSize};
   int layout[4];
-  if (PpuScreens == 1 && (value == 0 || value == 1)) {
+  if (FcPpu.PpuScreens == 1 && (value == 0 || value == 1)) {
     int only = value == 0 ? 1 : 0;  // B B B B or A A A A
     for (int& t : layout) t = only;
-  } else if (PpuScreens == 2 && value == 0) {
+  } else if (FcPpu.PpuScreens == 2 && value == 0) {
     int horizontal[4] = {0, 0, 1, 1};
     std::memcpy(layout, horizontal, sizeof layout);
-  } else if (PpuScreens == 2 && value == 1) {
+  } else if (FcPpu.PpuScreens == 2 && value == 1) {
     int vertical[4] = {0, 1, 0, 1};
     std::memcpy(layout, vertical, sizeof layout);
-  } else if (PpuScreens == 4) {
+  } else if (FcPpu.PpuScreens == 4) {
     int four[4] = {0, 1, 2, 3};
     std::memcpy(layout, four, sizeof layout);
   } else {
     return;
   }
-  for (int i = 0; i < 4; ++i) FcNameTables[i] = table[layout[i]];
+  for (int i = 0; i < 4; ++i) FcPpu.FcNameTables[i] = table[layout[i]];
 }
 
 void FcSetScreens(int32_t count) {
-  PpuScreens = count;
-  FcSetMirroring(PpuMirroring);
+  FcPpu.PpuScreens = count;
+  FcSetMirroring(FcPpu.PpuMirroring);
 }
 
 int32_t FcPpuInit() {
   if (FcLineBufferAllocate() != 0) return -1;
   ResetNameTablePointers();
   ResetRegisters();
-  FcSetMirroring(PpuMirroring);
+  FcSetMirroring(FcPpu.PpuMirroring);
   return 0;
 }
 
 void FcPpuReset() {
   ResetRegisters();
-  FcSetMirroring(PpuMirroring);
+  FcSetMirroring(FcPpu.PpuMirroring);
 }
 
 void FcPpuFree() { FcLineBufferFree(); }
 
-int32_t FcPpuLoadState() {
-  if (StateReadTag(kVideoTag) != 0) return -1;
-  for (int k = 0; k < 8; ++k) {
-    if (StateReadBlock(FcPpuRam + k * kNameTableSize, kNameTableSize) != 0) return -1;
+void FcPpuSerialize(StateIo& io) {
+  io.Tag(kVideoTag);
+  for (int k = 0; k < 8; ++k) io.Block(FcPpu.FcPpuRam + k * kNameTableSize, kNameTableSize);
+  io.Block(FcPpu.FcOam, sizeof FcPpu.FcOam);
+  // Name tables are saved as the 1 KB piece of video memory they show (0 when none).
+  uint32_t tables[8] = {};
+  for (int i = 0; i < 8; ++i) {
+    for (uint32_t k = 0; k < 8; ++k) {
+      if (FcPpu.FcNameTables[i] == FcPpu.FcPpuRam + k * kNameTableSize) tables[i] = k;
+    }
   }
-  if (StateReadBlock(FcOam, sizeof FcOam) != 0) return -1;
-  uint32_t tables[8];
-  for (uint32_t& index : tables) index = StateRead32();
-  int32_t fields[6];
-  for (int32_t& field : fields) field = static_cast<int32_t>(StateRead32());
-  uint8_t bytes[6];
-  for (uint8_t& byte : bytes) byte = StateRead8();
-  int32_t scrollLatch = static_cast<int32_t>(StateRead32());
-  uint16_t vramAddr = StateRead16();
-  int32_t addrLatch = static_cast<int32_t>(StateRead32());
-  int32_t readNoAdvance = static_cast<int32_t>(StateRead32());
+  for (uint32_t& index : tables) io.U32(index);
+  io.U32(FcPpu.PpuMirroring);
+  io.U32(FcPpu.PpuScreens);
+  io.U32(FcPpu.PpuAddrIncrement);
+  io.U32(FcPpu.PpuNameTableSelect);
+  io.U32(FcPpu.PpuSpritePatternTable);
+  io.U32(FcPpu.PpuBgPatternTable);
+  for (uint8_t* byte : {&FcPpu.PpuCtrl, &FcPpu.PpuMask, &FcPpu.PpuStatus, &FcPpu.OamAddr,
+                        &FcPpu.PpuScrollX, &FcPpu.PpuScrollY}) {
+    io.U8(*byte);
+  }
+  io.U32(FcPpu.PpuScrollLatch);
+  io.U16(FcPpu.PpuVramAddr);
+  io.U32(FcPpu.PpuAddrLatch);
+  io.U32(FcPpu.PpuReadNoAdvance);
+  if (!io.Loading()) return;
   // Indices and selectors from the file address tables: out of range, the state is refused.
   for (uint32_t index : tables) {
-    if (index > 7) return -1;
+    if (index > 7) io.Refuse();
   }
-  if (fields[3] < 0 || fields[3] > 3 || fields[4] < 0 || fields[4] > 1 || fields[5] < 0 ||
-      fields[5] > 1) {
-    return -1;
+  if (FcPpu.PpuNameTableSelect < 0 || FcPpu.PpuNameTableSelect > 3 ||
+      FcPpu.PpuSpritePatternTable < 0 || FcPpu.PpuSpritePatternTable > 1 ||
+      FcPpu.PpuBgPatternTable < 0 || FcPpu.PpuBgPatternTable > 1) {
+    io.Refuse();
   }
-  for (int i = 0; i < 8; ++i) FcNameTables[i] = FcPpuRam + tables[i] * kNameTableSize;
-  PpuMirroring = fields[0];
-  PpuScreens = fields[1];
-  PpuAddrIncrement = fields[2];
-  PpuNameTableSelect = fields[3];
-  PpuSpritePatternTable = fields[4];
-  PpuBgPatternTable = fields[5];
-  PpuCtrl = bytes[0];
-  PpuMask = bytes[1];
-  PpuStatus = bytes[2];
-  OamAddr = bytes[3];
-  PpuScrollX = bytes[4];
-  PpuScrollY = bytes[5];
-  PpuScrollLatch = scrollLatch;
-  PpuVramAddr = vramAddr;
-  PpuAddrLatch = addrLatch;
-  PpuReadNoAdvance = readNoAdvance;
-  FcSetMirroring(PpuMirroring);
+  if (!io.Ok()) return;
+  for (int i = 0; i < 8; ++i) FcPpu.FcNameTables[i] = FcPpu.FcPpuRam + tables[i] * kNameTableSize;
+  FcSetMirroring(FcPpu.PpuMirroring);
   SyncTimingToLine();
-  return 0;
-}
-
-int32_t FcPpuSaveState() {
-  if (StateWriteTag(kVideoTag) != 0) return -1;
-  StateWriteBlock(FcPpuRam, sizeof FcPpuRam);
-  StateWriteBlock(FcOam, sizeof FcOam);
-  for (uint8_t* table : FcNameTables) {
-    uint32_t index = 0;
-    for (uint32_t k = 0; k < 8; ++k) {
-      if (table == FcPpuRam + k * kNameTableSize) index = k;
-    }
-    StateWrite32(index);
-  }
-  for (int32_t field : {PpuMirroring, PpuScreens, PpuAddrIncrement, PpuNameTableSelect,
-                        PpuSpritePatternTable, PpuBgPatternTable}) {
-    StateWrite32(static_cast<uint32_t>(field));
-  }
-  for (uint8_t byte : {PpuCtrl, PpuMask, PpuStatus, OamAddr, PpuScrollX, PpuScrollY}) {
-    StateWrite8(byte);
-  }
-  StateWrite32(static_cast<uint32_t>(PpuScrollLatch));
-  StateWrite16(PpuVramAddr);
-  StateWrite32(static_cast<uint32_t>(PpuAddrLatch));
-  StateWrite32(static_cast<uint32_t>(PpuReadNoAdvance));
-  return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "driver/state.h"
+
 constexpr uint16_t kFcPpuFirst = 0x2000;
 constexpr uint16_t kFcPpuLast = 0x2007;
 
@@ -24,31 +26,39 @@ constexpr int32_t kFcFrameHookLine = 245;
 constexpr int32_t kFcIdleLine = 299;      // PpuCurLine outside the visible lines
 constexpr int32_t kFcIdleNextLine = 300;  // PpuNextLine once the frame is drawn
 
-extern int32_t FcLine;  // -1..260
-extern int32_t PpuCurLine;
-extern int32_t PpuNextLine;
-extern int32_t PpuRendering;
-extern int32_t PpuVblankHold;
-extern int32_t PpuScrollYCounter;
-
-extern uint8_t PpuCtrl, PpuMask, PpuStatus, OamAddr, PpuScrollX, PpuScrollY;
-extern uint16_t PpuVramAddr;
-extern int32_t PpuScrollLatch;
-extern int32_t PpuAddrLatch;
-extern int32_t PpuReadNoAdvance;
-extern int32_t PpuNameTableSelect;
-extern int32_t PpuAddrIncrement;
-extern int32_t PpuSpritePatternTable;
-extern int32_t PpuBgPatternTable;
-extern int32_t PpuMirroring;  // 1 vertical, 0 horizontal (with two screens)
-extern int32_t PpuScreens;    // 1, 2 or 4
-
 constexpr int32_t kFcPpuRamSize = 0x2000;
 constexpr int32_t kFcPaletteOffset = 0x1F00;
-extern uint8_t FcPpuRam[kFcPpuRamSize];  // PPU 0x2000-0x3FFF: name tables A-D, palette
-extern uint8_t* const FcPalette;         // 32 entries
-extern uint8_t* FcNameTables[8];
-extern uint8_t FcOam[256];
+
+struct FcPpuState {
+  // Timing.
+  int32_t FcLine = -1;  // -1..260
+  int32_t PpuCurLine = kFcIdleLine;
+  int32_t PpuNextLine = kFcIdleNextLine;
+  int32_t PpuRendering = 0;
+  int32_t PpuVblankHold = 0;
+  int32_t PpuScrollYCounter = 0;
+
+  // Registers.
+  uint8_t PpuCtrl = 0, PpuMask = 0, PpuStatus = 0, OamAddr = 0, PpuScrollX = 0, PpuScrollY = 0;
+  uint16_t PpuVramAddr = 0;
+  int32_t PpuScrollLatch = -1;
+  int32_t PpuAddrLatch = 0;
+  int32_t PpuReadNoAdvance = 0;
+  int32_t PpuNameTableSelect = 0;
+  int32_t PpuAddrIncrement = 1;
+  int32_t PpuSpritePatternTable = 0;
+  int32_t PpuBgPatternTable = 0;
+  int32_t PpuMirroring = 0;  // 1 vertical, 0 horizontal (with two screens)
+  int32_t PpuScreens = 2;    // 1, 2 or 4
+
+  // Memory.
+  uint8_t FcPpuRam[kFcPpuRamSize] = {};  // PPU 0x2000-0x3FFF: name tables A-D, palette
+  uint8_t* FcNameTables[8] = {};         // 1 KB pieces of FcPpuRam, set at init
+  uint8_t FcOam[256] = {};
+};
+
+extern FcPpuState FcPpu;
+extern uint8_t* const FcPalette;  // 32 entries, inside FcPpuRam
 
 int32_t FcLineStep();
 uint8_t FcPpuRead(uint16_t address);
@@ -64,8 +74,7 @@ void FcPpuReset();
 void FcPpuFree();
 
 // The "FAMICOM Video" chunk.
-int32_t FcPpuLoadState();
-int32_t FcPpuSaveState();
+void FcPpuSerialize(StateIo& io);
 
 // Defined by the renderer: draws the lines passed since the last catch-up.
 void FcPpuCatchUp();

@@ -8,11 +8,10 @@
 #include <cstring>
 
 #include "driver/emu.h"
-#include "famicom/banks.h"
+#include "famicom/memory.h"
 #include "famicom/ppu.h"
 
-uint8_t* FcLineBuffer = nullptr;
-int32_t FcFrameCount = 0;
+FcRenderState FcRenderer;
 
 namespace {
 
@@ -33,16 +32,19 @@ constexpr uint16_t kColourLevels[64] = {
 };
 // clang-format on
 
-uint8_t* LineCodes(int32_t line) { return FcLineBuffer + line * kFcLinePitch + kFcLineMargin; }
+uint8_t* LineCodes(int32_t line) {
+  return FcRenderer.FcLineBuffer + line * kFcLinePitch + kFcLineMargin;
+}
 
 void DrawBackgroundLine(uint8_t* codes) {
-  int32_t y = PpuScrollYCounter % kFcVisibleLines;
-  int32_t tableBase = PpuNameTableSelect ^ (((PpuScrollYCounter / kFcVisibleLines) % 2) << 1);
-  uint8_t* out = codes - (PpuScrollX & 7);
-  const uint8_t* patterns = FcPatternPages[PpuBgPatternTable];
+  int32_t y = FcPpu.PpuScrollYCounter % kFcVisibleLines;
+  int32_t verticalTable = (FcPpu.PpuScrollYCounter / kFcVisibleLines) % 2;
+  int32_t tableBase = FcPpu.PpuNameTableSelect ^ (verticalTable << 1);
+  uint8_t* out = codes - (FcPpu.PpuScrollX & 7);
+  const uint8_t* patterns = FcMemory.FcPatternPages[FcPpu.PpuBgPatternTable];
   for (int32_t t = 0; t < kTilesPerLine; ++t) {
-    int32_t column = (PpuScrollX >> 3) + t;
-    const uint8_t* table = FcNameTables[((column / 32) ^ tableBase) & 3];
+    int32_t column = (FcPpu.PpuScrollX >> 3) + t;
+    const uint8_t* table = FcPpu.FcNameTables[((column / 32) ^ tableBase) & 3];
     int32_t tile = table[(y / 8) * 32 + column % 32];
     int32_t shift = (column & 2) + ((y / 16) % 2) * 4;
     int32_t attribute = (table[0x3C0 + (y / 32) * 8 + (column % 32) / 4] >> shift) & 3;
@@ -105,48 +107,51 @@ uint8_t PaletteValueOfCode(int32_t code) {
 
 int32_t FcLineBufferAllocate() {
   FcLineBufferFree();
-  FcLineBuffer = static_cast<uint8_t*>(std::calloc(kFcVisibleLines * kFcLinePitch, 1));
-  return FcLineBuffer != nullptr ? 0 : -1;
+  FcRenderer.FcLineBuffer = static_cast<uint8_t*>(std::calloc(kFcVisibleLines * kFcLinePitch, 1));
+  return FcRenderer.FcLineBuffer != nullptr ? 0 : -1;
 }
 
 void FcLineBufferFree() {
-  std::free(FcLineBuffer);
-  FcLineBuffer = nullptr;
+  std::free(FcRenderer.FcLineBuffer);
+  FcRenderer.FcLineBuffer = nullptr;
 }
 
 void FcPpuCatchUp() {
-  if (FcLineBuffer == nullptr || FcFrameCount < FrameSkip || PpuNextLine > PpuCurLine) return;
-  FcDrawBackground(PpuNextLine, PpuCurLine);
-  FcDrawSprites(PpuNextLine, PpuCurLine);
-  PpuNextLine = PpuCurLine + 1;
+  if (FcRenderer.FcLineBuffer == nullptr || FcRenderer.FcFrameCount < FrameSkip ||
+      FcPpu.PpuNextLine > FcPpu.PpuCurLine) {
+    return;
+  }
+  FcDrawBackground(FcPpu.PpuNextLine, FcPpu.PpuCurLine);
+  FcDrawSprites(FcPpu.PpuNextLine, FcPpu.PpuCurLine);
+  FcPpu.PpuNextLine = FcPpu.PpuCurLine + 1;
 }
 
 void FcDrawBackground(int32_t first, int32_t last) {
   for (int32_t line = first; line <= last; ++line) {
     uint8_t* codes = LineCodes(line);
-    if ((PpuMask & kFcMaskBackground) == 0) {
+    if ((FcPpu.PpuMask & kFcMaskBackground) == 0) {
       std::memset(codes, 0, kFcScreenWidth);
       continue;
     }
     DrawBackgroundLine(codes);
-    ++PpuScrollYCounter;
+    ++FcPpu.PpuScrollYCounter;
   }
 }
 
 // Sprites from 63 down to 0, so lower numbers end on top; no per-line limit.
 void FcDrawSprites(int32_t first, int32_t last) {
-  if ((PpuMask & kFcMaskSprites) == 0) return;
-  bool tall = (PpuCtrl & kFcCtrlSprites8x16) != 0;
+  if ((FcPpu.PpuMask & kFcMaskSprites) == 0) return;
+  bool tall = (FcPpu.PpuCtrl & kFcCtrlSprites8x16) != 0;
   for (int32_t i = 63; i >= 0; --i) {
-    const uint8_t* sprite = FcOam + 4 * i;
+    const uint8_t* sprite = FcPpu.FcOam + 4 * i;
     int32_t y = sprite[0], tile = sprite[1], x = sprite[3];
     uint8_t attributes = sprite[2];
     if (!tall) {
-      const uint8_t* base = FcPatternPages[PpuSpritePatternTable] + tile * 16;
+      const uint8_t* base = FcMemory.FcPatternPages[FcPpu.PpuSpritePatternTable] + tile * 16;
       DrawSpritePart(first, last, y, base, x, attributes);
       continue;
     }
-    const uint8_t* top = FcPatternPages[tile & 1] + (tile & 0xFE) * 16;
+    const uint8_t* top = FcMemory.FcPatternPages[tile & 1] + (tile & 0xFE) * 16;
     const uint8_t* bottom = top + 16;
     bool flipped = (attributes & 0x80) != 0;
     DrawSpritePart(first, last, y, flipped ? bottom : top, x, attributes);
@@ -155,8 +160,8 @@ void FcDrawSprites(int32_t first, int32_t last) {
 }
 
 int32_t FcRender(SurfaceDesc* surface) {
-  if (++FcFrameCount <= FrameSkip) return -1;
-  FcFrameCount = 0;
+  if (++FcRenderer.FcFrameCount <= FrameSkip) return -1;
+  FcRenderer.FcFrameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   BlitContext blit;
   for (int32_t code = 0; code < 256; ++code) {

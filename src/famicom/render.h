@@ -11,8 +11,13 @@
 // take the fine horizontal scroll and sprites reaching past x = 255.
 constexpr int32_t kFcLinePitch = 288;
 constexpr int32_t kFcLineMargin = 16;
-extern uint8_t* FcLineBuffer;
-extern int32_t FcFrameCount;
+
+struct FcRenderState {
+  uint8_t* FcLineBuffer = nullptr;  // allocated by the video chip's init, freed at unload
+  int32_t FcFrameCount = 0;         // frames since the last drawn one
+};
+
+extern FcRenderState FcRenderer;
 
 // Code bits: 7-6 background palette, 5-4 background colour, 3-2 sprite palette, 1-0 sprite
 // colour (0 in a colour field means nothing is there).

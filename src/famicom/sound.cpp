@@ -4,16 +4,16 @@
 #include "famicom/sound.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "driver/soundlog.h"
 #include "driver/state.h"
+#include "famicom/memory.h"
 
 namespace {
 
-constexpr int kChannels = 5;
+constexpr int kChannels = kFcSoundChannels;
 constexpr int kPulse1 = 1;
 constexpr int kTriangle = 2;
 constexpr int kNoise = 3;
@@ -42,19 +42,7 @@ constexpr int32_t kLengths[32] = {5, 120, 10, 1, 20, 2,  40, 3,  80, 4,  30, 5, 
 constexpr int32_t kSampleRates[16] = {428, 380, 342, 320, 286, 256, 226, 214,
                                       190, 160, 140, 128, 106, 85,  72,  54};
 
-struct Channel {  // fields in the order of the state chunk
-  int32_t Wave, SamplePos, Reserved3, Reserved4, Length, Volume, Reserved7, Reserved8, EnvAcc,
-      SweepAcc, Reserved11, Enabled, Mode, EnvParam, EnvDecay, EnvStep, SweepOn, SweepPeriod,
-      SweepDir, SweepShift, Period, LengthLoad;
-};
-constexpr int kChannelFields = 22;
-static_assert(sizeof(Channel) == kChannelFields * sizeof(int32_t));
-
-uint8_t FcSoundRegs[64] = {};
-Channel FcChannels[kChannels] = {};
-int32_t DmcAddress = 0, DmcLength = 256, DmcLevel = 0, DmcFlags = 0, DmcIrq = 0;
-int32_t FcSoundSwitch[kChannels] = {1, 1, 1, 1, 1};
-
+// The waveforms are built at init and never change; nothing is synthesised from them.
 int8_t PulseWaves[4][32];
 int8_t TriangleWave[32];
 int8_t NoiseTable[8192];
@@ -67,40 +55,46 @@ void BuildWaveforms() {
   }
   for (int i = 0; i < 32; ++i)
     TriangleWave[i] = static_cast<int8_t>(i <= 16 ? -16 + 2 * i : 48 - 2 * i);
-  for (int8_t& noise : NoiseTable) noise = static_cast<int8_t>((std::rand() % 32768) / 1023 - 16);
+  // The noise comes from a generator of its own with a fixed seed, so every init builds the
+  // same table whatever the process drew from the library's generator before.
+  uint32_t seed = 1;
+  for (int8_t& noise : NoiseTable) {
+    seed = seed * 1103515245u + 12345u;
+    noise = static_cast<int8_t>(((seed >> 16) & 0x7FFF) / 1023 - 16);
+  }
   std::memset(SampleBuffer, 0, sizeof SampleBuffer);
 }
 
-int32_t EnvelopeVolume(const Channel& channel) {
+int32_t EnvelopeVolume(const FcSoundChannel& channel) {
   return (channel.Mode & kModeConstant) != 0 ? channel.EnvParam * 8 : kFullVolume;
 }
 
-void WriteControl(Channel& channel, uint8_t value) {
+void WriteControl(FcSoundChannel& channel, uint8_t value) {
   channel.Mode = (value >> 4) & 3;
   channel.EnvParam = value & 15;
   channel.EnvDecay = 1 - (channel.Mode & kModeConstant);
   channel.EnvStep = (value & 15) + 1;
 }
 
-void WriteSweep(Channel& channel, uint8_t value) {
+void WriteSweep(FcSoundChannel& channel, uint8_t value) {
   channel.SweepOn = value & 0x80;
   channel.SweepPeriod = ((value >> 4) & 7) + 1;
   channel.SweepDir = (value & 8) != 0 ? -1 : 1;
   channel.SweepShift = value & 7;
 }
 
-void RestartNote(Channel& channel, int32_t length) {
+void RestartNote(FcSoundChannel& channel, int32_t length) {
   channel.LengthLoad = channel.Length = length;
   channel.Volume = EnvelopeVolume(channel);
   channel.EnvAcc = channel.SweepAcc = 0;
 }
 
-void SetTriangleLength(Channel& channel) {
+void SetTriangleLength(FcSoundChannel& channel) {
   channel.Length =
       channel.EnvParam == 0 ? 0 : std::min((channel.EnvParam + 4) / 4, channel.LengthLoad);
 }
 
-void WritePulse(Channel& channel, int reg, uint8_t value, int32_t lengthExtra) {
+void WritePulse(FcSoundChannel& channel, int reg, uint8_t value, int32_t lengthExtra) {
   switch (reg) {
     case 0:
       WriteControl(channel, value);
@@ -116,7 +110,7 @@ void WritePulse(Channel& channel, int reg, uint8_t value, int32_t lengthExtra) {
   }
 }
 
-void WriteTriangle(Channel& channel, int reg, uint8_t value) {
+void WriteTriangle(FcSoundChannel& channel, int reg, uint8_t value) {
   switch (reg) {
     case 0:
       channel.EnvParam = value & 0x7F;
@@ -133,7 +127,7 @@ void WriteTriangle(Channel& channel, int reg, uint8_t value) {
   }
 }
 
-void WriteNoise(Channel& channel, int reg, uint8_t value) {
+void WriteNoise(FcSoundChannel& channel, int reg, uint8_t value) {
   switch (reg) {
     case 0:
       WriteControl(channel, value);
@@ -145,16 +139,16 @@ void WriteNoise(Channel& channel, int reg, uint8_t value) {
   }
 }
 
-void WriteSample(Channel& channel, int reg, uint8_t value) {
+void WriteSample(FcSoundChannel& channel, int reg, uint8_t value) {
   switch (reg) {
     case 0:
       channel.Period = kSampleRates[value & 15];
-      DmcFlags = value & 0x80;
+      FcSound.DmcFlags = value & 0x80;
       break;
     case 2:
     case 3:
       channel.SamplePos = 0;
-      (reg == 2 ? DmcAddress : DmcLength) = value;
+      (reg == 2 ? FcSound.DmcAddress : FcSound.DmcLength) = value;
       channel.Volume = kFullVolume;
       channel.Length = 1;
       break;
@@ -164,7 +158,7 @@ void WriteSample(Channel& channel, int reg, uint8_t value) {
 
 // Envelope: 32 steps of the divider a frame; a decayed channel falls silent unless it loops.
 // The arithmetic is wide so that values restored from a state file cannot overflow.
-void StepEnvelope(Channel& channel) {
+void StepEnvelope(FcSoundChannel& channel) {
   int64_t accumulator = int64_t{channel.EnvAcc} + 32;
   while (accumulator > 0 && channel.EnvStep > 0) {
     accumulator -= channel.EnvStep;
@@ -186,7 +180,7 @@ int32_t Halved(int32_t value, int32_t times) {
   return value;
 }
 
-void StepSweep(Channel& channel) {
+void StepSweep(FcSoundChannel& channel) {
   int64_t accumulator = int64_t{channel.SweepAcc} + 3;
   while (accumulator > 0 && channel.SweepPeriod > 0) {
     accumulator -= 2 * int64_t{channel.SweepPeriod};
@@ -204,10 +198,12 @@ void StepSweep(Channel& channel) {
 
 }  // namespace
 
+FcSoundState FcSound;
+
 int32_t FcSoundInit() {
   BuildWaveforms();
   for (int k = 0; k < kChannels; ++k) {
-    Channel& channel = FcChannels[k];
+    FcSoundChannel& channel = FcSound.FcChannels[k];
     channel = {};
     channel.Wave = k <= kPulse1     ? kWavePulse
                    : k == kTriangle ? kWaveTriangle
@@ -216,24 +212,24 @@ int32_t FcSoundInit() {
     channel.Length = 1;
     channel.Mode = kModeConstant | kModeHalt;
   }
-  FcChannels[kTriangle].Volume = kTriangleVolume;
-  DmcAddress = DmcLevel = DmcIrq = DmcFlags = 0;
-  DmcLength = 256;
+  FcSound.FcChannels[kTriangle].Volume = kTriangleVolume;
+  FcSound.DmcAddress = FcSound.DmcLevel = FcSound.DmcIrq = FcSound.DmcFlags = 0;
+  FcSound.DmcLength = 256;
   return 0;
 }
 
 void FcSoundWrite(uint16_t address, uint8_t value) {
   SoundLogWrite(address, value);
-  FcSoundRegs[address & 63] = value;
+  FcSound.FcSoundRegs[address & 63] = value;
   if (address == kStatusPort) {
-    DmcIrq = 0;
-    for (int k = 0; k < kChannels; ++k) FcChannels[k].Enabled = (value >> k) & 1;
+    FcSound.DmcIrq = 0;
+    for (int k = 0; k < kChannels; ++k) FcSound.FcChannels[k].Enabled = (value >> k) & 1;
     return;
   }
   if (address < kFcSoundFirst || address >= kFcSoundFirst + 4 * kChannels) return;
   int k = (address - kFcSoundFirst) / 4;
   int reg = address & 3;
-  Channel& channel = FcChannels[k];
+  FcSoundChannel& channel = FcSound.FcChannels[k];
   if (k <= kPulse1)
     WritePulse(channel, reg, value, k);  // pulse 1 holds its note one frame longer
   else if (k == kTriangle)
@@ -245,17 +241,17 @@ void FcSoundWrite(uint16_t address, uint8_t value) {
 }
 
 uint8_t FcSoundRead(uint16_t address) {
-  if (address != kStatusPort) return FcSoundRegs[address & 63];
+  if (address != kStatusPort) return FcSound.FcSoundRegs[address & 63];
   uint8_t status = kStatusBase;
   for (int k = 0; k < kChannels; ++k) {
-    if (FcChannels[k].Length != 0 && FcChannels[k].Enabled != 0)
+    if (FcSound.FcChannels[k].Length != 0 && FcSound.FcChannels[k].Enabled != 0)
       status |= static_cast<uint8_t>(1 << k);
   }
   return status;
 }
 
 void FcSoundFrame() {
-  for (Channel& channel : FcChannels) {
+  for (FcSoundChannel& channel : FcSound.FcChannels) {
     if ((channel.Mode & kModeHalt) == 0 && channel.Length > 0) --channel.Length;
     if (channel.EnvDecay != 0) StepEnvelope(channel);
     if (channel.SweepOn != 0 && channel.SweepPeriod != 0 && channel.SweepShift != 0 &&
@@ -264,19 +260,26 @@ void FcSoundFrame() {
     }
     if (channel.Period < 0 || channel.Period > kMaxPeriod) channel.Period = 0;
   }
-  DmcLevel = 64 + SampleBuffer[FcChannels[kSample].SamplePos & 0xFFFF];
+  FcSound.DmcLevel = 64 + SampleBuffer[FcSound.FcChannels[kSample].SamplePos & 0xFFFF];
 }
 
 void FcSoundSetOption(int32_t id, uint32_t value) {
-  if (id >= 16 && id <= 20) FcSoundSwitch[id - 16] = static_cast<int32_t>(value);
+  if (id >= 16 && id <= 20) FcOptions.FcSoundSwitch[id - 16] = static_cast<int32_t>(value);
 }
 
-int32_t FcSoundLoadState() {
-  if (StateReadTag(kSoundTag) != 0) return -1;
-  for (Channel& channel : FcChannels) {
-    int32_t fields[kChannelFields];
-    for (int32_t& field : fields) field = static_cast<int32_t>(StateRead32());
-    std::memcpy(&channel, fields, sizeof channel);
+void FcSoundSerialize(StateIo& io) {
+  io.Tag(kSoundTag);
+  for (FcSoundChannel& channel : FcSound.FcChannels) {
+    for (int32_t* field :
+         {&channel.Wave,     &channel.SamplePos,  &channel.Reserved3,   &channel.Reserved4,
+          &channel.Length,   &channel.Volume,     &channel.Reserved7,   &channel.Reserved8,
+          &channel.EnvAcc,   &channel.SweepAcc,   &channel.Reserved11,  &channel.Enabled,
+          &channel.Mode,     &channel.EnvParam,   &channel.EnvDecay,    &channel.EnvStep,
+          &channel.SweepOn,  &channel.SweepPeriod, &channel.SweepDir,   &channel.SweepShift,
+          &channel.Period,   &channel.LengthLoad}) {
+      io.U32(*field);
+    }
+    if (!io.Loading()) continue;
     // The waveform is an index into the list; one outside it names the first waveform, as a
     // save of an unknown one would.
     if (channel.Wave < 0 || channel.Wave >= kWaveCount) channel.Wave = 0;
@@ -289,20 +292,19 @@ int32_t FcSoundLoadState() {
     // a wider one would overflow the volume worked out from it.
     channel.EnvParam &= 0x7F;
   }
-  DmcAddress = static_cast<int32_t>(StateRead32());
-  DmcLength = static_cast<int32_t>(StateRead32());
-  DmcLevel = static_cast<int32_t>(StateRead32());
-  return 0;
+  io.U32(FcSound.DmcAddress);
+  io.U32(FcSound.DmcLength);
+  io.U32(FcSound.DmcLevel);
+}
+
+int32_t FcSoundLoadState() {
+  StateIo io(StateIo::Direction::kLoad);
+  FcSoundSerialize(io);
+  return io.Result();
 }
 
 int32_t FcSoundSaveState() {
-  if (StateWriteTag(kSoundTag) != 0) return -1;
-  for (const Channel& channel : FcChannels) {
-    int32_t fields[kChannelFields];
-    std::memcpy(fields, &channel, sizeof channel);
-    for (int32_t field : fields) StateWrite32(static_cast<uint32_t>(field));
-  }
-  for (int32_t value : {DmcAddress, DmcLength, DmcLevel})
-    StateWrite32(static_cast<uint32_t>(value));
-  return 0;
+  StateIo io(StateIo::Direction::kSave);
+  FcSoundSerialize(io);
+  return io.Result();
 }

@@ -1,16 +1,20 @@
 // iNES loading, the memory map and its routing, battery RAM, unloading, and the memory chunk.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "cartridge_builder.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
 #include "famicom/cpu.h"
+#include "famicom/mappers.h"
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
+#include "famicom/render.h"
+#include "famicom/sound.h"
 #include "fixtures/temp_file.h"
+#include "state_pass.h"
 
 namespace {
 
@@ -50,10 +54,10 @@ TEST_F(FcCartridge, HeaderFields) {
     cart.mapper = c.byte6 >> 4;
     cart.byte7 = c.byte7;
     FcTestLoad(cart.Write("header.nes"));
-    EXPECT_EQ(FcMapperNumber, c.mapper) << int(c.byte6);
-    EXPECT_EQ(PpuMirroring, c.mirroring) << int(c.byte6);
-    EXPECT_EQ(PpuScreens, c.screens) << int(c.byte6);
-    EXPECT_EQ(FcHasBattery, c.battery) << int(c.byte6);
+    EXPECT_EQ(FcMemory.FcMapperNumber, c.mapper) << int(c.byte6);
+    EXPECT_EQ(FcPpu.PpuMirroring, c.mirroring) << int(c.byte6);
+    EXPECT_EQ(FcPpu.PpuScreens, c.screens) << int(c.byte6);
+    EXPECT_EQ(FcMemory.FcHasBattery, c.battery) << int(c.byte6);
     FcUnload();
   }
 }
@@ -77,8 +81,8 @@ TEST_F(FcCartridge, RefusedImages) {
                {"trainer", shortTrainer}};
   for (const Case& c : cases) {
     EXPECT_EQ(FcTestLoad(TestWriteFile("bad.nes", c.bytes)), -1) << c.name;
-    EXPECT_EQ(FcRam, nullptr) << c.name;  // a failed load releases everything
-    EXPECT_EQ(FcPrgBanks[0], nullptr) << c.name;
+    EXPECT_EQ(FcMemory.FcRam, nullptr) << c.name;  // a failed load releases everything
+    EXPECT_EQ(FcMemory.FcPrgBanks[0], nullptr) << c.name;
   }
   EXPECT_EQ(FcTestLoad(TestPath("missing.nes")), -1);
 
@@ -90,13 +94,13 @@ TEST_F(FcCartridge, RefusedImages) {
 
 TEST_F(FcCartridge, ProcessorMapAndIoRouting) {
   ASSERT_EQ(FcTestLoad(FcTestCartridge{}.Write("map.nes")), 0);
-  FcRam[0x10] = 0x77;
+  FcMemory.FcRam[0x10] = 0x77;
   for (uint16_t mirror : {0x0810, 0x1010, 0x1810}) EXPECT_EQ(FcCpuPeek(mirror), 0x77);
   for (uint16_t quiet : {0x2008, 0x3FFF, 0x4014, 0x4018, 0x5000}) {
     EXPECT_EQ(FcIoRead(quiet), 0) << quiet;
   }
   FcIoWrite(0x6123, 0x5A);
-  EXPECT_EQ(FcSram[0x123], 0x5A);
+  EXPECT_EQ(FcMemory.FcSram[0x123], 0x5A);
   EXPECT_EQ(FcIoRead(0x6123), 0x5A);
   EXPECT_EQ(FcCpuPeek(0x8000), 0);  // program bank 0, first half
   EXPECT_EQ(FcCpuPeek(0xC000), 2);  // bank 1
@@ -117,7 +121,7 @@ TEST_F(FcCartridge, TrainerSitsAt7000WithoutTouchingBatteryRam) {
   EXPECT_EQ(FcIoRead(0x7200), 0x00);
   EXPECT_EQ(FcIoRead(0x6FFF), 0x33);
   EXPECT_EQ(FcIoRead(0x7800), 0x33);
-  EXPECT_EQ(FcSram[0x1000], 0x33);
+  EXPECT_EQ(FcMemory.FcSram[0x1000], 0x33);
 }
 
 TEST_F(FcCartridge, BatteryRamFileSizes) {
@@ -130,7 +134,7 @@ TEST_F(FcCartridge, BatteryRamFileSizes) {
   long_[8191] = 9;
   TestWriteFile("battery.sav", long_);
   ASSERT_EQ(FcTestLoad(path), 0);
-  EXPECT_EQ(FcSram[8191], 9);
+  EXPECT_EQ(FcMemory.FcSram[8191], 9);
   FcUnload();
   // Battery RAM is never written back.
   EXPECT_EQ(TestReadFile(TestPath("battery.sav")).size(), 9000u);
@@ -139,8 +143,8 @@ TEST_F(FcCartridge, BatteryRamFileSizes) {
 
 TEST_F(FcCartridge, WithoutVromPatternsComeFromCharacterRam) {
   ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("chrram.nes")), 0);
-  EXPECT_EQ(FcPatternPages[0], FcVram);
-  EXPECT_EQ(FcPatternPages[1], FcVram + 0x1000);
+  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram);
+  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 0x1000);
 }
 
 // A cartridge without program ROM, or a mapper naming banks the cartridge lacks, leaves
@@ -149,10 +153,10 @@ TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
   ASSERT_EQ(FcTestLoad(FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
   for (uint16_t address : {0x8000, 0xC000, 0xFFFC}) EXPECT_EQ(FcCpuPeek(address), 0);
   EXPECT_EQ(FcCpu.PC, 0x0000);
-  std::memset(FcOam, 0xAA, sizeof FcOam);
+  std::memset(FcPpu.FcOam, 0xAA, sizeof FcPpu.FcOam);
   FcIoWrite(0x4014, 0xFF);  // sprite DMA from absent memory
-  EXPECT_EQ(FcOam[0], 0);
-  EXPECT_EQ(FcOam[255], 0);
+  EXPECT_EQ(FcPpu.FcOam[0], 0);
+  EXPECT_EQ(FcPpu.FcOam[255], 0);
   FcUnload();
   // MMC2 maps 8 KB banks counted from the end: on a 16 KB cartridge 0xA000 has none.
   ASSERT_EQ(FcTestLoad(FcTestCart(9, 1, 1).Write("mmc2small.nes")), 0);
@@ -162,49 +166,126 @@ TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
   EXPECT_EQ(FcCpu.PC, kFcTestIdleLoop);
 }
 
-class StateScratch {
- public:
-  StateScratch() { StateStream = std::tmpfile(); }
-  ~StateScratch() {
-    std::fclose(StateStream);
-    StateStream = nullptr;
-  }
-  StateScratch(const StateScratch&) = delete;
-  StateScratch& operator=(const StateScratch&) = delete;
-};
+// Offsets in the "FAMICOM Memory" chunk: the tag, the four blocks, then the page indices.
+constexpr std::size_t kCpuPageIndicesAt = 14 + 0x800 + 0x8000 + 0x2000 + 0x2000;
+constexpr std::size_t kPatternIndicesAt = kCpuPageIndicesAt + 32 * 4;
+
+uint32_t FieldAt(const std::vector<uint8_t>& bytes, std::size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
+void SetFieldAt(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
+  std::vector<uint8_t> field = FcTestFields({static_cast<int32_t>(value)});
+  std::copy(field.begin(), field.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
 
 TEST_F(FcCartridge, MemoryChunkRoundTripsPagesAndChecksIndices) {
   ASSERT_EQ(FcTestLoad(FcTestCart(4, 4, 2).Write("mmc3.nes")), 0);
   FcMapPrg8(0, 5);
   FcMapChr1(4, 9);
-  FcRam[0x42] = 0x42;
-  StateScratch scratch;
-  ASSERT_EQ(FcMemorySaveState(), 0);
+  FcMemory.FcRam[0x42] = 0x42;
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
   uint8_t* pages[kFcCpuPageCount];
-  std::memcpy(pages, FcCpuPages, sizeof pages);
-  uint8_t* patterns[2] = {FcPatternPages[0], FcPatternPages[1]};
+  std::memcpy(pages, FcMemory.FcCpuPages, sizeof pages);
+  uint8_t* patterns[2] = {FcMemory.FcPatternPages[0], FcMemory.FcPatternPages[1]};
   FcMapPrg8(0, 0);
   FcMapChr8(1);
-  FcRam[0x42] = 0;
-  std::rewind(StateStream);
-  ASSERT_EQ(FcMemoryLoadState(), 0);
-  EXPECT_EQ(std::memcmp(pages, FcCpuPages, sizeof pages), 0);
-  EXPECT_EQ(FcPatternPages[0], patterns[0]);
-  EXPECT_EQ(FcPatternPages[1], patterns[1]);
+  FcMemory.FcRam[0x42] = 0;
+  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
+  EXPECT_EQ(std::memcmp(pages, FcMemory.FcCpuPages, sizeof pages), 0);
+  EXPECT_EQ(FcMemory.FcPatternPages[0], patterns[0]);
+  EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
   EXPECT_EQ(FcCpuPeek(0x8000), 5);
-  EXPECT_EQ(FcRam[0x42], 0x42);
+  EXPECT_EQ(FcMemory.FcRam[0x42], 0x42);
 
   // Page indices come from the file: one past the tables, or a piece a slot does not have
-  // (RAM has one 2 KB piece), fails the load and leaves the map as it was.
-  for (uint32_t bad : {kFcPrgPageIndices, 256u * 8 + 1, 0xFFFFFFFFu}) {
-    std::rewind(StateStream);
-    std::fseek(StateStream, 14 + 0x800 + 0x8000 + 0x2000 + 0x2000, SEEK_SET);
-    uint8_t bytes[4] = {uint8_t(bad), uint8_t(bad >> 8), uint8_t(bad >> 16), uint8_t(bad >> 24)};
-    std::fwrite(bytes, 1, 4, StateStream);
-    std::rewind(StateStream);
-    EXPECT_EQ(FcMemoryLoadState(), -1) << bad;
-    EXPECT_EQ(std::memcmp(pages, FcCpuPages, sizeof pages), 0);
+  // (RAM has one 2 KB piece), fails the load and leaves the map as it was; so does a pattern
+  // index past the character slots.
+  struct Bad {
+    std::size_t at;
+    uint32_t index;
+  } bad[] = {{kCpuPageIndicesAt, kFcPrgPageIndices},
+             {kCpuPageIndicesAt, 256u * 8 + 1},
+             {kCpuPageIndicesAt, 0xFFFFFFFFu},
+             {kPatternIndicesAt + 4, kFcPatternPageIndices}};
+  for (const Bad& b : bad) {
+    std::vector<uint8_t> damaged = saved;
+    SetFieldAt(damaged, b.at, b.index);
+    EXPECT_EQ(FcTestLoadChunk(FcMemorySerialize, damaged), -1) << b.index;
+    EXPECT_EQ(std::memcmp(pages, FcMemory.FcCpuPages, sizeof pages), 0);
+    EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
   }
+}
+
+// A pattern index q names the 4 KB half q mod 2 of character slot q div 2: VROM banks from 0,
+// the four character RAM quarters from 512, the 1 KB staging buffer at 520. An empty VROM slot
+// names nothing, so character RAM is saved under its own slot.
+TEST_F(FcCartridge, PatternPagesAreSavedUnderTheSlotThatHoldsThem) {
+  struct Case {
+    const char* name;
+    int mapper, chrBanks;
+    std::vector<std::pair<uint16_t, uint8_t>> writes;
+    uint32_t indices[2];
+  } cases[] = {
+      {"no VROM: character RAM", 0, 0, {}, {512, 513}},
+      {"VROM bank 0", 0, 1, {}, {0, 1}},
+      {"character RAM quarter 2", 6, 0, {{0x8000, 0x02}}, {516, 517}},
+      {"1 KB pieces staged for PPU 0x0000", 4, 4, {{0x8000, 0x00}, {0x8001, 0x04}}, {520, 1}},
+      // Five serial writes of 1, 0, 0, 0, 0 to 0xA000 select 8 KB bank 1, which the cartridge
+      // lacks: the pages fall back to character RAM.
+      {"absent VROM bank", 1, 1, {{0xA000, 1}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}},
+       {512, 513}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(FcTestLoad(FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
+    for (auto [address, value] : c.writes) FcMapperWrite(address, value);
+    uint8_t* patterns[2] = {FcMemory.FcPatternPages[0], FcMemory.FcPatternPages[1]};
+    std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+    EXPECT_EQ(FieldAt(saved, kPatternIndicesAt), c.indices[0]);
+    EXPECT_EQ(FieldAt(saved, kPatternIndicesAt + 4), c.indices[1]);
+    FcMapChrRam8(3);
+    ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
+    EXPECT_EQ(FcMemory.FcPatternPages[0], patterns[0]);
+    EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
+    FcUnload();
+  }
+  // An index of a VROM half the cartridge lacks still loads, as the character RAM half the
+  // bank primitives fall back to.
+  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("patterns.nes")), 0);
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+  SetFieldAt(saved, kPatternIndicesAt, 0);
+  SetFieldAt(saved, kPatternIndicesAt + 4, 1);
+  FcMapChrRam8(3);
+  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
+  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram);
+  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 0x1000);
+}
+
+// A viewer shows one file after another: whatever a cartridge left in the machine, the next
+// load starts from what a fresh process holds. The host's settings are not the machine's.
+TEST_F(FcCartridge, EveryLoadStartsFromAFreshMachine) {
+  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("first.nes")), 0);
+  FcPpuMemWrite(0x3F00, 0x16);  // palette
+  FcPpuMemWrite(0x2000, 0x41);  // name table
+  FcPpu.FcOam[0] = 50;
+  FcSoundWrite(0x4000, 0x10);
+  FcRenderer.FcFrameCount = 7;
+  FcSetOption(14, 1);
+  FcSetOption(16, 0);
+  FcUnload();
+  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("second.nes")), 0);
+  FcOptionsState options = FcOptions;
+  FcOptions = {};  // the built-in values again, for the tests that follow
+  EXPECT_EQ(FcPalette[0], 0);
+  EXPECT_EQ(FcPpuMemRead(0x2000), 0);
+  EXPECT_EQ(FcPpu.FcOam[0], 0);
+  EXPECT_EQ(FcSoundRead(0x4000), 0);
+  EXPECT_EQ(FcRenderer.FcFrameCount, 0);
+  EXPECT_EQ(options.FrameIrq, 1u);
+  EXPECT_EQ(options.FcSoundSwitch[0], 0);
 }
 
 }  // namespace

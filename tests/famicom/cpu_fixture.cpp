@@ -31,11 +31,11 @@ void FcCpuFixture::SetUp() {
   calls.clear();
   lineStep = nullptr;
   irqPoll = nullptr;
-  savedRam_ = FcRam;
-  std::memcpy(savedPages_, FcCpuPages, sizeof savedPages_);
-  FcRam = memory.data();
+  savedRam_ = FcMemory.FcRam;
+  std::memcpy(savedPages_, FcMemory.FcCpuPages, sizeof savedPages_);
+  FcMemory.FcRam = memory.data();
   for (int page = 0; page < kFcCpuPageCount; ++page)
-    FcCpuPages[page] = memory.data() + page * 0x800;
+    FcMemory.FcCpuPages[page] = memory.data() + page * 0x800;
   FcBus = {RecordRead, RecordWrite, RecordMapper, CallLineStep, CallIrqPoll};
   FcCpu = {};
   FcCpu.S = 0xFF;
@@ -45,8 +45,8 @@ void FcCpuFixture::SetUp() {
 
 void FcCpuFixture::TearDown() {
   FcBus = kFcConsoleBus;
-  FcRam = savedRam_;
-  std::memcpy(FcCpuPages, savedPages_, sizeof savedPages_);
+  FcMemory.FcRam = savedRam_;
+  std::memcpy(FcMemory.FcCpuPages, savedPages_, sizeof savedPages_);
 }
 
 void FcCpuFixture::Poke(uint16_t address, const std::vector<uint8_t>& bytes) {

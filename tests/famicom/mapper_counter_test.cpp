@@ -15,6 +15,7 @@
 #include "famicom/ppu.h"
 #include "fixtures/temp_file.h"
 #include "plugin/exports.h"
+#include "state_pass.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ class FcCounterMappers : public ::testing::Test {
     }
   }
   static int Prg8(int slot) { return FcCpuPeek(static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
-  static int Chr1(int slot) { return FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
+  static int Chr1(int slot) { return FcMemory.FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
   // The lines (FcLine values) at whose slice end an IRQ is requested, over `frames` frames.
   static std::vector<int> IrqLines(int frames) {
     std::vector<int> lines;
     for (int frame = 0; frame < frames; ++frame) {
-      for (FcLine = -1; FcLine <= 260; ++FcLine) {
-        if (FcIrqPoll() != 0) lines.push_back(FcLine);
+      for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine) {
+        if (FcIrqPoll() != 0) lines.push_back(FcPpu.FcLine);
       }
     }
     return lines;
@@ -93,10 +94,10 @@ TEST_F(FcCounterMappers, RegisterDecoding) {
     for (std::size_t i = 0; i < c.prg8.size(); ++i) EXPECT_EQ(Prg8(int(i)), c.prg8[i]) << i;
     for (auto [slot, bank] : c.chr1) EXPECT_EQ(Chr1(slot), bank) << slot;
     if (c.screens >= 0) {
-      EXPECT_EQ(PpuScreens, c.screens);
+      EXPECT_EQ(FcPpu.PpuScreens, c.screens);
     }
     if (c.mirroring >= 0) {
-      EXPECT_EQ(PpuMirroring, c.mirroring);
+      EXPECT_EQ(FcPpu.PpuMirroring, c.mirroring);
     }
     FcUnload();
   }
@@ -105,8 +106,8 @@ TEST_F(FcCounterMappers, RegisterDecoding) {
 TEST_F(FcCounterMappers, Ffe6SelectsCharacterRamQuarters) {
   Load(6, 8, 0);
   Apply({{0x8000, 0x02}});
-  EXPECT_EQ(FcPatternPages[0], FcVram + 2 * 0x2000);
-  EXPECT_EQ(FcPatternPages[1], FcVram + 2 * 0x2000 + 0x1000);
+  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram + 2 * 0x2000);
+  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 2 * 0x2000 + 0x1000);
 }
 
 // On a cartridge without bank 7 the fixed bank is absent: zeros, never a missing page.
@@ -123,7 +124,7 @@ TEST_F(FcCounterMappers, LowAddressReads) {
   FcIoWrite(0x7000, 0x22);
   EXPECT_EQ(FcIoRead(0x6010), 0x11);
   EXPECT_EQ(FcIoRead(0x7000), 0x00);  // reads 0 although the write reached battery RAM
-  EXPECT_EQ(FcSram[0x1000], 0x22);
+  EXPECT_EQ(FcMemory.FcSram[0x1000], 0x22);
   FcIoWrite(0x5000, 0x34);
   FcIoWrite(0x5800, 0x92);
   EXPECT_EQ(FcIoRead(0x5000), 0x34);
@@ -131,7 +132,7 @@ TEST_F(FcCounterMappers, LowAddressReads) {
   EXPECT_EQ(FcIoRead(0x5800), 0x92);
   FcUnload();
   Load(16);
-  FcSram[0x10] = 0x55;
+  FcMemory.FcSram[0x10] = 0x55;
   EXPECT_EQ(FcIoRead(0x6010), 0);
   EXPECT_EQ(FcIoRead(0x4018), 0);
 }
@@ -182,24 +183,16 @@ TEST_F(FcCounterMappers, FieldsTravelWithTheState) {
            {0xF002, 0x2},
            {0xF004, 0x2},
            {0xF008, 0x2}});
-    StateStream = std::tmpfile();
-    ASSERT_EQ(FcMapperSaveState(), 0);
-    EXPECT_EQ(std::ftell(StateStream), 8);
+    std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize);
+    EXPECT_EQ(saved.size(), 8u);
     std::vector<int> expected = IrqLines(2);
     ASSERT_FALSE(expected.empty());
-    std::rewind(StateStream);
-    ASSERT_EQ(FcMapperLoadState(), 0);
+    ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, saved), 0);
     EXPECT_EQ(IrqLines(2), expected);
-    std::fclose(StateStream);
-    StateStream = nullptr;
     FcUnload();
   }
   Load(22);  // VRC2a keeps nothing in the state
-  StateStream = std::tmpfile();
-  ASSERT_EQ(FcMapperSaveState(), 0);
-  EXPECT_EQ(std::ftell(StateStream), 0);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  EXPECT_TRUE(FcTestSaveChunk(FcMapperSerialize).empty());
 }
 
 TEST(FcAllMappers, EveryNumberRunsAndOthersAreRefused) {

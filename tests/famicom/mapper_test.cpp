@@ -2,6 +2,7 @@
 // line counter, the frame interrupt, and a run of each through GetPicture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "cartridge_builder.h"
@@ -13,6 +14,7 @@
 #include "famicom/memory.h"
 #include "famicom/ppu.h"
 #include "plugin/exports.h"
+#include "state_pass.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ class FcMappers : public ::testing::Test {
   void TearDown() override { FcUnload(); }
   // The 8 KB program bank at 0x8000 + slot x 8 KB, the 1 KB VROM bank at PPU slot x 1 KB.
   static int Prg8(int slot) { return FcCpuPeek(static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
-  static int Chr1(int slot) { return FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
+  static int Chr1(int slot) { return FcMemory.FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
 };
 
 struct Write {
@@ -49,6 +51,11 @@ TEST_F(FcMappers, RegisterWritesSelectBanks) {
       {"uxrom masks", 2, 4, 0, {{0xFFFF, 5}}, {2, 3, 6, 7}, {}},
       {"cnrom", 3, 2, 4, {{0x8000, 2}}, {0, 1, 2, 3}, {16, 17, 18, 19, 20, 21, 22, 23}},
       {"bnrom", 34, 4, 2, {{0x8000, 1}}, {4, 5, 6, 7}, {}},
+      // As many bank bits as the ROM needs: 0xFF is the last 32 KB bank; three banks wrap round.
+      {"bnrom 0xFF selects the last bank", 34, 4, 2, {{0xFFFF, 0xFF}}, {4, 5, 6, 7}, {}},
+      {"bnrom three banks, 0xFF", 34, 6, 2, {{0x8000, 0xFF}}, {0, 1, 2, 3}, {}},
+      {"bnrom three banks, 5", 34, 6, 2, {{0x8000, 5}}, {8, 9, 10, 11}, {}},
+      {"nina 0x7FFD masks alike", 34, 4, 2, {{0x7FFD, 0xFF}}, {4, 5, 6, 7}, {}},
       {"nina via 0x7FFD-0x7FFF", 34, 4, 2, {{0x7FFD, 1}, {0x7FFE, 3}, {0x7FFF, 0}}, {4, 5, 6, 7}, {12, 13, 14, 15, 0, 1, 2, 3}},
       {"mmc2 setup", 9, 4, 2, {}, {0, 5, 6, 7}, {}},
       {"mmc2 registers", 9, 4, 2, {{0xA000, 3}, {0xB000, 1}, {0xC000, 2}, {0xD000, 3}}, {3, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}},
@@ -85,14 +92,14 @@ TEST_F(FcMappers, Mmc1SerialPortAndReset) {
   // Control 0x0E then character 0: with 8 banks the fixed step names bank 15, which does not
   // exist, so 0xC000 keeps the last bank.
   for (uint8_t bit : {0, 1, 1, 1, 0}) FcMapperWrite(0x8000, bit);
-  EXPECT_EQ(PpuMirroring, 1);  // s & 3 = 2: vertical
-  EXPECT_EQ(PpuScreens, 2);
+  EXPECT_EQ(FcPpu.PpuMirroring, 1);  // s & 3 = 2: vertical
+  EXPECT_EQ(FcPpu.PpuScreens, 2);
   for (uint8_t bit : {1, 0, 0, 0, 0}) FcMapperWrite(0xA000, bit);
   EXPECT_EQ(Prg8(2), 14);
   EXPECT_EQ(Chr1(0), 8);  // 8 KB VROM bank 1
   // 32 KB mode (control bit 3 clear): bank 3 selects the pair 2, 3.
   for (uint8_t bit : {0, 0, 0, 0, 0}) FcMapperWrite(0x8000, bit);
-  EXPECT_EQ(PpuScreens, 1);
+  EXPECT_EQ(FcPpu.PpuScreens, 1);
   for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);
   EXPECT_EQ(Prg8(2), 6);
@@ -103,25 +110,26 @@ TEST_F(FcMappers, Mmc3IrqCountsRenderedLines) {
   FcMapperWrite(0xC001, 3);
   FcMapperWrite(0xE000, 0);
   FcMapperWrite(0xE001, 0);
-  PpuMask = kFcMaskBackground;
+  FcPpu.PpuMask = kFcMaskBackground;
   std::vector<int> firing;
-  for (FcLine = -1; FcLine <= 260; ++FcLine) {
-    if (FcIrqPoll() != 0) firing.push_back(FcLine);
+  for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine) {
+    if (FcIrqPoll() != 0) firing.push_back(FcPpu.FcLine);
   }
   EXPECT_EQ(firing, std::vector<int>{2});  // 3 -> 2 at line 0, 1 at 1, 0 at 2; not again
   // Nothing counts while the picture is off.
   FcMapperWrite(0xE000, 0);
   FcMapperWrite(0xE001, 0);
-  PpuMask = 0;
-  for (FcLine = 0; FcLine < 240; ++FcLine) EXPECT_EQ(FcIrqPoll(), 0);
+  FcPpu.PpuMask = 0;
+  for (FcPpu.FcLine = 0; FcPpu.FcLine < 240; ++FcPpu.FcLine) EXPECT_EQ(FcIrqPoll(), 0);
 }
 
 TEST_F(FcMappers, FrameInterruptOptionFiresAtLine250) {
   Load(0, 1, 1);
   FcSetOption(14, 1);
-  for (FcLine = -1; FcLine <= 260; ++FcLine) EXPECT_EQ(FcIrqPoll() != 0, FcLine == 250) << FcLine;
+  for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine)
+    EXPECT_EQ(FcIrqPoll() != 0, FcPpu.FcLine == 250) << FcPpu.FcLine;
   FcSetOption(14, 0);
-  FcLine = 250;
+  FcPpu.FcLine = 250;
   EXPECT_EQ(FcIrqPoll(), 0);
 }
 
@@ -129,30 +137,21 @@ TEST_F(FcMappers, MapperFieldsTravelWithTheMemoryChunk) {
   Load(4, 4, 4);
   FcMapperWrite(0xC001, 9);
   FcMapperWrite(0xE000, 0);
-  StateStream = std::tmpfile();
-  ASSERT_EQ(FcMapperSaveState(), 0);
-  EXPECT_EQ(std::ftell(StateStream), 5 * 4);
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize);
+  EXPECT_EQ(saved.size(), 5u * 4);
   FcMapperWrite(0xC000, 1);
-  std::rewind(StateStream);
-  ASSERT_EQ(FcMapperLoadState(), 0);
+  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, saved), 0);
   FcMapperWrite(0xE001, 0);
-  PpuMask = kFcMaskBackground;
+  FcPpu.PpuMask = kFcMaskBackground;
   int lines = 0;
-  for (FcLine = 0; FcLine < 240 && FcIrqPoll() == 0; ++FcLine) ++lines;
+  for (FcPpu.FcLine = 0; FcPpu.FcLine < 240 && FcIrqPoll() == 0; ++FcPpu.FcLine) ++lines;
   EXPECT_EQ(lines, 8);  // the restored counter 9 reaches 0 on the ninth line
-  std::fclose(StateStream);
-  StateStream = nullptr;
 }
 
 // A restored serial count outside 0..4 must not shift past the register.
 TEST_F(FcMappers, Mmc1RestoredCountStaysInsideTheRegister) {
   Load(1, 8, 2);
-  StateStream = std::tmpfile();
-  for (int32_t field : {0, 0, 0, 0, -5, 0, 0, 0}) StateWrite32(static_cast<uint32_t>(field));
-  std::rewind(StateStream);
-  ASSERT_EQ(FcMapperLoadState(), 0);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, FcTestFields({0, 0, 0, 0, -5, 0, 0, 0})), 0);
   for (int i = 0; i < 10; ++i) FcMapperWrite(0xE000, 1);  // counts up through a fifth bit
   for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 6);  // back in step: program bank 3
@@ -172,6 +171,19 @@ TEST(FcMapperRuns, EachMapperReachesThePicture) {
     LocalFree(bits);
     LocalFree(info);
   }
+}
+
+// A BNROM program that selects its last 32 KB bank with 0xFF and shows the 8 KB bank number it
+// then finds at 0x8000 (4) as the backdrop colour.
+TEST(FcMapperRuns, BnromProgramReachesItsLastBankWith0xFF) {
+  FcTestCartridge cart = FcTestCart(34, 4, 1);
+  cart.program = FcTestProgram({FcTestStore(0x8000, 0xFF),  // select bank 0xFF
+                                {0xAD, 0x00, 0x80},          // LDA $8000
+                                FcTestBackdropFromA()});
+  std::vector<uint8_t> picture = FcTestPicture(cart, "bnrom.nes");
+  ASSERT_EQ(picture.size(), 256u * 240);
+  constexpr uint8_t kColour04 = 10 + 3 + 6 * 0 + 36 * 3;  // levels 3 0 3
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), kColour04), 256 * 240);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ TEST(FcPad, ButtonsComeOutOneAReadAndWrapAfterEight) {
   FcPadInit();
   PadState pads{{0x01, 0xFF, 0, 0}};
   FcUpdatePad(&pads);
-  EXPECT_EQ(FcPadButtons1, 0x01);
-  EXPECT_EQ(FcPadButtons2, 0);  // only the first word is read
+  EXPECT_EQ(FcPad.FcPadButtons1, 0x01);
+  EXPECT_EQ(FcPad.FcPadButtons2, 0);  // only the first word is read
   FcPadWrite(0x4016, 1);
   FcPadWrite(0x4016, 0);
   EXPECT_EQ(ReadPad1(9),

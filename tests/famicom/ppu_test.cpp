@@ -4,15 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cartridge_builder.h"
 #include "driver/frame.h"
 #include "famicom/banks.h"
+#include "famicom/mappers.h"
 #include "famicom/memory.h"
 #include "fixtures/temp_file.h"
 
 namespace {
 
-class FcPpu : public ::testing::Test {
+class FcPpuRegisters : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(FcTestLoad(FcTestCart(0, 1, 0).Write("ppu.nes")), 0); }
   void TearDown() override { FcUnload(); }
@@ -20,7 +23,7 @@ class FcPpu : public ::testing::Test {
   static int32_t RunToLine(int32_t line) {
     int32_t result = 0;
     do result = FcLineStep();
-    while (FcLine != line);
+    while (FcPpu.FcLine != line);
     return result;
   }
   static void SetAddress(uint16_t address) {
@@ -29,23 +32,23 @@ class FcPpu : public ::testing::Test {
   }
 };
 
-TEST_F(FcPpu, NmiAtLine245AfterTheFrameHook) {
+TEST_F(FcPpuRegisters, NmiAtLine245AfterTheFrameHook) {
   FcPpuWrite(0x2000, kFcCtrlNmiEnable);
   std::vector<int32_t> nmiLines;
   int32_t framesAtNmi = -1;
   int32_t before = FrameCounter;
   for (int i = 0; i < 262; ++i) {
     if (FcLineStep() != 0) {
-      nmiLines.push_back(FcLine);
+      nmiLines.push_back(FcPpu.FcLine);
       framesAtNmi = FrameCounter;
     }
   }
   EXPECT_EQ(nmiLines, std::vector<int32_t>{245});
   EXPECT_EQ(framesAtNmi, before + 1);  // the hook ran first
-  EXPECT_EQ(FcLine, -1);               // 262 lines a frame
+  EXPECT_EQ(FcPpu.FcLine, -1);               // 262 lines a frame
 }
 
-TEST_F(FcPpu, VerticalBlankHeldForThreeLines) {
+TEST_F(FcPpuRegisters, VerticalBlankHeldForThreeLines) {
   RunToLine(245);
   for (int line = 245; line <= 247; ++line) {
     EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
@@ -56,39 +59,39 @@ TEST_F(FcPpu, VerticalBlankHeldForThreeLines) {
   EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, 0);
 }
 
-TEST_F(FcPpu, ScrollLatchAndVerticalCounter) {
+TEST_F(FcPpuRegisters, ScrollLatchAndVerticalCounter) {
   RunToLine(250);
   FcPpuRead(0x2002);
   FcPpuWrite(0x2005, 10);
   FcPpuWrite(0x2005, 250);
-  EXPECT_EQ(PpuScrollX, 10);
-  EXPECT_EQ(PpuScrollYCounter, 474);  // row 234 of the other vertical table
+  EXPECT_EQ(FcPpu.PpuScrollX, 10);
+  EXPECT_EQ(FcPpu.PpuScrollYCounter, 474);  // row 234 of the other vertical table
   EXPECT_EQ(FcPpuRead(0x2005), 10);
   EXPECT_EQ(FcPpuRead(0x2005), 474 % 240);
   // During the visible lines a new vertical scroll waits for the reload at line 239.
   RunToLine(100);
   FcPpuWrite(0x2005, 0);
   FcPpuWrite(0x2005, 20);
-  EXPECT_NE(PpuScrollYCounter % 240, 20);
+  EXPECT_NE(FcPpu.PpuScrollYCounter % 240, 20);
   RunToLine(239);
-  EXPECT_EQ(PpuScrollYCounter, 20);
+  EXPECT_EQ(FcPpu.PpuScrollYCounter, 20);
 }
 
-TEST_F(FcPpu, MidFrameAddressWriteMovesThePicture) {
+TEST_F(FcPpuRegisters, MidFrameAddressWriteMovesThePicture) {
   RunToLine(1);
-  int32_t counter = PpuScrollYCounter;
+  int32_t counter = FcPpu.PpuScrollYCounter;
   SetAddress(0x2840);
-  EXPECT_EQ(PpuNameTableSelect, 0);  // lines 0-2 change no scroll
-  EXPECT_EQ(PpuScrollYCounter, counter);
+  EXPECT_EQ(FcPpu.PpuNameTableSelect, 0);  // lines 0-2 change no scroll
+  EXPECT_EQ(FcPpu.PpuScrollYCounter, counter);
   RunToLine(100);
   FcPpuRead(0x2002);
   SetAddress(0x2840);
-  EXPECT_EQ(PpuNameTableSelect, 2);
-  EXPECT_EQ(PpuScrollYCounter, 16);  // coarse row 2
-  EXPECT_EQ(PpuScrollX, 0);
+  EXPECT_EQ(FcPpu.PpuNameTableSelect, 2);
+  EXPECT_EQ(FcPpu.PpuScrollYCounter, 16);  // coarse row 2
+  EXPECT_EQ(FcPpu.PpuScrollX, 0);
 }
 
-TEST_F(FcPpu, DataPortReadsTwiceBeforeWalking) {
+TEST_F(FcPpuRegisters, DataPortReadsTwiceBeforeWalking) {
   FcPpuMemWrite(0x2400, 0x11);
   FcPpuMemWrite(0x2401, 0x22);
   SetAddress(0x2400);
@@ -102,7 +105,7 @@ TEST_F(FcPpu, DataPortReadsTwiceBeforeWalking) {
   EXPECT_EQ(FcPpuMemRead(0x2020), 2);
 }
 
-TEST_F(FcPpu, AddressSpace) {
+TEST_F(FcPpuRegisters, AddressSpace) {
   FcPpuMemWrite(0x3F10, 0x2A);
   EXPECT_EQ(FcPalette[0], 0x2A);
   FcPpuMemWrite(0x3F14, 0x15);
@@ -112,10 +115,10 @@ TEST_F(FcPpu, AddressSpace) {
   EXPECT_EQ(FcPpuMemRead(0x3000), 0);
   EXPECT_EQ(FcPpuMemRead(0x3F20), 0);
   FcPpuMemWrite(0x1234, 0x77);  // character RAM
-  EXPECT_EQ(FcVram[0x1234], 0x77);
+  EXPECT_EQ(FcMemory.FcVram[0x1234], 0x77);
 }
 
-TEST_F(FcPpu, MirroringLayouts) {
+TEST_F(FcPpuRegisters, MirroringLayouts) {
   struct Case {
     int32_t screens, mirroring;
     int tables[4];  // A=0 .. D=3
@@ -125,27 +128,28 @@ TEST_F(FcPpu, MirroringLayouts) {
     FcSetScreens(c.screens);
     FcSetMirroring(c.mirroring);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(FcNameTables[i], FcPpuRam + c.tables[i] * 0x400) << c.screens << c.mirroring << i;
+      EXPECT_EQ(FcPpu.FcNameTables[i], FcPpu.FcPpuRam + c.tables[i] * 0x400)
+          << c.screens << c.mirroring << i;
   }
   FcSetScreens(3);  // any other count leaves the tables as they are
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(FcNameTables[i], FcPpuRam + i * 0x400);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(FcPpu.FcNameTables[i], FcPpu.FcPpuRam + i * 0x400);
 }
 
-TEST_F(FcPpu, SpriteZeroHitFromItsFirstOpaqueRow) {
-  FcVram[0x10 * 16 + 3] = 0x01;  // tile 0x10, row 3
-  FcOam[0] = 50;
-  FcOam[1] = 0x10;
-  FcOam[2] = 0;
-  FcOam[3] = 250;  // X plays no part
+TEST_F(FcPpuRegisters, SpriteZeroHitFromItsFirstOpaqueRow) {
+  FcMemory.FcVram[0x10 * 16 + 3] = 0x01;  // tile 0x10, row 3
+  FcPpu.FcOam[0] = 50;
+  FcPpu.FcOam[1] = 0x10;
+  FcPpu.FcOam[2] = 0;
+  FcPpu.FcOam[3] = 250;  // X plays no part
   RunToLine(53);
-  EXPECT_EQ(PpuStatus & kFcStatusSprite0Hit, 0);
+  EXPECT_EQ(FcPpu.PpuStatus & kFcStatusSprite0Hit, 0);
   FcLineStep();
-  EXPECT_EQ(PpuStatus & kFcStatusSprite0Hit, kFcStatusSprite0Hit);
+  EXPECT_EQ(FcPpu.PpuStatus & kFcStatusSprite0Hit, kFcStatusSprite0Hit);
   RunToLine(245);
-  EXPECT_EQ(PpuStatus & kFcStatusSprite0Hit, 0);  // vertical blank clears it
+  EXPECT_EQ(FcPpu.PpuStatus & kFcStatusSprite0Hit, 0);  // vertical blank clears it
 }
 
-TEST_F(FcPpu, RegisterReadsLogTheirAddress) {
+TEST_F(FcPpuRegisters, RegisterReadsLogTheirAddress) {
   LogCapture capture;
   FcPpuRead(0x2001);
   FcPpuRead(0x2002);
@@ -154,12 +158,59 @@ TEST_F(FcPpu, RegisterReadsLogTheirAddress) {
   EXPECT_EQ(capture.Text(), "2001\n2003\nPPU Error\nPPU Error\n");
 }
 
-TEST_F(FcPpu, ControlBitOneReadsInvertedOutsideTheVisibleLines) {
+TEST_F(FcPpuRegisters, ControlBitOneReadsInvertedOutsideTheVisibleLines) {
   FcPpuWrite(0x2000, 0x01);
   RunToLine(100);
   EXPECT_EQ(FcPpuRead(0x2000), 0x01);
   RunToLine(239);
   EXPECT_EQ(FcPpuRead(0x2000), 0x03);
+}
+
+// Writes through the data port reach character RAM only. VROM is ROM, and so are VROM pieces
+// staged in the 1 KB buffer; a board without VROM stages nothing, and its buffer takes writes.
+TEST(FcPatternWrites, LandInCharacterRamOnly) {
+  struct Case {
+    const char* name;
+    int mapper, chrBanks;
+    std::vector<std::pair<uint16_t, uint8_t>> mapperWrites;
+    bool lands;
+  } cases[] = {
+      {"character RAM", 0, 0, {}, true},
+      {"VROM", 0, 1, {}, false},
+      {"character RAM quarter", 6, 0, {{0x8000, 0x02}}, true},
+      {"VROM pieces staged", 4, 4, {{0x8000, 0x00}, {0x8001, 0x04}}, false},
+      {"staging buffer without VROM", 4, 0, {{0x8000, 0x00}, {0x8001, 0x04}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(FcTestLoad(FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
+    for (auto [address, value] : c.mapperWrites) FcMapperWrite(address, value);
+    auto before = static_cast<uint8_t>(FcPpuMemRead(0x0010));
+    FcPpuWrite(0x2006, 0x00);
+    FcPpuWrite(0x2006, 0x10);
+    FcPpuWrite(0x2007, static_cast<uint8_t>(~before));
+    EXPECT_EQ(FcPpuMemRead(0x0010), c.lands ? static_cast<uint8_t>(~before) : before);
+    FcUnload();
+  }
+}
+
+// Public test programs clear their tiles through the data port before they draw: on a
+// cartridge with VROM the tiles must survive, or the screen stays blank for ever.
+TEST(FcPatternWrites, AProgramCannotWipeItsVromTiles) {
+  FcTestCartridge cart = FcTestCart(0, 1, 1);
+  cart.program = FcTestProgram({
+      FcTestPpuStores(0x3F00, {0x0F, 0x00, 0x00, 0x30}),     // black backdrop, colour 3 white
+      FcTestPpuStores(0x0410, std::vector<uint8_t>(16, 0)),  // tile 0x41 cleared
+      FcTestPpuStores(0x2000, {0x41, 0x41}),                 // twice at the top left
+      FcTestStore(0x2001, 0x08),                             // background on
+  });
+  std::vector<uint8_t> picture = FcTestPicture(cart, "wipe.nes");
+  ASSERT_EQ(picture.size(), 256u * 240);
+  // Tile 0x41 lies in VROM filled with 0x01: colour 3 in its last column, on all eight rows.
+  constexpr uint8_t kWhite = 10 + 5 + 6 * 5 + 36 * 5;
+  EXPECT_EQ(std::count(picture.begin(), picture.end(), kWhite), 16);
+  EXPECT_EQ(picture[7], kWhite);
+  EXPECT_EQ(picture[7 * 256 + 15], kWhite);
 }
 
 }  // namespace

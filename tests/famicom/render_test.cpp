@@ -13,38 +13,38 @@
 
 namespace {
 
-class FcRenderer : public ::testing::Test {
+class FcRendering : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(FcTestLoad(FcTestCart(0, 1, 0).Write("render.nes")), 0);
     savedSkip_ = FrameSkip;
     FrameSkip = 0;
-    FcFrameCount = 0;
-    std::memset(FcPpuRam, 0, sizeof FcPpuRam);
-    std::memset(FcOam, 0xF0, sizeof FcOam);  // every sprite below the screen
-    PpuScrollYCounter = 0;
+    FcRenderer.FcFrameCount = 0;
+    std::memset(FcPpu.FcPpuRam, 0, sizeof FcPpu.FcPpuRam);
+    std::memset(FcPpu.FcOam, 0xF0, sizeof FcPpu.FcOam);  // every sprite below the screen
+    FcPpu.PpuScrollYCounter = 0;
   }
   void TearDown() override {
     FrameSkip = savedSkip_;
-    FcFrameCount = 0;
+    FcRenderer.FcFrameCount = 0;
     FcUnload();
   }
   // Tile n of pattern table 0 (character RAM): every row `low`, `high`.
   static void SolidTile(int tile, uint8_t low, uint8_t high) {
     for (int row = 0; row < 8; ++row) {
-      FcVram[tile * 16 + row] = low;
-      FcVram[tile * 16 + row + 8] = high;
+      FcMemory.FcVram[tile * 16 + row] = low;
+      FcMemory.FcVram[tile * 16 + row + 8] = high;
     }
   }
   static void Sprite(int index, int y, int tile, uint8_t attributes, int x) {
-    uint8_t* sprite = FcOam + 4 * index;
+    uint8_t* sprite = FcPpu.FcOam + 4 * index;
     sprite[0] = static_cast<uint8_t>(y);
     sprite[1] = static_cast<uint8_t>(tile);
     sprite[2] = attributes;
     sprite[3] = static_cast<uint8_t>(x);
   }
   static uint8_t Code(int line, int x) {
-    return FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x];
+    return FcRenderer.FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x];
   }
   static void DrawAll() {
     FcDrawBackground(0, 239);
@@ -60,7 +60,7 @@ class FcRenderer : public ::testing::Test {
   int32_t savedSkip_ = 0;
 };
 
-TEST_F(FcRenderer, SkipCounterDrawsAfterFrameSkipCalls) {
+TEST_F(FcRendering, SkipCounterDrawsAfterFrameSkipCalls) {
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface8(pixels, 256, 240, 0);
   EXPECT_EQ(FcRender(&surface), 0);  // FrameSkip 0: every call draws
@@ -71,31 +71,31 @@ TEST_F(FcRenderer, SkipCounterDrawsAfterFrameSkipCalls) {
   EXPECT_EQ(results, (std::vector<int32_t>{-1, -1, 0, -1, -1, 0}));
 }
 
-TEST_F(FcRenderer, BackgroundTilesAttributesAndFineScroll) {
+TEST_F(FcRendering, BackgroundTilesAttributesAndFineScroll) {
   SolidTile(1, 0xFF, 0x00);  // colour 1
   SolidTile(2, 0x0F, 0xFF);  // colours 2 then 3
-  FcPpuRam[0] = 1;           // table A, column 0
-  FcPpuRam[1] = 2;
-  FcPpuRam[0x3C0] = 0x02;  // top-left 16x16 area: palette 2
-  PpuMask = kFcMaskBackground;
-  PpuScrollX = 3;
+  FcPpu.FcPpuRam[0] = 1;           // table A, column 0
+  FcPpu.FcPpuRam[1] = 2;
+  FcPpu.FcPpuRam[0x3C0] = 0x02;  // top-left 16x16 area: palette 2
+  FcPpu.PpuMask = kFcMaskBackground;
+  FcPpu.PpuScrollX = 3;
   FcDrawBackground(0, 0);
   EXPECT_EQ(Code(0, 0), 0x90);  // palette 2, colour 1 (column 3 of tile 1)
   EXPECT_EQ(Code(0, 4), 0x90);  // column 7 of tile 1
   EXPECT_EQ(Code(0, 5), 0xA0);  // tile 2's left half: colour 2
   EXPECT_EQ(Code(0, 9), 0xB0);  // tile 2's right half: colour 3
-  EXPECT_EQ(PpuScrollYCounter, 1);
-  PpuMask = 0;  // background off: codes cleared, counter still
+  EXPECT_EQ(FcPpu.PpuScrollYCounter, 1);
+  FcPpu.PpuMask = 0;  // background off: codes cleared, counter still
   FcDrawBackground(1, 1);
   EXPECT_EQ(Code(1, 0), 0);
-  EXPECT_EQ(PpuScrollYCounter, 1);
+  EXPECT_EQ(FcPpu.PpuScrollYCounter, 1);
 }
 
-TEST_F(FcRenderer, SpritePriorities) {
+TEST_F(FcRendering, SpritePriorities) {
   SolidTile(1, 0xFF, 0x00);
   SolidTile(2, 0xFF, 0xFF);
-  for (int i = 0; i < 32; ++i) FcPpuRam[i] = 1;  // top row of tiles: opaque background
-  PpuMask = kFcMaskBackground | kFcMaskSprites;
+  for (int i = 0; i < 32; ++i) FcPpu.FcPpuRam[i] = 1;  // top row of tiles: opaque background
+  FcPpu.PpuMask = kFcMaskBackground | kFcMaskSprites;
   Sprite(0, 9, 2, 0x00, 100);  // in front, over transparent background (line 10 on)
   Sprite(1, 0, 2, 0x21, 20);   // behind, over opaque background: hidden
   Sprite(5, 0, 1, 0x02, 20);   // higher number, in front, same spot: masked by sprite 1
@@ -108,19 +108,19 @@ TEST_F(FcRenderer, SpritePriorities) {
   EXPECT_EQ(Code(9, 100), 0x00);        // a sprite starts one line below its Y
 }
 
-TEST_F(FcRenderer, NineSpritesOnOneLineAndTallSprites) {
+TEST_F(FcRendering, NineSpritesOnOneLineAndTallSprites) {
   SolidTile(1, 0xFF, 0x00);
-  PpuMask = kFcMaskSprites;
+  FcPpu.PpuMask = kFcMaskSprites;
   for (int i = 0; i < 9; ++i) Sprite(i, 99, 1, 0, i * 20);
-  PpuCtrl = 0;
+  FcPpu.PpuCtrl = 0;
   DrawAll();
   for (int i = 0; i < 9; ++i) EXPECT_EQ(Code(100, i * 20), 0x01) << i;
   // 8x16: tile 1 takes table 1 (character RAM 0x1000) tiles 0 and 1, upside down here.
-  std::memset(FcLineBuffer, 0, kFcVisibleLines * kFcLinePitch);
-  std::memset(FcOam, 0xF0, sizeof FcOam);
-  FcVram[0x1000 + 0] = 0x80;       // top tile, row 0: leftmost pixel colour 1
-  FcVram[0x1000 + 16 + 7] = 0x01;  // bottom tile, row 7: rightmost pixel colour 1
-  PpuCtrl = kFcCtrlSprites8x16;
+  std::memset(FcRenderer.FcLineBuffer, 0, kFcVisibleLines * kFcLinePitch);
+  std::memset(FcPpu.FcOam, 0xF0, sizeof FcPpu.FcOam);
+  FcMemory.FcVram[0x1000 + 0] = 0x80;       // top tile, row 0: leftmost pixel colour 1
+  FcMemory.FcVram[0x1000 + 16 + 7] = 0x01;  // bottom tile, row 7: rightmost pixel colour 1
+  FcPpu.PpuCtrl = kFcCtrlSprites8x16;
   Sprite(0, 49, 1, 0x80, 10);
   DrawAll();
   EXPECT_EQ(Code(50, 17), 0x01);  // flipped: the bottom tile's last row comes first
@@ -128,10 +128,10 @@ TEST_F(FcRenderer, NineSpritesOnOneLineAndTallSprites) {
   EXPECT_EQ(Code(50, 10), 0x00);
 }
 
-TEST_F(FcRenderer, PlacementOnLargerAndSmallerSurfaces) {
+TEST_F(FcRendering, PlacementOnLargerAndSmallerSurfaces) {
   for (int line = 0; line < 240; ++line) {
     for (int x = 0; x < 256; ++x)
-      FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x] =
+      FcRenderer.FcLineBuffer[line * kFcLinePitch + kFcLineMargin + x] =
           static_cast<uint8_t>((x == 0 || line == 0) ? 0x10 : 0);
   }
   FcPalette[0] = 0x0F;  // backdrop: levels 000
@@ -148,8 +148,8 @@ TEST_F(FcRenderer, PlacementOnLargerAndSmallerSurfaces) {
   EXPECT_EQ(pixels[0], 10);  // shows picture column 28 of line 70: backdrop
 }
 
-TEST_F(FcRenderer, ColoursAtEachDepth) {
-  std::memset(FcLineBuffer, 0, kFcVisibleLines * kFcLinePitch);
+TEST_F(FcRendering, ColoursAtEachDepth) {
+  std::memset(FcRenderer.FcLineBuffer, 0, kFcVisibleLines * kFcLinePitch);
   FcPalette[0] = 0x30;  // levels 5 5 5
   FcPalette[4] = 0x16;  // never used for pixels: background colour 0 is the backdrop
   std::vector<uint8_t> pixels(256 * 240 * 4, 0);

@@ -33,7 +33,7 @@ class FcStateFile : public ::testing::Test {
     FcUnload();
     FrameSkip = savedSkip_;
     ConsoleType = savedType_;
-    FcFrameCount = 0;
+    FcRenderer.FcFrameCount = 0;
   }
   static void RunFrames(int frames) {
     FrameCounter = FrameLimit - frames + 1;
@@ -82,10 +82,10 @@ TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {
   // counter that is.
   for (int line = 0; line < 120; ++line) FcLineStep();
   ASSERT_EQ(Load(saved), 0);
-  EXPECT_EQ(FcLine, 245);  // saved as a run returns: at the start of vertical blank
-  EXPECT_EQ(PpuRendering, 0);
-  EXPECT_EQ(PpuCurLine, kFcIdleLine);
-  EXPECT_EQ(PpuVblankHold, 1);
+  EXPECT_EQ(FcPpu.FcLine, 245);  // saved as a run returns: at the start of vertical blank
+  EXPECT_EQ(FcPpu.PpuRendering, 0);
+  EXPECT_EQ(FcPpu.PpuCurLine, kFcIdleLine);
+  EXPECT_EQ(FcPpu.PpuVblankHold, 1);
   EXPECT_EQ(Save(), saved);
   RunFrames(7);
   EXPECT_EQ(Save(), straight);
@@ -119,13 +119,38 @@ TEST_F(FcStateFile, AnyNonZeroCarryByteAddsOne) {
   constexpr std::size_t kCarryAt = 18 + 4 + 11 + 6;  // state tag, line, CPU tag, A X Y S PC
   saved[kCarryAt] = 0x80;
   ASSERT_EQ(Load(saved), 0);
-  FcRam[0] = 0x69;  // ADC #0, run from RAM
-  FcRam[1] = 0x00;
+  FcMemory.FcRam[0] = 0x69;  // ADC #0, run from RAM
+  FcMemory.FcRam[1] = 0x00;
   FcCpu.PC = 0x0000;
   FcCpu.A = 0;
   FcCpu.FlagD = 0;
   FcCpuStep();
   EXPECT_EQ(FcCpu.A, 1);
+}
+
+// A save that cannot write every byte fails, wherever the stream gives out: in a tag, in a
+// block, or in the very last field.
+TEST_F(FcStateFile, ASaveThatCannotWriteEveryByteFails) {
+  RunFrames(1);
+  std::vector<uint8_t> saved = Save();
+  // The stream holds `room` bytes; a write fails when it is made, not at a later flush.
+  auto saveInto = [](std::vector<uint8_t>& buffer) {
+    StateStream = fmemopen(buffer.data(), buffer.size(), "wb");
+    EXPECT_NE(StateStream, nullptr);
+    if (StateStream == nullptr) return 0;
+    std::setvbuf(StateStream, nullptr, _IONBF, 0);
+    int32_t result = FcSaveState();
+    std::fclose(StateStream);
+    StateStream = nullptr;
+    return result;
+  };
+  for (std::size_t room : {std::size_t{30}, saved.size() / 2, saved.size() - 1}) {
+    std::vector<uint8_t> buffer(room);
+    EXPECT_EQ(saveInto(buffer), -1) << room;
+  }
+  std::vector<uint8_t> buffer(saved.size());
+  EXPECT_EQ(saveInto(buffer), 0);
+  EXPECT_EQ(buffer, saved);
 }
 
 }  // namespace
