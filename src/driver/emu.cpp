@@ -31,6 +31,11 @@ void CloseSoundLog() {
   SoundLogStream = nullptr;
 }
 
+int32_t UnloadAfterFailure() {
+  EmuUnload();
+  return -1;
+}
+
 }  // namespace
 
 namespace {
@@ -66,14 +71,16 @@ int32_t EmuRun(const char* path) {
         if (LoadedConsole()->unload != nullptr) LoadedConsole()->unload();
         if (EmuLoad() != 0) return -1;
         break;
+      // A failed request ends the run: the console is unloaded, so that its memories are not
+      // left behind for the next load to lose.
       case kRequestLoadState:
-        if (EmuLoadState() != 0) return -1;
+        if (EmuLoadState() != 0) return UnloadAfterFailure();
         break;
       case kRequestSaveState:
-        if (EmuSaveState() != 0) return -1;
+        if (EmuSaveState() != 0) return UnloadAfterFailure();
         break;
       case kRequestRecordSound:
-        if (EmuRecordSound() != 0) return -1;
+        if (EmuRecordSound() != 0) return UnloadAfterFailure();
         break;
       case kRequestRecordEnd:
         EmuRecordEnd();

@@ -81,3 +81,9 @@ uint32_t StateIo::ReadValue(int bytes) { return ReadLittleEndian(bytes); }
 void StateIo::WriteValue(uint32_t value, int bytes) {
   if (WriteLittleEndian(value, bytes) != 0) failed_ = true;
 }
+
+int32_t StatePass(StateIo::Direction direction, void (*serialize)(StateIo& io)) {
+  StateIo io(direction);
+  serialize(io);
+  return io.Result();
+}

@@ -82,3 +82,6 @@ class StateIo {
   bool loading_;
   bool failed_ = false;
 };
+
+// One pass of a device's or console's field list over StateStream: 0, or -1 after any failure.
+int32_t StatePass(StateIo::Direction direction, void (*serialize)(StateIo& io));

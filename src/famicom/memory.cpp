@@ -313,13 +313,9 @@ void SerializeMachine(StateIo& io) {
 }  // namespace
 
 int32_t FcLoadState() {
-  StateIo io(StateIo::Direction::kLoad);
-  SerializeMachine(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
 }
 
 int32_t FcSaveState() {
-  StateIo io(StateIo::Direction::kSave);
-  SerializeMachine(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, SerializeMachine);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "driver/noise.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
 #include "famicom/memory.h"
@@ -55,13 +56,7 @@ void BuildWaveforms() {
   }
   for (int i = 0; i < 32; ++i)
     TriangleWave[i] = static_cast<int8_t>(i <= 16 ? -16 + 2 * i : 48 - 2 * i);
-  // The noise comes from a generator of its own with a fixed seed, so every init builds the
-  // same table whatever the process drew from the library's generator before.
-  uint32_t seed = 1;
-  for (int8_t& noise : NoiseTable) {
-    seed = seed * 1103515245u + 12345u;
-    noise = static_cast<int8_t>(((seed >> 16) & 0x7FFF) / 1023 - 16);
-  }
+  EmuFillNoiseTable(NoiseTable, sizeof NoiseTable);
   std::memset(SampleBuffer, 0, sizeof SampleBuffer);
 }
 
@@ -298,13 +293,9 @@ void FcSoundSerialize(StateIo& io) {
 }
 
 int32_t FcSoundLoadState() {
-  StateIo io(StateIo::Direction::kLoad);
-  FcSoundSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kLoad, FcSoundSerialize);
 }
 
 int32_t FcSoundSaveState() {
-  StateIo io(StateIo::Direction::kSave);
-  FcSoundSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, FcSoundSerialize);
 }

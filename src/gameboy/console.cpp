@@ -56,24 +56,21 @@ void GbSetOption(int32_t id, uint32_t value) {
 }
 
 // The chunks of a state file, in file order.
-int32_t SerializeMachine(StateIo& io) {
+void SerializeMachine(StateIo& io) {
   GbBusSerialize(io);
   GbCpuSerialize(io);
   GbMemorySerialize(io);
   GbLcdSerialize(io);
   GbSoundSerialize(io);
   GbPadSerialize(io);
-  return io.Result();
 }
 
 int32_t GbSaveState() {
-  StateIo io(StateIo::Direction::kSave);
-  return SerializeMachine(io);
+  return StatePass(StateIo::Direction::kSave, SerializeMachine);
 }
 
 int32_t GbLoadState() {
-  StateIo io(StateIo::Direction::kLoad);
-  return SerializeMachine(io);
+  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
 }
 
 // A sound log's playback starts from the sound state of a fresh machine, registers included.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/noise.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
 
@@ -116,11 +117,7 @@ int32_t GbSoundInit() {
   }
   for (int i = 0; i < 32; ++i)
     GbSound.GbWaveTable[i] = static_cast<int8_t>(i < 16 ? (i - 8) * 2 : (24 - i) * 2);
-  // Drawn from the generator's initial seed every time, so the table is the one a fresh process
-  // draws first, whatever drew from the generator before (another cartridge or console). Draws
-  // of 0..32767 whatever the C library's RAND_MAX, so every build fills -16..16.
-  std::srand(1);
-  for (int8_t& sample : GbNoiseTable) sample = static_cast<int8_t>(std::rand() % 32768 / 1023 - 16);
+  EmuFillNoiseTable(GbNoiseTable, sizeof GbNoiseTable);
   std::memset(GbSound.GbVolumeSamples, 0, sizeof GbSound.GbVolumeSamples);
   GbSound.GbVolumeIndex = 0;
   const int32_t waveforms[kGbSoundChannels] = {kGbWaveDuty0, kGbWaveDuty0, kGbWaveTableSource,
@@ -247,13 +244,9 @@ void GbSoundSerialize(StateIo& io) {
 }
 
 int32_t GbSoundSaveChunk() {
-  StateIo io(StateIo::Direction::kSave);
-  GbSoundSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, GbSoundSerialize);
 }
 
 int32_t GbSoundLoadChunk() {
-  StateIo io(StateIo::Direction::kLoad);
-  GbSoundSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kLoad, GbSoundSerialize);
 }

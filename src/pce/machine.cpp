@@ -20,7 +20,7 @@ constexpr int32_t kOptionFirstChannel = 6;
 constexpr int32_t kOptionLastChannel = 11;
 
 // The whole state file, in file order.
-void Serialize(StateIo& io) {
+void SerializeMachine(StateIo& io) {
   io.Tag("PC-Engine state file");
   io.U32(PceVdc.LineCounter);
   PceCpuSerialize(io);
@@ -66,19 +66,13 @@ void PceSetOption(int32_t id, uint32_t value) {
 }
 
 int32_t PceSaveState() {
-  StateIo io(StateIo::Direction::kSave);
-  Serialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, SerializeMachine);
 }
 
 int32_t PceLoadState() {
-  StateIo io(StateIo::Direction::kLoad);
-  Serialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
 }
 
 int32_t PceStartSoundLog() {
-  StateIo io(StateIo::Direction::kSave);
-  PcePsgSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, PcePsgSerialize);
 }

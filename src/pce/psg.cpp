@@ -109,7 +109,5 @@ void PcePsgSerialize(StateIo& io) {
 }
 
 int32_t PsgLoadState() {
-  StateIo io(StateIo::Direction::kLoad);
-  PcePsgSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kLoad, PcePsgSerialize);
 }

@@ -155,6 +155,18 @@ TEST(DriverRun, LoadsRunsOnceAndUnloads) {
   EXPECT_EQ(Fake.runs, 1);
 }
 
+TEST(DriverRun, AFailedRequestUnloadsTheConsole) {
+  FakeConsoleInstall fake(kConsolePce);
+  std::string path = TestWriteFile("request.pce", Bytes("", 64));
+  TestWriteFile("request.sta", Bytes("", 4));
+  LogCapture log;
+  Fake.firstRequest = kRequestLoadState;
+  Fake.loadStateResult = -1;
+  EXPECT_EQ(EmuRun(path.c_str()), -1);
+  EXPECT_EQ(Fake.loads, 1);
+  EXPECT_EQ(Fake.unloads, 1);
+}
+
 TEST(DriverRun, RefusesPathsThatDoNotFit) {
   FakeConsoleInstall fake(kConsolePce);
   std::string tooLong(kEmuPathSize, 'a');

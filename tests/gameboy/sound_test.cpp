@@ -60,8 +60,8 @@ TEST_F(GbSoundTest, FrameStepClampsEnvelopeAndSweep) {
   EXPECT_EQ(GbSound.GbSoundChannel[0].lengthCounter, 0);
 }
 
-// A fresh process fills the noise table with the generator's first draws; a later load must
-// get the same table, whatever drew from the generator in between.
+// Every load gets the table a fresh process gets, whatever drew from the C library's generator
+// in between.
 TEST_F(GbSoundTest, NoiseTableIsTheSameAtEveryInitialisation) {
   std::vector<int8_t> first(GbNoiseTable, GbNoiseTable + kGbNoiseSamples);
   for (int draw = 0; draw < 5; ++draw) std::rand();
