@@ -8,11 +8,13 @@
 #include "driver/consoles.h"
 #include "driver/state.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/dma.h"
 #include "superfamicom/memory.h"
 #include "superfamicom/pad.h"
 #include "superfamicom/ppu.h"
 #include "superfamicom/render.h"
 #include "superfamicom/sound_port.h"
+#include "superfamicom/timing.h"
 
 namespace {
 
@@ -30,13 +32,25 @@ void SfcUnload() {
   SfcFreeMemories();
 }
 
+// A machine still loaded gives its memories back first, so that no allocation is dropped.
+void SfcClearMachine() {
+  SfcUnload();
+  SfcMemory = {};
+  SfcCpu = {};
+  SfcPpu = {};
+  SfcDma = {};
+  SfcTiming = {};
+  SfcRenderer = {};
+  SfcSound = {};
+  SfcPad = {};
+}
+
 int32_t SfcLoad(const char* path) {
+  SfcClearMachine();
   if (SfcCartLoad(path) != 0 || SfcPpuAlloc() != 0) {
     SfcUnload();
     return -1;
   }
-  SfcSoundPortReset();
-  SfcPadReset();
   SfcCpuReset();
   return 0;
 }

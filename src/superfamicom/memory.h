@@ -12,15 +12,21 @@ constexpr int32_t kSfcMaxRomBanks = kSfcRomSize / kSfcBankSize;
 constexpr uint32_t kSfcSaveSize = 0x2000;  // bytes a ".sav" file supplies
 constexpr long kSfcCopierHeaderSize = 512;
 
-extern uint8_t* SfcIoRegs;
-extern uint8_t* SfcRom;
-extern uint8_t* SfcWram;  // with one spare byte after the end
-extern uint8_t* SfcSram;  // with one spare byte after the end
-extern int32_t SfcRomBanks;
+// The memories, owned from Load to Unload; null while absent.
+struct SfcMemoryState {
+  uint8_t* SfcIoRegs = nullptr;
+  uint8_t* SfcRom = nullptr;
+  uint8_t* SfcWram = nullptr;  // with one spare byte after the end
+  uint8_t* SfcSram = nullptr;  // with one spare byte after the end
+  int32_t SfcRomBanks = 0;
+};
+
+extern SfcMemoryState SfcMemory;
 
 enum class SfcLayout { LoRom, HiRom };
 
-// Reads the image and its ".sav" file, chooses the layout and fills the page tables.
+// Allocates the memories, which must be absent (a cleared machine), reads the image and its
+// ".sav" file, chooses the layout and fills the page tables.
 int32_t SfcCartLoad(const char* path);
 // The layout the ROM-size bytes of the two header positions ask for (logs the choice).
 SfcLayout SfcChooseLayout();

@@ -8,8 +8,14 @@
 constexpr int32_t kSfcFirstStoredOption = 40;
 constexpr int kSfcStoredOptions = 8;
 
-extern uint8_t SfcSoundPortState;
-extern uint8_t SfcSoundPortCounter;
+// The generator behind the ports.
+struct SfcSoundState {
+  uint8_t SfcSoundPortState = 0;
+  uint8_t SfcSoundPortCounter = 0;
+};
+
+extern SfcSoundState SfcSound;
+// Host settings: kept across loads, untouched by SfcClearMachine.
 extern uint32_t SfcOptions[kSfcStoredOptions];
 
 uint8_t SfcSoundPortRead(uint32_t address);
