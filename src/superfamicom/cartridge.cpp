@@ -16,6 +16,7 @@
 
 #include "driver/emu.h"
 #include "driver/log.h"
+#include "driver/state.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/memory.h"
 
@@ -23,6 +24,7 @@ SfcMemoryState SfcMemory;
 
 namespace {
 
+constexpr char kSfcMemoryChunk[] = "SUPER FAMICOM Memory";
 constexpr uint32_t kSfcHiRomSizeByte = 0xFFD7;
 constexpr uint32_t kSfcLoRomSizeByte = 0x7FD7;
 constexpr int kSfcPagesPerBank = 8;
@@ -173,3 +175,5 @@ void SfcFreeMemories() {
     *memory = nullptr;
   }
 }
+
+void SfcMemorySerialize(StateIo& io) { io.Tag(kSfcMemoryChunk); }

@@ -140,33 +140,24 @@ void SfcCpuRun() {
 
 // The chunk keeps A X Y S PC P and the pending interrupts; a restored processor is always in
 // native mode, with D and the banks as they stood.
-int32_t SfcCpuLoadState() {
-  if (StateReadTag(kSfcCpuChunk) != 0) return -1;
-  SfcCpu.A = StateRead16();
-  SfcCpu.X = StateRead16();
-  SfcCpu.Y = StateRead16();
-  SfcCpu.S = StateRead16();
-  SfcCpu.PC = StateRead16();
-  SfcCpuUnpackStatus(static_cast<uint8_t>(StateRead16()));
-  // 8-bit index registers have no high byte, whatever the file holds.
-  if (SfcCpu.x != 0) {
-    SfcCpu.X &= 0xFF;
-    SfcCpu.Y &= 0xFF;
+void SfcCpuSerialize(StateIo& io) {
+  io.Tag(kSfcCpuChunk);
+  io.U16(SfcCpu.A);
+  io.U16(SfcCpu.X);
+  io.U16(SfcCpu.Y);
+  io.U16(SfcCpu.S);
+  io.U16(SfcCpu.PC);
+  uint8_t status = SfcCpuPackStatus();
+  io.U16(status);
+  io.U16(SfcCpu.SfcIntPending);
+  if (io.Loading() && io.Ok()) {
+    SfcCpuUnpackStatus(status);
+    // 8-bit index registers have no high byte, whatever the file holds.
+    if (SfcCpu.x != 0) {
+      SfcCpu.X &= 0xFF;
+      SfcCpu.Y &= 0xFF;
+    }
+    SfcCpu.e = 0;
+    SfcCpu.SfcModeChanged = 1;
   }
-  SfcCpu.SfcIntPending = StateRead16();
-  SfcCpu.e = 0;
-  SfcCpu.SfcModeChanged = 1;
-  return 0;
-}
-
-int32_t SfcCpuSaveState() {
-  StateWriteTag(kSfcCpuChunk);
-  StateWrite16(SfcCpu.A);
-  StateWrite16(SfcCpu.X);
-  StateWrite16(SfcCpu.Y);
-  StateWrite16(SfcCpu.S);
-  StateWrite16(SfcCpu.PC);
-  StateWrite16(SfcCpuPackStatus());
-  StateWrite16(SfcCpu.SfcIntPending);
-  return 0;
 }

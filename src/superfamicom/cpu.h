@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class StateIo;
+
 // The address space: 2048 pages of 8 KB (page number = address >> 13), each RAM, ROM or I/O.
 enum SfcPageKind : uint8_t {
   kSfcPageRam = 0,
@@ -100,5 +102,4 @@ inline bool SfcCpuInterruptDue(uint8_t i) {
 void SfcCpuInterrupt(uint32_t vector);
 
 // The "SUPER FAMICOM CPU" state chunk.
-int32_t SfcCpuLoadState();
-int32_t SfcCpuSaveState();
+void SfcCpuSerialize(StateIo& io);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class StateIo;
+
 constexpr uint32_t kSfcIoSize = 0x4000;     // one byte per I/O address 0x2000-0x5FFF
 constexpr uint32_t kSfcRomSize = 0x800000;  // 8 MB
 constexpr uint32_t kSfcWramSize = 0x20000;  // 128 KB
@@ -33,3 +35,5 @@ SfcLayout SfcChooseLayout();
 void SfcMapMemory(SfcLayout layout);
 // Releases the four memories; tolerates what was never allocated.
 void SfcFreeMemories();
+// The "SUPER FAMICOM Memory" state chunk: its tag alone.
+void SfcMemorySerialize(StateIo& io);

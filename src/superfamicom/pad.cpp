@@ -3,10 +3,13 @@
 // the high byte. Y, X, L and R cannot be pressed.
 #include "superfamicom/pad.h"
 
+#include "driver/state.h"
+
 SfcPadState SfcPad;
 
 namespace {
 
+constexpr char kSfcPadChunk[] = "SUPER FAMICOM Pad";
 constexpr uint32_t kSfcRegPadFirst = 0x4218;
 constexpr uint16_t kSfcPadA = 0x01;
 constexpr uint16_t kSfcPadB = 0x02;
@@ -34,3 +37,5 @@ uint8_t SfcPadRead(uint32_t address) {
   if ((offset & 1) == 0) return (word & kSfcPadA) != 0 ? 0x80 : 0x00;
   return SfcPadHigh(word);
 }
+
+void SfcPadSerialize(StateIo& io) { io.Tag(kSfcPadChunk); }

@@ -6,6 +6,8 @@
 
 #include "driver/surface.h"
 
+class StateIo;
+
 constexpr int kSfcPads = 4;
 
 struct SfcPadState {
@@ -16,3 +18,5 @@ extern SfcPadState SfcPad;
 
 void SfcUpdatePad(PadState* pads);
 uint8_t SfcPadRead(uint32_t address);
+// The "SUPER FAMICOM Pad" state chunk: its tag alone.
+void SfcPadSerialize(StateIo& io);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "driver/log.h"
+#include "driver/state.h"
 #include "superfamicom/dma.h"
 #include "superfamicom/io.h"
 #include "superfamicom/memory.h"
@@ -16,6 +17,7 @@ SfcPpuState SfcPpu;
 
 namespace {
 
+constexpr char kSfcVideoChunk[] = "SUPER FAMICOM Video";
 constexpr uint32_t kSfcRegOamAddress = 0x2102;
 constexpr uint32_t kSfcRegOamData = 0x2104;
 constexpr uint32_t kSfcRegBgMode = 0x2105;
@@ -180,3 +182,5 @@ void SfcPpuWrite(uint32_t address, uint8_t value) {
       break;
   }
 }
+
+void SfcPpuSerialize(StateIo& io) { io.Tag(kSfcVideoChunk); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class StateIo;
+
 constexpr uint32_t kSfcVramSize = 0x10000;
 constexpr uint32_t kSfcOamSize = 0x220;  // 512 bytes used, plus the high table
 constexpr int kSfcCgramColours = 256;
@@ -41,3 +43,5 @@ void SfcPpuReset();
 void SfcPpuFree();
 uint8_t SfcPpuRead(uint32_t address);
 void SfcPpuWrite(uint32_t address, uint8_t value);
+// The "SUPER FAMICOM Video" state chunk: its tag alone.
+void SfcPpuSerialize(StateIo& io);

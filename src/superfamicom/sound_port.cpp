@@ -13,6 +13,8 @@ uint32_t SfcOptions[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
 
+constexpr char kSfcSoundChunk[] = "SUPER FAMICOM Sound";
+
 uint8_t SfcPickByte(uint16_t word, bool odd) {
   return static_cast<uint8_t>(odd ? word >> 8 : word);
 }
@@ -39,4 +41,10 @@ void SfcSetOption(int32_t id, uint32_t value) {
   if (slot >= 0 && slot < kSfcStoredOptions) SfcOptions[slot] = value;
 }
 
-int32_t SfcSoundSaveChunk() { return StateWriteTag("SUPER FAMICOM Sound"); }
+void SfcSoundSerialize(StateIo& io) { io.Tag(kSfcSoundChunk); }
+
+int32_t SfcSoundSaveChunk() {
+  StateIo io(StateIo::Direction::kSave);
+  SfcSoundSerialize(io);
+  return io.Result();
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class StateIo;
+
 constexpr int32_t kSfcFirstStoredOption = 40;
 constexpr int kSfcStoredOptions = 8;
 
@@ -21,5 +23,7 @@ extern uint32_t SfcOptions[kSfcStoredOptions];
 uint8_t SfcSoundPortRead(uint32_t address);
 void SfcSoundPortReset();
 void SfcSetOption(int32_t id, uint32_t value);
-// Writes the "SUPER FAMICOM Sound" chunk, which holds no data.
+// The "SUPER FAMICOM Sound" state chunk: its tag alone.
+void SfcSoundSerialize(StateIo& io);
+// Writes that chunk (into a new sound log): 0, or -1 when the write fails.
 int32_t SfcSoundSaveChunk();

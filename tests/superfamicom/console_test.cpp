@@ -55,6 +55,19 @@ TEST_F(SfcConsoleTest, StateFileHoldsTheProcessorAndTagOnlyChunks) {
   std::fclose(file);
 }
 
+// A save that cannot write reports it, whatever chunk it was writing.
+TEST_F(SfcConsoleTest, SavesReportAFailedWrite) {
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  std::FILE* file = std::fopen(TestWriteFile("read-only.sta", {}).c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  StateStream = file;
+  EXPECT_EQ(SfcSaveState(), -1);
+  EXPECT_EQ(EmuConsoleOps(kConsoleSuperFamicom)->startSoundLog(), -1);
+  StateStream = nullptr;
+  std::fclose(file);
+}
+
 TEST_F(SfcConsoleTest, StateFileMissingAChunkFails) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);

@@ -163,7 +163,9 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   SfcCpu.e = 1;
   SfcCpu.SfcIntPending = kSfcIntNmi;
   StateStream = file;
-  EXPECT_EQ(SfcCpuSaveState(), 0);
+  StateIo save(StateIo::Direction::kSave);
+  SfcCpuSerialize(save);
+  EXPECT_EQ(save.Result(), 0);
 
   static_cast<SfcCpuRegisters&>(SfcCpu) = SfcCpuRegisters{};
   SfcCpu.D = 0x4321;
@@ -171,7 +173,9 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   SfcCpu.e = 1;
   SfcCpu.SfcIntPending = 0;
   std::rewind(file);
-  EXPECT_EQ(SfcCpuLoadState(), 0);
+  StateIo load(StateIo::Direction::kLoad);
+  SfcCpuSerialize(load);
+  EXPECT_EQ(load.Result(), 0);
   StateStream = nullptr;
   std::fclose(file);
 
@@ -194,7 +198,11 @@ TEST_F(SfcCpuCoreTest, StateChunkWithAnotherTagFails) {
   std::rewind(file);
   StateStream = file;
   LogCapture log;
-  EXPECT_EQ(SfcCpuLoadState(), -1);
+  SfcCpu.A = 0x5555;
+  StateIo load(StateIo::Direction::kLoad);
+  SfcCpuSerialize(load);
+  EXPECT_EQ(load.Result(), -1);
+  EXPECT_EQ(SfcCpu.A, 0x5555);
   StateStream = nullptr;
   std::fclose(file);
   EXPECT_EQ(log.Text(), "  Tag Error SUPER FAMICOM CPU\n");
