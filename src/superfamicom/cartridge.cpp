@@ -16,17 +16,15 @@
 
 #include "driver/emu.h"
 #include "driver/log.h"
+#include "driver/state.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/memory.h"
 
-uint8_t* SfcIoRegs = nullptr;
-uint8_t* SfcRom = nullptr;
-uint8_t* SfcWram = nullptr;
-uint8_t* SfcSram = nullptr;
-int32_t SfcRomBanks = 0;
+SfcMemoryState SfcMemory;
 
 namespace {
 
+constexpr char kSfcMemoryChunk[] = "SUPER FAMICOM Memory";
 constexpr uint32_t kSfcHiRomSizeByte = 0xFFD7;
 constexpr uint32_t kSfcLoRomSizeByte = 0x7FD7;
 constexpr int kSfcPagesPerBank = 8;
@@ -42,26 +40,28 @@ void SfcMapPage(uint32_t bank, uint32_t page, SfcPageKind kind, uint8_t* storage
 // ROM storage for page `page` (0..7) of bank `bank` (0x00..0x7F) in either layout.
 uint8_t* SfcRomPage(SfcLayout layout, uint32_t bank, uint32_t page) {
   uint32_t offset = page * kSfcPageSize;
-  if (layout == SfcLayout::LoRom) return SfcRom + bank * 0x8000 + (offset & 0x7FFF);
+  if (layout == SfcLayout::LoRom) return SfcMemory.SfcRom + bank * 0x8000 + (offset & 0x7FFF);
   uint32_t romBank = bank < 0x40 ? bank : bank - 0x40;
-  return SfcRom + romBank * 0x10000 + offset;
+  return SfcMemory.SfcRom + romBank * 0x10000 + offset;
 }
 
 void SfcMapCommonPages() {
   for (uint32_t bank = 0x00; bank < 0x40; ++bank) {
-    SfcMapPage(bank, 0, kSfcPageRam, SfcWram);
+    SfcMapPage(bank, 0, kSfcPageRam, SfcMemory.SfcWram);
     SfcMapPage(bank, 1, kSfcPageIo, nullptr);
     SfcMapPage(bank, 2, kSfcPageIo, nullptr);
-    SfcMapPage(bank, 3, kSfcPageRam, SfcSram);
+    SfcMapPage(bank, 3, kSfcPageRam, SfcMemory.SfcSram);
   }
   for (uint32_t bank = 0x70; bank < 0x78; ++bank) {
     for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRam, SfcSram + (bank - 0x70) * 0x10000 + page * kSfcPageSize);
+      SfcMapPage(bank, page, kSfcPageRam,
+                 SfcMemory.SfcSram + (bank - 0x70) * 0x10000 + page * kSfcPageSize);
     }
   }
   for (uint32_t bank = 0x7E; bank < 0x80; ++bank) {
     for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRam, SfcWram + (bank - 0x7E) * 0x10000 + page * kSfcPageSize);
+      SfcMapPage(bank, page, kSfcPageRam,
+                 SfcMemory.SfcWram + (bank - 0x7E) * 0x10000 + page * kSfcPageSize);
     }
   }
 }
@@ -69,7 +69,7 @@ void SfcMapCommonPages() {
 // Smallest k with 2^k >= banks; the header's size byte counts 1 KB units, a bank is 8 KB.
 int32_t SfcExpectedSizeCode() {
   int32_t k = 0;
-  while ((int64_t{1} << k) < SfcRomBanks) ++k;
+  while ((int64_t{1} << k) < SfcMemory.SfcRomBanks) ++k;
   return k + 3;
 }
 
@@ -80,7 +80,7 @@ int32_t SfcReadSaveFile(const char* path) {
   std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) return 0;
   LogPrintf("  Reading %s\n", name);
-  size_t got = std::fread(SfcSram, 1, kSfcSaveSize, file);
+  size_t got = std::fread(SfcMemory.SfcSram, 1, kSfcSaveSize, file);
   std::fclose(file);
   return got == kSfcSaveSize ? 0 : -1;
 }
@@ -106,21 +106,21 @@ int32_t SfcReadImage(const char* path) {
   }
   // An image larger than the ROM area is cut to its first 8 MB rather than overrunning it.
   long banks = size / static_cast<long>(kSfcBankSize);
-  SfcRomBanks = static_cast<int32_t>(banks < kSfcMaxRomBanks ? banks : kSfcMaxRomBanks);
+  SfcMemory.SfcRomBanks = static_cast<int32_t>(banks < kSfcMaxRomBanks ? banks : kSfcMaxRomBanks);
 
   LogLine("Allocatint ROM Space");
-  SfcRom = SfcAllocate(kSfcRomSize);
+  SfcMemory.SfcRom = SfcAllocate(kSfcRomSize);
   LogLine("Allocating RAM Space");
-  SfcWram = SfcAllocate(kSfcWramSize + 1);
+  SfcMemory.SfcWram = SfcAllocate(kSfcWramSize + 1);
   LogLine("Allocating SRAM Space");
-  SfcSram = SfcAllocate(kSfcSramSize + 1);
-  if (SfcRom == nullptr || SfcWram == nullptr || SfcSram == nullptr) {
+  SfcMemory.SfcSram = SfcAllocate(kSfcSramSize + 1);
+  if (SfcMemory.SfcRom == nullptr || SfcMemory.SfcWram == nullptr || SfcMemory.SfcSram == nullptr) {
     std::fclose(file);
     return -1;
   }
-  LogPrintf("  Allocate %d x 8k Bank Memory ", SfcRomBanks);
-  size_t want = static_cast<size_t>(SfcRomBanks) * kSfcBankSize;
-  size_t got = std::fread(SfcRom, 1, want, file);
+  LogPrintf("  Allocate %d x 8k Bank Memory ", SfcMemory.SfcRomBanks);
+  size_t want = static_cast<size_t>(SfcMemory.SfcRomBanks) * kSfcBankSize;
+  size_t got = std::fread(SfcMemory.SfcRom, 1, want, file);
   std::fclose(file);
   if (got != want) return -1;
   LogLine(" Ok");
@@ -132,16 +132,17 @@ int32_t SfcReadImage(const char* path) {
 
 SfcLayout SfcChooseLayout() {
   int32_t code = SfcExpectedSizeCode();
-  int hi = SfcRom[kSfcHiRomSizeByte];
-  int lo = SfcRom[kSfcLoRomSizeByte];
+  int hi = SfcMemory.SfcRom[kSfcHiRomSizeByte];
+  int lo = SfcMemory.SfcRom[kSfcLoRomSizeByte];
   if (hi == code) {
-    LogPrintf("  HiROM - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, SfcRomBanks);
+    LogPrintf("  HiROM - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, SfcMemory.SfcRomBanks);
     return SfcLayout::HiRom;
   }
   if (lo == code) {
-    LogPrintf("  LoROM - (Hi %d : Lo %d : Ac %d)\n", hi, lo, SfcRomBanks);
+    LogPrintf("  LoROM - (Hi %d : Lo %d : Ac %d)\n", hi, lo, SfcMemory.SfcRomBanks);
   } else {
-    LogPrintf("  Map Error (force LoROM) - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, SfcRomBanks);
+    LogPrintf("  Map Error (force LoROM) - (Hi %d : Lo %d : Ac : %d)\n", hi, lo,
+              SfcMemory.SfcRomBanks);
   }
   return SfcLayout::LoRom;
 }
@@ -157,10 +158,9 @@ void SfcMapMemory(SfcLayout layout) {
 }
 
 int32_t SfcCartLoad(const char* path) {
-  SfcFreeMemories();
   LogLine("Allocating IO Space");
-  SfcIoRegs = SfcAllocate(kSfcIoSize);
-  if (SfcIoRegs == nullptr) return -1;
+  SfcMemory.SfcIoRegs = SfcAllocate(kSfcIoSize);
+  if (SfcMemory.SfcIoRegs == nullptr) return -1;
   if (SfcReadImage(path) != 0) return -1;
   if (SfcReadSaveFile(path) != 0) return -1;
   LogLine("Mapping Memory");
@@ -169,8 +169,11 @@ int32_t SfcCartLoad(const char* path) {
 }
 
 void SfcFreeMemories() {
-  for (uint8_t** memory : {&SfcIoRegs, &SfcRom, &SfcWram, &SfcSram}) {
+  for (uint8_t** memory :
+       {&SfcMemory.SfcIoRegs, &SfcMemory.SfcRom, &SfcMemory.SfcWram, &SfcMemory.SfcSram}) {
     std::free(*memory);
     *memory = nullptr;
   }
 }
+
+void SfcMemorySerialize(StateIo& io) { io.Tag(kSfcMemoryChunk); }

@@ -3,24 +3,30 @@
 // their tags alone.
 #include "superfamicom/console.h"
 
-#include <initializer_list>
-
 #include "driver/consoles.h"
 #include "driver/state.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/dma.h"
 #include "superfamicom/memory.h"
 #include "superfamicom/pad.h"
 #include "superfamicom/ppu.h"
 #include "superfamicom/render.h"
 #include "superfamicom/sound_port.h"
+#include "superfamicom/timing.h"
 
 namespace {
 
 constexpr const char* kSfcStateTag = "SUPER FAMICOM State File";
-constexpr const char* kSfcMemoryChunk = "SUPER FAMICOM Memory";
-constexpr const char* kSfcVideoChunk = "SUPER FAMICOM Video";
-constexpr const char* kSfcSoundChunk = "SUPER FAMICOM Sound";
-constexpr const char* kSfcPadChunk = "SUPER FAMICOM Pad";
+
+// The chunks in file order.
+void SfcSerialize(StateIo& io) {
+  io.Tag(kSfcStateTag);
+  SfcCpuSerialize(io);
+  SfcMemorySerialize(io);
+  SfcPpuSerialize(io);
+  SfcSoundSerialize(io);
+  SfcPadSerialize(io);
+}
 
 }  // namespace
 
@@ -30,13 +36,25 @@ void SfcUnload() {
   SfcFreeMemories();
 }
 
+// A machine still loaded gives its memories back first, so that no allocation is dropped.
+void SfcClearMachine() {
+  SfcUnload();
+  SfcMemory = {};
+  SfcCpu = {};
+  SfcPpu = {};
+  SfcDma = {};
+  SfcTiming = {};
+  SfcRenderer = {};
+  SfcSound = {};
+  SfcPad = {};
+}
+
 int32_t SfcLoad(const char* path) {
+  SfcClearMachine();
   if (SfcCartLoad(path) != 0 || SfcPpuAlloc() != 0) {
     SfcUnload();
     return -1;
   }
-  SfcSoundPortReset();
-  SfcPadReset();
   SfcCpuReset();
   return 0;
 }
@@ -49,20 +67,15 @@ void SfcReset() {
 }
 
 int32_t SfcLoadState() {
-  if (StateReadTag(kSfcStateTag) != 0 || SfcCpuLoadState() != 0) return -1;
-  for (const char* tag : {kSfcMemoryChunk, kSfcVideoChunk, kSfcSoundChunk, kSfcPadChunk}) {
-    if (StateReadTag(tag) != 0) return -1;
-  }
-  return 0;
+  StateIo io(StateIo::Direction::kLoad);
+  SfcSerialize(io);
+  return io.Result();
 }
 
 int32_t SfcSaveState() {
-  StateWriteTag(kSfcStateTag);
-  SfcCpuSaveState();
-  for (const char* tag : {kSfcMemoryChunk, kSfcVideoChunk, kSfcSoundChunk, kSfcPadChunk}) {
-    StateWriteTag(tag);
-  }
-  return 0;
+  StateIo io(StateIo::Direction::kSave);
+  SfcSerialize(io);
+  return io.Result();
 }
 
 // The sound log of this console holds its header and the empty sound chunk: the sound

@@ -11,22 +11,13 @@
 #include "superfamicom/timing.h"
 
 SfcCpuState SfcCpu;
-uint16_t SfcIntPending = 0;
-int32_t SfcCyclesLeft = 0;
-int32_t SfcCyclesPerLine = 400;
-int32_t SfcModeChanged = 0;
-int32_t SfcCpuWaiting = 0;
-
-uint8_t SfcPageType[kSfcPageCount];
-uint8_t* SfcPageData[kSfcPageCount];
-uint8_t* SfcPageWrite[kSfcPageCount];
 uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;
 void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
 
 void SfcSetPage(int page, SfcPageKind kind, uint8_t* storage) {
-  SfcPageType[page] = kind;
-  SfcPageData[page] = storage;
-  SfcPageWrite[page] = kind == kSfcPageRam ? storage : nullptr;
+  SfcCpu.SfcPageType[page] = kind;
+  SfcCpu.SfcPageData[page] = storage;
+  SfcCpu.SfcPageWrite[page] = kind == kSfcPageRam ? storage : nullptr;
 }
 
 uint8_t SfcBusIoRead8(uint32_t address) { return SfcCpuIoRead(address); }
@@ -63,14 +54,14 @@ int SfcCpuWidthIndex() {
 // on each of the hundreds of idle slices of a frame. Only RAM and ROM are looked at: peeking at
 // an I/O page would read it once more than executing does.
 bool SfcCpuSitsOnWai() {
-  const uint8_t* storage = SfcPageData[(SfcCpu.PBR | SfcCpu.PC) >> kSfcPageShift];
+  const uint8_t* storage = SfcCpu.SfcPageData[(SfcCpu.PBR | SfcCpu.PC) >> kSfcPageShift];
   return storage != nullptr && storage[SfcCpu.PC & kSfcPageMask] == kSfcOpcodeWai;
 }
 
 // Takes back the offset an instruction added to leave the inner loop.
 // A slice never overshoots by more than one instruction's cycles, far from half the offset.
 void SfcCpuEndLeave() {
-  if (SfcCyclesLeft < -kSfcLeaveLoop / 2) SfcCyclesLeft += kSfcLeaveLoop;
+  if (SfcCpu.SfcCyclesLeft < -kSfcLeaveLoop / 2) SfcCpu.SfcCyclesLeft += kSfcLeaveLoop;
 }
 
 }  // namespace
@@ -80,14 +71,15 @@ uint8_t SfcCpuPackStatus() { return SfcPackStatus(SfcCpu); }
 void SfcCpuUnpackStatus(uint8_t p) { SfcUnpackStatus(SfcCpu, p); }
 
 void SfcCpuReset() {
-  SfcCpu = SfcCpuState{};
+  SfcCpuRegisters& registers = SfcCpu;
+  registers = SfcCpuRegisters{};
   SfcCpu.S = 0x01FF;
   SfcCpu.PC = SfcRead16(kSfcVectorReset);
   SfcCpu.nz = 1;
   SfcCpu.i = SfcCpu.x = SfcCpu.m = SfcCpu.e = 1;
-  SfcIntPending = 0;
-  SfcCpuWaiting = 0;
-  SfcModeChanged = 1;
+  SfcCpu.SfcIntPending = 0;
+  SfcCpu.SfcWaiting = 0;
+  SfcCpu.SfcModeChanged = 1;
 }
 
 void SfcCpuInterrupt(uint32_t vector) {
@@ -101,46 +93,46 @@ void SfcCpuInterrupt(uint32_t vector) {
 }
 
 void SfcCpuSliceEnd() {
-  if (SfcLineAdvance() != 0) SfcIntPending |= kSfcIntIrq;
-  if (SfcVblankCheck() != 0) SfcIntPending |= kSfcIntNmi;
-  SfcCyclesLeft += SfcCyclesPerLine;
-  SfcCpuWaiting = 0;
+  if (SfcLineAdvance() != 0) SfcCpu.SfcIntPending |= kSfcIntIrq;
+  if (SfcVblankCheck() != 0) SfcCpu.SfcIntPending |= kSfcIntNmi;
+  SfcCpu.SfcCyclesLeft += SfcCpu.SfcCyclesPerLine;
+  SfcCpu.SfcWaiting = 0;
 }
 
 // An IRQ pending while the NMI is entered waits: the NMI entry sets I.
 void SfcCpuTakeInterrupts() {
-  if ((SfcIntPending & kSfcIntNmi) != 0) {
-    SfcIntPending &= static_cast<uint16_t>(~kSfcIntNmi);
+  if ((SfcCpu.SfcIntPending & kSfcIntNmi) != 0) {
+    SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntNmi);
     SfcCpuInterrupt(kSfcVectorNmi);
   }
-  if (SfcCpu.i == 0 && (SfcIntPending & kSfcIntIrq) != 0) {
-    SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
+  if (SfcCpu.i == 0 && (SfcCpu.SfcIntPending & kSfcIntIrq) != 0) {
+    SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
     SfcCpuInterrupt(kSfcVectorIrq);
   }
 }
 
 void SfcCpuStep() {
   int index = SfcCpuWidthIndex();
-  SfcModeChanged = 0;
+  SfcCpu.SfcModeChanged = 0;
   SfcCpuSteppers[index]();
   SfcCpuEndLeave();
 }
 
 void SfcCpuRun() {
   EmuRunning = -1;
-  SfcCyclesLeft = SfcCyclesPerLine;
-  SfcCpuWaiting = 0;
+  SfcCpu.SfcCyclesLeft = SfcCpu.SfcCyclesPerLine;
+  SfcCpu.SfcWaiting = 0;
   for (;;) {
     // The widths are looked at only here: a handler that may change them ends the runner.
-    SfcModeChanged = 0;
+    SfcCpu.SfcModeChanged = 0;
     if (SfcCpuSitsOnWai()) {
-      SfcCyclesLeft = 0;
-      SfcCpuWaiting = 1;
+      SfcCpu.SfcCyclesLeft = 0;
+      SfcCpu.SfcWaiting = 1;
     } else {
       SfcCpuRunners[SfcCpuWidthIndex()]();
       SfcCpuEndLeave();
     }
-    if (SfcCyclesLeft < 0 || SfcCpuWaiting != 0) SfcCpuSliceEnd();
+    if (SfcCpu.SfcCyclesLeft < 0 || SfcCpu.SfcWaiting != 0) SfcCpuSliceEnd();
     SfcCpuTakeInterrupts();
     if (EmuRunning == 0) return;
   }
@@ -148,33 +140,24 @@ void SfcCpuRun() {
 
 // The chunk keeps A X Y S PC P and the pending interrupts; a restored processor is always in
 // native mode, with D and the banks as they stood.
-int32_t SfcCpuLoadState() {
-  if (StateReadTag(kSfcCpuChunk) != 0) return -1;
-  SfcCpu.A = StateRead16();
-  SfcCpu.X = StateRead16();
-  SfcCpu.Y = StateRead16();
-  SfcCpu.S = StateRead16();
-  SfcCpu.PC = StateRead16();
-  SfcCpuUnpackStatus(static_cast<uint8_t>(StateRead16()));
-  // 8-bit index registers have no high byte, whatever the file holds.
-  if (SfcCpu.x != 0) {
-    SfcCpu.X &= 0xFF;
-    SfcCpu.Y &= 0xFF;
+void SfcCpuSerialize(StateIo& io) {
+  io.Tag(kSfcCpuChunk);
+  io.U16(SfcCpu.A);
+  io.U16(SfcCpu.X);
+  io.U16(SfcCpu.Y);
+  io.U16(SfcCpu.S);
+  io.U16(SfcCpu.PC);
+  uint8_t status = SfcCpuPackStatus();
+  io.U16(status);
+  io.U16(SfcCpu.SfcIntPending);
+  if (io.Loading() && io.Ok()) {
+    SfcCpuUnpackStatus(status);
+    // 8-bit index registers have no high byte, whatever the file holds.
+    if (SfcCpu.x != 0) {
+      SfcCpu.X &= 0xFF;
+      SfcCpu.Y &= 0xFF;
+    }
+    SfcCpu.e = 0;
+    SfcCpu.SfcModeChanged = 1;
   }
-  SfcIntPending = StateRead16();
-  SfcCpu.e = 0;
-  SfcModeChanged = 1;
-  return 0;
-}
-
-int32_t SfcCpuSaveState() {
-  StateWriteTag(kSfcCpuChunk);
-  StateWrite16(SfcCpu.A);
-  StateWrite16(SfcCpu.X);
-  StateWrite16(SfcCpu.Y);
-  StateWrite16(SfcCpu.S);
-  StateWrite16(SfcCpu.PC);
-  StateWrite16(SfcCpuPackStatus());
-  StateWrite16(SfcIntPending);
-  return 0;
 }

@@ -10,27 +10,52 @@
 
 #include <cstdint>
 
+class StateIo;
+
+// The address space: 2048 pages of 8 KB (page number = address >> 13), each RAM, ROM or I/O.
+enum SfcPageKind : uint8_t {
+  kSfcPageRam = 0,
+  kSfcPageRom = 1,
+  kSfcPageIo = 2,
+};
+
+constexpr int kSfcPageShift = 13;
+constexpr uint32_t kSfcPageSize = 0x2000;
+constexpr uint32_t kSfcPageMask = kSfcPageSize - 1;
+constexpr int kSfcPageCount = 2048;
+constexpr uint32_t kSfcAddressMask = 0xFFFFFF;
+
 // Registers. PBR and DBR are held pre-shifted (bank x 0x10000) so that bank | offset is the
 // 24-bit address. The flags are kept unassembled: N and Z share `nz` (see SfcSetNZ), every
-// other flag is a byte that is non-zero when set.
-struct SfcCpuState {
-  uint16_t A, X, Y, S, D, PC;
-  uint32_t PBR, DBR;
-  uint8_t c;
+// other flag is a byte that is non-zero when set. The run loop's working copy (cpu_core.h) is
+// built on these.
+struct SfcCpuRegisters {
+  uint16_t A = 0, X = 0, Y = 0, S = 0, D = 0, PC = 0;
+  uint32_t PBR = 0, DBR = 0;
+  uint8_t c = 0;
   // Z is set when the low 16 bits are zero; bit 31 is N.
-  uint32_t nz;
-  uint8_t i, d, x, m, v, e;
+  uint32_t nz = 0;
+  uint8_t i = 0, d = 0, x = 0, m = 0, v = 0, e = 0;
+};
+
+// The processor: its registers, what the run loop and the interrupt entry share with them, and
+// the page tables through which it reaches memory (cpu_bus.h), which the cartridge loader fills
+// and a processor reset leaves alone.
+struct SfcCpuState : SfcCpuRegisters {
+  uint16_t SfcIntPending = 0;  // bit 1: NMI requested, bit 0: IRQ requested
+  int32_t SfcCyclesLeft = 0;   // cycles left in the current line slice
+  int32_t SfcCyclesPerLine = 400;
+  int32_t SfcModeChanged = 0;  // set by instructions that may change E, M or X
+  int32_t SfcWaiting = 0;      // set by WAI: the slice ends after it
+
+  uint8_t SfcPageType[kSfcPageCount] = {};    // an SfcPageKind per page
+  uint8_t* SfcPageData[kSfcPageCount] = {};   // the page's storage; null for I/O
+  uint8_t* SfcPageWrite[kSfcPageCount] = {};  // the storage of RAM pages only
 };
 
 constexpr uint32_t kSfcNzSign = 0x80000000;
 constexpr uint32_t kSfcNzZero = 0xFFFF;
 extern SfcCpuState SfcCpu;
-
-extern uint16_t SfcIntPending;  // bit 1: NMI requested, bit 0: IRQ requested
-extern int32_t SfcCyclesLeft;   // cycles left in the current line slice
-extern int32_t SfcCyclesPerLine;
-extern int32_t SfcModeChanged;  // set by instructions that may change E, M or X
-extern int32_t SfcCpuWaiting;   // set by WAI: the slice ends after it
 
 // An instruction that must end the inner loop (a width change, WAI) also pushes the cycle count
 // this far below zero, so the loop tests one number per instruction; the loop adds it back.
@@ -70,11 +95,11 @@ void SfcCpuSliceEnd();
 void SfcCpuTakeInterrupts();
 // Whether SfcCpuTakeInterrupts would enter one, with I as given.
 inline bool SfcCpuInterruptDue(uint8_t i) {
-  return (SfcIntPending & kSfcIntNmi) != 0 || (i == 0 && (SfcIntPending & kSfcIntIrq) != 0);
+  return (SfcCpu.SfcIntPending & kSfcIntNmi) != 0 ||
+         (i == 0 && (SfcCpu.SfcIntPending & kSfcIntIrq) != 0);
 }
 // Pushes the return state and jumps through `vector` (NMI and IRQ entry).
 void SfcCpuInterrupt(uint32_t vector);
 
 // The "SUPER FAMICOM CPU" state chunk.
-int32_t SfcCpuLoadState();
-int32_t SfcCpuSaveState();
+void SfcCpuSerialize(StateIo& io);

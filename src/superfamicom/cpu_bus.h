@@ -1,5 +1,6 @@
-// The processor's view of the 24-bit address space: 2048 pages of 8 KB, each RAM, ROM or I/O.
-// RAM and ROM are reached directly through the page's storage; only I/O pages call out.
+// The processor's view of the 24-bit address space: 2048 pages of 8 KB, each RAM, ROM or I/O,
+// through the page tables of SfcCpu (cpu.h). RAM and ROM are reached directly through the
+// page's storage; only I/O pages call out.
 //
 // A 16-bit access to RAM or ROM is one step on the storage, its high byte the storage byte that
 // follows, also at offset 0x1FFF: the memories are contiguous blocks with a spare byte at the
@@ -14,21 +15,7 @@
 
 #include <cstdint>
 
-enum SfcPageKind : uint8_t {
-  kSfcPageRam = 0,
-  kSfcPageRom = 1,
-  kSfcPageIo = 2,
-};
-
-constexpr int kSfcPageShift = 13;
-constexpr uint32_t kSfcPageSize = 0x2000;
-constexpr uint32_t kSfcPageMask = kSfcPageSize - 1;
-constexpr int kSfcPageCount = 2048;
-constexpr uint32_t kSfcAddressMask = 0xFFFFFF;
-
-extern uint8_t SfcPageType[kSfcPageCount];
-extern uint8_t* SfcPageData[kSfcPageCount];
-extern uint8_t* SfcPageWrite[kSfcPageCount];
+#include "superfamicom/cpu.h"
 
 // Maps one page: its kind and its storage (null for I/O), in all three tables.
 void SfcSetPage(int page, SfcPageKind kind, uint8_t* storage);
@@ -54,7 +41,7 @@ struct SfcPlainIoCall {
 
 template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address, IoCall ioCall = {}) {
-  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
+  const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
   if (storage == nullptr) [[unlikely]] {
     if (ioCall.GivesUp()) return 0;
     ioCall.Before();
@@ -67,10 +54,10 @@ template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value,
                                              IoCall ioCall = {}) {
   uint32_t page = address >> kSfcPageShift;
-  uint8_t* storage = SfcPageWrite[page];
+  uint8_t* storage = SfcCpu.SfcPageWrite[page];
   if (storage != nullptr) [[likely]] {
     storage[address & kSfcPageMask] = value;
-  } else if (SfcPageType[page] == kSfcPageIo) {
+  } else if (SfcCpu.SfcPageType[page] == kSfcPageIo) {
     if (ioCall.GivesUp()) return;
     ioCall.Before();
     SfcBusIoWrite8(address, value);
@@ -79,7 +66,7 @@ template <typename IoCall = SfcPlainIoCall>
 
 template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address, IoCall ioCall = {}) {
-  const uint8_t* storage = SfcPageData[address >> kSfcPageShift];
+  const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
   if (storage == nullptr) [[unlikely]] {
     if (ioCall.GivesUp()) return 0;
     ioCall.Before();
@@ -93,12 +80,12 @@ template <typename IoCall = SfcPlainIoCall>
 [[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value,
                                               IoCall ioCall = {}) {
   uint32_t page = address >> kSfcPageShift;
-  uint8_t* storage = SfcPageWrite[page];
+  uint8_t* storage = SfcCpu.SfcPageWrite[page];
   if (storage != nullptr) [[likely]] {
     uint8_t* at = storage + (address & kSfcPageMask);
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
-  } else if (SfcPageType[page] == kSfcPageIo) {
+  } else if (SfcCpu.SfcPageType[page] == kSfcPageIo) {
     if (ioCall.GivesUp()) return;
     ioCall.Before();
     SfcBusIoWrite16(address, value);

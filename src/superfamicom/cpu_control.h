@@ -5,7 +5,7 @@
 
 #include "superfamicom/cpu_ops.h"
 
-[[gnu::always_inline]] inline uint8_t SfcPackStatus(const SfcCpuState& cpu) {
+[[gnu::always_inline]] inline uint8_t SfcPackStatus(const SfcCpuRegisters& cpu) {
   uint8_t p = 0;
   if ((cpu.nz & kSfcNzSign) != 0) p |= kSfcFlagN;
   if (cpu.c != 0) p |= kSfcFlagC;
@@ -18,7 +18,7 @@
   return p;
 }
 
-[[gnu::always_inline]] inline void SfcUnpackStatus(SfcCpuState& cpu, uint8_t p) {
+[[gnu::always_inline]] inline void SfcUnpackStatus(SfcCpuRegisters& cpu, uint8_t p) {
   cpu.c = p & kSfcFlagC;
   cpu.nz = ((p & kSfcFlagN) != 0 ? kSfcNzSign : 0) | ((p & kSfcFlagZ) != 0 ? 0 : 1);
   cpu.i = p & kSfcFlagI;
@@ -54,7 +54,7 @@
 [[gnu::always_inline]] inline void SfcLoadStatus(SfcCpuCore& cpu, uint8_t p) {
   SfcUnpackStatus(cpu, p);
   SfcClearIndexHighIfNarrow(cpu);
-  SfcCpuLeaveLoop(cpu, SfcModeChanged);
+  SfcCpuLeaveLoop(cpu, SfcCpu.SfcModeChanged);
 }
 
 [[gnu::always_inline]] inline void SfcOpNop(SfcCpuCore&) {}
@@ -222,7 +222,7 @@
     cpu.X &= 0xFF;
     cpu.Y &= 0xFF;
   }
-  SfcCpuLeaveLoop(cpu, SfcModeChanged);
+  SfcCpuLeaveLoop(cpu, SfcCpu.SfcModeChanged);
 }
 
 [[gnu::always_inline]] inline void SfcOpXba(SfcCpuCore& cpu) {
@@ -236,5 +236,5 @@ template <int32_t Cycles>
 [[gnu::always_inline]] inline void SfcOpWai(SfcCpuCore& cpu) {
   SfcJumpRelative(cpu, -1);
   cpu.cyclesLeft = Cycles;
-  SfcCpuLeaveLoop(cpu, SfcCpuWaiting);
+  SfcCpuLeaveLoop(cpu, SfcCpu.SfcWaiting);
 }

@@ -20,7 +20,7 @@
 // start (below every position in it) once it has none. So one comparison per instruction covers
 // the page end and the slice end; jumps below the window's start look the window up again
 // themselves.
-struct SfcCpuCore : SfcCpuState {
+struct SfcCpuCore : SfcCpuRegisters {
   int32_t cyclesLeft;
   const uint8_t* at;
   const uint8_t* runLimit;
@@ -62,7 +62,7 @@ constexpr uint32_t kSfcDirectReach = 0x102;
 [[gnu::always_inline]] inline void SfcDirectPageAt(SfcCpuCore& cpu) {
   uint32_t page = cpu.D >> kSfcPageShift;
   uint32_t offset = cpu.D & kSfcPageMask;
-  uint8_t* ram = SfcPageWrite[page];
+  uint8_t* ram = SfcCpu.SfcPageWrite[page];
   bool inside = offset + kSfcDirectReach <= kSfcPageSize && ram != nullptr;
   cpu.directPage = inside ? ram + offset : nullptr;
 }
@@ -71,7 +71,8 @@ constexpr uint32_t kSfcDirectReach = 0x102;
 
 // The copies go field by field: a whole-struct copy lets the compiler move several fields as
 // one wide word and unpack them at every use.
-[[gnu::always_inline]] inline void SfcCpuCopyRegisters(SfcCpuState& to, const SfcCpuState& from) {
+[[gnu::always_inline]] inline void SfcCpuCopyRegisters(SfcCpuRegisters& to,
+                                                       const SfcCpuRegisters& from) {
   to.A = from.A;
   to.X = from.X;
   to.Y = from.Y;
@@ -111,7 +112,7 @@ constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
 // gives an empty window: its start and end are `at` itself, so the run loop stops at once and
 // SfcPc still works.
 [[gnu::always_inline]] inline void SfcCodeWindowAt(SfcCpuCore& cpu, uint16_t pc) {
-  const uint8_t* storage = SfcPageData[(cpu.PBR | pc) >> kSfcPageShift];
+  const uint8_t* storage = SfcCpu.SfcPageData[(cpu.PBR | pc) >> kSfcPageShift];
   uint32_t offset = pc & kSfcPageMask;
   if (storage != nullptr) [[likely]] {
     cpu.codeStart = storage;
@@ -167,7 +168,7 @@ constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
 // Fills the working copy from SfcCpu; a windowed copy also gets its window on PC.
 [[gnu::always_inline]] inline void SfcCpuReload(SfcCpuCore& cpu, bool windowed) {
   SfcCpuCopyRegisters(cpu, SfcCpu);
-  cpu.cyclesLeft = SfcCyclesLeft;
+  cpu.cyclesLeft = SfcCpu.SfcCyclesLeft;
   cpu.windowed = windowed;
   cpu.givenUp = false;
   SfcDirectPageAt(cpu);
@@ -198,10 +199,10 @@ constexpr uint32_t kSfcLastWindowed = kSfcPageSize - 4;
 [[gnu::always_inline]] inline void SfcCpuLeave(const SfcCpuCore& cpu) {
   SfcCpuCopyRegisters(SfcCpu, cpu);
   SfcCpu.PC = SfcPc(cpu);
-  SfcCyclesLeft = cpu.cyclesLeft;
+  SfcCpu.SfcCyclesLeft = cpu.cyclesLeft;
 }
 
-// Sets `flag` (SfcModeChanged or SfcCpuWaiting) and makes the inner loop stop after this
+// Sets `flag` (SfcModeChanged or SfcWaiting) and makes the inner loop stop after this
 // instruction.
 [[gnu::always_inline]] inline void SfcCpuLeaveLoop(SfcCpuCore& cpu, int32_t& flag) {
   flag = 1;

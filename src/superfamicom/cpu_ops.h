@@ -407,7 +407,7 @@ template <SfcCondition Condition, bool Wanted>
   }
 }
 
-template <uint8_t SfcCpuState::*Flag, uint8_t Value>
+template <uint8_t SfcCpuRegisters::*Flag, uint8_t Value>
 [[gnu::always_inline]] inline void SfcOpSetFlag(SfcCpuCore& cpu) {
   cpu.*Flag = Value;
 }

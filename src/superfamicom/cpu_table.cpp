@@ -212,13 +212,13 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   t.Add(0x02, SfcOpCop, 8);
 
   // Flags, modes and the quiet opcodes. STP does nothing here; WDM is a one-byte NOP.
-  t.Add(0x18, SfcOpSetFlag<&SfcCpuState::c, 0>, 2);
-  t.Add(0x38, SfcOpSetFlag<&SfcCpuState::c, 1>, 2);
-  t.Add(0x58, SfcOpSetFlag<&SfcCpuState::i, 0>, 2);
-  t.Add(0x78, SfcOpSetFlag<&SfcCpuState::i, 1>, 2);
-  t.Add(0xD8, SfcOpSetFlag<&SfcCpuState::d, 0>, 2);
-  t.Add(0xF8, SfcOpSetFlag<&SfcCpuState::d, 1>, 2);
-  t.Add(0xB8, SfcOpSetFlag<&SfcCpuState::v, 0>, 2);
+  t.Add(0x18, SfcOpSetFlag<&SfcCpuRegisters::c, 0>, 2);
+  t.Add(0x38, SfcOpSetFlag<&SfcCpuRegisters::c, 1>, 2);
+  t.Add(0x58, SfcOpSetFlag<&SfcCpuRegisters::i, 0>, 2);
+  t.Add(0x78, SfcOpSetFlag<&SfcCpuRegisters::i, 1>, 2);
+  t.Add(0xD8, SfcOpSetFlag<&SfcCpuRegisters::d, 0>, 2);
+  t.Add(0xF8, SfcOpSetFlag<&SfcCpuRegisters::d, 1>, 2);
+  t.Add(0xB8, SfcOpSetFlag<&SfcCpuRegisters::v, 0>, 2);
   t.Add(0xC2, SfcOpRep, 3);
   t.Add(0xE2, SfcOpSep, 3);
   t.Add(0xFB, SfcOpXce, 2);
@@ -308,9 +308,9 @@ template <SfcWidth M, SfcWidth X>
 // entered or the run is to stop; an instruction that left the loop ends it before the slice end.
 [[gnu::always_inline]] inline bool SfcCpuSliceEndInRun(SfcCpuCore& cpu) {
   if (cpu.cyclesLeft < -kSfcLeaveLoop / 2) return false;
-  SfcCyclesLeft = cpu.cyclesLeft;
+  SfcCpu.SfcCyclesLeft = cpu.cyclesLeft;
   SfcCpuSliceEnd();
-  cpu.cyclesLeft = SfcCyclesLeft;
+  cpu.cyclesLeft = SfcCpu.SfcCyclesLeft;
   if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) return false;
   SfcSetRunLimit(cpu);
   return true;

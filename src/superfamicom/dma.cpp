@@ -8,7 +8,7 @@
 #include "superfamicom/io.h"
 #include "superfamicom/memory.h"
 
-SfcDmaChannel SfcDma[kSfcDmaChannels];
+SfcDmaState SfcDma;
 
 namespace {
 
@@ -50,20 +50,13 @@ uint32_t SfcReplaceByte(uint32_t word, int byte, uint8_t value) {
   return (word & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
 }
 
-// A transfer into the I/O page can write a channel's count register, which starts a transfer
-// inside the running one, and so on until the stack runs out. The memory side of a real
-// transfer cannot reach the DMA registers, so a start from inside a transfer is ignored: the
-// count byte is still stored, nothing more happens.
-bool transferring = false;
-
 }  // namespace
 
-void SfcDmaReset() {
-  for (SfcDmaChannel& channel : SfcDma) channel = SfcDmaChannel{};
-}
+// No transfer runs while the picture processor resets, so only the channels change.
+void SfcDmaReset() { SfcDma = SfcDmaState{}; }
 
 uint8_t SfcDmaRead(uint32_t address) {
-  const SfcDmaChannel& channel = SfcDma[(address >> 4) & 7];
+  const SfcDmaChannel& channel = SfcDma.channels[(address >> 4) & 7];
   switch (address & 0xF) {
     case kSfcDmaFieldControl:
       return channel.DMAP;
@@ -82,14 +75,14 @@ uint8_t SfcDmaRead(uint32_t address) {
     case kSfcDmaFieldLineCounter:
       return channel.NLTR;
     default:
-      return SfcIoRegs[SfcIoIndex(address)];
+      return SfcMemory.SfcIoRegs[SfcIoIndex(address)];
   }
 }
 
 void SfcDmaWrite(uint32_t address, uint8_t value) {
-  SfcIoRegs[SfcIoIndex(address)] = value;
+  SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
   int n = static_cast<int>((address >> 4) & 7);
-  SfcDmaChannel& channel = SfcDma[n];
+  SfcDmaChannel& channel = SfcDma.channels[n];
   switch (address & 0xF) {
     case kSfcDmaFieldControl:
       channel.DMAP = value;
@@ -117,10 +110,14 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
   }
 }
 
+// A transfer into the I/O page can write a channel's count register, which starts a transfer
+// inside the running one, and so on until the stack runs out. The memory side of a real
+// transfer cannot reach the DMA registers, so a start from inside a transfer is ignored: the
+// count byte is still stored, nothing more happens.
 void SfcDmaRun(int n) {
-  if (transferring) return;
-  transferring = true;
-  SfcDmaChannel& channel = SfcDma[n];
+  if (SfcDma.transferring) return;
+  SfcDma.transferring = true;
+  SfcDmaChannel& channel = SfcDma.channels[n];
   uint32_t count = channel.DAS == 0 ? 0x10000u : channel.DAS;
   uint32_t step = 1;
   if ((channel.DMAP & kSfcDmaFixed) != 0) {
@@ -142,5 +139,5 @@ void SfcDmaRun(int n) {
       channel.A1T = (channel.A1T + step) & kSfcAddressMask;
     }
   }
-  transferring = false;
+  SfcDma.transferring = false;
 }

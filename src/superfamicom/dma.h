@@ -7,13 +7,21 @@
 constexpr int kSfcDmaChannels = 8;
 
 struct SfcDmaChannel {
-  uint8_t DMAP;  // bit 7 direction (1: register to memory), bit 3 fixed, bit 4 decrement, 0-2 mode
-  uint8_t BBAD;  // register 0x2100 + BBAD
-  uint32_t A1T;  // 24-bit memory address
-  uint16_t DAS;  // byte count, 0 meaning 65,536
-  uint8_t NLTR;  // stored and read back only
+  uint8_t DMAP = 0;  // bit 7 direction (1: register to memory), bit 3 fixed, bit 4 decrement,
+                     // bits 0-2 mode
+  uint8_t BBAD = 0;  // register 0x2100 + BBAD
+  uint32_t A1T = 0;  // 24-bit memory address
+  uint16_t DAS = 0;  // byte count, 0 meaning 65,536
+  uint8_t NLTR = 0;  // stored and read back only
 };
-extern SfcDmaChannel SfcDma[kSfcDmaChannels];
+
+struct SfcDmaState {
+  SfcDmaChannel channels[kSfcDmaChannels] = {};
+  // Set while a transfer runs: a start from inside a transfer is ignored (see SfcDmaRun).
+  bool transferring = false;
+};
+
+extern SfcDmaState SfcDma;
 
 void SfcDmaReset();
 uint8_t SfcDmaRead(uint32_t address);

@@ -30,7 +30,7 @@ uint8_t SfcIoRead(uint32_t address) {
   if (SfcIsSoundPort(a)) return SfcSoundPortRead(a);
   if (SfcIsPad(a)) return SfcPadRead(a);
   if (SfcIsDma(a)) return SfcDmaRead(a);
-  return SfcIoRegs[SfcIoIndex(a)];
+  return SfcMemory.SfcIoRegs[SfcIoIndex(a)];
 }
 
 void SfcIoWrite(uint32_t address, uint8_t value) {
@@ -40,6 +40,6 @@ void SfcIoWrite(uint32_t address, uint8_t value) {
   } else if (SfcIsDma(a)) {
     SfcDmaWrite(a, value);
   } else if (!SfcIsSoundPort(a) && !SfcIsPad(a)) {
-    SfcIoRegs[SfcIoIndex(a)] = value;
+    SfcMemory.SfcIoRegs[SfcIoIndex(a)] = value;
   }
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class StateIo;
+
 constexpr uint32_t kSfcIoSize = 0x4000;     // one byte per I/O address 0x2000-0x5FFF
 constexpr uint32_t kSfcRomSize = 0x800000;  // 8 MB
 constexpr uint32_t kSfcWramSize = 0x20000;  // 128 KB
@@ -12,18 +14,26 @@ constexpr int32_t kSfcMaxRomBanks = kSfcRomSize / kSfcBankSize;
 constexpr uint32_t kSfcSaveSize = 0x2000;  // bytes a ".sav" file supplies
 constexpr long kSfcCopierHeaderSize = 512;
 
-extern uint8_t* SfcIoRegs;
-extern uint8_t* SfcRom;
-extern uint8_t* SfcWram;  // with one spare byte after the end
-extern uint8_t* SfcSram;  // with one spare byte after the end
-extern int32_t SfcRomBanks;
+// The memories, owned from Load to Unload; null while absent.
+struct SfcMemoryState {
+  uint8_t* SfcIoRegs = nullptr;
+  uint8_t* SfcRom = nullptr;
+  uint8_t* SfcWram = nullptr;  // with one spare byte after the end
+  uint8_t* SfcSram = nullptr;  // with one spare byte after the end
+  int32_t SfcRomBanks = 0;
+};
+
+extern SfcMemoryState SfcMemory;
 
 enum class SfcLayout { LoRom, HiRom };
 
-// Reads the image and its ".sav" file, chooses the layout and fills the page tables.
+// Allocates the memories, which must be absent (a cleared machine), reads the image and its
+// ".sav" file, chooses the layout and fills the page tables.
 int32_t SfcCartLoad(const char* path);
 // The layout the ROM-size bytes of the two header positions ask for (logs the choice).
 SfcLayout SfcChooseLayout();
 void SfcMapMemory(SfcLayout layout);
 // Releases the four memories; tolerates what was never allocated.
 void SfcFreeMemories();
+// The "SUPER FAMICOM Memory" state chunk: its tag alone.
+void SfcMemorySerialize(StateIo& io);

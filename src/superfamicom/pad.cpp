@@ -3,10 +3,13 @@
 // the high byte. Y, X, L and R cannot be pressed.
 #include "superfamicom/pad.h"
 
-uint16_t SfcPads[kSfcPads];
+#include "driver/state.h"
+
+SfcPadState SfcPad;
 
 namespace {
 
+constexpr char kSfcPadChunk[] = "SUPER FAMICOM Pad";
 constexpr uint32_t kSfcRegPadFirst = 0x4218;
 constexpr uint16_t kSfcPadA = 0x01;
 constexpr uint16_t kSfcPadB = 0x02;
@@ -25,17 +28,14 @@ uint8_t SfcPadHigh(uint16_t word) {
 }  // namespace
 
 void SfcUpdatePad(PadState* pads) {
-  for (int n = 0; n < kSfcPads; ++n) SfcPads[n] = static_cast<uint16_t>(pads->buttons[n]);
-}
-
-int32_t SfcPadReset() {
-  for (uint16_t& pad : SfcPads) pad = 0;
-  return 0;
+  for (int n = 0; n < kSfcPads; ++n) SfcPad.SfcPads[n] = static_cast<uint16_t>(pads->buttons[n]);
 }
 
 uint8_t SfcPadRead(uint32_t address) {
   uint32_t offset = address - kSfcRegPadFirst;
-  uint16_t word = SfcPads[offset / 2];
+  uint16_t word = SfcPad.SfcPads[offset / 2];
   if ((offset & 1) == 0) return (word & kSfcPadA) != 0 ? 0x80 : 0x00;
   return SfcPadHigh(word);
 }
+
+void SfcPadSerialize(StateIo& io) { io.Tag(kSfcPadChunk); }

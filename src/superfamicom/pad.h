@@ -6,9 +6,17 @@
 
 #include "driver/surface.h"
 
+class StateIo;
+
 constexpr int kSfcPads = 4;
-extern uint16_t SfcPads[kSfcPads];
+
+struct SfcPadState {
+  uint16_t SfcPads[kSfcPads] = {};  // the buttons of the last frame hook, one word per pad
+};
+
+extern SfcPadState SfcPad;
 
 void SfcUpdatePad(PadState* pads);
-int32_t SfcPadReset();
 uint8_t SfcPadRead(uint32_t address);
+// The "SUPER FAMICOM Pad" state chunk: its tag alone.
+void SfcPadSerialize(StateIo& io);

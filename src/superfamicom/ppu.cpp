@@ -7,31 +7,17 @@
 #include <initializer_list>
 
 #include "driver/log.h"
+#include "driver/state.h"
 #include "superfamicom/dma.h"
 #include "superfamicom/io.h"
 #include "superfamicom/memory.h"
 #include "superfamicom/timing.h"
 
-uint8_t* SfcVram = nullptr;
-uint8_t* SfcOam = nullptr;
-uint16_t SfcCgram[kSfcCgramColours];
-uint8_t* SfcLineBuffer = nullptr;
-
-uint16_t SfcVramAddress = 0;
-uint8_t SfcVramMode = 0;
-uint16_t SfcVramIncrement = 0;
-uint8_t SfcOamAddress = 0;
-uint8_t SfcOamLatch = 0;
-uint8_t SfcCgramAddress = 0;
-uint8_t SfcCgramLatch = 0;
-uint8_t SfcCounterLatch = 0;
-uint16_t SfcBgMapBase[kSfcBackgrounds];
-uint16_t SfcBgCharBase[kSfcBackgrounds];
-uint16_t SfcBgHScroll[kSfcBackgrounds];
-uint16_t SfcBgVScroll[kSfcBackgrounds];
+SfcPpuState SfcPpu;
 
 namespace {
 
+constexpr char kSfcVideoChunk[] = "SUPER FAMICOM Video";
 constexpr uint32_t kSfcRegOamAddress = 0x2102;
 constexpr uint32_t kSfcRegOamData = 0x2104;
 constexpr uint32_t kSfcRegBgMode = 0x2105;
@@ -58,97 +44,102 @@ void SfcScrollWrite(uint16_t& offset, uint8_t value) {
 }
 
 void SfcVramWrite(uint32_t byteAddress, uint8_t value, bool isHigh) {
-  SfcVram[byteAddress & 0xFFFF] = value;
-  bool highSteps = (SfcVramMode & kSfcVramIncrementOnHigh) != 0;
+  SfcPpu.SfcVram[byteAddress & 0xFFFF] = value;
+  bool highSteps = (SfcPpu.SfcVramMode & kSfcVramIncrementOnHigh) != 0;
   if (highSteps == isHigh)
-    SfcVramAddress = static_cast<uint16_t>(SfcVramAddress + SfcVramIncrement);
+    SfcPpu.SfcVramAddress = static_cast<uint16_t>(SfcPpu.SfcVramAddress + SfcPpu.SfcVramIncrement);
 }
 
 void SfcOamWrite(uint8_t value) {
-  SfcOam[2 * SfcOamAddress + SfcOamLatch] = value;
-  if (SfcOamLatch == 0) {
-    SfcOamLatch = 1;
+  SfcPpu.SfcOam[2 * SfcPpu.SfcOamAddress + SfcPpu.SfcOamLatch] = value;
+  if (SfcPpu.SfcOamLatch == 0) {
+    SfcPpu.SfcOamLatch = 1;
   } else {
-    SfcOamLatch = 0;
-    SfcOamAddress = static_cast<uint8_t>(SfcOamAddress + 1);
+    SfcPpu.SfcOamLatch = 0;
+    SfcPpu.SfcOamAddress = static_cast<uint8_t>(SfcPpu.SfcOamAddress + 1);
   }
 }
 
 void SfcCgramWrite(uint8_t value) {
-  uint16_t& colour = SfcCgram[SfcCgramAddress];
-  if (SfcCgramLatch == 0) {
+  uint16_t& colour = SfcPpu.SfcCgram[SfcPpu.SfcCgramAddress];
+  if (SfcPpu.SfcCgramLatch == 0) {
     colour = static_cast<uint16_t>((colour & 0xFF00) | value);
-    SfcCgramLatch = 1;
+    SfcPpu.SfcCgramLatch = 1;
   } else {
     colour = static_cast<uint16_t>((colour & 0x00FF) | (value << 8));
-    SfcCgramLatch = 0;
-    SfcCgramAddress = static_cast<uint8_t>(SfcCgramAddress + 1);
+    SfcPpu.SfcCgramLatch = 0;
+    SfcPpu.SfcCgramAddress = static_cast<uint8_t>(SfcPpu.SfcCgramAddress + 1);
   }
 }
 
 }  // namespace
 
 int32_t SfcPpuAlloc() {
-  SfcOam = static_cast<uint8_t*>(std::calloc(kSfcOamSize, 1));
-  SfcVram = static_cast<uint8_t*>(std::calloc(kSfcVramSize, 1));
-  SfcLineBuffer = static_cast<uint8_t*>(std::calloc(kSfcLineBufferSize, 1));
-  if (SfcOam == nullptr || SfcVram == nullptr || SfcLineBuffer == nullptr) return -1;
+  SfcPpu.SfcOam = static_cast<uint8_t*>(std::calloc(kSfcOamSize, 1));
+  SfcPpu.SfcVram = static_cast<uint8_t*>(std::calloc(kSfcVramSize, 1));
+  SfcPpu.SfcLineBuffer = static_cast<uint8_t*>(std::calloc(kSfcLineBufferSize, 1));
+  if (SfcPpu.SfcOam == nullptr || SfcPpu.SfcVram == nullptr || SfcPpu.SfcLineBuffer == nullptr) {
+    return -1;
+  }
   SfcPpuReset();
   return 0;
 }
 
 void SfcPpuFree() {
-  for (uint8_t** memory : {&SfcOam, &SfcVram, &SfcLineBuffer}) {
+  for (uint8_t** memory : {&SfcPpu.SfcOam, &SfcPpu.SfcVram, &SfcPpu.SfcLineBuffer}) {
     std::free(*memory);
     *memory = nullptr;
   }
 }
 
-// The colour memory and the VRAM and OAM port settings survive: the game sets them itself.
+// The colour memory and the VRAM and OAM port settings survive a console reset: the game sets
+// them itself. A load starts them afresh with the rest of the machine.
 void SfcPpuReset() {
-  std::memset(SfcOam, 0, kSfcOamSize);
-  std::memset(SfcVram, 0, kSfcVramSize);
-  std::memset(SfcLineBuffer, 0, kSfcLineBufferSize);
+  std::memset(SfcPpu.SfcOam, 0, kSfcOamSize);
+  std::memset(SfcPpu.SfcVram, 0, kSfcVramSize);
+  std::memset(SfcPpu.SfcLineBuffer, 0, kSfcLineBufferSize);
   for (int bg = 0; bg < kSfcBackgrounds; ++bg) {
-    SfcBgMapBase[bg] = SfcBgCharBase[bg] = SfcBgHScroll[bg] = SfcBgVScroll[bg] = 0;
+    SfcPpu.SfcBgMapBase[bg] = SfcPpu.SfcBgCharBase[bg] = SfcPpu.SfcBgHScroll[bg] =
+        SfcPpu.SfcBgVScroll[bg] = 0;
   }
-  SfcCgramAddress = 0;
-  SfcCgramLatch = 0;
-  SfcCounterLatch = 0;
+  SfcPpu.SfcCgramAddress = 0;
+  SfcPpu.SfcCgramLatch = 0;
+  SfcPpu.SfcCounterLatch = 0;
   SfcDmaReset();
 }
 
 uint8_t SfcPpuRead(uint32_t address) {
   switch (address) {
     case kSfcRegCounterLatch:
-      SfcCounterLatch = 0;
+      SfcPpu.SfcCounterLatch = 0;
       return 0;
     case kSfcRegVerticalCounter:
-      SfcCounterLatch ^= 1;
-      return static_cast<uint8_t>(SfcCounterLatch != 0 ? SfcLineCounter
-                                                       : (SfcLineCounter >> 8) & 1);
+      SfcPpu.SfcCounterLatch ^= 1;
+      return static_cast<uint8_t>(SfcPpu.SfcCounterLatch != 0
+                                      ? SfcTiming.SfcLineCounter
+                                      : (SfcTiming.SfcLineCounter >> 8) & 1);
     case kSfcRegNmiFlag:
       return SfcReadNmiFlag();
     default:
-      return SfcIoRegs[SfcIoIndex(address)];
+      return SfcMemory.SfcIoRegs[SfcIoIndex(address)];
   }
 }
 
 void SfcPpuWrite(uint32_t address, uint8_t value) {
-  SfcIoRegs[SfcIoIndex(address)] = value;
+  SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
-    SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
+    SfcPpu.SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;
   }
   if (address >= kSfcRegBg1HScroll && address <= kSfcRegBg4VScroll) {
     uint32_t bg = (address - kSfcRegBg1HScroll) / 2;
     bool vertical = ((address - kSfcRegBg1HScroll) & 1) != 0;
-    SfcScrollWrite(vertical ? SfcBgVScroll[bg] : SfcBgHScroll[bg], value);
+    SfcScrollWrite(vertical ? SfcPpu.SfcBgVScroll[bg] : SfcPpu.SfcBgHScroll[bg], value);
     return;
   }
   switch (address) {
     case kSfcRegOamAddress:
-      SfcOamAddress = value;
+      SfcPpu.SfcOamAddress = value;
       break;
     case kSfcRegOamData:
       SfcOamWrite(value);
@@ -159,29 +150,30 @@ void SfcPpuWrite(uint32_t address, uint8_t value) {
     case kSfcRegBg12Chars:
     case kSfcRegBg34Chars: {
       uint32_t bg = (address - kSfcRegBg12Chars) * 2;
-      SfcBgCharBase[bg] = static_cast<uint16_t>((value & 0x0F) * 4096);
-      SfcBgCharBase[bg + 1] = static_cast<uint16_t>((value & 0xF0) * 256);
+      SfcPpu.SfcBgCharBase[bg] = static_cast<uint16_t>((value & 0x0F) * 4096);
+      SfcPpu.SfcBgCharBase[bg + 1] = static_cast<uint16_t>((value & 0xF0) * 256);
       break;
     }
     case kSfcRegVramMode:
-      SfcVramMode = value;
-      SfcVramIncrement = kSfcVramSteps[value & 3];
+      SfcPpu.SfcVramMode = value;
+      SfcPpu.SfcVramIncrement = kSfcVramSteps[value & 3];
       break;
     case kSfcRegVramAddressLow:
-      SfcVramAddress = static_cast<uint16_t>((SfcVramAddress & 0xFF00) | value);
+      SfcPpu.SfcVramAddress = static_cast<uint16_t>((SfcPpu.SfcVramAddress & 0xFF00) | value);
       break;
     case kSfcRegVramAddressHigh:
-      SfcVramAddress = static_cast<uint16_t>((SfcVramAddress & 0x00FF) | (value << 8));
+      SfcPpu.SfcVramAddress =
+          static_cast<uint16_t>((SfcPpu.SfcVramAddress & 0x00FF) | (value << 8));
       break;
     case kSfcRegVramDataLow:
-      SfcVramWrite(2u * (SfcVramAddress & 0x7FFF), value, false);
+      SfcVramWrite(2u * (SfcPpu.SfcVramAddress & 0x7FFF), value, false);
       break;
     case kSfcRegVramDataHigh:
-      SfcVramWrite(2u * SfcVramAddress + 1, value, true);
+      SfcVramWrite(2u * SfcPpu.SfcVramAddress + 1, value, true);
       break;
     case kSfcRegCgramAddress:
-      SfcCgramAddress = value;
-      SfcCgramLatch = 0;
+      SfcPpu.SfcCgramAddress = value;
+      SfcPpu.SfcCgramLatch = 0;
       break;
     case kSfcRegCgramData:
       SfcCgramWrite(value);
@@ -190,3 +182,5 @@ void SfcPpuWrite(uint32_t address, uint8_t value) {
       break;
   }
 }
+
+void SfcPpuSerialize(StateIo& io) { io.Tag(kSfcVideoChunk); }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class StateIo;
+
 constexpr uint32_t kSfcVramSize = 0x10000;
 constexpr uint32_t kSfcOamSize = 0x220;  // 512 bytes used, plus the high table
 constexpr int kSfcCgramColours = 256;
@@ -12,23 +14,28 @@ constexpr uint32_t kSfcLineBufferSize = 400 * 400;
 constexpr int32_t kSfcLineBufferMargin = 16;  // bytes left of picture column 0
 constexpr int kSfcBackgrounds = 4;
 
-extern uint8_t* SfcVram;
-extern uint8_t* SfcOam;
-extern uint16_t SfcCgram[kSfcCgramColours];
-extern uint8_t* SfcLineBuffer;
+// VRAM, OAM and the line buffer are allocated by Load (SfcPpuAlloc) and released by Unload.
+struct SfcPpuState {
+  uint8_t* SfcVram = nullptr;
+  uint8_t* SfcOam = nullptr;
+  uint16_t SfcCgram[kSfcCgramColours] = {};
+  uint8_t* SfcLineBuffer = nullptr;
 
-extern uint16_t SfcVramAddress;
-extern uint8_t SfcVramMode;
-extern uint16_t SfcVramIncrement;
-extern uint8_t SfcOamAddress;
-extern uint8_t SfcOamLatch;
-extern uint8_t SfcCgramAddress;
-extern uint8_t SfcCgramLatch;
-extern uint8_t SfcCounterLatch;
-extern uint16_t SfcBgMapBase[kSfcBackgrounds];
-extern uint16_t SfcBgCharBase[kSfcBackgrounds];
-extern uint16_t SfcBgHScroll[kSfcBackgrounds];
-extern uint16_t SfcBgVScroll[kSfcBackgrounds];
+  uint16_t SfcVramAddress = 0;    // in words
+  uint8_t SfcVramMode = 0;        // the last byte written to 0x2115
+  uint16_t SfcVramIncrement = 0;  // words per step; none until the game writes 0x2115
+  uint8_t SfcOamAddress = 0;      // in words
+  uint8_t SfcOamLatch = 0;        // 1: the next OAM byte is the second of its pair
+  uint8_t SfcCgramAddress = 0;
+  uint8_t SfcCgramLatch = 0;    // 1: the next colour byte is the high one
+  uint8_t SfcCounterLatch = 0;  // 1: the next 0x213D read gives the line's bit 8
+  uint16_t SfcBgMapBase[kSfcBackgrounds] = {};
+  uint16_t SfcBgCharBase[kSfcBackgrounds] = {};
+  uint16_t SfcBgHScroll[kSfcBackgrounds] = {};
+  uint16_t SfcBgVScroll[kSfcBackgrounds] = {};
+};
+
+extern SfcPpuState SfcPpu;
 
 // Allocates OAM, VRAM and the line buffer, then resets; -1 when an allocation fails.
 int32_t SfcPpuAlloc();
@@ -36,3 +43,5 @@ void SfcPpuReset();
 void SfcPpuFree();
 uint8_t SfcPpuRead(uint32_t address);
 void SfcPpuWrite(uint32_t address, uint8_t value);
+// The "SUPER FAMICOM Video" state chunk: its tag alone.
+void SfcPpuSerialize(StateIo& io);

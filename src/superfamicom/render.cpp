@@ -8,7 +8,7 @@
 #include "superfamicom/ppu.h"
 #include "superfamicom/timing.h"
 
-int32_t SfcFrameCount = 0;
+SfcRenderState SfcRenderer;
 
 namespace {
 
@@ -21,15 +21,15 @@ constexpr uint8_t kSfcCubeLevels[32] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2
                                         3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5};
 
 uint8_t* SfcBufferAt(int32_t line, int32_t column) {
-  return SfcLineBuffer + line * kSfcLineBufferPitch + kSfcLineBufferMargin + column;
+  return SfcPpu.SfcLineBuffer + line * kSfcLineBufferPitch + kSfcLineBufferMargin + column;
 }
 
-uint8_t SfcVramByte(uint32_t byteAddress) { return SfcVram[byteAddress & 0xFFFF]; }
+uint8_t SfcVramByte(uint32_t byteAddress) { return SfcPpu.SfcVram[byteAddress & 0xFFFF]; }
 
 void SfcDrawBackgroundLine(int32_t line) {
-  uint32_t h = SfcBgHScroll[0];
-  uint32_t y = (SfcBgVScroll[0] + static_cast<uint32_t>(line)) & 0xFF;
-  uint32_t row = 2 * ((y / 8) * kSfcMapColumns + SfcBgMapBase[0]);
+  uint32_t h = SfcPpu.SfcBgHScroll[0];
+  uint32_t y = (SfcPpu.SfcBgVScroll[0] + static_cast<uint32_t>(line)) & 0xFF;
+  uint32_t row = 2 * ((y / 8) * kSfcMapColumns + SfcPpu.SfcBgMapBase[0]);
   uint8_t* out = SfcBufferAt(line, -static_cast<int32_t>(h & 7));
   for (uint32_t column = 0; column < kSfcMapColumns; ++column, out += 8) {
     uint32_t tileColumn = ((h / 8) + column) & 31;
@@ -37,7 +37,7 @@ void SfcDrawBackgroundLine(int32_t line) {
         SfcVramByte(row + 2 * tileColumn) | (SfcVramByte(row + 2 * tileColumn + 1) << 8);
     uint32_t tile = entry & 0x3FF;
     uint8_t palette = static_cast<uint8_t>(((entry >> 10) & 7) * 16);
-    uint32_t planes = 2 * (SfcBgCharBase[0] + 16 * tile + (y & 7));
+    uint32_t planes = 2 * (SfcPpu.SfcBgCharBase[0] + 16 * tile + (y & 7));
     uint8_t p0 = SfcVramByte(planes), p1 = SfcVramByte(planes + 1);
     uint8_t p2 = SfcVramByte(planes + 16), p3 = SfcVramByte(planes + 17);
     for (int k = 0; k < 8; ++k) {
@@ -74,8 +74,8 @@ void SfcDrawBackground(int32_t first, int32_t last) {
 
 void SfcDrawSpriteBoxes(int32_t first, int32_t last) {
   for (int sprite = kSfcSprites - 1; sprite >= 0; --sprite) {
-    int32_t x = SfcOam[4 * sprite];
-    int32_t y = SfcOam[4 * sprite + 1] + 1;
+    int32_t x = SfcPpu.SfcOam[4 * sprite];
+    int32_t y = SfcPpu.SfcOam[4 * sprite + 1] + 1;
     int32_t from = first > y ? first : y;
     int32_t to = last < y + 7 ? last : y + 7;
     for (int32_t line = from; line <= to; ++line) {
@@ -86,18 +86,20 @@ void SfcDrawSpriteBoxes(int32_t first, int32_t last) {
 }
 
 void SfcRenderLines() {
-  if (SfcFrameCount < FrameSkip || SfcRenderFirstLine > SfcRenderLastLine) return;
-  SfcDrawBackground(SfcRenderFirstLine, SfcRenderLastLine);
-  SfcDrawSpriteBoxes(SfcRenderFirstLine, SfcRenderLastLine);
-  SfcRenderFirstLine = SfcRenderLastLine + 1;
+  int32_t first = SfcTiming.SfcRenderFirstLine;
+  int32_t last = SfcTiming.SfcRenderLastLine;
+  if (SfcRenderer.SfcFrameCount < FrameSkip || first > last) return;
+  SfcDrawBackground(first, last);
+  SfcDrawSpriteBoxes(first, last);
+  SfcTiming.SfcRenderFirstLine = last + 1;
 }
 
 int32_t SfcRender(SurfaceDesc* surface) {
-  if (++SfcFrameCount <= FrameSkip) return -1;
-  SfcFrameCount = 0;
+  if (++SfcRenderer.SfcFrameCount <= FrameSkip) return -1;
+  SfcRenderer.SfcFrameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   SfcBlitContext context;
   for (int i = 0; i < kSfcCgramColours; ++i)
-    context.colours[i] = SfcSurfaceColour(*surface, SfcCgram[i]);
+    context.colours[i] = SfcSurfaceColour(*surface, SfcPpu.SfcCgram[i]);
   return FrameBlit(*surface, kSfcScreenWidth, kSfcScreenHeight, SfcBlitRow, &context);
 }

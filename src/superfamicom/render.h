@@ -6,7 +6,11 @@
 
 #include "driver/surface.h"
 
-extern int32_t SfcFrameCount;  // SfcRender calls since the last drawing
+struct SfcRenderState {
+  int32_t SfcFrameCount = 0;  // SfcRender calls since the last drawing
+};
+
+extern SfcRenderState SfcRenderer;
 
 // Draws the pending lines of the frame when the coming SfcRender will show it.
 void SfcRenderLines();

@@ -8,11 +8,12 @@
 #include "driver/state.h"
 #include "superfamicom/cpu.h"
 
-uint8_t SfcSoundPortState = 0;
-uint8_t SfcSoundPortCounter = 0;
+SfcSoundState SfcSound;
 uint32_t SfcOptions[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
+
+constexpr char kSfcSoundChunk[] = "SUPER FAMICOM Sound";
 
 uint8_t SfcPickByte(uint16_t word, bool odd) {
   return static_cast<uint8_t>(odd ? word >> 8 : word);
@@ -22,20 +23,17 @@ uint8_t SfcPickByte(uint16_t word, bool odd) {
 
 uint8_t SfcSoundPortRead(uint32_t address) {
   bool odd = (address & 1) != 0;
-  SfcSoundPortState = static_cast<uint8_t>(SfcSoundPortState * 5 + 7);
-  uint8_t s = SfcSoundPortState;
+  SfcSound.SfcSoundPortState = static_cast<uint8_t>(SfcSound.SfcSoundPortState * 5 + 7);
+  uint8_t s = SfcSound.SfcSoundPortState;
   if (s < 0x20) return 0;
-  if (s < 0x40) return SfcSoundPortCounter;
-  if (s < 0x80) return SfcSoundPortCounter++;
+  if (s < 0x40) return SfcSound.SfcSoundPortCounter;
+  if (s < 0x80) return SfcSound.SfcSoundPortCounter++;
   if (s < 0xC0) return odd ? 0xBB : 0xAA;
   if (s < 0xE0) return SfcPickByte(SfcCpu.A, odd);
   return SfcPickByte(SfcCpu.X, odd);
 }
 
-void SfcSoundPortReset() {
-  SfcSoundPortState = 0;
-  SfcSoundPortCounter = 0;
-}
+void SfcSoundPortReset() { SfcSound = SfcSoundState{}; }
 
 // Options 40-47 are kept for the life of the module; nothing reads them.
 void SfcSetOption(int32_t id, uint32_t value) {
@@ -43,4 +41,10 @@ void SfcSetOption(int32_t id, uint32_t value) {
   if (slot >= 0 && slot < kSfcStoredOptions) SfcOptions[slot] = value;
 }
 
-int32_t SfcSoundSaveChunk() { return StateWriteTag("SUPER FAMICOM Sound"); }
+void SfcSoundSerialize(StateIo& io) { io.Tag(kSfcSoundChunk); }
+
+int32_t SfcSoundSaveChunk() {
+  StateIo io(StateIo::Direction::kSave);
+  SfcSoundSerialize(io);
+  return io.Result();
+}

@@ -5,15 +5,25 @@
 
 #include <cstdint>
 
+class StateIo;
+
 constexpr int32_t kSfcFirstStoredOption = 40;
 constexpr int kSfcStoredOptions = 8;
 
-extern uint8_t SfcSoundPortState;
-extern uint8_t SfcSoundPortCounter;
+// The generator behind the ports.
+struct SfcSoundState {
+  uint8_t SfcSoundPortState = 0;
+  uint8_t SfcSoundPortCounter = 0;
+};
+
+extern SfcSoundState SfcSound;
+// Host settings: kept across loads, untouched by SfcClearMachine.
 extern uint32_t SfcOptions[kSfcStoredOptions];
 
 uint8_t SfcSoundPortRead(uint32_t address);
 void SfcSoundPortReset();
 void SfcSetOption(int32_t id, uint32_t value);
-// Writes the "SUPER FAMICOM Sound" chunk, which holds no data.
+// The "SUPER FAMICOM Sound" state chunk: its tag alone.
+void SfcSoundSerialize(StateIo& io);
+// Writes that chunk (into a new sound log): 0, or -1 when the write fails.
 int32_t SfcSoundSaveChunk();

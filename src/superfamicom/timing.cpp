@@ -7,34 +7,32 @@
 #include "superfamicom/memory.h"
 #include "superfamicom/render.h"
 
-int32_t SfcLineCounter = 0;
-int32_t SfcRenderFirstLine = 0;
-int32_t SfcRenderLastLine = 0;
+SfcTimingState SfcTiming;
 
 namespace {
 
 // Past any line, so that nothing more is drawn in the frame after the picture was taken.
 constexpr int32_t kSfcNothingLeftToDraw = 500;
 
-uint8_t& SfcReg(uint32_t address) { return SfcIoRegs[SfcIoIndex(address)]; }
+uint8_t& SfcReg(uint32_t address) { return SfcMemory.SfcIoRegs[SfcIoIndex(address)]; }
 
 }  // namespace
 
 int32_t SfcLineAdvance() {
-  ++SfcLineCounter;
-  SfcRenderLastLine = SfcLineCounter;
-  if (SfcLineCounter > kSfcLastLine) {
-    SfcLineCounter = 0;
-    SfcRenderFirstLine = 0;
+  ++SfcTiming.SfcLineCounter;
+  SfcTiming.SfcRenderLastLine = SfcTiming.SfcLineCounter;
+  if (SfcTiming.SfcLineCounter > kSfcLastLine) {
+    SfcTiming.SfcLineCounter = 0;
+    SfcTiming.SfcRenderFirstLine = 0;
     SfcReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
   }
   return 0;
 }
 
 int32_t SfcVblankCheck() {
-  if (SfcLineCounter != kSfcVblankLine) return 0;
+  if (SfcTiming.SfcLineCounter != kSfcVblankLine) return 0;
   SfcRenderLines();
-  SfcRenderFirstLine = kSfcNothingLeftToDraw;
+  SfcTiming.SfcRenderFirstLine = kSfcNothingLeftToDraw;
   FrameHook(kSfcScreenWidth, kSfcScreenHeight);
   SfcReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
   SfcReg(kSfcRegVblankFlag) |= kSfcFlagBit7;

@@ -13,9 +13,13 @@ constexpr int32_t kSfcVblankLine = 256;
 constexpr int32_t kSfcScreenWidth = 256;
 constexpr int32_t kSfcScreenHeight = 240;
 
-extern int32_t SfcLineCounter;
-extern int32_t SfcRenderFirstLine;  // first line not yet drawn this frame
-extern int32_t SfcRenderLastLine;   // the last line that may be drawn
+struct SfcTimingState {
+  int32_t SfcLineCounter = 0;
+  int32_t SfcRenderFirstLine = 0;  // first line not yet drawn this frame
+  int32_t SfcRenderLastLine = 0;   // the last line that may be drawn
+};
+
+extern SfcTimingState SfcTiming;
 
 // Steps the line counter; never requests an IRQ (returns 0).
 int32_t SfcLineAdvance();

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "plugin/exports.h"
-#include "superfamicom/render.h"
-#include "superfamicom/timing.h"
 
 namespace {
 
@@ -56,10 +54,6 @@ TEST_P(SuperFamicomGolden, Frame81MatchesThePicture) {
   const GoldenCase& c = GetParam();
   PaletteImage expected;
   ASSERT_TRUE(LoadPaletteImage(std::string(KIVO_SOURCE_DIR) + "/" + c.picture, expected));
-  // The skip counter and the line counter outlive a call (a second picture in one process starts
-  // its first frame at the line where the last run stopped); start as a fresh module does.
-  SfcFrameCount = 0;
-  SfcLineCounter = 0;
   std::string cartridge = std::string(KIVO_SOURCE_DIR) + "/" + c.cartridge;
   HLOCAL info = nullptr, bits = nullptr;
   ASSERT_EQ(GetPicture(cartridge.c_str(), 0, 0, &info, &bits, nullptr, 0), 0);

@@ -43,7 +43,7 @@ TEST_F(SfcCartridgeTest, CopierHeaderIsSkipped) {
   Load(image);
   ASSERT_EQ(loadResult_, 0);
   EXPECT_NE(log_.find("  Reading Header\n"), std::string::npos);
-  EXPECT_EQ(SfcRomBanks, 128);
+  EXPECT_EQ(SfcMemory.SfcRomBanks, 128);
   EXPECT_EQ(SfcRead8(0x008000), ImageByte(0));
 }
 
@@ -98,6 +98,19 @@ TEST_F(SfcCartridgeTest, HiRomBanks) {
   EXPECT_EQ(SfcRead8(0x3F8000), ImageByte(0x3F8000));
 }
 
+// The I/O pages have no storage behind them: a null entry is how the bus tells them from RAM
+// and ROM, so no access can reach a block the registers do not own.
+TEST_F(SfcCartridgeTest, IoPagesHaveNoStorage) {
+  Load(NumberedImage(4, 5, 0));
+  ASSERT_EQ(loadResult_, 0);
+  for (uint32_t address : {0x002000u, 0x004000u, 0x3F5FFFu, 0x802000u, 0xBF4000u}) {
+    uint32_t page = address >> kSfcPageShift;
+    EXPECT_EQ(SfcCpu.SfcPageType[page], kSfcPageIo) << std::hex << address;
+    EXPECT_EQ(SfcCpu.SfcPageData[page], nullptr) << std::hex << address;
+    EXPECT_EQ(SfcCpu.SfcPageWrite[page], nullptr) << std::hex << address;
+  }
+}
+
 TEST_F(SfcCartridgeTest, WorkRamAndBatteryRamMirrors) {
   Load(NumberedImage(4, 5, 0));
   ASSERT_EQ(loadResult_, 0);
@@ -141,10 +154,10 @@ TEST_F(SfcCartridgeTest, ShortSaveFileFailsTheLoadAndFreesEverything) {
   TestWriteFile("short.sav", std::vector<uint8_t>(100, 1));
   Load(NumberedImage(4, 5, 0), "short.smc");
   EXPECT_EQ(loadResult_, -1);
-  EXPECT_EQ(SfcRom, nullptr);
-  EXPECT_EQ(SfcIoRegs, nullptr);
-  EXPECT_EQ(SfcWram, nullptr);
-  EXPECT_EQ(SfcSram, nullptr);
+  EXPECT_EQ(SfcMemory.SfcRom, nullptr);
+  EXPECT_EQ(SfcMemory.SfcIoRegs, nullptr);
+  EXPECT_EQ(SfcMemory.SfcWram, nullptr);
+  EXPECT_EQ(SfcMemory.SfcSram, nullptr);
 }
 
 TEST_F(SfcCartridgeTest, TruncatedImagesFail) {
@@ -163,7 +176,7 @@ TEST_F(SfcCartridgeTest, OversizedImageIsCutToTheRomArea) {
   image[0x7FD7] = 13;
   Load(image, "huge.smc");
   ASSERT_EQ(loadResult_, 0);
-  EXPECT_EQ(SfcRomBanks, 1024);
+  EXPECT_EQ(SfcMemory.SfcRomBanks, 1024);
   EXPECT_NE(log_.find("  Allocate 1024 x 8k Bank Memory  Ok\n"), std::string::npos);
   EXPECT_NE(log_.find("  LoROM - (Hi 171 : Lo 13 : Ac 1024)\n"), std::string::npos);
 }

@@ -16,7 +16,9 @@
 #include "superfamicom/machine_fixture.h"
 #include "superfamicom/memory.h"
 #include "superfamicom/ppu.h"
+#include "superfamicom/render.h"
 #include "superfamicom/sound_port.h"
+#include "superfamicom/timing.h"
 
 namespace {
 
@@ -34,18 +36,34 @@ TEST_F(SfcConsoleTest, StateFileHoldsTheProcessorAndTagOnlyChunks) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
   SfcCpu.A = 0xBEEF;
+  SfcCpu.SfcIntPending = kSfcIntNmi;
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   StateStream = file;
   EXPECT_EQ(SfcSaveState(), 0);
-  std::string text = ReadAll(file);
-  EXPECT_EQ(text.size(), 24u + 17u + 14u + 20u + 19u + 19u + 17u);
-  EXPECT_EQ(text.substr(0, 41), "SUPER FAMICOM State FileSUPER FAMICOM CPU");
-  EXPECT_EQ(text.substr(55), "SUPER FAMICOM MemorySUPER FAMICOM VideoSUPER FAMICOM SoundSUPER FAMICOM Pad");
+  // A X Y S PC P (I, X and M set after reset) and the pending interrupts, 16 bits each.
+  const char kCpuFields[] = "\xEF\xBE\0\0\0\0\xFF\x01\x00\x80\x34\0\x02\0";
+  EXPECT_EQ(ReadAll(file), "SUPER FAMICOM State FileSUPER FAMICOM CPU" +
+                               std::string(kCpuFields, sizeof kCpuFields - 1) +
+                               "SUPER FAMICOM MemorySUPER FAMICOM VideoSUPER FAMICOM Sound"
+                               "SUPER FAMICOM Pad");
   SfcCpu.A = 0;
   std::rewind(file);
   EXPECT_EQ(SfcLoadState(), 0);
   EXPECT_EQ(SfcCpu.A, 0xBEEF);
+  StateStream = nullptr;
+  std::fclose(file);
+}
+
+// A save that cannot write reports it, whatever chunk it was writing.
+TEST_F(SfcConsoleTest, SavesReportAFailedWrite) {
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  std::FILE* file = std::fopen(TestWriteFile("read-only.sta", {}).c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  StateStream = file;
+  EXPECT_EQ(SfcSaveState(), -1);
+  EXPECT_EQ(EmuConsoleOps(kConsoleSuperFamicom)->startSoundLog(), -1);
   StateStream = nullptr;
   std::fclose(file);
 }
@@ -89,6 +107,38 @@ TEST_F(SfcConsoleTest, RowWritesTheSoundChunkAndRoutesOptions) {
   EmuSetOption(41, 1);
 }
 
+// What a cartridge leaves in the machine is gone at the next load, even without an unload in
+// between; the host's options stay.
+TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  RunFrames(0);  // stops at line 256
+  SfcIoWrite(0x2121, 7);
+  SfcIoWrite(0x2122, 0x1F);
+  SfcIoWrite(0x2122, 0x7C);
+  SfcIoWrite(0x2115, 0x81);
+  SfcIoWrite(0x2116, 0x34);
+  SfcIoWrite(0x2102, 9);
+  SfcIoWrite(0x2104, 1);
+  SfcRenderer.SfcFrameCount = 3;
+  EmuSetOption(42, 9);
+
+  Load(SfcTestImage({}));
+  ASSERT_EQ(loadResult_, 0);
+  EXPECT_EQ(SfcPpu.SfcCgram[7], 0);
+  EXPECT_EQ(SfcPpu.SfcVramMode, 0);
+  EXPECT_EQ(SfcPpu.SfcVramIncrement, 0);
+  EXPECT_EQ(SfcPpu.SfcVramAddress, 0);
+  EXPECT_EQ(SfcPpu.SfcOamAddress, 0);
+  EXPECT_EQ(SfcPpu.SfcOamLatch, 0);
+  EXPECT_EQ(SfcTiming.SfcLineCounter, 0);
+  EXPECT_EQ(SfcTiming.SfcRenderFirstLine, 0);
+  EXPECT_EQ(SfcTiming.SfcRenderLastLine, 0);
+  EXPECT_EQ(SfcRenderer.SfcFrameCount, 0);
+  EXPECT_EQ(SfcOptions[2], 9u);
+  EmuSetOption(42, 1);
+}
+
 TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
   Load(SfcTestImage({0xEA}));
   ASSERT_EQ(loadResult_, 0);
@@ -98,15 +148,15 @@ TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
   SfcIoWrite(0x2122, 0x1F);
   SfcIoWrite(0x2122, 0x00);
   SfcIoWrite(0x2107, 0x10);
-  SfcVram[10] = 1;
+  SfcPpu.SfcVram[10] = 1;
   SfcCpu.PC = 0x1234;
   SfcCpu.e = 0;
   SfcReset();
   EXPECT_EQ(SfcRead8(0x7E0100), 0x42);
   EXPECT_EQ(SfcIoRead(0x4016), 0x24);
-  EXPECT_EQ(SfcCgram[0], 0x001F);
-  EXPECT_EQ(SfcBgMapBase[0], 0);
-  EXPECT_EQ(SfcVram[10], 0);
+  EXPECT_EQ(SfcPpu.SfcCgram[0], 0x001F);
+  EXPECT_EQ(SfcPpu.SfcBgMapBase[0], 0);
+  EXPECT_EQ(SfcPpu.SfcVram[10], 0);
   EXPECT_EQ(SfcCpu.PC, 0x8000);
   EXPECT_EQ(SfcCpu.e, 1);
 }

@@ -23,6 +23,7 @@ void RecordWrite(uint32_t address, uint8_t value) {
 }  // namespace
 
 void SfcCpuBusTest::SetUp() {
+  SfcCpu = SfcCpuState{};
   memory_.assign(2 * kBankBytes + 1, 0);
   for (int page = 0; page < kSfcPageCount; ++page) {
     uint32_t bankParity = (static_cast<uint32_t>(page) >> 3) & 1;
@@ -33,9 +34,6 @@ void SfcCpuBusTest::SetUp() {
   SfcCpuIoWrite = RecordWrite;
   ioCalls_.clear();
   ioReadValue_ = 0x10;
-  SfcCpu = SfcCpuState{};
-  SfcIntPending = 0;
-  SfcCpuWaiting = 0;
 }
 
 void SfcCpuBusTest::TearDown() {

@@ -76,13 +76,13 @@ TEST_F(SfcCpuCoreTest, InstructionAcrossAPageEndTakesItsOperandFromTheNextPage) 
   SfcCpu.PC = 0x9FFF;
   SfcCpu.e = 1;
   ioReadValue_ = 0x34;
-  SfcCyclesLeft = 100;
+  SfcCpu.SfcCyclesLeft = 100;
   SfcCpuStep();
   std::vector<SfcIoCall> expected = {{0x00A000, 0x34, false}, {0x00A001, 0x35, false}};
   EXPECT_EQ(ioCalls_, expected);
   EXPECT_EQ(SfcCpu.A, 0x0077);
   EXPECT_EQ(SfcCpu.PC, 0xA002);
-  EXPECT_EQ(SfcCyclesLeft, 96);
+  EXPECT_EQ(SfcCpu.SfcCyclesLeft, 96);
 }
 
 TEST_F(SfcCpuCoreTest, ResetEntersEmulationModeAtTheResetVector) {
@@ -123,10 +123,10 @@ TEST_F(SfcCpuCoreTest, InterruptDuringWaiReturnsPastIt) {
   Poke(0x008000, {0xCB});
   SfcCpu.PC = 0x8000;
   SfcCpu.S = 0x01FF;
-  SfcCyclesLeft = 100;
+  SfcCpu.SfcCyclesLeft = 100;
   SfcCpuStep();
   EXPECT_EQ(SfcCpu.PC, 0x8000);
-  EXPECT_EQ(SfcCyclesLeft, 0);
+  EXPECT_EQ(SfcCpu.SfcCyclesLeft, 0);
   SfcCpuInterrupt(kSfcVectorIrq);
   EXPECT_EQ(SfcCpu.PC, 0xD000);
   EXPECT_EQ(Peek(0x0001FE), 0x80);
@@ -137,16 +137,16 @@ TEST_F(SfcCpuCoreTest, NmiGoesFirstAndIrqWaitsForIClear) {
   Poke(0x00FFEA, {0x00, 0xC0});
   Poke(0x00FFEE, {0x00, 0xD0});
   SfcCpu.S = 0x01FF;
-  SfcIntPending = kSfcIntNmi | kSfcIntIrq;
+  SfcCpu.SfcIntPending = kSfcIntNmi | kSfcIntIrq;
   SfcCpuTakeInterrupts();
   EXPECT_EQ(SfcCpu.PC, 0xC000);
-  EXPECT_EQ(SfcIntPending, kSfcIntIrq);
+  EXPECT_EQ(SfcCpu.SfcIntPending, kSfcIntIrq);
   SfcCpuTakeInterrupts();
   EXPECT_EQ(SfcCpu.PC, 0xC000);  // I is set: the IRQ still waits
   SfcCpu.i = 0;
   SfcCpuTakeInterrupts();
   EXPECT_EQ(SfcCpu.PC, 0xD000);
-  EXPECT_EQ(SfcIntPending, 0);
+  EXPECT_EQ(SfcCpu.SfcIntPending, 0);
 }
 
 TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
@@ -161,17 +161,21 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   SfcCpu.PC = 0x8ABC;
   SfcCpuUnpackStatus(0xF3);
   SfcCpu.e = 1;
-  SfcIntPending = kSfcIntNmi;
+  SfcCpu.SfcIntPending = kSfcIntNmi;
   StateStream = file;
-  EXPECT_EQ(SfcCpuSaveState(), 0);
+  StateIo save(StateIo::Direction::kSave);
+  SfcCpuSerialize(save);
+  EXPECT_EQ(save.Result(), 0);
 
-  SfcCpu = SfcCpuState{};
+  static_cast<SfcCpuRegisters&>(SfcCpu) = SfcCpuRegisters{};
   SfcCpu.D = 0x4321;
   SfcCpu.DBR = 0x7E0000;
   SfcCpu.e = 1;
-  SfcIntPending = 0;
+  SfcCpu.SfcIntPending = 0;
   std::rewind(file);
-  EXPECT_EQ(SfcCpuLoadState(), 0);
+  StateIo load(StateIo::Direction::kLoad);
+  SfcCpuSerialize(load);
+  EXPECT_EQ(load.Result(), 0);
   StateStream = nullptr;
   std::fclose(file);
 
@@ -181,7 +185,7 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   EXPECT_EQ(SfcCpu.S, 0x01F0);
   EXPECT_EQ(SfcCpu.PC, 0x8ABC);
   EXPECT_EQ(SfcCpuPackStatus(), 0xF3);
-  EXPECT_EQ(SfcIntPending, kSfcIntNmi);
+  EXPECT_EQ(SfcCpu.SfcIntPending, kSfcIntNmi);
   EXPECT_EQ(SfcCpu.e, 0);
   EXPECT_EQ(SfcCpu.D, 0x4321);
   EXPECT_EQ(SfcCpu.DBR, 0x7E0000u);
@@ -194,7 +198,11 @@ TEST_F(SfcCpuCoreTest, StateChunkWithAnotherTagFails) {
   std::rewind(file);
   StateStream = file;
   LogCapture log;
-  EXPECT_EQ(SfcCpuLoadState(), -1);
+  SfcCpu.A = 0x5555;
+  StateIo load(StateIo::Direction::kLoad);
+  SfcCpuSerialize(load);
+  EXPECT_EQ(load.Result(), -1);
+  EXPECT_EQ(SfcCpu.A, 0x5555);
   StateStream = nullptr;
   std::fclose(file);
   EXPECT_EQ(log.Text(), "  Tag Error SUPER FAMICOM CPU\n");

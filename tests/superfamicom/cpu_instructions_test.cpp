@@ -62,7 +62,7 @@ TEST_P(SfcCpuInstructionTest, Executes) {
   SfcCpu.PBR = static_cast<uint32_t>(b.PBR) << 16;
   SfcCpuUnpackStatus(b.P);
   SfcCpu.e = b.E;
-  SfcCyclesLeft = 1000;
+  SfcCpu.SfcCyclesLeft = 1000;
   for (int i = 0; i < c.steps; ++i) SfcCpuStep();
 
   const Regs& a = c.after;
@@ -77,7 +77,7 @@ TEST_P(SfcCpuInstructionTest, Executes) {
   EXPECT_EQ(SfcCpuPackStatus(), a.P);
   EXPECT_EQ(SfcCpu.e, a.E);
   for (auto [address, value] : c.memoryAfter) EXPECT_EQ(Peek(address), value) << std::hex << address;
-  EXPECT_EQ(1000 - SfcCyclesLeft, c.cycles);
+  EXPECT_EQ(1000 - SfcCpu.SfcCyclesLeft, c.cycles);
 }
 
 // Loads through every addressing mode, including where sums wrap and where they carry.

@@ -58,7 +58,7 @@ TEST_P(SfcCpuLengthTest, NonJumpingOpcodesSkipTheirOperands) {
     SfcCpu.S = 0x01F0;
     SfcCpuUnpackStatus(status);
     SfcCpu.e = 0;
-    SfcCyclesLeft = 100;
+    SfcCpu.SfcCyclesLeft = 100;
     SfcCpuStep();
     int length = kLengths[op];
     if ((TakesAccumulatorImmediate(op) && wideA) || (TakesIndexImmediate(op) && wideIndex)) ++length;

@@ -28,8 +28,8 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     SfcCpu.PC = 0x8000;
     SfcCpu.S = 0x01FF;
     SfcCpu.nz = 1;
-    SfcCyclesLeft = cycles;
-    SfcLineCounter = 0;
+    SfcCpu.SfcCyclesLeft = cycles;
+    SfcTiming.SfcLineCounter = 0;
     EmuRunning = 0;
   }
 
@@ -81,13 +81,13 @@ class SfcRunLoopTest : public SfcCpuBusTest {
   }
 
   struct Outcome {
-    SfcCpuState cpu;
+    SfcCpuRegisters cpu;
     int32_t cyclesLeft;
     std::vector<uint8_t> memory;
     std::vector<SfcIoCall> ioCalls;
   };
 
-  Outcome Result() const { return {SfcCpu, SfcCyclesLeft, memory_, ioCalls_}; }
+  Outcome Result() const { return {SfcCpu, SfcCpu.SfcCyclesLeft, memory_, ioCalls_}; }
 
   // Runs the program `load` sets up once with the runner for `widths` and once by single steps,
   // for every slice length below `longest`, and expects the same outcome.
@@ -100,7 +100,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
       Outcome run = Result();
 
       load(cycles);
-      while (SfcCyclesLeft >= 0) SfcCpuStep();
+      while (SfcCpu.SfcCyclesLeft >= 0) SfcCpuStep();
       SfcCpuSliceEnd();
       Outcome step = Result();
 

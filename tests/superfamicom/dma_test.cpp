@@ -43,10 +43,10 @@ class SfcDmaTest : public SfcMachineTest {
 TEST_F(SfcDmaTest, ModeOneFillsVramInPairs) {
   PointVram(0x80);
   Start(2, 0x01, 0x18, 0x7E2000, 0x0800);
-  for (uint32_t i = 0; i < 0x800; ++i) ASSERT_EQ(SfcVram[i], Source(0x2000 + i)) << i;
-  EXPECT_EQ(SfcVramAddress, 0x400);
-  EXPECT_EQ(SfcDma[2].A1T, 0x7E2800u);
-  EXPECT_EQ(SfcDma[2].DAS, 0x0800);
+  for (uint32_t i = 0; i < 0x800; ++i) ASSERT_EQ(SfcPpu.SfcVram[i], Source(0x2000 + i)) << i;
+  EXPECT_EQ(SfcPpu.SfcVramAddress, 0x400);
+  EXPECT_EQ(SfcDma.channels[2].A1T, 0x7E2800u);
+  EXPECT_EQ(SfcDma.channels[2].DAS, 0x0800);
   EXPECT_EQ(SfcIoRead(0x4322), 0x00);
   EXPECT_EQ(SfcIoRead(0x4323), 0x28);
   EXPECT_EQ(SfcIoRead(0x4324), 0x7E);
@@ -55,12 +55,12 @@ TEST_F(SfcDmaTest, ModeOneFillsVramInPairs) {
 TEST_F(SfcDmaTest, FixedAddressRepeatsOneByteAndDecrementCountsDown) {
   PointVram(0x00);
   Start(0, 0x08, 0x18, 0x7E0010, 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcVram[2 * i], Source(0x10));
-  EXPECT_EQ(SfcDma[0].A1T, 0x7E0010u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcPpu.SfcVram[2 * i], Source(0x10));
+  EXPECT_EQ(SfcDma.channels[0].A1T, 0x7E0010u);
   PointVram(0x00);
   Start(0, 0x10, 0x18, 0x7E0010, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SfcVram[2 * i], Source(0x10 - i));
-  EXPECT_EQ(SfcDma[0].A1T, 0x7E000Du);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(SfcPpu.SfcVram[2 * i], Source(0x10 - i));
+  EXPECT_EQ(SfcDma.channels[0].A1T, 0x7E000Du);
 }
 
 struct UnitCase {
@@ -82,10 +82,10 @@ TEST_P(SfcDmaUnitTest, WritesWholeUnitsOnly) {
   SfcIoWrite(0x2121, 0);
   Start(1, c.mode, 0x22, 0x7E0000, c.count);
   for (size_t i = 0; i < c.colours.size(); ++i) {
-    uint16_t colour = SfcCgram[i / 2];
+    uint16_t colour = SfcPpu.SfcCgram[i / 2];
     EXPECT_EQ(static_cast<uint8_t>(i % 2 == 0 ? colour : colour >> 8), c.colours[i]) << i;
   }
-  EXPECT_EQ(SfcDma[1].A1T, c.endAddress);
+  EXPECT_EQ(SfcDma.channels[1].A1T, c.endAddress);
 }
 
 const UnitCase kUnitCases[] = {
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Units, SfcDmaUnitTest, ::testing::ValuesIn(kUnitCases),
 TEST_F(SfcDmaTest, ZeroCountMoves65536BytesAcrossTheBankBoundary) {
   SfcWrite8(0x7FFFFE, 0xAB);
   Start(0, 0x00, 0x80, 0x7EFFFF, 0);  // to the work-RAM port, a plain byte: the last one stays
-  EXPECT_EQ(SfcDma[0].A1T, 0x7FFFFFu);
+  EXPECT_EQ(SfcDma.channels[0].A1T, 0x7FFFFFu);
   EXPECT_EQ(SfcIoRead(0x2180), 0xAB);
 }
 
@@ -111,9 +111,9 @@ TEST_F(SfcDmaTest, RegisterToMemoryAndTheEnableRegister) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcRead8(0x7E4000 + i), 0x5E);
   Start(3, 0x80, 0x80, 0x008000, 2);  // ROM drops what it is given
   EXPECT_EQ(SfcRead8(0x008000), 0x00);
-  uint32_t before = SfcDma[3].A1T;
+  uint32_t before = SfcDma.channels[3].A1T;
   SfcIoWrite(0x420B, 0xFF);
-  EXPECT_EQ(SfcDma[3].A1T, before);
+  EXPECT_EQ(SfcDma.channels[3].A1T, before);
   EXPECT_EQ(SfcIoRead(0x420B), 0xFF);
 }
 
@@ -122,8 +122,8 @@ TEST_F(SfcDmaTest, RegisterToMemoryAndTheEnableRegister) {
 TEST_F(SfcDmaTest, ATransferOntoACountRegisterStartsNoTransferInsideItself) {
   SfcIoWrite(0x2180, 0x03);  // a plain byte
   Start(1, 0x80, 0x80, 0x004315, 4);
-  EXPECT_EQ(SfcDma[1].A1T, 0x004319u);
-  EXPECT_EQ(SfcDma[1].DAS, 0x0303);
+  EXPECT_EQ(SfcDma.channels[1].A1T, 0x004319u);
+  EXPECT_EQ(SfcDma.channels[1].DAS, 0x0303);
   EXPECT_EQ(SfcIoRead(0x4317), 0x03);
   // Later transfers still run.
   Start(1, 0x80, 0x80, 0x7E5000, 2);
@@ -137,7 +137,7 @@ TEST_F(SfcDmaTest, ChannelRegistersReadBack) {
   EXPECT_EQ(SfcIoRead(0x437A), 0x12);
   EXPECT_EQ(SfcIoRead(0x437B), 0x34);
   EXPECT_EQ(SfcIoRead(0x4375), 0x56);
-  EXPECT_EQ(SfcDma[7].NLTR, 0x12);
+  EXPECT_EQ(SfcDma.channels[7].NLTR, 0x12);
 }
 
 }  // namespace

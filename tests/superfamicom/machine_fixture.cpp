@@ -4,7 +4,6 @@
 #include "driver/frame.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
-#include "superfamicom/render.h"
 
 std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program, const std::vector<uint8_t>& nmi) {
   std::vector<uint8_t> image(0x8000, 0);
@@ -36,7 +35,6 @@ void SfcMachineTest::RunFrames(int32_t frameSkip) {
   ConsoleType = kConsoleSuperFamicom;
   FrameSkip = frameSkip;
   FrameCounter = 0;
-  SfcFrameCount = 0;
   EmuRequest = kRequestNone;
   LogCapture quiet;
   SfcCpuRun();

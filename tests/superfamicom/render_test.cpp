@@ -18,25 +18,23 @@ class SfcRenderTest : public SfcMachineTest {
   void SetUp() override {
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    SfcFrameCount = 0;
     FrameSkip = 0;
-    std::memset(SfcCgram, 0, sizeof SfcCgram);
   }
   static uint8_t Pixel(int32_t line, int32_t column) {
-    return SfcLineBuffer[line * kSfcLineBufferPitch + kSfcLineBufferMargin + column];
+    return SfcPpu.SfcLineBuffer[line * kSfcLineBufferPitch + kSfcLineBufferMargin + column];
   }
   static void SetMapEntry(int row, int column, uint16_t entry) {
-    uint32_t at = 2u * (SfcBgMapBase[0] + row * 32u + column);
-    SfcVram[at] = static_cast<uint8_t>(entry);
-    SfcVram[at + 1] = static_cast<uint8_t>(entry >> 8);
+    uint32_t at = 2u * (SfcPpu.SfcBgMapBase[0] + row * 32u + column);
+    SfcPpu.SfcVram[at] = static_cast<uint8_t>(entry);
+    SfcPpu.SfcVram[at + 1] = static_cast<uint8_t>(entry >> 8);
   }
   // Tile `tile`, row `row`: the four plane bytes.
   static void SetTileRow(int tile, int row, uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
-    uint32_t at = 2u * (SfcBgCharBase[0] + 16u * tile + row);
-    SfcVram[at] = p0;
-    SfcVram[at + 1] = p1;
-    SfcVram[at + 16] = p2;
-    SfcVram[at + 17] = p3;
+    uint32_t at = 2u * (SfcPpu.SfcBgCharBase[0] + 16u * tile + row);
+    SfcPpu.SfcVram[at] = p0;
+    SfcPpu.SfcVram[at + 1] = p1;
+    SfcPpu.SfcVram[at + 16] = p2;
+    SfcPpu.SfcVram[at + 17] = p3;
   }
   SurfaceDesc Surface(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t bits) {
     pixels.assign(static_cast<size_t>(width * height * bits / 8), 0xEE);
@@ -52,8 +50,8 @@ class SfcRenderTest : public SfcMachineTest {
 };
 
 TEST_F(SfcRenderTest, TileEntrySelectsTileAndPaletteAndIgnoresFlips) {
-  SfcBgMapBase[0] = 0x0400;
-  SfcBgCharBase[0] = 0x2000;
+  SfcPpu.SfcBgMapBase[0] = 0x0400;
+  SfcPpu.SfcBgCharBase[0] = 0x2000;
   SetMapEntry(0, 0, 0xDC05);  // flips and priority set, palette 7, tile 5
   SetTileRow(5, 0, 0x80, 0x40, 0x20, 0x10);
   SfcDrawBackground(0, 0);
@@ -67,9 +65,9 @@ TEST_F(SfcRenderTest, TileEntrySelectsTileAndPaletteAndIgnoresFlips) {
 TEST_F(SfcRenderTest, ScrollOffsetsMoveTheMap) {
   SetMapEntry(1, 0, 0x0001);
   SetTileRow(1, 0, 0x10, 0, 0, 0);  // only pixel 3 set
-  SfcBgVScroll[0] = 8;
-  SfcBgHScroll[0] = 3;
-  std::memset(SfcLineBuffer, 0x77, kSfcLineBufferSize);
+  SfcPpu.SfcBgVScroll[0] = 8;
+  SfcPpu.SfcBgHScroll[0] = 3;
+  std::memset(SfcPpu.SfcLineBuffer, 0x77, kSfcLineBufferSize);
   SfcDrawBackground(0, 0);
   EXPECT_EQ(Pixel(0, 0), 1);  // pixel 3 of map row 1's first tile
   EXPECT_EQ(Pixel(0, 1), 0);
@@ -80,16 +78,16 @@ TEST_F(SfcRenderTest, ScrollOffsetsMoveTheMap) {
 
 TEST_F(SfcRenderTest, MapWrapsEvery256Lines) {
   SetMapEntry(0, 0, 0x0400);  // palette 1
-  SfcBgVScroll[0] = 250;
+  SfcPpu.SfcBgVScroll[0] = 250;
   SfcDrawBackground(6, 6);
   EXPECT_EQ(Pixel(6, 0), 16);
 }
 
 TEST_F(SfcRenderTest, SpriteBoxesOrNineOneLineBelowTheirY) {
-  SfcOam[4 * 3] = 10;
-  SfcOam[4 * 3 + 1] = 20;
+  SfcPpu.SfcOam[4 * 3] = 10;
+  SfcPpu.SfcOam[4 * 3 + 1] = 20;
   for (int i = 0; i < 128; ++i) {
-    if (i != 3) SfcOam[4 * i + 1] = 0xF0;
+    if (i != 3) SfcPpu.SfcOam[4 * i + 1] = 0xF0;
   }
   SfcDrawSpriteBoxes(0, 256);
   EXPECT_EQ(Pixel(20, 10), 0);
@@ -101,14 +99,14 @@ TEST_F(SfcRenderTest, SpriteBoxesOrNineOneLineBelowTheirY) {
 }
 
 TEST_F(SfcRenderTest, EightBitColoursUseTheCube) {
-  SfcCgram[0] = 0x7FFF;
-  SfcCgram[1] = 0x001F;
-  SfcCgram[2] = (3 << 10) | (19 << 5) | 4;  // blue 3, green 19, red 4
-  SfcCgram[3] = (20 << 10);
-  SfcLineBuffer[kSfcLineBufferMargin + 1] = 1;
-  SfcLineBuffer[kSfcLineBufferMargin + 2] = 2;
-  SfcLineBuffer[kSfcLineBufferMargin + 3] = 3;
-  SfcLineBuffer[kSfcLineBufferMargin + 4] = 4;
+  SfcPpu.SfcCgram[0] = 0x7FFF;
+  SfcPpu.SfcCgram[1] = 0x001F;
+  SfcPpu.SfcCgram[2] = (3 << 10) | (19 << 5) | 4;  // blue 3, green 19, red 4
+  SfcPpu.SfcCgram[3] = (20 << 10);
+  SfcPpu.SfcLineBuffer[kSfcLineBufferMargin + 1] = 1;
+  SfcPpu.SfcLineBuffer[kSfcLineBufferMargin + 2] = 2;
+  SfcPpu.SfcLineBuffer[kSfcLineBufferMargin + 3] = 3;
+  SfcPpu.SfcLineBuffer[kSfcLineBufferMargin + 4] = 4;
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface(pixels, 256, 240, 8);
   EXPECT_EQ(SfcRender(&surface), 0);
@@ -120,8 +118,8 @@ TEST_F(SfcRenderTest, EightBitColoursUseTheCube) {
 }
 
 TEST_F(SfcRenderTest, BottomUpSurfaceTakesTheTopLineLast) {
-  SfcCgram[1] = 0x001F;
-  SfcLineBuffer[kSfcLineBufferMargin] = 1;
+  SfcPpu.SfcCgram[1] = 0x001F;
+  SfcPpu.SfcLineBuffer[kSfcLineBufferMargin] = 1;
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface(pixels, 256, 240, 8);
   surface.flags = kSurfaceBottomUp;
@@ -133,11 +131,11 @@ TEST_F(SfcRenderTest, BottomUpSurfaceTakesTheTopLineLast) {
 TEST_F(SfcRenderTest, PlacementCentresOrCrops) {
   for (int line = 0; line < 240; ++line) {
     for (int column = 0; column < 256; ++column) {
-      SfcLineBuffer[line * kSfcLineBufferPitch + kSfcLineBufferMargin + column] =
+      SfcPpu.SfcLineBuffer[line * kSfcLineBufferPitch + kSfcLineBufferMargin + column] =
           static_cast<uint8_t>(column == 28 || line == 70 ? 1 : 0);
     }
   }
-  SfcCgram[1] = 0x7FFF;
+  SfcPpu.SfcCgram[1] = 0x7FFF;
   std::vector<uint8_t> wide;
   SurfaceDesc large = Surface(wide, 320, 240, 8);
   SfcRender(&large);
@@ -153,7 +151,7 @@ TEST_F(SfcRenderTest, PlacementCentresOrCrops) {
 }
 
 TEST_F(SfcRenderTest, MaskedDepths) {
-  SfcCgram[0] = 0x7FFF;
+  SfcPpu.SfcCgram[0] = 0x7FFF;
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface(pixels, 256, 240, 16);
   surface.redMask = 0xF800;
@@ -165,7 +163,7 @@ TEST_F(SfcRenderTest, MaskedDepths) {
   wide.redMask = 0xFF0000;
   wide.greenMask = 0x00FF00;
   wide.blueMask = 0x0000FF;
-  SfcCgram[0] = 0x001F;
+  SfcPpu.SfcCgram[0] = 0x001F;
   SfcRender(&wide);
   EXPECT_EQ(pixels[0], 0x00);
   EXPECT_EQ(pixels[1], 0x00);
@@ -183,18 +181,18 @@ TEST_F(SfcRenderTest, SkipCounterDrawsTheFrameAfterTheSkippedOnes) {
   FrameSkip = 2;
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface(pixels, 256, 240, 8);
-  SfcRenderFirstLine = 0;
-  SfcRenderLastLine = 256;
-  SfcOam[1] = 0;  // sprite 0 at y 0: lines 1..8 once drawn
+  SfcTiming.SfcRenderFirstLine = 0;
+  SfcTiming.SfcRenderLastLine = 256;
+  SfcPpu.SfcOam[1] = 0;  // sprite 0 at y 0: lines 1..8 once drawn
   SfcRenderLines();
   EXPECT_EQ(Pixel(1, 0), 0);  // not a shown frame: nothing drawn
   EXPECT_EQ(SfcRender(&surface), -1);
   EXPECT_EQ(SfcRender(&surface), -1);
   SfcRenderLines();
   EXPECT_EQ(Pixel(1, 0), 9);
-  EXPECT_EQ(SfcRenderFirstLine, 257);
+  EXPECT_EQ(SfcTiming.SfcRenderFirstLine, 257);
   EXPECT_EQ(SfcRender(&surface), 0);
-  EXPECT_EQ(SfcFrameCount, 0);
+  EXPECT_EQ(SfcRenderer.SfcFrameCount, 0);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST_F(SfcPortTest, GeneratorAnswersInItsFixedOrder) {
   SfcIoWrite(0x2140, 0xCC);  // dropped
   const uint8_t expected[] = {0x00, 0x00, 0x34, 0x00, 0x01, 0x34};
   for (uint8_t value : expected) EXPECT_EQ(SfcIoRead(0x2140), value);
-  EXPECT_EQ(SfcSoundPortState, 206);
-  EXPECT_EQ(SfcSoundPortCounter, 2);
+  EXPECT_EQ(SfcSound.SfcSoundPortState, 206);
+  EXPECT_EQ(SfcSound.SfcSoundPortCounter, 2);
 }
 
 TEST_F(SfcPortTest, OddAddressesAnswerTheHighHalves) {
@@ -41,7 +41,7 @@ TEST_F(SfcPortTest, OddAddressesAnswerTheHighHalves) {
       {0x2F, 0x2140, 0x78},
   };
   for (const Case& c : cases) {
-    SfcSoundPortState = c.stateBefore;
+    SfcSound.SfcSoundPortState = c.stateBefore;
     EXPECT_EQ(SfcIoRead(c.address), c.answer) << std::hex << c.address;
   }
 }

@@ -8,7 +8,6 @@
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/io.h"
 #include "superfamicom/machine_fixture.h"
-#include "superfamicom/render.h"
 #include "superfamicom/timing.h"
 
 namespace {
@@ -23,10 +22,9 @@ const std::vector<uint8_t> kCountNmi = {0xE6, 0x10, 0x40};
 TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
   Load(SfcTestImage(kWaitForNmi, kCountNmi));
   ASSERT_EQ(loadResult_, 0);
-  SfcLineCounter = 0;
   RunFrames(0);  // the first frame is drawn, so the hook stops the run
   EXPECT_EQ(FrameCounter, 1);
-  EXPECT_EQ(SfcLineCounter, kSfcVblankLine);
+  EXPECT_EQ(SfcTiming.SfcLineCounter, kSfcVblankLine);
   EXPECT_EQ(SfcCpu.PC, 0xF000);  // inside the NMI handler, not yet run
   EXPECT_EQ(SfcRead8(0x0001FE), 0x80);  // return address 0x8008: past the WAI
   EXPECT_EQ(SfcRead8(0x0001FD), 0x08);
@@ -37,7 +35,6 @@ TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
 TEST_F(SfcTimingTest, NmiComesOncePerFrame) {
   Load(SfcTestImage(kWaitForNmi, kCountNmi));
   ASSERT_EQ(loadResult_, 0);
-  SfcLineCounter = 0;
   RunFrames(4);  // five frames; the fifth NMI is entered as the run stops
   EXPECT_EQ(FrameCounter, 5);
   EXPECT_EQ(SfcRead8(0x000010), 4);
@@ -50,9 +47,8 @@ TEST_F(SfcTimingTest, WidthChangesKeepTheSliceCycles) {
   // CLC; XCE; REP #$20; loop: SEP #$00; INC $10; BRA loop
   Load(SfcTestImage({0x18, 0xFB, 0xC2, 0x20, 0xE2, 0x00, 0xE6, 0x10, 0x80, 0xFA}));
   ASSERT_EQ(loadResult_, 0);
-  SfcLineCounter = 0;
   RunFrames(0);
-  EXPECT_EQ(SfcLineCounter, kSfcVblankLine);
+  EXPECT_EQ(SfcTiming.SfcLineCounter, kSfcVblankLine);
   EXPECT_EQ(SfcRead8(0x000010) | (SfcRead8(0x000011) << 8), 9309);
   EXPECT_EQ(SfcCpu.PC, 0x8008);  // stopped after the INC, before the BRA
 }
@@ -62,7 +58,6 @@ TEST_F(SfcTimingTest, WithoutNmiEnableNoNmiIsRequested) {
   program[3] = 0x00;  // LDA #$00: NMI disabled
   Load(SfcTestImage(program, kCountNmi));
   ASSERT_EQ(loadResult_, 0);
-  SfcLineCounter = 0;
   RunFrames(1);
   EXPECT_EQ(SfcCpu.PC, 0x8007);  // still waiting
   EXPECT_EQ(SfcRead8(0x000010), 0);
@@ -76,7 +71,7 @@ TEST_F(SfcTimingTest, VblankAndNmiFlags) {
   FrameCounter = 0;
   EmuRequest = kRequestNone;
   SfcIoWrite(0x4212, 0x01);
-  SfcLineCounter = 254;
+  SfcTiming.SfcLineCounter = 254;
   for (int line = 255; line <= 320; ++line) {
     EXPECT_EQ(SfcLineAdvance(), 0);
     EXPECT_EQ(SfcVblankCheck(), 0);  // NMI disabled
@@ -86,20 +81,19 @@ TEST_F(SfcTimingTest, VblankAndNmiFlags) {
   EXPECT_EQ(SfcIoRead(0x4210), 0x80);
   EXPECT_EQ(SfcIoRead(0x4210), 0x00);
   SfcLineAdvance();
-  EXPECT_EQ(SfcLineCounter, 0);
+  EXPECT_EQ(SfcTiming.SfcLineCounter, 0);
   EXPECT_EQ(SfcIoRead(0x4212), 0x01);
-  SfcFrameCount = 0;
 }
 
 TEST_F(SfcTimingTest, SliceEndCarriesTheOvershoot) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
   ConsoleType = kConsoleSuperFamicom;
-  SfcLineCounter = 10;
-  SfcCyclesLeft = -4;
+  SfcTiming.SfcLineCounter = 10;
+  SfcCpu.SfcCyclesLeft = -4;
   SfcCpuSliceEnd();
-  EXPECT_EQ(SfcCyclesLeft, 396);
-  EXPECT_EQ(SfcLineCounter, 11);
+  EXPECT_EQ(SfcCpu.SfcCyclesLeft, 396);
+  EXPECT_EQ(SfcTiming.SfcLineCounter, 11);
 }
 
 TEST_F(SfcTimingTest, ArithmeticRegistersAreOnlyStoredBytes) {
