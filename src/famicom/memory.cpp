@@ -170,9 +170,8 @@ int32_t FcLoadCartridge(const char* path) {
   return FcMapperInit();
 }
 
-// Every load starts from the machine a fresh process holds, so a picture never depends on
-// the cartridges shown before. The blocks the structs point at were freed by the last unload.
 void FcClearMachine() {
+  FcUnload();
   FcCpu = {};
   FcMemory = {};
   FcMapper = {};

@@ -76,7 +76,9 @@ struct FcOptionsState {
 };
 extern FcOptionsState FcOptions;
 
-// Gives every device of the console the state of a fresh process; options are kept.
+// Gives every device the state of a fresh process, so that a picture depends on its cartridge
+// alone: whatever memory a load left allocated is released first (Unload), then every device
+// struct is assigned anew. The host's options are kept.
 void FcClearMachine();
 int32_t FcLoad(const char* path);
 int32_t FcLoadCartridge(const char* path);

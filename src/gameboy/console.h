@@ -2,6 +2,7 @@
 // start every load makes from.
 #pragma once
 
-// Gives every device the state of a fresh process, after releasing whatever memory a load
-// without an unload before it left behind. Host settings (GbOptions) are kept.
+// Gives every device the state of a fresh process, so that a picture depends on its cartridge
+// alone: whatever memory a load left allocated is released first (Unload), then every device
+// struct is assigned anew. The host's options are kept.
 void GbClearMachine();

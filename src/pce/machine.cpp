@@ -33,6 +33,7 @@ void SerializeMachine(StateIo& io) {
 }  // namespace
 
 void PceClearMachine() {
+  PceUnload();
   PceCpu = {};
   PceMemory = {};
   PceVdc = {};

@@ -16,8 +16,9 @@ struct PceOptionsState {
 
 extern PceOptionsState PceOptions;
 
-// Puts every device of the machine back to the state a fresh process starts with; the options
-// stay. The blocks the devices own must have been released (PceUnload) before.
+// Gives every device the state of a fresh process, so that a picture depends on its cartridge
+// alone: whatever memory a load left allocated is released first (Unload), then every device
+// struct is assigned anew. The host's options are kept.
 void PceClearMachine();
 int32_t PceLoad(const char* path);
 void PceUnload();

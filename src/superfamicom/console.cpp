@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kSfcStateTag = "SUPER FAMICOM State File";
 
 // The chunks in file order.
-void SfcSerialize(StateIo& io) {
+void SerializeMachine(StateIo& io) {
   io.Tag(kSfcStateTag);
   SfcCpuSerialize(io);
   SfcMemorySerialize(io);
@@ -36,7 +36,6 @@ void SfcUnload() {
   SfcFreeMemories();
 }
 
-// A machine still loaded gives its memories back first, so that no allocation is dropped.
 void SfcClearMachine() {
   SfcUnload();
   SfcMemory = {};
@@ -67,15 +66,11 @@ void SfcReset() {
 }
 
 int32_t SfcLoadState() {
-  StateIo io(StateIo::Direction::kLoad);
-  SfcSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
 }
 
 int32_t SfcSaveState() {
-  StateIo io(StateIo::Direction::kSave);
-  SfcSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, SerializeMachine);
 }
 
 // The sound log of this console holds its header and the empty sound chunk: the sound

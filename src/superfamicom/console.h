@@ -6,7 +6,9 @@
 // Reads the cartridge, sets up video, sound port and pads, and resets the processor, on a
 // machine cleared first: a picture depends on its cartridge alone.
 int32_t SfcLoad(const char* path);
-// Every device to the state of a fresh process; the host's options are kept.
+// Gives every device the state of a fresh process, so that a picture depends on its cartridge
+// alone: whatever memory a load left allocated is released first (Unload), then every device
+// struct is assigned anew. The host's options are kept.
 void SfcClearMachine();
 void SfcReset();
 void SfcUnload();

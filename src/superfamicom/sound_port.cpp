@@ -44,7 +44,5 @@ void SfcSetOption(int32_t id, uint32_t value) {
 void SfcSoundSerialize(StateIo& io) { io.Tag(kSfcSoundChunk); }
 
 int32_t SfcSoundSaveChunk() {
-  StateIo io(StateIo::Direction::kSave);
-  SfcSoundSerialize(io);
-  return io.Result();
+  return StatePass(StateIo::Direction::kSave, SfcSoundSerialize);
 }

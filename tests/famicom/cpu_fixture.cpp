@@ -27,12 +27,16 @@ int32_t CallIrqPoll() { return FcCpuFixture::irqPoll ? FcCpuFixture::irqPoll() :
 }  // namespace
 
 void FcCpuFixture::SetUp() {
+  savedRam_ = FcMemory.FcRam;
+  std::memcpy(savedPages_, FcMemory.FcCpuPages, sizeof savedPages_);
+  Restart();
+}
+
+void FcCpuFixture::Restart() {
   memory.assign(0x10000, 0);
   calls.clear();
   lineStep = nullptr;
   irqPoll = nullptr;
-  savedRam_ = FcMemory.FcRam;
-  std::memcpy(savedPages_, FcMemory.FcCpuPages, sizeof savedPages_);
   FcMemory.FcRam = memory.data();
   for (int page = 0; page < kFcCpuPageCount; ++page)
     FcMemory.FcCpuPages[page] = memory.data() + page * 0x800;

@@ -23,6 +23,8 @@ class FcCpuFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Clears the flat memory, the recorded calls and the registers for the next program.
+  void Restart();
   // Writes bytes starting at an address.
   void Poke(uint16_t address, const std::vector<uint8_t>& bytes);
   // Runs one instruction at PC and returns the cycles it charged.

@@ -82,7 +82,7 @@ TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
       VectorState initial = ParseState(line.substr(0, finalAt));
       VectorState final = ParseState(line.substr(finalAt));
       if (DiffersOnPurpose(static_cast<uint8_t>(opcode), initial)) continue;
-      SetUp();
+      Restart();
       for (const auto& [address, value] : initial.ram)
         memory[address] = static_cast<uint8_t>(value);
       FcCpu.PC = static_cast<uint16_t>(initial.pc);
