@@ -1,0 +1,30 @@
+// The code window: how every processor core fetches instructions fast.
+//
+// While a core runs instructions, it keeps the program counter as `at`, the host address of
+// the next instruction byte in the storage of the page that holds PC, so that fetching an
+// opcode or operand is one load and stepping PC one add; PC itself is worked out only when
+// something outside the run loop looks at it (PC = at - origin, in the processor's address
+// width). The window covers [start, end): from any position below `end` the longest
+// instruction lies wholly in the page. The run loop goes on while `at` is below `limit`, which
+// is `end` while the slice has cycles left; a core that ends slices through the same test sets
+// it to `start` (below every position in the window) once the slice has none, so that one
+// comparison per instruction covers the page end and the slice end.
+//
+// Leaving the window: an instruction that starts at or past `end` (it may run across the page
+// end), or on a page without storage (I/O), is run by the core's single step (`...CpuStep`),
+// which fetches byte by byte through the page tables with PC in its field; then the core opens
+// the window again at the new PC (`...CpuOpenWindow`). A core whose instructions must not call
+// out of the processor from inside the run loop hands such an instruction over the same way:
+// it puts `at` (and whatever it changed) back where the instruction began, sets its `handOver`
+// flag, and the instruction runs again from its start by single step.
+#pragma once
+
+#include <cstdint>
+
+struct CodeWindow {
+  const uint8_t* at = nullptr;     // the byte at PC
+  const uint8_t* start = nullptr;  // the first byte of PC's page in its storage
+  const uint8_t* end = nullptr;    // below this, the longest instruction lies in the page
+  const uint8_t* limit = nullptr;  // the run loop goes on while `at` is below this
+  uintptr_t origin = 0;            // where processor address 0 would lie: PC = at - origin
+};
