@@ -2,46 +2,18 @@
 // documented opcodes. Cycle counts are not compared: ours come from our own table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "cpu_fixture.h"
+#include "fixtures/cpu_vectors.h"
 #include "famicom/cpu_table.h"
 
 namespace {
 
-struct VectorState {
-  int pc = 0, s = 0, a = 0, x = 0, y = 0, p = 0;
-  std::vector<std::pair<int, int>> ram;
-};
-
-// The records are flat JSON with known keys; this reads just those.
-int NumberAfter(const std::string& text, const std::string& key) {
-  std::size_t at = text.find("\"" + key + "\":");
-  return at == std::string::npos ? -1 : std::stoi(text.substr(at + key.size() + 3));
-}
-
-VectorState ParseState(const std::string& text) {
-  VectorState state;
-  state.pc = NumberAfter(text, "pc");
-  state.s = NumberAfter(text, "s");
-  state.a = NumberAfter(text, "a");
-  state.x = NumberAfter(text, "x");
-  state.y = NumberAfter(text, "y");
-  state.p = NumberAfter(text, "p");
-  std::size_t at = text.find("\"ram\":[");
-  if (at == std::string::npos) return state;
-  at = text.find('[', at);  // the list; each pair opens with the next bracket
-  while ((at = text.find('[', at + 1)) != std::string::npos) {
-    std::size_t comma = text.find(',', at);
-    state.ram.emplace_back(std::stoi(text.substr(at + 1)), std::stoi(text.substr(comma + 1)));
-  }
-  return state;
-}
-
 // Where our machine deliberately differs from the chip the vectors describe.
-bool DiffersOnPurpose(uint8_t opcode, const VectorState& initial) {
+bool DiffersOnPurpose(uint8_t opcode, const CpuVectorState& initial) {
   // Interrupt entry clears D here, and no pushed status byte carries bit 5.
   if (opcode == 0x00 || opcode == 0x08) return true;
   // 0x02 is our wait opcode.
@@ -51,15 +23,15 @@ bool DiffersOnPurpose(uint8_t opcode, const VectorState& initial) {
                        (opcode & 0x1F) == 0x09 || (opcode & 0x1F) == 0x0D ||
                        (opcode & 0x1F) == 0x11 || (opcode & 0x1F) == 0x15 ||
                        (opcode & 0x1F) == 0x19 || (opcode & 0x1F) == 0x1D;
-  if ((opcode >> 5 == 3 || opcode >> 5 == 7) && addOrSubtract && (initial.p & 0x08) != 0) {
+  if ((opcode >> 5 == 3 || opcode >> 5 == 7) && addOrSubtract && (initial["p"] & 0x08) != 0) {
     return true;
   }
   // A zero-page pointer at 0xFF takes its high byte from RAM byte 0x100, not 0x00.
-  int operand = 0;
+  uint32_t operand = 0;
   for (const auto& [address, value] : initial.ram) {
-    if (address == ((initial.pc + 1) & 0xFFFF)) operand = value;
+    if (address == ((initial["pc"] + 1) & 0xFFFF)) operand = value;
   }
-  if ((opcode & 0x1F) == 0x01 && ((operand + initial.x) & 0xFF) == 0xFF) return true;
+  if ((opcode & 0x1F) == 0x01 && ((operand + initial["x"]) & 0xFF) == 0xFF) return true;
   if ((opcode & 0x1F) == 0x11 && operand == 0xFF) return true;
   return false;
 }
@@ -67,7 +39,7 @@ bool DiffersOnPurpose(uint8_t opcode, const VectorState& initial) {
 class FcCpuVectors : public FcCpuFixture {};
 
 TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
-  std::filesystem::path folder = std::filesystem::path(KIVO_VECTORS_DIR) / "6502";
+  std::filesystem::path folder = CpuVectorFolder("6502");
   if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no vectors at " << folder;
   const auto undefined = kFcCpuOps[0xFF];  // 0xFF is one of the undefined opcodes
   int compared = 0;
@@ -75,35 +47,31 @@ TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
     if (kFcCpuOps[opcode] == undefined) continue;
     char name[16];
     std::snprintf(name, sizeof name, "%02x.jsonl", opcode);
-    std::ifstream file(folder / name);
-    std::string line;
-    while (std::getline(file, line)) {
-      std::size_t finalAt = line.find("\"final\"");
-      VectorState initial = ParseState(line.substr(0, finalAt));
-      VectorState final = ParseState(line.substr(finalAt));
+    for (const CpuVector& vector : ReadCpuVectors(folder / name)) {
+      const CpuVectorState& initial = vector.initial;
+      const CpuVectorState& final = vector.final;
       if (DiffersOnPurpose(static_cast<uint8_t>(opcode), initial)) continue;
       Restart();
-      for (const auto& [address, value] : initial.ram)
-        memory[address] = static_cast<uint8_t>(value);
-      FcCpu.PC = static_cast<uint16_t>(initial.pc);
-      FcCpu.S = static_cast<uint8_t>(initial.s);
-      FcCpu.A = static_cast<uint8_t>(initial.a);
-      FcCpu.X = static_cast<uint8_t>(initial.x);
-      FcCpu.Y = static_cast<uint8_t>(initial.y);
-      FcCpuUnpackStatus(static_cast<uint8_t>(initial.p));
+      for (const auto& [address, value] : initial.ram) memory[address] = static_cast<uint8_t>(value);
+      FcCpu.PC = static_cast<uint16_t>(initial["pc"]);
+      FcCpu.S = static_cast<uint8_t>(initial["s"]);
+      FcCpu.A = static_cast<uint8_t>(initial["a"]);
+      FcCpu.X = static_cast<uint8_t>(initial["x"]);
+      FcCpu.Y = static_cast<uint8_t>(initial["y"]);
+      FcCpuUnpackStatus(static_cast<uint8_t>(initial["p"]));
       Step();
       // The vectors see flat RAM: what our core hands the mapper lands in memory there.
       for (const FcBusCall& call : calls) {
         if (call.kind == 'm') memory[call.address] = call.value;
       }
-      std::string where = line.substr(0, line.find(',', 8));
-      ASSERT_EQ(FcCpu.PC, final.pc) << where;
-      ASSERT_EQ(FcCpu.S, final.s) << where;
-      ASSERT_EQ(FcCpu.A, final.a) << where;
-      ASSERT_EQ(FcCpu.X, final.x) << where;
-      ASSERT_EQ(FcCpu.Y, final.y) << where;
+      const std::string& where = vector.name;
+      ASSERT_EQ(FcCpu.PC, final["pc"]) << where;
+      ASSERT_EQ(FcCpu.S, final["s"]) << where;
+      ASSERT_EQ(FcCpu.A, final["a"]) << where;
+      ASSERT_EQ(FcCpu.X, final["x"]) << where;
+      ASSERT_EQ(FcCpu.Y, final["y"]) << where;
       // The chip has no stored B or bit 5; compare the six real flags.
-      ASSERT_EQ(FcCpuPackStatus() & 0xCF, final.p & 0xCF) << where;
+      ASSERT_EQ(FcCpuPackStatus() & 0xCF, final["p"] & 0xCF) << where;
       for (const auto& [address, value] : final.ram) ASSERT_EQ(memory[address], value) << where;
       ++compared;
     }

@@ -17,6 +17,7 @@ constexpr int kThreads = 4;
 constexpr int kCallsPerThread = 20;
 
 TEST(Threads, ConcurrentCallsEachGetTheirOwnFilesPicture) {
+  std::FILE* sink = LogSink();
   LogSetSink(nullptr);
   std::vector<std::string> paths = DemoCartridgePaths();
   ASSERT_GE(paths.size(), 4u);
@@ -41,7 +42,7 @@ TEST(Threads, ConcurrentCallsEachGetTheirOwnFilesPicture) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  LogSetSink(stdout);
+  LogSetSink(sink);
   EXPECT_EQ(mismatches.load(), 0);
 }
 

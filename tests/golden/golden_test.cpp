@@ -1,0 +1,50 @@
+// Every demo cartridge's frame-81 picture, byte for byte against the committed PNG beside this
+// file (the plug-in's palette indices), one row per cartridge. The SUPER FAMICOM HiROM build
+// holds the LoROM program with its tiles in the lower half of the image, so it must give the
+// very same picture.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures/indexed_png.h"
+#include "fixtures/plugin_pictures.h"
+#include "fixtures/temp_file.h"
+
+namespace {
+
+struct GoldenCase {
+  const char* name;
+  const char* cartridge;
+  const char* picture;
+};
+
+const GoldenCase kGoldenCases[] = {
+    {"PceDemo", "demo/pce/demo.pce", "tests/golden/pce-demo.png"},
+    {"FamicomDemo", "demo/famicom/demo.nes", "tests/golden/famicom-demo.png"},
+    {"GameboyDemo", "demo/gameboy/demo.gb", "tests/golden/gameboy-demo.png"},
+    {"GameboyColour", "demo/gameboy/color.gbc", "tests/golden/gameboy-color.png"},
+    {"GameboySuper", "demo/gameboy/super.sgb", "tests/golden/gameboy-super.png"},
+    {"SuperFamicomLoRom", "demo/superfamicom/demo.smc", "tests/golden/superfamicom-demo.png"},
+    {"SuperFamicomHiRom", "demo/superfamicom/hirom.smc", "tests/golden/superfamicom-demo.png"},
+};
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, Frame81IsTheCommittedPicture) {
+  const GoldenCase& c = GetParam();
+  const std::string source = KIVO_SOURCE_DIR;
+  IndexedImage expected = ReadIndexedPng(source + "/" + c.picture);
+  ASSERT_GT(expected.width, 0) << c.picture << " is not an 8-bit palette PNG";
+  LogCapture log;
+  IndexedImage actual = IndexedImageFromDib(PluginPicture(source + "/" + c.cartridge));
+  EXPECT_EQ(actual.width, expected.width);
+  EXPECT_EQ(actual.height, expected.height);
+  EXPECT_TRUE(actual == expected) << c.cartridge << " differs from " << c.picture
+                                  << "; look with: kivo " << c.cartridge << " -o out.png\n"
+                                  << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, Golden, ::testing::ValuesIn(kGoldenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
