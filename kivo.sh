@@ -62,14 +62,8 @@ build() {
 demo() {
   build release
   mkdir -p out
-  local carts=(demo/*/*.pce demo/*/*.nes demo/*/*.gb demo/*/*.gbc demo/*/*.sgb demo/*/*.smc)
-  local found=()
-  for cart in "${carts[@]}"; do [ -f "$cart" ] && found+=("$cart"); done
-  if [ ${#found[@]} -eq 0 ]; then
-    echo "kivo.sh demo: no demo cartridges yet: nothing to render"
-    return 0
-  fi
-  for cart in "${found[@]}"; do
+  local cart
+  for cart in demo/*/*.pce demo/*/*.nes demo/*/*.gb demo/*/*.gbc demo/*/*.sgb demo/*/*.smc; do
     local name
     name=$(basename "$(dirname "$cart")")-$(basename "${cart%.*}")
     build/release/kivo "$cart" -o "out/$name.png"

@@ -43,8 +43,8 @@ for ((i = 1; i <= ${#cartridges[@]}; ++i)); do
   done
 done
 if [ ${#cartridges[@]} -eq 0 ]; then
-  echo "no demo cartridges yet: the pictures of KIVO.SPI were not compared with libkivo.so"
-else
-  echo "pictures of ${#cartridges[@]} cartridges agree between KIVO.SPI and libkivo.so"
+  echo "FAILED: no demo cartridges under $source_dir/demo: nothing to compare" >&2
+  exit 1
 fi
+echo "pictures of ${#cartridges[@]} cartridges agree between KIVO.SPI and libkivo.so"
 exit $failed
