@@ -50,12 +50,12 @@ uint8_t* RamPage(int32_t bank, int half) {
 
 void MapRom(int page, int32_t bank) {
   for (int quarter = 0; quarter < 4; ++quarter)
-    GbCpu.GbPageTable[page + quarter] = RomPage(bank, quarter);
+    GbBus.GbPageTable[page + quarter] = RomPage(bank, quarter);
 }
 
 void MapVram(int bank) {
-  GbCpu.GbPageTable[0x8] = GbCartridge.GbVram + bank * kGbVramBankSize;
-  GbCpu.GbPageTable[0x9] = GbCartridge.GbVram + bank * kGbVramBankSize + kGbPageSize;
+  GbBus.GbPageTable[0x8] = GbCartridge.GbVram + bank * kGbVramBankSize;
+  GbBus.GbPageTable[0x9] = GbCartridge.GbVram + bank * kGbVramBankSize + kGbPageSize;
 }
 
 bool Colour() { return (GbCartridge.GbCartFlags & kGbCartColour) != 0; }
@@ -196,12 +196,12 @@ void GbMapReset() {
   MapRom(0x0, 0);
   MapRom(0x4, 1 % GbCartridge.GbRomBankCount);
   MapVram(0);
-  GbCpu.GbPageTable[0xA] = RamPage(0, 0);
-  GbCpu.GbPageTable[0xB] = RamPage(0, 1);
-  GbCpu.GbPageTable[0xC] = GbCartridge.GbWram;
-  GbCpu.GbPageTable[0xD] = GbCartridge.GbWram + kGbPageSize;
-  GbCpu.GbPageTable[0xE] = GbCartridge.GbWram;  // the echo area
-  GbCpu.GbPageTable[0xF] = GbCartridge.GbWram + kGbPageSize;
+  GbBus.GbPageTable[0xA] = RamPage(0, 0);
+  GbBus.GbPageTable[0xB] = RamPage(0, 1);
+  GbBus.GbPageTable[0xC] = GbCartridge.GbWram;
+  GbBus.GbPageTable[0xD] = GbCartridge.GbWram + kGbPageSize;
+  GbBus.GbPageTable[0xE] = GbCartridge.GbWram;  // the echo area
+  GbBus.GbPageTable[0xF] = GbCartridge.GbWram + kGbPageSize;
 
   GbCartridge.GbMbcMode = GbCartridge.GbRomBankHigh = GbCartridge.GbRomBankLow =
       GbCartridge.GbWramBank = GbCartridge.GbClockSelect = 0;
@@ -216,7 +216,7 @@ void GbFreeMemory() {
   Release(GbCartridge.GbRamBanks);
   Release(GbCartridge.GbClockPages);
   GbCartridge.GbHasBattery = GbCartridge.GbHasClock = false;
-  for (uint8_t*& page : GbCpu.GbPageTable) page = nullptr;
+  for (uint8_t*& page : GbBus.GbPageTable) page = nullptr;
 }
 
 // Bank numbers wrap at the cartridge's size; they are taken as unsigned because a state file
@@ -230,20 +230,20 @@ void GbSelectRamBank(int32_t bank) {
   GbCartridge.GbClockSelect = 0;
   auto mapped = static_cast<int32_t>(static_cast<uint32_t>(bank) %
                                      static_cast<uint32_t>(GbCartridge.GbRamBankCount));
-  GbCpu.GbPageTable[0xA] = RamPage(mapped, 0);
-  GbCpu.GbPageTable[0xB] = RamPage(mapped, 1);
+  GbBus.GbPageTable[0xA] = RamPage(mapped, 0);
+  GbBus.GbPageTable[0xB] = RamPage(mapped, 1);
 }
 
 void GbSelectClock(int32_t reg) {
   if (!GbCartridge.GbHasClock || reg < 0 || reg >= kGbClockRegisters) return;
-  GbCpu.GbPageTable[0xA] = GbCpu.GbPageTable[0xB] = GbCartridge.GbClockPages + reg * kGbPageSize;
+  GbBus.GbPageTable[0xA] = GbBus.GbPageTable[0xB] = GbCartridge.GbClockPages + reg * kGbPageSize;
   GbCartridge.GbClockSelect = reg + 8;
 }
 
 // A clock register is a whole page of one value, so a write fills the page.
 void GbCartRamWrite(uint16_t address, uint8_t value) {
   if (GbCartridge.GbClockSelect == 0) {
-    GbCpu.GbPageTable[address >> 12][address & 0xFFF] = value;
+    GbBus.GbPageTable[address >> 12][address & 0xFFF] = value;
   } else {
     GbClockWrite(GbCartridge.GbClockSelect - 8, value);
   }
@@ -256,7 +256,7 @@ void GbVramBankSelect(uint8_t value) {
 void GbWramBankSelect(uint8_t value) {
   if (!Colour()) return;
   GbCartridge.GbWramBank = value & 7;
-  GbCpu.GbPageTable[0xD] =
+  GbBus.GbPageTable[0xD] =
       GbCartridge.GbWram + (GbCartridge.GbWramBank == 0 ? 1 : GbCartridge.GbWramBank) * kGbPageSize;
 }
 

@@ -55,10 +55,10 @@ void GbSet8(uint8_t value) {
   else GbCpu.r[Reg] = value;
 }
 
-// Operands come through the fetch window, which holds the whole instruction.
-inline uint8_t GbImm8() { return GbFetch(GbCpu.fetchAt - 1); }
+// Operands come through the code window, which holds the whole instruction.
+inline uint8_t GbImm8() { return GbCpu.window.at[-1]; }
 inline uint16_t GbImm16() {
-  return static_cast<uint16_t>(GbFetch(GbCpu.fetchAt - 2) | GbFetch(GbCpu.fetchAt - 1) << 8);
+  return static_cast<uint16_t>(GbCpu.window.at[-2] | GbCpu.window.at[-1] << 8);
 }
 
 // Value sources for the loads and the ALU.
@@ -284,23 +284,19 @@ inline void GbStoreSp() {
 }
 
 // ---- Jumps, calls and returns. Taken or not, they cost the same clocks. Every taken one
-// keeps the fetch window on PC: within the window a jump only moves fetchAt.
-inline void GbJumpTo(uint16_t target) {
-  if (static_cast<uint16_t>(target - GbCpu.fetchStart) < GbCpu.fetchSpan) {
-    GbCpu.fetchAt = GbCpu.fetchBase + target;
-  } else {
-    GbCpuFetchLocate(target);
-  }
-}
+// keeps the code window on PC: within the window a jump only moves window.at.
+inline void GbJumpTo(uint16_t target) { GbCpuJump(target); }
 template <bool (*Cond)()>
 void GbJumpRelative() {
   auto offset = static_cast<int8_t>(GbImm8());
   if (!Cond()) return;
-  uintptr_t at = GbCpu.fetchAt + static_cast<uintptr_t>(static_cast<intptr_t>(offset));
-  if (at - GbCpu.fetchLow < GbCpu.fetchSpan) {
-    GbCpu.fetchAt = at;
+  const uint8_t* at = GbCpu.window.at + offset;
+  auto start = reinterpret_cast<uintptr_t>(GbCpu.window.start);
+  if (reinterpret_cast<uintptr_t>(at) - start <
+      reinterpret_cast<uintptr_t>(GbCpu.window.limit) - start) {
+    GbCpu.window.at = at;
   } else {
-    GbCpuFetchLocate(static_cast<uint16_t>(GbCpuPcNow() + offset));
+    GbCpuOpenWindow(static_cast<uint16_t>(GbCpuPcNow() + offset));
   }
 }
 template <bool (*Cond)()>
@@ -374,17 +370,17 @@ inline void GbEi() { GbStartEiDelay(1); }
 // repeats, tick after tick, until the interrupt check steps over it.
 inline void GbHalt() {
   if (GbCpu.GbIrqDisabled != 0) return;
-  GbCpu.fetchAt -= 1;
+  GbCpu.window.at -= 1;
   GbCpu.GbCycleBudget = kGbHaltClocks - 1;  // -1 once the HALT's own clocks are charged
   GbCpu.haltWaiting = 1;
 }
 
 void GbStop();
 
-// An undefined code moves PC on without spending clocks, which the fetch window's margin does
+// An undefined code moves PC on without spending clocks, which the code window's margin does
 // not allow for: it is checked again here.
 inline void GbUndefined() {
-  LogPrintf("Undefined Instruction %02X at %04X\n", GbFetch(GbCpu.fetchAt - 1),
+  LogPrintf("Undefined Instruction %02X at %04X\n", GbCpu.window.at[-1],
             static_cast<uint16_t>(GbCpuPcNow() - 1));
   GbJumpTo(GbCpuPcNow());
 }

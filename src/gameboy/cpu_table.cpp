@@ -220,7 +220,7 @@ constexpr std::array<GbOpcodeRow, 256> kCbTable = BuildCbTable();
 template <bool Cb, int Op>
 void Execute() {
   constexpr GbOpcodeRow kRow = Cb ? kCbTable[Op] : kMainTable[Op];
-  GbCpu.fetchAt += kRow.length;
+  GbCpu.window.at += kRow.length;
   kRow.handler();
   GbCpu.GbCycleBudget -= kRow.clocks;
 }
@@ -238,4 +238,4 @@ constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
 
 constexpr std::array<GbHandler, 256> GbOpcodeDispatch = BuildDispatch<false>();
 
-void GbPrefixCb() { kCbDispatch[GbFetch(GbCpu.fetchAt)](); }
+void GbPrefixCb() { kCbDispatch[*GbCpu.window.at](); }

@@ -334,7 +334,7 @@ void GbHdmaTransfer() {
   int destination = (Reg(kGbHdma3) & 0x1F) << 8 | (Reg(kGbHdma4) & 0xF0);
   for (int i = 0; i < length; ++i) {
     int offset = destination & 0x1FFF;
-    GbCpu.GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
+    GbBus.GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
     source = static_cast<uint16_t>(source + 1);
     ++destination;
   }

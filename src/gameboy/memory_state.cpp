@@ -83,12 +83,12 @@ void GbMemorySerialize(StateIo& io) {
   // The map changes only once every slot is known to name a page.
   uint8_t* pages[16];
   for (int i = 0; i < 16; ++i) {
-    auto slot = static_cast<uint32_t>(SlotOfPage(GbCpu.GbPageTable[i]));
+    auto slot = static_cast<uint32_t>(SlotOfPage(GbBus.GbPageTable[i]));
     io.U32(slot);
     pages[i] = PageOfSlot(slot);
     if (io.Loading() && pages[i] == nullptr) io.Refuse();
   }
-  if (io.Loading() && io.Ok()) std::copy(std::begin(pages), std::end(pages), GbCpu.GbPageTable);
+  if (io.Loading() && io.Ok()) std::copy(std::begin(pages), std::end(pages), GbBus.GbPageTable);
   for (int32_t* field : {&GbCartridge.GbMbcMode, &GbCartridge.GbRomBankHigh,
                          &GbCartridge.GbRomBankLow, &GbCartridge.GbWramBank}) {
     io.U32(*field);

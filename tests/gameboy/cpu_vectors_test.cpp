@@ -106,7 +106,7 @@ TEST_F(GbCpuVectorTest, EndStateMatchesTheVectors) {
       GbCpuUnpackFlags(static_cast<uint8_t>(Number(initial, "f")));
       GbCpu.GbIrqDisabled = Number(initial, "ime") == 0;
       GbCpu.IE = static_cast<uint8_t>(Number(initial, "ie"));
-      GbCpuExecuteOne();
+      GbCpuStep();
 
       std::string name = line.substr(9, line.find('"', 9) - 9);
       uint8_t mask = static_cast<uint8_t>(~(difference != nullptr ? difference->ignoredFlags : 0));

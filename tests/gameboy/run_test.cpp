@@ -108,7 +108,7 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   EmuRequest = kRequestNone;
   if (stepped) {
     GbCpuBegin();
-    while (GbCpuStep()) {
+    while (GbCpuRunStep()) {
     }
   } else {
     GbRun();
