@@ -5,10 +5,10 @@
 
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
 #include "gameboy/pad.h"
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 GbBusState GbBus;
 

@@ -87,5 +87,5 @@ void GbClockWrite(int reg, uint8_t value);
 // Options 26..29: seconds, minutes, hours, day; only while a clock cartridge is loaded.
 void GbClockSetOption(int32_t id, uint32_t value);
 
-// memory_state.cpp: the "GAMEBOY Memory" chunk.
+// cartridge.cpp: the "GAMEBOY Memory" chunk.
 void GbMemorySerialize(StateIo& io);

@@ -12,15 +12,13 @@
 #include <initializer_list>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/log.h"
 #include "driver/state.h"
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu_table.h"
-#include "gameboy/lcd.h"
-#include "gameboy/sound.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 namespace {
 
@@ -266,13 +264,6 @@ void GbRun() {
     RunTick();
   } while (Tail());
   GbCpuEndDeferral();
-}
-
-void GbFrameEnd() {
-  if ((GbCartridge.GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
-  else FrameHook(160, 144);
-  GbSoundFrame();
-  GbClockStep();
 }
 
 void GbCpuSerialize(StateIo& io) {

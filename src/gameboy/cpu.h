@@ -134,6 +134,3 @@ void GbCpuUnpackFlags(uint8_t f);
 
 // The "GAMEBOY CPU" chunk.
 void GbCpuSerialize(StateIo& io);
-
-// Frame end: frame hook, sound frame step, cartridge clock. Called from the vertical-blank check.
-void GbFrameEnd();

@@ -9,9 +9,9 @@
 #include "gameboy/cartridge.h"
 #include "gameboy/console.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
 #include "gameboy/render.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 
 extern uint8_t GbTestMemory[0x10000];
 

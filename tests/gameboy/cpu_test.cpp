@@ -3,9 +3,9 @@
 #include <string>
 
 #include "cpu_fixture.h"
-#include "gameboy/cpu_table.h"
 #include "driver/log.h"
 #include "fixtures/temp_file.h"
+#include "gameboy/cpu_table.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 #include "plugin/exports.h"
 
 namespace {
