@@ -7,11 +7,11 @@
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "famicom/bus.h"
 #include "famicom/cpu_ops.h"
 #include "famicom/cpu_table.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 const FcCpuBus kFcConsoleBus = {FcIoRead, FcIoWrite, FcMapperWrite, FcLineStep, FcIrqPoll};
 FcCpuBus FcBus = kFcConsoleBus;

@@ -9,7 +9,7 @@
 
 #include "driver/code_window.h"
 #include "driver/state.h"
-#include "famicom/memory.h"
+#include "famicom/bus.h"
 
 constexpr int32_t kFcCyclesPerLine = 113;
 constexpr uint32_t kFcIntIrq = 0x1;

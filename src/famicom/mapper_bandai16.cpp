@@ -2,9 +2,9 @@
 // cycle counter, all on registers decoded by address & 15 anywhere in 0x6000-0xFFFF. The
 // board has no battery RAM in this model: reads of 0x4018-0x7FFF give 0.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // NINA-001 has its registers at the top of battery RAM (0x7FFD program, 0x7FFE and 0x7FFF the
 // two 4 KB character pages).
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Mapper 3 (CNROM): program ROM as on NROM; any write selects the 8 KB VROM bank.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 

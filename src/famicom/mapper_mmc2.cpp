@@ -2,8 +2,8 @@
 // character pages. The real chip switches each page between two banks by the tiles being
 // drawn; here the last write of each register pair decides.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 

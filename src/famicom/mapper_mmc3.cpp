@@ -4,9 +4,9 @@
 #include <initializer_list>
 
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // stands at 0x7FFF. Registers are decoded by address & 0xF800. The chip's name-table and sound
 // registers are not modelled.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Mapper 2 (UxROM): any write selects the 16 KB bank at 0x8000; the last bank stays at 0xC000.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // address lines carry the sub-register number, so each mapper number is the same design over
 // its own decoding. VRC2a (22) drops the lowest bit of its character bank numbers.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
