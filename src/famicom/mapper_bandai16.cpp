@@ -52,5 +52,11 @@ void Bandai16Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperBandai16 = {
-    16,           FcMapFirstAndLastPrg16, Bandai16Write, Bandai16Write,
-    Bandai16Read, Bandai16Irq,            Bandai16Serialize};
+    .number = 16,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Bandai16Write,
+    .writeLow = Bandai16Write,
+    .read = Bandai16Read,
+    .irq = Bandai16Irq,
+    .serialize = Bandai16Serialize,
+};

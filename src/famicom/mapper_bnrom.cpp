@@ -36,4 +36,8 @@ void BnromWriteLow(uint16_t address, uint8_t value) {
 }  // namespace
 
 extern const FcMapperOps FcMapperBnrom = {
-    34, BnromSetup, BnromWrite, BnromWriteLow, nullptr, nullptr, nullptr};
+    .number = 34,
+    .setup = BnromSetup,
+    .write = BnromWrite,
+    .writeLow = BnromWriteLow,
+};

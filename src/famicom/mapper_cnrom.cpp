@@ -10,4 +10,7 @@ void CnromWrite(uint16_t, uint8_t value) { FcMapChr8(value & (FcMemory.FcChrBank
 }  // namespace
 
 extern const FcMapperOps FcMapperCnrom = {
-    3, FcMapFixedPrg32, CnromWrite, nullptr, nullptr, nullptr, nullptr};
+    .number = 3,
+    .setup = FcMapFixedPrg32,
+    .write = CnromWrite,
+};

@@ -97,4 +97,8 @@ void Mmc1Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperMmc1 = {
-    1, FcMapFirstAndLastPrg16, Mmc1Write, nullptr, nullptr, nullptr, Mmc1Serialize};
+    .number = 1,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Mmc1Write,
+    .serialize = Mmc1Serialize,
+};

@@ -32,4 +32,7 @@ void Mmc2Write(uint16_t address, uint8_t value) {
 }  // namespace
 
 extern const FcMapperOps FcMapperMmc2 = {
-    9, Mmc2Setup, Mmc2Write, nullptr, nullptr, nullptr, nullptr};
+    .number = 9,
+    .setup = Mmc2Setup,
+    .write = Mmc2Write,
+};

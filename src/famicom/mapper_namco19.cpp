@@ -55,5 +55,11 @@ void Namco19Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperNamco19 = {
-    19,          FcMapFirstAndLastPrg16, Namco19Write,    Namco19Write,
-    Namco19Read, Namco19Irq,             Namco19Serialize};
+    .number = 19,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Namco19Write,
+    .writeLow = Namco19Write,
+    .read = Namco19Read,
+    .irq = Namco19Irq,
+    .serialize = Namco19Serialize,
+};

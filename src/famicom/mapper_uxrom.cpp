@@ -10,4 +10,7 @@ void UxromWrite(uint16_t, uint8_t value) { FcMapPrg16(0, value & (FcMemory.FcPrg
 }  // namespace
 
 extern const FcMapperOps FcMapperUxrom = {
-    2, FcMapFirstAndLastPrg16, UxromWrite, nullptr, nullptr, nullptr, nullptr};
+    .number = 2,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = UxromWrite,
+};
