@@ -8,7 +8,11 @@
 // instruction lies wholly in the page. The run loop goes on while `at` is below `limit`, which
 // is `end` while the slice has cycles left; a core that ends slices through the same test sets
 // it to `start` (below every position in the window) once the slice has none, so that one
-// comparison per instruction covers the page end and the slice end.
+// comparison per instruction covers the page end and the slice end. A core that ends slices on
+// its cycle budget instead keeps `limit` where the rest of the slice cannot carry `at` to `end`
+// and tests `at` against it only when the window opens, a slice starts or a jump lands; each
+// instruction then tests the budget alone, against the core's `fastFloor`, which closes the
+// fast path (a value no budget reaches) whenever `at` may come near `end`.
 //
 // Leaving the window: an instruction that starts at or past `end` (it may run across the page
 // end), or on a page without storage (I/O), is run by the core's single step (`...CpuStep`),

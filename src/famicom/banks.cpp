@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "famicom/bus.h"
 #include "famicom/cpu.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 namespace {
 

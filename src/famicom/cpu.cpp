@@ -7,11 +7,11 @@
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "famicom/bus.h"
 #include "famicom/cpu_ops.h"
 #include "famicom/cpu_table.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 const FcCpuBus kFcConsoleBus = {FcIoRead, FcIoWrite, FcMapperWrite, FcLineStep, FcIrqPoll};
 FcCpuBus FcBus = kFcConsoleBus;
@@ -24,11 +24,11 @@ constexpr int kLongestInstruction = 3;
 // An instruction in the last two bytes of a page takes its operands from the next page: they
 // are gathered through the page table, and the window still steps PC.
 void StepAtPageEnd() {
-  uint16_t pc = FcCpuFetchPc();
-  FcCpuFetchLocate(pc);  // PC may simply have entered the next page
-  const auto* code = reinterpret_cast<const uint8_t*>(FcCpu.Fetch.at);
+  uint16_t pc = FcCpuPcNow();
+  FcCpuOpenWindow(pc);  // PC may simply have entered the next page
+  const uint8_t* code = FcCpu.window.at;
   uint8_t gathered[kLongestInstruction];
-  if (FcCpu.Fetch.at >= FcCpu.Fetch.end) {
+  if (FcCpu.window.at >= FcCpu.window.end) {
     for (int i = 0; i < kLongestInstruction; ++i)
       gathered[i] = FcCpuPeek(static_cast<uint16_t>(pc + i));
     code = gathered;
@@ -38,8 +38,8 @@ void StepAtPageEnd() {
 
 // A step that first makes sure the instruction lies whole in the window.
 void StepChecked() {
-  if (FcCpu.Fetch.at < FcCpu.Fetch.end) {
-    const auto* code = reinterpret_cast<const uint8_t*>(FcCpu.Fetch.at);
+  if (FcCpu.window.at < FcCpu.window.end) {
+    const uint8_t* code = FcCpu.window.at;
     kFcCpuOps[code[0]](code);
   } else {
     StepAtPageEnd();
@@ -50,8 +50,8 @@ void StepChecked() {
 // an instruction costs a load, a call and a comparison.
 void RunSlice() {
   for (;;) {
-    while (FcCpu.CyclesLeft >= FcCpu.Fetch.stop) {
-      const auto* code = reinterpret_cast<const uint8_t*>(FcCpu.Fetch.at);
+    while (FcCpu.CyclesLeft >= FcCpu.fastFloor) {
+      const uint8_t* code = FcCpu.window.at;
       kFcCpuOps[code[0]](code);
     }
     if (FcCpu.CyclesLeft < 0) return;
@@ -87,7 +87,7 @@ void WriteOut(uint16_t address, uint8_t value) {
     FcBus.ioWrite(address, value);
   else
     FcBus.mapperWrite(address, value);
-  FcCpuFetchLocate(FcCpuFetchPc());
+  FcCpuOpenWindow(FcCpuPcNow());
 }
 
 // I/O is read and written through the call-outs; ROM is read in place and the new value goes
@@ -99,13 +99,13 @@ void ModifyOut(uint16_t address, uint8_t (*op)(uint8_t)) {
 
 }  // namespace fc_cpu
 
-void FcCpuFetchLocate(uint16_t pc) {
+void FcCpuOpenWindow(uint16_t pc) {
   uint32_t offset = pc & kFcPageMask;
-  FcCpu.Fetch.pageStart = pc - offset;
-  FcCpu.Fetch.base = reinterpret_cast<uintptr_t>(FcMemory.FcCpuPages[pc >> kFcPageShift]);
-  FcCpu.Fetch.at = FcCpu.Fetch.base + offset;
-  FcCpu.Fetch.end = FcCpu.Fetch.base + kFcFetchSpan;
-  FcCpu.Fetch.stop = offset < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
+  const uint8_t* page = FcMemory.FcCpuPages[pc >> kFcPageShift];
+  FcCpu.window = {.at = page + offset, .start = page, .end = page + kFcWindowEnd,
+                  .limit = page + kFcWindowLimit,
+                  .origin = reinterpret_cast<uintptr_t>(page) - (pc - offset)};
+  FcCpu.fastFloor = offset < kFcWindowLimit ? 0 : kFcFloorClosed;
 }
 
 void FcCpuReset() {
@@ -120,9 +120,9 @@ void FcCpuReset() {
 }
 
 void FcCpuStep() {
-  FcCpuFetchLocate(FcCpu.PC);
+  FcCpuOpenWindow(FcCpu.PC);
   StepChecked();
-  FcCpu.PC = FcCpuFetchPc();
+  FcCpu.PC = FcCpuPcNow();
 }
 
 // A slice end leaves the window where it is unless an interrupt moved PC or the page under PC
@@ -130,18 +130,17 @@ void FcCpuStep() {
 void FcCpuRun() {
   EmuRunning = -1;
   FcCpu.CyclesLeft = kFcCyclesPerLine;
-  FcCpuFetchLocate(FcCpu.PC);
+  FcCpuOpenWindow(FcCpu.PC);
   for (;;) {
     RunSlice();
-    uint16_t pc = FcCpuFetchPc();
+    uint16_t pc = FcCpuPcNow();
     FcCpu.PC = pc;
     SliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
-    if (FcCpu.PC != pc ||
-        reinterpret_cast<uintptr_t>(FcMemory.FcCpuPages[pc >> kFcPageShift]) != FcCpu.Fetch.base)
-      FcCpuFetchLocate(FcCpu.PC);
+    if (FcCpu.PC != pc || FcMemory.FcCpuPages[pc >> kFcPageShift] != FcCpu.window.start)
+      FcCpuOpenWindow(FcCpu.PC);
     else
-      FcCpu.Fetch.stop = FcCpu.Fetch.at - FcCpu.Fetch.base < kFcFetchSafeSpan ? 0 : kFcFetchChecked;
+      FcCpu.fastFloor = FcCpu.window.at < FcCpu.window.limit ? 0 : kFcFloorClosed;
   }
 }
 

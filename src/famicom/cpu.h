@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "driver/code_window.h"
 #include "driver/state.h"
-#include "famicom/memory.h"
+#include "famicom/bus.h"
 
 constexpr int32_t kFcCyclesPerLine = 113;
 constexpr uint32_t kFcIntIrq = 0x1;
@@ -27,22 +28,6 @@ constexpr uint16_t kFcVectorReset = 0xFFFC;
 constexpr uint16_t kFcVectorIrq = 0xFFFE;
 constexpr uint8_t kFcOpcodeWait = 0x02;
 
-// The fetch window: while a slice runs, PC is kept as the host address of its byte, so that
-// fetching an opcode costs one load and stepping PC one add. The window covers the page that
-// holds PC (PC = pageStart + at - base). Writes that leave the core (which may switch banks)
-// look it up again, and so does the run loop when PC leaves the page or an instruction would
-// straddle its end. Outside a slice FcCpu.PC is the program counter.
-struct FcCpuFetchWindow {
-  uintptr_t at = 0;        // host address of the byte at PC
-  uintptr_t end = 0;       // `at` below this: the opcode and two operand bytes lie in the page
-  uintptr_t base = 0;      // host address of the page's first byte
-  uint32_t pageStart = 0;  // processor address of the page's first byte
-  // The run loop goes on unchecked while CyclesLeft >= stop: 0 while the rest of the slice
-  // cannot carry PC to the page's end, else a value no budget reaches, which sends every
-  // instruction through the page-end checks.
-  int32_t stop = 0;
-};
-
 struct FcCpuState {
   uint16_t PC = 0;
   uint8_t A = 0, X = 0, Y = 0, S = 0;
@@ -52,7 +37,13 @@ struct FcCpuState {
   uint8_t FlagN = 0;  // bit 7 is the flag (the last result byte)
   uint32_t IntPending = 0;
   int32_t CyclesLeft = 0;
-  FcCpuFetchWindow Fetch;
+  // The code window over PC's page (driver/code_window.h), while a slice runs; outside a
+  // slice FcCpu.PC is the program counter.
+  CodeWindow window;
+  // The run loop goes on unchecked while CyclesLeft >= fastFloor: 0 while `window.at` lies
+  // below `window.limit`, else a value no budget reaches, which sends every instruction
+  // through the page-end checks.
+  int32_t fastFloor = 0;
 };
 
 // The globals that every instruction touches are defined inline, here: each file that uses
@@ -88,17 +79,22 @@ inline uint16_t FcCpuPeekWord(uint16_t address) {
                                                         << 8);
 }
 
-// Offsets below this hold a whole three-byte instruction.
-constexpr uint32_t kFcFetchSpan = kFcPageMask - 1;
-// From an offset below this the rest of a slice stays below kFcFetchSpan: a slice has at most
-// 113 cycles, so at most 57 instructions (each takes 2 cycles or more) of at most 3 bytes.
-constexpr uint32_t kFcFetchSafeSpan = kFcFetchSpan - (kFcCyclesPerLine / 2 + 1) * 3;
-constexpr int32_t kFcFetchChecked = std::numeric_limits<int32_t>::max();
+// The code window (driver/code_window.h). `end` lies two bytes before the page's end: below
+// it an opcode and two operand bytes lie in the page. `limit` lies a slice's worth of code
+// before `end`: a slice has at most 113 cycles, so at most 57 instructions (each takes 2
+// cycles or more) of at most 3 bytes, and from below `limit` the rest of the slice cannot
+// reach `end`. So the run loop tests the cycles alone, and `at` against `limit` only when the
+// window opens, a slice starts or a jump moves PC. Writes that leave the core (which may
+// switch banks) open the window again, and so does the run loop when PC leaves the page.
+constexpr uint32_t kFcWindowEnd = kFcPageMask - 1;
+constexpr uint32_t kFcWindowLimit = kFcWindowEnd - (kFcCyclesPerLine / 2 + 1) * 3;
+constexpr int32_t kFcFloorClosed = std::numeric_limits<int32_t>::max();
 
-// Points the window at PC.
-void FcCpuFetchLocate(uint16_t pc);
-inline uint16_t FcCpuFetchPc() {
-  return static_cast<uint16_t>(FcCpu.Fetch.pageStart + (FcCpu.Fetch.at - FcCpu.Fetch.base));
+// Points the window at PC's page and opens or closes the fast path.
+void FcCpuOpenWindow(uint16_t pc);
+// PC while a slice runs.
+inline uint16_t FcCpuPcNow() {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(FcCpu.window.at) - FcCpu.window.origin);
 }
 
 // Bit 5 is never set in a pushed status byte.
@@ -127,7 +123,7 @@ inline void FcCpuUnpackStatus(uint8_t p) {
 void FcCpuReset();
 // The console's Run operation: runs line slices until a slice end finds EmuRunning clear.
 void FcCpuRun();
-// Executes one instruction at FcCpu.PC (the run loop's step, for tests).
+// Executes one instruction at FcCpu.PC, the run loop's checked step (for tests).
 void FcCpuStep();
 
 // The "FAMICOM CPU" chunk.

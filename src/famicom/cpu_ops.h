@@ -23,7 +23,7 @@ constexpr uint16_t kRomFirst = 0x8000;
 constexpr uint16_t kStackPage = 0x100;
 
 // Every handler receives `code`, the opcode byte followed by its two operand bytes, so an
-// operand costs one load instead of a page look-up. PC lives in the fetch window (cpu.h) while
+// operand costs one load instead of a page look-up. PC lives in the code window (cpu.h) while
 // a slice runs: handlers step it with Advance and move it with JumpTo.
 using Handler = FcCpuHandler;
 
@@ -32,27 +32,33 @@ inline uint16_t Operand16(const uint8_t* code) {
   return static_cast<uint16_t>(code[1] | code[2] << 8);
 }
 
-inline void Advance(uint16_t length) { FcCpu.Fetch.at += length; }
+inline void Advance(uint16_t length) { FcCpu.window.at += length; }
 
-// A jump to where the rest of the slice cannot run into the page's end only moves the host
-// address; any other target looks up its page afresh. (A jump out of the checked zone near the
-// page's end leaves the checks on until the next look-up, which is merely slower.)
-inline void JumpTo(uint16_t pc) {
-  uint32_t offset = static_cast<uint32_t>(pc) - FcCpu.Fetch.pageStart;
-  if (offset < kFcFetchSafeSpan)
-    FcCpu.Fetch.at = FcCpu.Fetch.base + offset;
-  else
-    FcCpuFetchLocate(pc);
+// Whether a host address lies in the window below `limit`, where the rest of the slice cannot
+// run into the page's end (`limit` is always kFcWindowLimit bytes after `start`).
+inline bool BelowLimit(uintptr_t at) {
+  return at - reinterpret_cast<uintptr_t>(FcCpu.window.start) < kFcWindowLimit;
 }
 
-// A relative jump counts from the host address and keeps it when the target stays in the
-// page's safe part; otherwise it goes through the processor address.
-inline void JumpBy(intptr_t distance) {
-  uintptr_t target = FcCpu.Fetch.at + static_cast<uintptr_t>(distance);
-  if (target - FcCpu.Fetch.base < kFcFetchSafeSpan)
-    FcCpu.Fetch.at = target;
+// A jump below `limit` only moves `at`; any other target opens the window afresh. (A jump
+// out of the checked zone near the page's end leaves the checks on until the window opens
+// again, which is merely slower.)
+inline void JumpTo(uint16_t pc) {
+  uintptr_t at = FcCpu.window.origin + pc;
+  if (BelowLimit(at))
+    FcCpu.window.at = reinterpret_cast<const uint8_t*>(at);
   else
-    JumpTo(static_cast<uint16_t>(FcCpuFetchPc() + distance));
+    FcCpuOpenWindow(pc);
+}
+
+// A relative jump counts from `at`; leaving the part below `limit` it goes through the
+// processor address.
+inline void JumpBy(intptr_t distance) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(FcCpu.window.at) + static_cast<uintptr_t>(distance);
+  if (BelowLimit(at))
+    FcCpu.window.at = reinterpret_cast<const uint8_t*>(at);
+  else
+    JumpTo(static_cast<uint16_t>(FcCpuPcNow() + distance));
 }
 
 // Call-outs, kept out of line and always the last step of a handler (PC and cycles are
@@ -334,7 +340,7 @@ inline void JmpInd(const uint8_t* code) {
 }
 // JSR pushes the address of its own last byte; RTS adds the one back.
 inline void Jsr(const uint8_t* code) {
-  PushWord(static_cast<uint16_t>(FcCpuFetchPc() + 2));
+  PushWord(static_cast<uint16_t>(FcCpuPcNow() + 2));
   JumpTo(Operand16(code));
 }
 inline void Rts(const uint8_t*) { JumpTo(static_cast<uint16_t>(PullWord() + 1)); }
@@ -343,7 +349,7 @@ inline void Rti(const uint8_t*) {
   JumpTo(PullWord());
 }
 
-// Interrupt entries work on FcCpu.PC: they run at slice ends, outside the fetch window.
+// Interrupt entries work on FcCpu.PC: they run at slice ends, outside the code window.
 inline void EnterInterrupt(uint16_t vector) {
   PushWord(FcCpu.PC);
   Push(FcCpuPackStatus());
@@ -352,10 +358,10 @@ inline void EnterInterrupt(uint16_t vector) {
   FcCpu.PC = FcCpuPeekWord(vector);
 }
 inline void Brk(const uint8_t*) {
-  FcCpu.PC = static_cast<uint16_t>(FcCpuFetchPc() + 2);
+  FcCpu.PC = static_cast<uint16_t>(FcCpuPcNow() + 2);
   FcCpu.FlagB = 1;
   EnterInterrupt(kFcVectorIrq);
-  FcCpuFetchLocate(FcCpu.PC);
+  FcCpuOpenWindow(FcCpu.PC);
 }
 
 inline void Nop(const uint8_t*) { Advance(1); }

@@ -2,9 +2,9 @@
 // cycle counter, all on registers decoded by address & 15 anywhere in 0x6000-0xFFFF. The
 // board has no battery RAM in this model: reads of 0x4018-0x7FFF give 0.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -52,5 +52,11 @@ void Bandai16Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperBandai16 = {
-    16,           FcMapFirstAndLastPrg16, Bandai16Write, Bandai16Write,
-    Bandai16Read, Bandai16Irq,            Bandai16Serialize};
+    .number = 16,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Bandai16Write,
+    .writeLow = Bandai16Write,
+    .read = Bandai16Read,
+    .irq = Bandai16Irq,
+    .serialize = Bandai16Serialize,
+};

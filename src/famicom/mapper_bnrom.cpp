@@ -2,8 +2,8 @@
 // NINA-001 has its registers at the top of battery RAM (0x7FFD program, 0x7FFE and 0x7FFF the
 // two 4 KB character pages).
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -36,4 +36,8 @@ void BnromWriteLow(uint16_t address, uint8_t value) {
 }  // namespace
 
 extern const FcMapperOps FcMapperBnrom = {
-    34, BnromSetup, BnromWrite, BnromWriteLow, nullptr, nullptr, nullptr};
+    .number = 34,
+    .setup = BnromSetup,
+    .write = BnromWrite,
+    .writeLow = BnromWriteLow,
+};

@@ -1,7 +1,7 @@
 // Mapper 3 (CNROM): program ROM as on NROM; any write selects the 8 KB VROM bank.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -10,4 +10,7 @@ void CnromWrite(uint16_t, uint8_t value) { FcMapChr8(value & (FcMemory.FcChrBank
 }  // namespace
 
 extern const FcMapperOps FcMapperCnrom = {
-    3, FcMapFixedPrg32, CnromWrite, nullptr, nullptr, nullptr, nullptr};
+    .number = 3,
+    .setup = FcMapFixedPrg32,
+    .write = CnromWrite,
+};

@@ -61,5 +61,11 @@ void Ffe6Serialize(StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperFfe6 = {6,       Ffe6Setup, Ffe6Write,    Ffe6WriteLow,
-                                         nullptr, Ffe6Irq,   Ffe6Serialize};
+extern const FcMapperOps FcMapperFfe6 = {
+    .number = 6,
+    .setup = Ffe6Setup,
+    .write = Ffe6Write,
+    .writeLow = Ffe6WriteLow,
+    .irq = Ffe6Irq,
+    .serialize = Ffe6Serialize,
+};

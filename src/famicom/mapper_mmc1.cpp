@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -97,4 +97,8 @@ void Mmc1Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperMmc1 = {
-    1, FcMapFirstAndLastPrg16, Mmc1Write, nullptr, nullptr, nullptr, Mmc1Serialize};
+    .number = 1,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Mmc1Write,
+    .serialize = Mmc1Serialize,
+};

@@ -2,8 +2,8 @@
 // character pages. The real chip switches each page between two banks by the tiles being
 // drawn; here the last write of each register pair decides.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -32,4 +32,7 @@ void Mmc2Write(uint16_t address, uint8_t value) {
 }  // namespace
 
 extern const FcMapperOps FcMapperMmc2 = {
-    9, Mmc2Setup, Mmc2Write, nullptr, nullptr, nullptr, nullptr};
+    .number = 9,
+    .setup = Mmc2Setup,
+    .write = Mmc2Write,
+};

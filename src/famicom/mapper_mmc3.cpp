@@ -4,9 +4,9 @@
 #include <initializer_list>
 
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 namespace {
 
@@ -87,4 +87,9 @@ void Mmc3Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperMmc3 = {
-    4, FcMapFirstAndLastPrg16, Mmc3Write, nullptr, nullptr, Mmc3Irq, Mmc3Serialize};
+    .number = 4,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Mmc3Write,
+    .irq = Mmc3Irq,
+    .serialize = Mmc3Serialize,
+};

@@ -3,9 +3,9 @@
 // stands at 0x7FFF. Registers are decoded by address & 0xF800. The chip's name-table and sound
 // registers are not modelled.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -55,5 +55,11 @@ void Namco19Serialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperNamco19 = {
-    19,          FcMapFirstAndLastPrg16, Namco19Write,    Namco19Write,
-    Namco19Read, Namco19Irq,             Namco19Serialize};
+    .number = 19,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = Namco19Write,
+    .writeLow = Namco19Write,
+    .read = Namco19Read,
+    .irq = Namco19Irq,
+    .serialize = Namco19Serialize,
+};

@@ -2,4 +2,6 @@
 #include "famicom/mappers.h"
 
 extern const FcMapperOps FcMapperNrom = {
-    0, FcMapFixedPrg32, nullptr, nullptr, nullptr, nullptr, nullptr};
+    .number = 0,
+    .setup = FcMapFixedPrg32,
+};

@@ -1,7 +1,7 @@
 // Mapper 2 (UxROM): any write selects the 16 KB bank at 0x8000; the last bank stays at 0xC000.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -10,4 +10,7 @@ void UxromWrite(uint16_t, uint8_t value) { FcMapPrg16(0, value & (FcMemory.FcPrg
 }  // namespace
 
 extern const FcMapperOps FcMapperUxrom = {
-    2, FcMapFirstAndLastPrg16, UxromWrite, nullptr, nullptr, nullptr, nullptr};
+    .number = 2,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = UxromWrite,
+};

@@ -3,8 +3,8 @@
 // address lines carry the sub-register number, so each mapper number is the same design over
 // its own decoding. VRC2a (22) drops the lowest bit of its character bank numbers.
 #include "famicom/banks.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 
 namespace {
 
@@ -97,10 +97,29 @@ void VrcSerialize(StateIo& io) {
 }  // namespace
 
 extern const FcMapperOps FcMapperVrc4a = {
-    21, FcMapFirstAndLastPrg16, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, VrcSerialize};
+    .number = 21,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = VrcWrite<Vrc4Register, 0>,
+    .irq = VrcIrq,
+    .serialize = VrcSerialize,
+};
 extern const FcMapperOps FcMapperVrc2a = {
-    22, FcMapFirstAndLastPrg16, VrcWrite<Vrc2aRegister, 1>, nullptr, nullptr, VrcIrq, nullptr};
+    .number = 22,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = VrcWrite<Vrc2aRegister, 1>,
+    .irq = VrcIrq,
+};
 extern const FcMapperOps FcMapperVrc2b = {
-    23, FcMapFirstAndLastPrg16, VrcWrite<Vrc2bRegister, 0>, nullptr, nullptr, VrcIrq, VrcSerialize};
+    .number = 23,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = VrcWrite<Vrc2bRegister, 0>,
+    .irq = VrcIrq,
+    .serialize = VrcSerialize,
+};
 extern const FcMapperOps FcMapperVrc4b = {
-    25, FcMapFirstAndLastPrg16, VrcWrite<Vrc4Register, 0>, nullptr, nullptr, VrcIrq, VrcSerialize};
+    .number = 25,
+    .setup = FcMapFirstAndLastPrg16,
+    .write = VrcWrite<Vrc4Register, 0>,
+    .irq = VrcIrq,
+    .serialize = VrcSerialize,
+};

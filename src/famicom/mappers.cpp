@@ -5,9 +5,10 @@
 #include "driver/log.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
 #include "famicom/cpu.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 extern const FcMapperOps FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
     FcMapperFfe6, FcMapperMmc2, FcMapperBandai16, FcMapperNamco19, FcMapperVrc4a, FcMapperVrc2a,

@@ -9,13 +9,15 @@
 #include "driver/state.h"
 
 struct FcMapperOps {
-  int32_t number;
-  void (*setup)();                                    // initial banks (registers start at 0)
-  void (*write)(uint16_t address, uint8_t value);     // 0x8000-0xFFFF; null ignores writes
-  void (*writeLow)(uint16_t address, uint8_t value);  // 0x2008-0x7FFF; null: battery RAM
-  uint8_t (*read)(uint16_t address);                  // 0x2008-0x7FFF; null: battery RAM
-  int32_t (*irq)();                                   // counter step; -1 requests an IRQ
-  void (*serialize)(StateIo& io);  // the board's fields of the memory chunk; null: none
+  int32_t number = 0;
+  void (*setup)() = nullptr;  // initial banks (registers start at 0)
+  // 0x8000-0xFFFF; null ignores writes.
+  void (*write)(uint16_t address, uint8_t value) = nullptr;
+  // 0x2008-0x7FFF, writes and reads; null: battery RAM.
+  void (*writeLow)(uint16_t address, uint8_t value) = nullptr;
+  uint8_t (*read)(uint16_t address) = nullptr;
+  int32_t (*irq)() = nullptr;                // counter step; -1 requests an IRQ
+  void (*serialize)(StateIo& io) = nullptr;  // the board's fields of the memory chunk; null: none
 };
 
 struct FcMapperState {

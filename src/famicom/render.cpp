@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "driver/emu.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/bus.h"
+#include "famicom/video.h"
 
 FcRenderState FcRenderer;
 

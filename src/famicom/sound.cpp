@@ -10,7 +10,8 @@
 #include "driver/noise.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
-#include "famicom/memory.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
 
 namespace {
 

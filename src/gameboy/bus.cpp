@@ -5,10 +5,10 @@
 
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
 #include "gameboy/pad.h"
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 GbBusState GbBus;
 
@@ -86,18 +86,18 @@ void GbIoWrite(uint16_t address, uint8_t value) {
   } else {
     Plain(address) = value;
   }
-  // The bank registers move pages under the processor's fetch window.
-  if (address == kRegVbk || address == kRegSvbk) GbCpuFetchLocate(GbCpuPcNow());
+  // The bank registers move pages under the processor's code window.
+  if (address == kRegVbk || address == kRegSvbk) GbCpuOpenWindow(GbCpuPcNow());
 }
 
 void GbBusWriteRouted(uint16_t address, uint8_t value) {
   if (address < 0x8000) {
     GbMbcWrite(address, value);
-    GbCpuFetchLocate(GbCpuPcNow());  // a bank switch may move the page under PC
+    GbCpuOpenWindow(GbCpuPcNow());  // a bank switch may move the page under PC
   } else if (address >= 0xA000 && address < 0xC000) {
     GbCartRamWrite(address, value);
   } else if (address < 0xFE00) {
-    GbCpu.GbPageTable[address >> 12][address & 0xFFF] = value;
+    GbBus.GbPageTable[address >> 12][address & 0xFFF] = value;
   } else {
     GbIoWrite(address, value);
   }

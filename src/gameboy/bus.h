@@ -9,11 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gameboy/cpu.h"
+#include "driver/state.h"
 
 constexpr int kGbIoRegsSize = 512;
 
 struct GbBusState {
+  // The processor's view of memory below 0xFE00: sixteen 4 KB page pointers, set by the
+  // cartridge's mapping and bank switches (cartridge.cpp) and left as they are by a
+  // processor reset.
+  uint8_t* GbPageTable[16];
   // Backing bytes of every I/O address without a device of its own (index: address & 0x1FF).
   uint8_t GbIoRegs[kGbIoRegsSize];
 };
@@ -30,7 +34,7 @@ void GbIoWrite(uint16_t address, uint8_t value);
 // The page-table byte of an address below 0xFE00. The index is taken from a pointer-wide
 // copy, whose upper bits the compiler knows to be clear: it spares a 16-bit shift and a mask.
 inline uint8_t& GbPageByte(std::size_t address) {
-  return GbCpu.GbPageTable[address >> 12][address & 0xFFF];
+  return GbBus.GbPageTable[address >> 12][address & 0xFFF];
 }
 
 // Reads below 0xFE00 have no side effects, so they go straight through the page table.

@@ -1,14 +1,18 @@
-// Loading a GAMEBOY image, its battery files, and the bank primitives over the page table.
-// Every bank lives in one allocation per memory kind; switching a bank only rewrites page
-// pointers, never copies bytes.
+// Loading a GAMEBOY image, its battery files, the bank primitives over the page table, and
+// the state chunk of the memories. Every bank lives in one allocation per memory kind;
+// switching a bank only rewrites page pointers, never copies bytes.
 #include "gameboy/cartridge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "driver/log.h"
+#include "driver/state.h"
 #include "gameboy/bus.h"
 
 GbOptionsState GbOptions;
@@ -50,12 +54,12 @@ uint8_t* RamPage(int32_t bank, int half) {
 
 void MapRom(int page, int32_t bank) {
   for (int quarter = 0; quarter < 4; ++quarter)
-    GbCpu.GbPageTable[page + quarter] = RomPage(bank, quarter);
+    GbBus.GbPageTable[page + quarter] = RomPage(bank, quarter);
 }
 
 void MapVram(int bank) {
-  GbCpu.GbPageTable[0x8] = GbCartridge.GbVram + bank * kGbVramBankSize;
-  GbCpu.GbPageTable[0x9] = GbCartridge.GbVram + bank * kGbVramBankSize + kGbPageSize;
+  GbBus.GbPageTable[0x8] = GbCartridge.GbVram + bank * kGbVramBankSize;
+  GbBus.GbPageTable[0x9] = GbCartridge.GbVram + bank * kGbVramBankSize + kGbPageSize;
 }
 
 bool Colour() { return (GbCartridge.GbCartFlags & kGbCartColour) != 0; }
@@ -196,12 +200,12 @@ void GbMapReset() {
   MapRom(0x0, 0);
   MapRom(0x4, 1 % GbCartridge.GbRomBankCount);
   MapVram(0);
-  GbCpu.GbPageTable[0xA] = RamPage(0, 0);
-  GbCpu.GbPageTable[0xB] = RamPage(0, 1);
-  GbCpu.GbPageTable[0xC] = GbCartridge.GbWram;
-  GbCpu.GbPageTable[0xD] = GbCartridge.GbWram + kGbPageSize;
-  GbCpu.GbPageTable[0xE] = GbCartridge.GbWram;  // the echo area
-  GbCpu.GbPageTable[0xF] = GbCartridge.GbWram + kGbPageSize;
+  GbBus.GbPageTable[0xA] = RamPage(0, 0);
+  GbBus.GbPageTable[0xB] = RamPage(0, 1);
+  GbBus.GbPageTable[0xC] = GbCartridge.GbWram;
+  GbBus.GbPageTable[0xD] = GbCartridge.GbWram + kGbPageSize;
+  GbBus.GbPageTable[0xE] = GbCartridge.GbWram;  // the echo area
+  GbBus.GbPageTable[0xF] = GbCartridge.GbWram + kGbPageSize;
 
   GbCartridge.GbMbcMode = GbCartridge.GbRomBankHigh = GbCartridge.GbRomBankLow =
       GbCartridge.GbWramBank = GbCartridge.GbClockSelect = 0;
@@ -216,7 +220,7 @@ void GbFreeMemory() {
   Release(GbCartridge.GbRamBanks);
   Release(GbCartridge.GbClockPages);
   GbCartridge.GbHasBattery = GbCartridge.GbHasClock = false;
-  for (uint8_t*& page : GbCpu.GbPageTable) page = nullptr;
+  for (uint8_t*& page : GbBus.GbPageTable) page = nullptr;
 }
 
 // Bank numbers wrap at the cartridge's size; they are taken as unsigned because a state file
@@ -230,20 +234,20 @@ void GbSelectRamBank(int32_t bank) {
   GbCartridge.GbClockSelect = 0;
   auto mapped = static_cast<int32_t>(static_cast<uint32_t>(bank) %
                                      static_cast<uint32_t>(GbCartridge.GbRamBankCount));
-  GbCpu.GbPageTable[0xA] = RamPage(mapped, 0);
-  GbCpu.GbPageTable[0xB] = RamPage(mapped, 1);
+  GbBus.GbPageTable[0xA] = RamPage(mapped, 0);
+  GbBus.GbPageTable[0xB] = RamPage(mapped, 1);
 }
 
 void GbSelectClock(int32_t reg) {
   if (!GbCartridge.GbHasClock || reg < 0 || reg >= kGbClockRegisters) return;
-  GbCpu.GbPageTable[0xA] = GbCpu.GbPageTable[0xB] = GbCartridge.GbClockPages + reg * kGbPageSize;
+  GbBus.GbPageTable[0xA] = GbBus.GbPageTable[0xB] = GbCartridge.GbClockPages + reg * kGbPageSize;
   GbCartridge.GbClockSelect = reg + 8;
 }
 
 // A clock register is a whole page of one value, so a write fills the page.
 void GbCartRamWrite(uint16_t address, uint8_t value) {
   if (GbCartridge.GbClockSelect == 0) {
-    GbCpu.GbPageTable[address >> 12][address & 0xFFF] = value;
+    GbBus.GbPageTable[address >> 12][address & 0xFFF] = value;
   } else {
     GbClockWrite(GbCartridge.GbClockSelect - 8, value);
   }
@@ -256,8 +260,112 @@ void GbVramBankSelect(uint8_t value) {
 void GbWramBankSelect(uint8_t value) {
   if (!Colour()) return;
   GbCartridge.GbWramBank = value & 7;
-  GbCpu.GbPageTable[0xD] =
+  GbBus.GbPageTable[0xD] =
       GbCartridge.GbWram + (GbCartridge.GbWramBank == 0 ? 1 : GbCartridge.GbWramBank) * kGbPageSize;
 }
 
 uint8_t GbWramBankRead() { return static_cast<uint8_t>(GbCartridge.GbWramBank); }
+
+// ---- The "GAMEBOY Memory" state chunk: RAM contents, the page table as slot numbers and
+// the bank registers. A slot number names one 4 KB page the map can point at:
+//
+//   0..1023     ROM bank b < 256, quarter q: 4b + q
+//   1024..1055  cartridge RAM bank b, half h: 1024 + 2b + h
+//   1032..1036  clock register r on clock cartridges (these replace RAM slots no clock
+//               cartridge can map: its controller selects RAM banks 0..3 only)
+//   1536..1539  video-RAM bank b, half h: 1536 + 2b + h
+//   1540..1547  work-RAM bank n: 1540 + n
+//   1548..2571  ROM bank b of 256..511, quarter q: 1548 + 4(b - 256) + q
+//
+// Slot numbers come from a file: one that names no page of the loaded cartridge fails the read.
+
+namespace {
+
+constexpr char kMemoryTag[] = "GAMEBOY Memory";
+constexpr int32_t kRamSlots = 1024, kClockSlots = 1032, kVramSlots = 1536, kWramSlots = 1540;
+constexpr int32_t kHighRomSlots = 1548, kSlotEnd = 2572;
+constexpr int32_t kLowRomBanks = 256;
+
+bool Inside(const uint8_t* page, const uint8_t* base, std::size_t size) {
+  return base != nullptr && page >= base && page < base + size;
+}
+
+int32_t SlotOfPage(const uint8_t* page) {
+  if (Inside(page, GbCartridge.GbClockPages, kGbClockRegisters * kGbPageSize)) {
+    return kClockSlots + static_cast<int32_t>((page - GbCartridge.GbClockPages) / kGbPageSize);
+  }
+  if (Inside(page, GbCartridge.GbRomBanks,
+             static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize)) {
+    auto index = static_cast<int32_t>((page - GbCartridge.GbRomBanks) / kGbPageSize);  // 4 per bank
+    return index < 4 * kLowRomBanks ? index : kHighRomSlots + index - 4 * kLowRomBanks;
+  }
+  if (Inside(page, GbCartridge.GbRamBanks,
+             static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize)) {
+    return kRamSlots + static_cast<int32_t>((page - GbCartridge.GbRamBanks) / kGbPageSize);
+  }
+  if (Inside(page, GbCartridge.GbVram, 2 * kGbVramBankSize)) {
+    return kVramSlots + static_cast<int32_t>((page - GbCartridge.GbVram) / kGbPageSize);
+  }
+  if (Inside(page, GbCartridge.GbWram, kGbWramSize)) {
+    return kWramSlots + static_cast<int32_t>((page - GbCartridge.GbWram) / kGbPageSize);
+  }
+  return 0;
+}
+
+uint8_t* PageOfSlot(uint32_t slot) {
+  auto page = [](uint8_t* base, uint32_t index, uint32_t count) -> uint8_t* {
+    return base != nullptr && index < count ? base + static_cast<std::size_t>(index) * kGbPageSize
+                                            : nullptr;
+  };
+  if (slot >= kSlotEnd) return nullptr;
+  if (GbCartridge.GbHasClock && slot >= kClockSlots && slot < kClockSlots + kGbClockRegisters) {
+    return page(GbCartridge.GbClockPages, slot - kClockSlots, kGbClockRegisters);
+  }
+  if (slot < kRamSlots)
+    return page(GbCartridge.GbRomBanks, slot, static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
+  if (slot < kVramSlots) {
+    return page(GbCartridge.GbRamBanks, slot - kRamSlots,
+                static_cast<uint32_t>(GbCartridge.GbRamBankCount) * 2);
+  }
+  if (slot < kWramSlots) return page(GbCartridge.GbVram, slot - kVramSlots, 4);
+  if (slot < kHighRomSlots) return page(GbCartridge.GbWram, slot - kWramSlots, 8);
+  return page(GbCartridge.GbRomBanks, slot - kHighRomSlots + 4 * kLowRomBanks,
+              static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
+}
+
+}  // namespace
+
+void GbMemorySerialize(StateIo& io) {
+  io.Tag(kMemoryTag);
+  io.Block(GbCartridge.GbRamBanks,
+           static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
+  io.Block(GbCartridge.GbVram, 2 * kGbVramBankSize);
+  io.Block(GbCartridge.GbWram, kGbWramSize);
+  // The map changes only once every slot is known to name a page.
+  uint8_t* pages[16];
+  for (int i = 0; i < 16; ++i) {
+    auto slot = static_cast<uint32_t>(SlotOfPage(GbBus.GbPageTable[i]));
+    io.U32(slot);
+    pages[i] = PageOfSlot(slot);
+    if (io.Loading() && pages[i] == nullptr) io.Refuse();
+  }
+  if (io.Loading() && io.Ok()) std::copy(std::begin(pages), std::end(pages), GbBus.GbPageTable);
+  for (int32_t* field : {&GbCartridge.GbMbcMode, &GbCartridge.GbRomBankHigh,
+                         &GbCartridge.GbRomBankLow, &GbCartridge.GbWramBank}) {
+    io.U32(*field);
+  }
+  // The clock register that cartridge-RAM writes fill: only a register that exists.
+  int32_t clockSelect = GbCartridge.GbClockSelect;
+  io.U32(clockSelect);
+  if (io.Loading() && clockSelect != 0 &&
+      (!GbCartridge.GbHasClock || clockSelect < 8 || clockSelect >= 8 + kGbClockRegisters)) {
+    io.Refuse();
+  }
+  if (io.Loading() && io.Ok()) GbCartridge.GbClockSelect = clockSelect;
+  if (!GbCartridge.GbHasClock) return;
+  for (int reg = 0; reg < kGbClockRegisters; ++reg) {
+    uint8_t value = GbClockRead(reg);
+    io.U8(value);
+    if (io.Loading() && io.Ok()) GbClockWrite(reg, value);
+  }
+}

@@ -23,11 +23,11 @@ constexpr int32_t kGbCartSuperFrame = 0x4;  // 256 x 224 frame
 enum GbController : int32_t { kGbNoController, kGbMbc1, kGbMbc2, kGbMbc3, kGbMbc5 };
 
 struct GbCartType {
-  uint8_t type;
-  GbController controller;
-  bool battery;
-  bool clock;
-  bool rumble;
+  uint8_t type = 0;
+  GbController controller = kGbNoController;
+  bool battery = false;
+  bool clock = false;
+  bool rumble = false;
 };
 
 // Set through options 24 and 25; host settings, kept across loads.
@@ -87,5 +87,5 @@ void GbClockWrite(int reg, uint8_t value);
 // Options 26..29: seconds, minutes, hours, day; only while a clock cartridge is loaded.
 void GbClockSetOption(int32_t id, uint32_t value);
 
-// memory_state.cpp: the "GAMEBOY Memory" chunk.
+// cartridge.cpp: the "GAMEBOY Memory" chunk.
 void GbMemorySerialize(StateIo& io);

@@ -7,11 +7,11 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
 #include "gameboy/pad.h"
 #include "gameboy/render.h"
 #include "gameboy/sound.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ void GbUnload() {
 
 constexpr int32_t kOptionModeBits = 24, kOptionSuperFrame = 25;
 constexpr int32_t kOptionClockFirst = 26, kOptionClockLast = 29;
+constexpr int32_t kOptionSoundLast = 35;
 
 int32_t GbLoad(const char* path) {
   GbClearMachine();
@@ -96,18 +97,22 @@ void GbClearMachine() {
 }
 
 const ConsoleOps GbConsoleOps = {
-    GbLoad,
-    GbRun,
-    GbReset,
-    GbUnload,
-    GbLoadState,
-    GbSaveState,
-    GbSoundSaveChunk,
-    "GB",
-    GbRender,
-    GbUpdatePad,
-    GbSetOption,
-    24,
-    35,
-    {GbSoundLogStart, GbSoundLoadChunk, GbSoundWrite, GbSoundEndOfRecords, GbSoundFrame},
+    .load = GbLoad,
+    .run = GbRun,
+    .reset = GbReset,
+    .unload = GbUnload,
+    .loadState = GbLoadState,
+    .saveState = GbSaveState,
+    .startSoundLog = GbSoundSaveChunk,
+    .soundCode = "GB",
+    .render = GbRender,
+    .updatePad = GbUpdatePad,
+    .setOption = GbSetOption,
+    .firstOption = kOptionModeBits,
+    .lastOption = kOptionSoundLast,
+    .sound = {.init = GbSoundLogStart,
+              .loadState = GbSoundLoadChunk,
+              .write = GbSoundWrite,
+              .endOfRecords = GbSoundEndOfRecords,
+              .afterFrame = GbSoundFrame},
 };

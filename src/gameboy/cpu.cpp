@@ -9,19 +9,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <initializer_list>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/log.h"
 #include "driver/state.h"
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu_table.h"
-#include "gameboy/lcd.h"
-#include "gameboy/sound.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 namespace {
 
@@ -118,11 +115,9 @@ void GbCpuUnpackFlags(uint8_t f) {
 }
 
 // Registers, flags and the clock state start from the record's initial values (Z clear,
-// interrupts off, normal speed); the page table stays as the cartridge mapped it.
+// interrupts off, normal speed).
 void GbCpuReset() {
-  GbCpuState fresh{};
-  std::copy(std::begin(GbCpu.GbPageTable), std::end(GbCpu.GbPageTable), fresh.GbPageTable);
-  GbCpu = fresh;
+  GbCpu = GbCpuState{};
   GbCpu.PC = 0x0100;
   GbCpu.SP = 0xDFFF;
   GbCpu.r[kGbRegA] = (GbCartridge.GbCartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;
@@ -143,7 +138,7 @@ void GbCpuBegin() {
   EmuRunning = -1;
   GbCpu.GbEiDelay = 0;
   GbCpu.deferredTicks = 0;
-  GbCpuFetchLocate(GbCpu.PC);
+  GbCpuOpenWindow(GbCpu.PC);
 }
 
 namespace {
@@ -152,41 +147,40 @@ constexpr uint32_t kPageSize = 0x1000;
 constexpr uint32_t kIoFirst = 0xFE00;
 constexpr int kLongestInstruction = 3;
 
-// Instructions that reach past their page or into the I/O page are copied here byte by byte
-// through the bus, each at its own address, so that the window can read them like a page.
-// fetchAt may run past the end by an instruction's length before PC wraps.
-uint8_t gGathered[0x10000 + kLongestInstruction];
-
 }  // namespace
 
-void GbCpuFetchLocate(uint16_t pc) {
-  uint32_t start = pc & ~(kPageSize - 1);
-  uint32_t limit = start + kPageSize < kIoFirst ? start + kPageSize : kIoFirst;
-  GbCpu.fetchBase = reinterpret_cast<uintptr_t>(GbCpu.GbPageTable[pc >> 12]) - start;
-  GbCpu.fetchAt = GbCpu.fetchBase + pc;
-  GbCpu.fetchLow = GbCpu.fetchBase + start;
-  GbCpu.fetchStart = static_cast<uint16_t>(start);
-  int32_t span = static_cast<int32_t>(limit - start) - GbFetchMargin(GbCpu.GbCycleBudget);
-  GbCpu.fetchSpan = static_cast<uint16_t>(span < 0 ? 0 : span);
-  GbCpu.fetchFloor = static_cast<uint16_t>(pc - start) < GbCpu.fetchSpan ? 0 : kGbFloorClosed;
-  GbCpu.GbTailFloor = GbCpu.GbEiDelay != 0 ? kGbFloorClosed : GbCpu.fetchFloor;
+void GbCpuOpenWindow(uint16_t pc) {
+  uint32_t first = pc & ~(kPageSize - 1);
+  uint32_t last = first + kPageSize < kIoFirst ? first + kPageSize : kIoFirst;
+  const uint8_t* page = GbBus.GbPageTable[pc >> 12];
+  CodeWindow& window = GbCpu.window;
+  window.origin = reinterpret_cast<uintptr_t>(page) - first;
+  window.start = page;
+  window.at = page + (pc - first);
+  window.end = page + (last - first) - (kLongestInstruction - 1);
+  int32_t span = static_cast<int32_t>(last - first) - GbFetchMargin(GbCpu.GbCycleBudget);
+  window.limit = page + (span < 0 ? 0 : span);
+  GbCpu.fastFloor = GbCpu.GbEiDelay == 0 && window.at < window.limit ? 0 : kGbFloorClosed;
 }
 
-void GbCpuExecuteOne() {
+// An instruction that runs across the end of its page or into the I/O page is gathered byte
+// by byte through the bus, each at its own address, and run from a copy; PC is still the
+// copy's position less `origin`. The window is left shut (`limit` at `start`), so that any
+// jump opens it again.
+void GbCpuStep() {
   uint16_t pc = GbCpu.PC;
-  GbCpuFetchLocate(pc);
-  bool pastPageEnd = (pc & (kPageSize - 1)) > kPageSize - kLongestInstruction;
-  if (pc > kIoFirst - kLongestInstruction || pastPageEnd) {
+  GbCpuOpenWindow(pc);
+  uint8_t gathered[kLongestInstruction];
+  if (GbCpu.window.at >= GbCpu.window.end) {
     for (int i = 0; i < kLongestInstruction; ++i) {
-      gGathered[pc + i] = GbBusRead(static_cast<uint16_t>(pc + i));
+      gathered[i] = GbBusRead(static_cast<uint16_t>(pc + i));
     }
-    GbCpu.fetchBase = reinterpret_cast<uintptr_t>(gGathered);
-    GbCpu.fetchAt = GbCpu.fetchBase + pc;
-    GbCpu.fetchSpan = 0;  // any jump looks the window up again
+    GbCpu.window = {.at = gathered, .start = gathered, .end = gathered, .limit = gathered,
+                    .origin = reinterpret_cast<uintptr_t>(gathered) - pc};
   }
   GbCpuExecuteFast();
   GbCpu.PC = GbCpuPcNow();
-  GbCpuFetchLocate(GbCpu.PC);
+  GbCpuOpenWindow(GbCpu.PC);
 }
 
 namespace {
@@ -201,7 +195,7 @@ inline bool Tail() {
     } else {
       GbCpu.GbIrqDisabled = 0;
       GbCpu.GbEiDelay = 0;
-      GbCpu.GbTailFloor = GbCpu.fetchFloor;
+      GbCpu.fastFloor = GbCpu.window.at < GbCpu.window.limit ? 0 : kGbFloorClosed;
     }
   }
   if (GbCpu.GbIrqDisabled == 0 && PendingInterrupts() != 0) TakeInterrupt();
@@ -218,8 +212,8 @@ bool HaltRepeats() {
 
 }  // namespace
 
-bool GbCpuStep() {
-  GbCpuExecuteOne();
+bool GbCpuRunStep() {
+  GbCpuStep();
   if (GbCpu.GbCycleBudget >= 0 && GbCpu.GbEiDelay == 0) return true;
   return Tail();
 }
@@ -228,26 +222,21 @@ namespace {
 
 // The instructions of one tick, until its clocks are spent or an EI delay needs the tail.
 inline void RunTick() {
-  // PC moved on during the last tick, or an interrupt moved it.
-  if (static_cast<uint16_t>(GbCpu.PC - GbCpu.fetchStart) < GbCpu.fetchSpan) {
-    GbCpu.fetchAt = GbCpu.fetchBase + GbCpu.PC;
-  } else {
-    GbCpuFetchLocate(GbCpu.PC);
-  }
+  GbCpuJump(GbCpu.PC);  // PC moved on during the last tick, or an interrupt moved it
   do {
-    if (GbCpu.fetchFloor == 0) {
+    if (GbCpu.window.at < GbCpu.window.limit) {
       do {
         GbCpuExecuteFast();
-      } while (GbCpu.GbCycleBudget >= GbCpu.GbTailFloor);
+      } while (GbCpu.GbCycleBudget >= GbCpu.fastFloor);
       GbCpu.PC = GbCpuPcNow();
     } else {
-      GbCpuExecuteOne();
+      GbCpuStep();
     }
   } while (GbCpu.GbCycleBudget >= 0 && GbCpu.GbEiDelay == 0);
 }
 
 // Adds the clocks of the quiet ticks ahead to the budget, as many as keep PC inside the
-// fetch window, and works the window out for the new budget.
+// code window, and works the window out for the new budget.
 inline void DeferQuietTicks() {
   uint32_t pc = GbCpu.PC;
   uint32_t limit = std::min((pc | (kPageSize - 1)) + 1, kIoFirst);
@@ -258,7 +247,7 @@ inline void DeferQuietTicks() {
     quiet = std::min(GbLcdQuietTicks(room / GbCpu.CPUMode), GbTimerQuietTicks());
   GbCpu.deferredTicks = quiet;
   GbCpu.GbCycleBudget += quiet * GbCpu.CPUMode;
-  GbCpuFetchLocate(GbCpu.PC);
+  GbCpuOpenWindow(GbCpu.PC);
 }
 
 }  // namespace
@@ -275,13 +264,6 @@ void GbRun() {
     RunTick();
   } while (Tail());
   GbCpuEndDeferral();
-}
-
-void GbFrameEnd() {
-  if ((GbCartridge.GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
-  else FrameHook(160, 144);
-  GbSoundFrame();
-  GbClockStep();
 }
 
 void GbCpuSerialize(StateIo& io) {

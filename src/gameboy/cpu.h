@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "driver/code_window.h"
 #include "driver/state.h"
 
 // Register numbers of the opcode fields.
@@ -41,27 +42,18 @@ struct GbCpuState {
   int32_t GbSpeedFactor = 1;           // 1, or 2 at double speed
   int32_t GbCycleBudget;               // clocks left in the current tick
   int32_t GbEiDelay;  // 0 idle, 1 EI just executed, 2 enable after this instruction
-  // The run loop's fast path goes on while GbCycleBudget >= GbTailFloor. The floor is 0, or
-  // above any budget while the EI delay runs or PC is outside the fetch window (below), so
-  // one comparison per instruction covers every reason to leave the fast path.
-  int32_t GbTailFloor;
+  // The run loop's fast path goes on while GbCycleBudget >= fastFloor: 0 while `window.at`
+  // lies below `window.limit` and no EI delay runs, else above any budget, so one comparison
+  // per instruction covers every reason to leave the fast path.
+  int32_t fastFloor;
   // Quiet ticks whose clocks the run loop has added to GbCycleBudget ahead of time and whose
   // device work is still to be done: see GbCpuCatchUp.
   int32_t deferredTicks;
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
   uint8_t haltWaiting;
-  // The fetch window: see GbCpuFetchLocate.
-  uintptr_t fetchAt;  // host address of the byte at PC while instructions run
-  uintptr_t fetchBase;
-  uintptr_t fetchLow;  // host address of the window's first byte
-  uint16_t fetchStart;
-  uint16_t fetchSpan;
-  int32_t fetchFloor;
-  // The processor's view of memory (bus.h): sixteen 4 KB page pointers, kept in this record
-  // so that handlers reach it from the same base address as the registers. A processor reset
-  // leaves it as the cartridge mapped it.
-  uint8_t* GbPageTable[16];
+  // The code window over PC's page (driver/code_window.h), opened by GbCpuOpenWindow.
+  CodeWindow window;
 };
 
 constexpr uint8_t kGbIrqVBlank = 0x01;
@@ -78,29 +70,40 @@ constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
 // EI and RETI: starts the delay after which interrupts come on.
 inline void GbStartEiDelay(int32_t delay) {
   GbCpu.GbEiDelay = delay;
-  GbCpu.GbTailFloor = kGbFloorClosed;
+  GbCpu.fastFloor = kGbFloorClosed;
 }
 
-// The fetch window. While instructions run, PC is kept as fetchAt, the host address of its
-// byte (fetchBase + PC), so that the opcode and operands are read with no page look-up and
-// no test for the I/O area, and GbCpu.PC is brought up to date when they stop. The window
-// [fetchStart, fetchStart + fetchSpan) is the part of PC's page from which every instruction
-// the budget still pays for stays inside the page and below 0xFE00: nothing but a jump can
-// carry PC further in that many clocks. The window is worked out for the budget at the time,
-// so only what raises the budget (a new tick, deferred ticks) must work it out again. Jumps
-// leaving the window, bank switches and any other move of PC look the window up again;
-// outside it (the end of a page, the I/O page) fetchFloor closes the fast path and
-// instructions go one by one through GbCpuExecuteOne.
+// The code window (driver/code_window.h). While instructions run, PC is kept as window.at
+// and GbCpu.PC is brought up to date when they stop. `end` is the page's end less two bytes
+// (the longest instruction has three), or 0xFE00 less two in the page below the I/O area.
+// `limit` takes the budget into account: from below it, every instruction the budget still
+// pays for stays below `end`, since nothing but a jump carries PC further in that many
+// clocks; so the run loop tests the budget alone and `at` against `limit` only when the
+// window opens or a jump moves PC. The window is worked out for the budget at the time, so
+// only what raises the budget (a new tick, deferred ticks) must open it again; so do jumps
+// that leave it, bank switches and any other move of PC. Past `limit` (near the end of a
+// page, in the I/O page) instructions go one by one through GbCpuStep, which gathers
+// one that runs across the end of its page into a small array and runs it from there.
 // The bytes the fast path can cover with a budget: at most one instruction of three bytes per
 // four clocks, and one more.
 constexpr int32_t GbFetchMargin(int32_t budget) { return 3 * ((budget < 0 ? 0 : budget) / 4 + 2); }
 
-// Points the window at the page of `pc`, sets fetchAt and opens or closes the fast path.
-void GbCpuFetchLocate(uint16_t pc);
+// Points the window at the page of `pc`, sets window.at and opens or closes the fast path.
+void GbCpuOpenWindow(uint16_t pc);
 // PC while instructions run.
-inline uint16_t GbCpuPcNow() { return static_cast<uint16_t>(GbCpu.fetchAt - GbCpu.fetchBase); }
-// A byte of the instruction at fetchAt, by host address.
-inline uint8_t GbFetch(uintptr_t at) { return *reinterpret_cast<const uint8_t*>(at); }
+inline uint16_t GbCpuPcNow() {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(GbCpu.window.at) - GbCpu.window.origin);
+}
+// Moves PC to `pc`: inside the window only window.at moves, elsewhere the window opens anew.
+inline void GbCpuJump(uint16_t pc) {
+  auto at = GbCpu.window.origin + pc;
+  auto start = reinterpret_cast<uintptr_t>(GbCpu.window.start);
+  if (at - start < reinterpret_cast<uintptr_t>(GbCpu.window.limit) - start) {
+    GbCpu.window.at = reinterpret_cast<const uint8_t*>(at);
+  } else {
+    GbCpuOpenWindow(pc);
+  }
+}
 
 // Deferred ticks. Ticks that change nothing but what I/O registers read back (no interrupt
 // request, no frame end, no drawing; see GbLcdQuietTicks and GbTimerQuietTicks) are run
@@ -118,9 +121,12 @@ void GbCpuReset();
 // The Run operation: returns once the driver has asked to stop, at a tick boundary.
 void GbRun();
 // The loop of GbRun in two pieces, so tests can step it: GbCpuBegin starts a fresh tick and
-// GbCpuStep runs one instruction with its tail; it returns false when the run must stop.
+// GbCpuRunStep runs one instruction with its tail; it returns false when the run must stop.
 void GbCpuBegin();
-bool GbCpuStep();
+bool GbCpuRunStep();
+// One instruction at GbCpu.PC, wherever the window stands, read through the page tables; it
+// leaves PC in its field and the window on it.
+void GbCpuStep();
 
 // Flags packed as the F register (Z N H C in bits 7..4), and back.
 uint8_t GbCpuPackFlags();
@@ -128,6 +134,3 @@ void GbCpuUnpackFlags(uint8_t f);
 
 // The "GAMEBOY CPU" chunk.
 void GbCpuSerialize(StateIo& io);
-
-// Frame end: frame hook, sound frame step, cartridge clock. Called from the vertical-blank check.
-void GbFrameEnd();

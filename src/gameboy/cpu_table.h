@@ -13,11 +13,8 @@ using GbHandler = void (*)();
 // clocks before it runs.
 extern const std::array<GbHandler, 256> GbOpcodeDispatch;
 
-// The fast path's step: fetches the opcode at fetchAt, which the fetch window must hold,
-// advances fetchAt by the instruction's length, runs it and charges its clocks.
-inline void GbCpuExecuteFast() { GbOpcodeDispatch[GbFetch(GbCpu.fetchAt)](); }
-// The same for an instruction anywhere, wherever the window stands; it leaves the window on
-// the new PC.
-void GbCpuExecuteOne();
+// The fast path's step: fetches the opcode at window.at, which must hold the whole
+// instruction, advances window.at by the instruction's length, runs it and charges its clocks.
+inline void GbCpuExecuteFast() { GbOpcodeDispatch[*GbCpu.window.at](); }
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
 void GbPrefixCb();

@@ -7,25 +7,25 @@ namespace {
 
 // Type byte 0x147: controller, battery (".sav"), clock (".tim"), rumble (3-bit RAM bank).
 constexpr GbCartType kCartTypes[] = {
-    {0x00, kGbNoController, false, false, false},  // ROM only
-    {0x01, kGbMbc1, false, false, false},
-    {0x02, kGbMbc1, false, false, false},          // with RAM
-    {0x03, kGbMbc1, true, false, false},           // with RAM and battery
-    {0x05, kGbMbc2, false, false, false},
-    {0x06, kGbMbc2, true, false, false},
-    {0x08, kGbNoController, false, false, false},  // ROM and RAM
-    {0x09, kGbNoController, true, false, false},   // ROM, RAM and battery
-    {0x0F, kGbMbc3, true, true, false},            // clock and battery
-    {0x10, kGbMbc3, true, true, false},            // clock, RAM and battery
-    {0x11, kGbMbc3, false, false, false},
-    {0x12, kGbMbc3, false, false, false},          // with RAM
-    {0x13, kGbMbc3, true, false, false},           // with RAM and battery
-    {0x19, kGbMbc5, false, false, false},
-    {0x1A, kGbMbc5, false, false, false},          // with RAM
-    {0x1B, kGbMbc5, true, false, false},           // with RAM and battery
-    {0x1C, kGbMbc5, false, false, true},           // rumble
-    {0x1D, kGbMbc5, false, false, true},           // rumble with RAM
-    {0x1E, kGbMbc5, true, false, true},            // rumble with RAM and battery
+    {.type = 0x00, .controller = kGbNoController},                           // ROM only
+    {.type = 0x01, .controller = kGbMbc1},
+    {.type = 0x02, .controller = kGbMbc1},                                   // with RAM
+    {.type = 0x03, .controller = kGbMbc1, .battery = true},                  // with RAM and battery
+    {.type = 0x05, .controller = kGbMbc2},
+    {.type = 0x06, .controller = kGbMbc2, .battery = true},
+    {.type = 0x08, .controller = kGbNoController},                           // ROM and RAM
+    {.type = 0x09, .controller = kGbNoController, .battery = true},          // ROM, RAM and battery
+    {.type = 0x0F, .controller = kGbMbc3, .battery = true, .clock = true},   // clock and battery
+    {.type = 0x10, .controller = kGbMbc3, .battery = true, .clock = true},   // clock, RAM, battery
+    {.type = 0x11, .controller = kGbMbc3},
+    {.type = 0x12, .controller = kGbMbc3},                                   // with RAM
+    {.type = 0x13, .controller = kGbMbc3, .battery = true},                  // with RAM and battery
+    {.type = 0x19, .controller = kGbMbc5},
+    {.type = 0x1A, .controller = kGbMbc5},                                   // with RAM
+    {.type = 0x1B, .controller = kGbMbc5, .battery = true},                  // with RAM and battery
+    {.type = 0x1C, .controller = kGbMbc5, .rumble = true},                   // rumble
+    {.type = 0x1D, .controller = kGbMbc5, .rumble = true},                   // rumble with RAM
+    {.type = 0x1E, .controller = kGbMbc5, .battery = true, .rumble = true},  // rumble, RAM, battery
 };
 
 bool InRange(uint16_t address, uint16_t first, uint16_t last) {

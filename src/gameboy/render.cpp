@@ -16,7 +16,7 @@
 
 #include "driver/emu.h"
 #include "gameboy/cartridge.h"
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 
 GbRendererState GbRenderer;
 

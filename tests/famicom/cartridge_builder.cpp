@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "driver/log.h"
-#include "famicom/memory.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
 #include "fixtures/temp_file.h"
 #include "plugin/exports.h"
 

@@ -9,10 +9,11 @@
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 #include "plugin/exports.h"
 #include "state_pass.h"
 

@@ -8,8 +8,9 @@
 
 #include "cartridge_builder.h"
 #include "driver/emu.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
+#include "famicom/video.h"
 
 namespace {
 

@@ -11,10 +11,11 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
 #include "famicom/cpu.h"
-#include "famicom/memory.h"
-#include "famicom/ppu.h"
 #include "famicom/render.h"
+#include "famicom/video.h"
 #include "fixtures/temp_file.h"
 
 namespace {

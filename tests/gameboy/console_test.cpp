@@ -9,9 +9,9 @@
 #include "gameboy/cartridge.h"
 #include "gameboy/console.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
 #include "gameboy/render.h"
 #include "gameboy/timer.h"
+#include "gameboy/video.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST_F(GbConsoleTest, ClearingALoadedMachineReleasesItsMemory) {
                                 GbLcd.GbLineAttr}) {
     EXPECT_EQ(memory, nullptr);
   }
-  for (const uint8_t* page : GbCpu.GbPageTable) EXPECT_EQ(page, nullptr);
+  for (const uint8_t* page : GbBus.GbPageTable) EXPECT_EQ(page, nullptr);
   // The unload of TearDown finds nothing to free a second time.
 }
 

@@ -12,7 +12,7 @@ void StoreInTestMemory(uint16_t address, uint8_t value) { GbTestMemory[address] 
 
 void GbCpuTest::SetUp() {
   std::memset(GbTestMemory, 0, sizeof GbTestMemory);
-  for (int page = 0; page < 16; ++page) GbCpu.GbPageTable[page] = GbTestMemory + page * 0x1000;
+  for (int page = 0; page < 16; ++page) GbBus.GbPageTable[page] = GbTestMemory + page * 0x1000;
   savedWriter_ = GbCartridge.GbMbcWriter;
   savedFlags_ = GbCartridge.GbCartFlags;
   GbCartridge.GbMbcWriter = StoreInTestMemory;
@@ -28,7 +28,7 @@ void GbCpuTest::SetUp() {
 void GbCpuTest::TearDown() {
   GbCartridge.GbMbcWriter = savedWriter_;
   GbCartridge.GbCartFlags = savedFlags_;
-  for (uint8_t*& page : GbCpu.GbPageTable) page = nullptr;
+  for (uint8_t*& page : GbBus.GbPageTable) page = nullptr;
   EmuRunning = 0;
 }
 

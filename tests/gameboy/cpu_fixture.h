@@ -11,7 +11,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 
 extern uint8_t GbTestMemory[0x10000];
 
@@ -22,9 +22,9 @@ class GbCpuTest : public testing::Test {
   // Copies a program to 0x0100, where the processor starts.
   void Load(const std::vector<uint8_t>& program, uint16_t at = 0x0100);
   // Runs one instruction with the loop's tail (ticks, EI delay, interrupts).
-  void Step() { GbCpuStep(); }
+  void Step() { GbCpuRunStep(); }
   void Steps(int count) {
-    for (int i = 0; i < count; ++i) GbCpuStep();
+    for (int i = 0; i < count; ++i) GbCpuRunStep();
   }
   uint16_t StackWord() const {
     return static_cast<uint16_t>(GbTestMemory[GbCpu.SP] | GbTestMemory[(GbCpu.SP + 1) & 0xFFFF] << 8);

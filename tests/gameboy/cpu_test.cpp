@@ -3,9 +3,9 @@
 #include <string>
 
 #include "cpu_fixture.h"
-#include "gameboy/cpu_table.h"
 #include "driver/log.h"
 #include "fixtures/temp_file.h"
+#include "gameboy/cpu_table.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ TEST_P(GbInstructionTest, ResultFlagsAndClocks) {
   if (c.sp >= 0) GbCpu.SP = static_cast<uint16_t>(c.sp);
   int32_t before = GbCpu.GbCycleBudget;
   for (uint16_t end = static_cast<uint16_t>(0x0100 + c.program.size()); GbCpu.PC < end;) {
-    GbCpuExecuteOne();
+    GbCpuStep();
   }
   EXPECT_EQ(GbCpu.r[kGbRegA], c.aAfter);
   EXPECT_EQ(GbCpuPackFlags(), c.fAfter);
@@ -82,7 +82,7 @@ TEST_F(GbCpuFlowTest, OverflowFlagOfTheAddAndSubtractGroup) {
     GbCpu.r[kGbRegA] = c.a;
     GbCpu.GbFlagC = c.carry;
     GbCpu.GbFlagV = static_cast<uint8_t>(c.v ^ 1);
-    GbCpuExecuteOne();
+    GbCpuStep();
     EXPECT_EQ(GbCpu.GbFlagV, c.v) << std::hex << int{c.opcode} << " " << int{c.a} << " "
                                   << int{c.operand};
   }
@@ -115,7 +115,7 @@ TEST_F(GbCpuFlowTest, EveryOpcodeChargesItsTableClocks) {
     SetUp();
     Load({static_cast<uint8_t>(opcode), 0x00, 0x00});
     int32_t before = GbCpu.GbCycleBudget;
-    GbCpuExecuteOne();
+    GbCpuStep();
     EXPECT_EQ(before - GbCpu.GbCycleBudget, kClockGrid[opcode] + (opcode == 0xCB ? 8 : 0))
         << "opcode " << std::hex << opcode;
   }
@@ -126,13 +126,13 @@ TEST_F(GbCpuFlowTest, PopAfRestoresAllFourFlagsAndPushWritesThemBack) {
   GbTestMemory[0xC001] = 0x12;
   Load({0xF1, 0xF5});
   GbCpu.SP = 0xC000;
-  GbCpuExecuteOne();
+  GbCpuStep();
   EXPECT_EQ(GbCpu.r[kGbRegA], 0x12);
   EXPECT_EQ(GbCpu.GbZeroByte, 0);
   EXPECT_NE(GbCpu.GbFlagN, 0);
   EXPECT_NE(GbCpu.GbFlagH, 0);
   EXPECT_EQ(GbCpu.GbFlagC, 1);
-  GbCpuExecuteOne();
+  GbCpuStep();
   EXPECT_EQ(StackWord(), 0x12F0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(GbCpuFlowTest, StopSwitchesSpeedOnlyOnAnArmedColourCartridge) {
     if (c.key1 & kGbKey1Double) GbCpu.CPUMode = 72;
     Load({0x10, 0x00});
     LogCapture log;
-    GbCpuExecuteOne();
+    GbCpuStep();
     EXPECT_EQ(GbCpu.PC, 0x0101);
     EXPECT_EQ(GbCpu.KEY1, c.key1After);
     EXPECT_EQ(GbCpu.CPUMode, c.mode);
@@ -238,7 +238,7 @@ TEST_F(GbCpuFlowTest, UndefinedOpcodeIsLoggedAndSkippedForFree) {
   GbTestMemory[0x1234] = 0xFC;
   int32_t budget = GbCpu.GbCycleBudget;
   LogCapture log;
-  GbCpuExecuteOne();
+  GbCpuStep();
   EXPECT_EQ(log.Text(), "Undefined Instruction FC at 1234\n");
   EXPECT_EQ(GbCpu.PC, 0x1235);
   EXPECT_EQ(GbCpu.GbCycleBudget, budget);

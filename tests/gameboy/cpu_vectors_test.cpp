@@ -73,7 +73,7 @@ TEST_F(GbCpuVectorTest, EndStateMatchesTheVectors) {
       GbCpuUnpackFlags(static_cast<uint8_t>(initial["f"]));
       GbCpu.GbIrqDisabled = initial["ime"] == 0;
       GbCpu.IE = static_cast<uint8_t>(initial["ie"]);
-      GbCpuExecuteOne();
+      GbCpuStep();
 
       const std::string& name = vector.name;
       uint8_t mask = static_cast<uint8_t>(~(difference != nullptr ? difference->ignoredFlags : 0));

@@ -5,7 +5,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/render.h"
-#include "lcd_fixture.h"
+#include "video_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 #include "plugin/exports.h"
 
 namespace {
@@ -108,7 +108,7 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   EmuRequest = kRequestNone;
   if (stepped) {
     GbCpuBegin();
-    while (GbCpuStep()) {
+    while (GbCpuRunStep()) {
     }
   } else {
     GbRun();

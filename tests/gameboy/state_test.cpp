@@ -15,9 +15,9 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "gameboy/lcd.h"
 #include "gameboy/pad.h"
 #include "gameboy/sound.h"
+#include "gameboy/video.h"
 
 namespace {
 

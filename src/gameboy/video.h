@@ -53,6 +53,8 @@ extern GbLcdState GbLcd;
 // The full tick and the frame end, for the ticks where something happens.
 int32_t GbLcdEventTick();
 int32_t GbVBlankFrameEnd();
+// Frame end: frame hook, sound frame step, cartridge clock. Called from the vertical-blank check.
+void GbFrameEnd();
 
 constexpr int32_t kGbTicksPerLine = 12;
 // Ticks of a visible line at which nothing changes: modes switch at 0, 4 and 7 and LYC is

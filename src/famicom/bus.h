@@ -1,6 +1,6 @@
-// The FAMICOM's memory: the blocks a cartridge load allocates, the bank tables that state
-// files index into, the routing of the processor's I/O window, and the console operations
-// Load, Reset, Unload, LoadState, SaveState and SetOption.
+// The FAMICOM's memory: the blocks a cartridge load allocates (cartridge.cpp), the bank
+// tables that state files index into, the processor's page table and the routing of its I/O
+// window (bus.cpp).
 //
 // Processor map (2 KB pages):
 //   0x0000-0x1FFF  internal RAM, repeated every 2 KB (pages 0-3; pages 4-11 too, for fetches)
@@ -69,25 +69,10 @@ struct FcMemoryState {
 // table through it, and the compiler then addresses it directly (see cpu.h).
 inline FcMemoryState FcMemory{};
 
-// Host settings (options 14-21): they stay as the host set them from one cartridge to the next.
-struct FcOptionsState {
-  uint32_t FrameIrq = 0;                       // option 14: an IRQ at line 250 of every frame
-  int32_t FcSoundSwitch[5] = {1, 1, 1, 1, 1};  // options 16-20; nothing in the system reads them
-};
-extern FcOptionsState FcOptions;
-
-// Gives every device the state of a fresh process, so that a picture depends on its cartridge
-// alone: whatever memory a load left allocated is released first (Unload), then every device
-// struct is assigned anew. The host's options are kept.
-void FcClearMachine();
-int32_t FcLoad(const char* path);
-int32_t FcLoadCartridge(const char* path);
-void FcReset();
-void FcUnload();
-int32_t FcLoadState();
-int32_t FcSaveState();
-void FcSetOption(int32_t id, uint32_t value);
-
+// bus.cpp
+// Points the processor pages below 0x8000 at RAM, battery RAM and the trainer, and those
+// above at absent memory until the mapper maps its banks.
+void FcBusBuildMap();
 uint8_t FcIoRead(uint16_t address);
 void FcIoWrite(uint16_t address, uint8_t value);
 

@@ -9,7 +9,7 @@
 #include "cart_fixture.h"
 #include "driver/consoles.h"
 #include "driver/emu.h"
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 
 // Fills tile n (tile data at 0x8000 of the given video-RAM bank) with one colour number.
 void GbSolidTile(int n, int colour, int bank = 0);

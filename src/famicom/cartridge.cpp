@@ -1,27 +1,20 @@
-// Cartridge loading (iNES), the memory blocks and their lifetime, the routing of the I/O
-// window, and the console-level operations and state file.
+// Cartridge loading (iNES), the memory blocks a load allocates and their release, and the
+// battery RAM file.
 //
 // iNES header: bytes 0-3 "NES" 0x1A; 4 program banks (16 KB); 5 VROM banks (8 KB); 6 bit 0
 // vertical mirroring, bit 1 battery, bit 2 512-byte trainer, bit 3 four screens, bits 4-7 low
 // mapper nibble; 7 bits 4-7 high mapper nibble, ignored when byte 7 is 0x44 (a common tag of
 // old dumping tools that would otherwise read as a mapper number). Bytes 8-15 are ignored.
-#include "famicom/memory.h"
+#include "famicom/cartridge.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "driver/log.h"
-#include "driver/state.h"
-#include "famicom/banks.h"
-#include "famicom/cpu.h"
+#include "famicom/bus.h"
 #include "famicom/mappers.h"
-#include "famicom/pad.h"
-#include "famicom/render.h"
-#include "famicom/ppu.h"
-#include "famicom/sound.h"
-
-FcOptionsState FcOptions;
+#include "famicom/video.h"
 
 namespace {
 
@@ -32,23 +25,6 @@ constexpr uint8_t kHeaderBattery = 0x02;
 constexpr uint8_t kHeaderTrainer = 0x04;
 constexpr uint8_t kHeaderFourScreens = 0x08;
 constexpr uint8_t kHeaderIgnoreHighNibble = 0x44;
-
-constexpr uint16_t kPadPort1 = 0x4016;
-constexpr uint16_t kPadPort2 = 0x4017;
-constexpr uint16_t kSpriteDmaPort = 0x4014;
-constexpr uint16_t kSoundStatusPort = 0x4015;
-constexpr uint16_t kSoundLast = 0x4013;
-constexpr int32_t kOptionFrameIrq = 14;
-constexpr int32_t kOptionSoundFirst = 16;
-constexpr int32_t kOptionSoundLast = 21;
-
-constexpr int kRamPages = 12;       // 0x0000-0x5FFF
-constexpr int kSramFirstPage = 12;  // 0x6000
-constexpr int kTrainerPage = 14;    // 0x7000
-constexpr int kRomFirstPage = 16;
-
-constexpr char kStateTag[] = "FAMICOM State File";
-constexpr char kMemoryTag[] = "FAMICOM Memory";
 
 uint8_t* AllocateZeroed(std::size_t size) { return static_cast<uint8_t*>(std::calloc(size, 1)); }
 
@@ -130,17 +106,6 @@ int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
   return 0;
 }
 
-// Processor pages below the cartridge's program ROM; 0x8000-0xFFFF start as absent memory,
-// so a mapper that maps nothing there leaves zeros rather than an unmapped page.
-void BuildProcessorMap() {
-  FcMemoryState& memory = FcMemory;
-  for (int page = 0; page < kRamPages; ++page) memory.FcCpuPages[page] = memory.FcRam;
-  for (int i = 0; i < 4; ++i) memory.FcCpuPages[kSramFirstPage + i] = memory.FcSram + i * 0x800;
-  if (memory.FcTrainer != nullptr) memory.FcCpuPages[kTrainerPage] = memory.FcTrainer;
-  for (int page = kRomFirstPage; page < kFcCpuPageCount; ++page)
-    memory.FcCpuPages[page] = memory.FcAbsentPage;
-}
-
 }  // namespace
 
 int32_t FcLoadCartridge(const char* path) {
@@ -166,45 +131,13 @@ int32_t FcLoadCartridge(const char* path) {
   if (memory.FcHasBattery != 0 && ReadBatteryRam(path) != 0) return -1;
 
   LogPrintf("Mapping Memory ( Type %d )\n", memory.FcMapperNumber);
-  BuildProcessorMap();
+  FcBusBuildMap();
   return FcMapperInit();
 }
 
-void FcClearMachine() {
-  FcUnload();
-  FcCpu = {};
-  FcMemory = {};
-  FcMapper = {};
-  FcPpu = {};
-  FcRenderer = {};
-  FcSound = {};
-  FcPad = {};
-}
-
-int32_t FcLoad(const char* path) {
-  FcClearMachine();
-  if (FcLoadCartridge(path) != 0 || FcPpuInit() != 0 || FcSoundInit() != 0) {
-    FcUnload();
-    return -1;
-  }
-  FcPadInit();
-  FcCpuReset();
-  return 0;
-}
-
-void FcReset() {
-  BuildProcessorMap();
-  FcMapperInit();
-  FcPpuReset();
-  FcSoundInit();
-  FcPadReset();
-  FcCpuReset();
-  FcPpu.FcLine = -1;
-}
-
-void FcUnload() {
+// The battery RAM goes back to its file first, unless the host turned that off.
+void FcFreeCartridge() {
   FcMemoryState& memory = FcMemory;
-  FcPpuFree();
   if (memory.FcHasBattery != 0 && memory.FcSavWriteDisabled == 0 && memory.FcSram != nullptr) {
     std::FILE* file = std::fopen(memory.FcSavName, "wb");
     if (file != nullptr) {
@@ -224,97 +157,4 @@ void FcUnload() {
   }
   ClearTables();
   memory.FcHasBattery = 0;
-}
-
-void FcSetOption(int32_t id, uint32_t value) {
-  if (id == kOptionFrameIrq)
-    FcOptions.FrameIrq = value;
-  else if (id >= kOptionSoundFirst && id <= kOptionSoundLast)
-    FcSoundSetOption(id, value);
-}
-
-uint8_t FcIoRead(uint16_t address) {
-  if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuRead(address);
-  if ((address >= kFcSoundFirst && address <= kSoundLast) || address == kSoundStatusPort) {
-    return FcSoundRead(address);
-  }
-  if (address == kPadPort1 || address == kPadPort2) return FcPadRead(address);
-  return FcMapperRead(address);
-}
-
-void FcIoWrite(uint16_t address, uint8_t value) {
-  if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuWrite(address, value);
-  if ((address >= kFcSoundFirst && address <= kSoundLast) || address == kSoundStatusPort) {
-    return FcSoundWrite(address, value);
-  }
-  if (address == kSpriteDmaPort) {
-    uint8_t page[256];
-    for (int i = 0; i < 256; ++i) page[i] = FcCpuPeek(static_cast<uint16_t>(value << 8 | i));
-    return FcSpriteDma(page);
-  }
-  if (address == kPadPort1) return FcPadWrite(address, value);
-  if (address == kPadPort2) return;
-  FcMapperWriteLow(address, value);
-}
-
-void FcMemorySerialize(StateIo& io) {
-  io.Tag(kMemoryTag);
-  io.Block(FcMemory.FcRam, kFcRamSize);
-  io.Block(FcMemory.FcVram, kFcVramSize);
-  io.Block(FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
-  io.Block(FcMemory.FcSram, kFcSramSize);
-  uint32_t pages[kFcCpuPageCount] = {};
-  uint32_t patterns[kFcPatternPages] = {};
-  if (io.Saving()) {
-    for (int i = 0; i < kFcCpuPageCount; ++i) pages[i] = FcPrgIndexOfPage(FcMemory.FcCpuPages[i]);
-    for (int i = 0; i < kFcPatternPages; ++i)
-      patterns[i] = FcPatternIndexOfPage(FcMemory.FcPatternPages[i]);
-  }
-  for (uint32_t& index : pages) io.U32(index);
-  for (uint32_t& index : patterns) io.U32(index);
-  if (io.Loading()) {
-    // Indices come from the file: one that designates nothing fails the load rather than
-    // leaving a page the processor or the renderer would follow into nowhere.
-    uint8_t* cpuPages[kFcCpuPageCount];
-    uint8_t* patternPages[kFcPatternPages];
-    for (int i = 0; i < kFcCpuPageCount; ++i) cpuPages[i] = FcPrgPageOfIndex(pages[i]);
-    for (int i = 0; i < kFcPatternPages; ++i) patternPages[i] = FcPatternPageOfIndex(patterns[i]);
-    for (uint8_t* page : cpuPages) {
-      if (page == nullptr) io.Refuse();
-    }
-    for (uint8_t* page : patternPages) {
-      if (page == nullptr) io.Refuse();
-    }
-    if (io.Ok()) {
-      std::memcpy(FcMemory.FcCpuPages, cpuPages, sizeof cpuPages);
-      std::memcpy(FcMemory.FcPatternPages, patternPages, sizeof patternPages);
-    }
-  }
-  FcMapperSerialize(io);
-}
-
-namespace {
-
-// The top-level chunk: the line counter, then each device's chunk in file order.
-void SerializeMachine(StateIo& io) {
-  io.Tag(kStateTag);
-  io.U32(FcPpu.FcLine);
-  // The line counter runs -1..260 (-2 just before it wraps); anything else is not a state
-  // this console wrote.
-  if (io.Loading() && (FcPpu.FcLine < -2 || FcPpu.FcLine > 260)) io.Refuse();
-  FcCpuSerialize(io);
-  FcMemorySerialize(io);
-  FcPpuSerialize(io);
-  FcSoundSerialize(io);
-  FcPadSerialize(io);
-}
-
-}  // namespace
-
-int32_t FcLoadState() {
-  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
-}
-
-int32_t FcSaveState() {
-  return StatePass(StateIo::Direction::kSave, SerializeMachine);
 }

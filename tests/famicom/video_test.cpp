@@ -1,6 +1,6 @@
 // Video registers and line timing: NMI and vertical-blank reads, scroll latches, the
 // mid-frame address rule, the PPU address space, mirroring layouts and the sprite-0 test.
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,9 @@
 #include "cartridge_builder.h"
 #include "driver/frame.h"
 #include "famicom/banks.h"
+#include "famicom/bus.h"
+#include "famicom/console.h"
 #include "famicom/mappers.h"
-#include "famicom/memory.h"
 #include "fixtures/temp_file.h"
 
 namespace {

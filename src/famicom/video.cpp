@@ -5,7 +5,7 @@
 // sound frame step and vertical blank (NMI when enabled), 248 vertical-blank hold released,
 // 260 the last line. Deliberately simple: no read buffer on 0x2007, no sprite overflow, and the
 // vertical scroll only moves mid-frame through a 0x2006 write.
-#include "famicom/ppu.h"
+#include "famicom/video.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -14,7 +14,7 @@
 #include "driver/log.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
-#include "famicom/memory.h"
+#include "famicom/bus.h"
 #include "famicom/render.h"
 #include "famicom/sound.h"
 

@@ -3,7 +3,7 @@
 // are drawn, with the registers still in force, just before a register that shapes the
 // picture changes, and whatever is left at the start of the vertical blank. Only the frame
 // that the renderer will hand out is drawn at all.
-#include "gameboy/lcd.h"
+#include "gameboy/video.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +12,13 @@
 #include <cstring>
 
 #include "driver/emu.h"
+#include "driver/frame.h"
 #include "driver/state.h"
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
 #include "gameboy/render.h"
+#include "gameboy/sound.h"
 
 GbLcdState GbLcd;
 
@@ -259,6 +261,14 @@ uint8_t GbLcdEventRequests() {
   return raised;
 }
 
+// Frame end: the frame hook, the sound frame step and the cartridge clock.
+void GbFrameEnd() {
+  if ((GbCartridge.GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
+  else FrameHook(160, 144);
+  GbSoundFrame();
+  GbClockStep();
+}
+
 // The frame ends every 1848 ticks whether the LCD is on or off; only the interrupt needs it on.
 int32_t GbVBlankFrameEnd() {
   GbLcd.GbFrameRestarted = 0;
@@ -334,7 +344,7 @@ void GbHdmaTransfer() {
   int destination = (Reg(kGbHdma3) & 0x1F) << 8 | (Reg(kGbHdma4) & 0xF0);
   for (int i = 0; i < length; ++i) {
     int offset = destination & 0x1FFF;
-    GbCpu.GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
+    GbBus.GbPageTable[0x8 + (offset >> 12)][offset & 0xFFF] = GbBusRead(source);
     source = static_cast<uint16_t>(source + 1);
     ++destination;
   }

@@ -4,7 +4,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
-#include "lcd_fixture.h"
+#include "video_fixture.h"
 
 namespace {
 

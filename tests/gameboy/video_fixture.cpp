@@ -1,4 +1,4 @@
-#include "lcd_fixture.h"
+#include "video_fixture.h"
 
 #include "gameboy/cartridge.h"
 
