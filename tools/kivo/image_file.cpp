@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/emu.h"
@@ -86,6 +87,27 @@ std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path) {
 std::string ToolWritePicture(const ToolPicture& picture, const std::string& path) {
   return EmuNameEndsWith(path.c_str(), ".bmp") ? ToolWriteBmp(picture, path)
                                                : ToolWritePng(picture, path);
+}
+
+bool ToolReadPictureSize(const std::string& path, int& width, int& height) {
+  unsigned char head[26] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  auto big32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  auto little32 = [&](int at) { return head[at] | head[at + 1] << 8 | head[at + 2] << 16 | head[at + 3] << 24; };
+  if (got >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    width = big32(16);
+    height = big32(20);
+    return true;
+  }
+  if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
+    width = little32(18);
+    height = std::abs(little32(22));
+    return true;
+  }
+  return false;
 }
 
 ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
