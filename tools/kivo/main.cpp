@@ -5,6 +5,8 @@
 //   kivo set.zip -o shots --gallery   cartridges of an archive, and shots/index.html
 //   kivo --info game.gb               console and picture size
 //   kivo --thumbnail -s 128 in out    freedesktop thumbnailer form
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
@@ -52,10 +54,14 @@ int RunThumbnail(const Arguments& args, const ToolRunSettings& settings) {
     ToolArchiveListing listing = ToolListArchive(input);
     error = listing.error;
     if (error.empty() && listing.cartridges.empty()) error = "no cartridge inside it can read";
-    if (error.empty()) {
-      error = ToolExtractEntry(input, listing.cartridges.front(), fs::temp_directory_path().string(),
-                               folder, path);
+    // A file manager's sandbox may offer no temporary folder; the output's folder is
+    // writable there, so the copy goes beside the thumbnail when it must.
+    std::error_code noTemp;
+    std::string scratch = fs::temp_directory_path(noTemp).string();
+    if (error.empty() && (noTemp || access(scratch.c_str(), W_OK) != 0)) {
+      scratch = fs::absolute(args.inputs[1]).parent_path().string();
     }
+    if (error.empty()) error = ToolExtractEntry(input, listing.cartridges.front(), scratch, folder, path);
   }
   ToolPicture picture;
   if (error.empty()) {
