@@ -6,10 +6,7 @@
 #   archives.sh KIVO MAKE_ARCHIVE SOURCE_DIR
 set -u
 kivo=$1 make=$2 demo=$3/demo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "$0")/test_lib.sh"
 nes=$demo/famicom/demo.nes gb=$demo/gameboy/demo.gb pce=$demo/pce/demo.pce
 # Extracted entries go below here, so the test sees whether they are removed afterwards.
 export TMPDIR="$work/tmp"

@@ -5,10 +5,7 @@
 # thumbnailer test runs the packaged kivo.
 #   deb_package.sh BUILD_DIR SOURCE_DIR
 set -eu
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "$0")/test_lib.sh"
 
 cpack --config "$1/CPackConfig.cmake" -B "$work/out" > "$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; echo "FAILED: cpack"; exit 1; }

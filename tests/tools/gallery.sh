@@ -6,10 +6,7 @@
 #   gallery.sh KIVO SOURCE_DIR SHOT
 set -u
 kivo=$1 demo=$2/demo shot=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "$0")/test_lib.sh"
 browser=$(command -v chromium || command -v chromium-browser) ||
   { echo "FAILED: chromium is missing: run './kivo.sh setup' as root"; exit 1; }
 

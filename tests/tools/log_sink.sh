@@ -5,10 +5,7 @@
 #   log_sink.sh LOG_HOST KIVO SOURCE_DIR
 set -u
 host=$1 kivo=$2 cart=$3/demo/famicom/demo.nes
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "$0")/test_lib.sh"
 host_line='host: GetPicture returned 0'
 diagnostic='Check ROM'
 

@@ -4,10 +4,7 @@
 #   mirrored_output.sh KIVO SOURCE_DIR
 set -u
 kivo=$1 demo=$2/demo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "$0")/test_lib.sh"
 nes=$demo/famicom/demo.nes gb=$demo/gameboy/demo.gb
 "$kivo" "$nes" -o "$work/nes.png" > /dev/null && "$kivo" "$gb" -o "$work/gb.png" > /dev/null ||
   { echo "FAILED: plain pictures"; exit 1; }

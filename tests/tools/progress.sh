@@ -5,10 +5,7 @@
 #   progress.sh KIVO SOURCE_DIR
 set -u
 kivo=$1 demo=$2/demo
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
+. "$(dirname "$0")/test_lib.sh"
 command -v script > /dev/null || { echo "FAILED: script(1) is missing (util-linux)"; exit 1; }
 mkdir "$work/roms"
 cp "$demo/famicom/demo.nes" "$demo/gameboy/demo.gb" "$demo/pce/demo.pce" "$work/roms/"
