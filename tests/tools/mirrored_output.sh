@@ -41,4 +41,9 @@ cmp -s "$work/out/Europe/game.png" "$work/gb.png" || fail "--skip-existing repla
 grep -q "Europe/game.nes -> .*kept" "$work/log" || fail "--skip-existing does not say what it kept: $(cat "$work/log")"
 "$kivo" "$work/roms" -o "$work/out" > /dev/null 2>&1 || fail "second run failed"
 cmp -s "$work/out/Europe/game.png" "$work/nes.png" || fail "a plain run kept an old picture"
+# A picture cut short (a run that was stopped) is no picture to keep.
+head -c 12 "$work/gb.png" > "$work/out/Europe/game.png"
+"$kivo" "$work/roms" -o "$work/out" --skip-existing > /dev/null 2>&1 || fail "--skip-existing over a cut picture"
+cmp -s "$work/out/Europe/game.png" "$work/nes.png" || fail "--skip-existing kept a cut picture"
+[ -z "$(find "$work/out" -name '.*')" ] || fail "hidden files left behind: $(find "$work/out" -name '.*')"
 exit $failed

@@ -84,6 +84,27 @@ ToolRunResult DescribeKept(const std::string& path, const ToolJob& job, const To
   return result;
 }
 
+// A picture file is written under a hidden name and renamed, so a run that is stopped leaves
+// no half picture that --skip-existing would keep later. Whatever is not a plain file (a
+// device, a pipe) is written as it is: renaming over it would replace it.
+std::string WriteWhole(const ToolPicture& picture, const std::string& output) {
+  std::error_code error;
+  fs::path target(output);
+  if (fs::exists(target, error) && !fs::is_regular_file(target, error)) return ToolWritePicture(picture, output);
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += ".partial";
+  hidden += target.extension().string();
+  fs::path partial = target.parent_path() / hidden;
+  std::string written = ToolWritePicture(picture, partial.string());
+  if (written.empty()) {
+    fs::rename(partial, target, error);
+    if (error) written = "cannot write " + output + " (" + error.message() + ")";
+  }
+  fs::remove(partial, error);
+  return written;
+}
+
 ToolRunResult RunCartridge(const std::string& path, const ToolJob& job, const ToolBatchOptions& options,
                            ToolJobReport& report) {
   if (job.keep) return DescribeKept(path, job, options, report);
@@ -96,7 +117,7 @@ ToolRunResult RunCartridge(const std::string& path, const ToolJob& job, const To
   std::error_code error;
   fs::path folder = fs::path(job.output).parent_path();
   if (!folder.empty()) fs::create_directories(folder, error);
-  std::string written = ToolWritePicture(picture, job.output);
+  std::string written = WriteWhole(picture, job.output);
   if (!written.empty()) {
     result.ok = false;
     result.error = written;

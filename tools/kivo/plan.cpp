@@ -7,6 +7,7 @@
 #include <set>
 
 #include "archives.h"
+#include "image_file.h"
 #include "picture.h"
 
 namespace fs = std::filesystem;
@@ -125,9 +126,12 @@ void RefuseClashes(std::vector<ToolJob>& jobs, const std::string& folder) {
   }
 }
 
+// A picture of an earlier run, whole enough to show its size; anything else is replaced.
 bool IsPicture(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error);
+  int width = 0, height = 0;
+  return fs::is_regular_file(path, error) && ToolReadPictureSize(path, width, height) && width > 0 &&
+         height > 0;
 }
 
 }  // namespace
