@@ -43,8 +43,9 @@ bool AddEntry(archive* writer, const std::string& name, const std::string& sourc
   archive_entry_set_filetype(entry, AE_IFREG);
   archive_entry_set_perm(entry, 0644);
   archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-  bool ok = archive_write_header(writer, entry) == ARCHIVE_OK &&
-            archive_write_data(writer, data.data(), data.size()) == static_cast<la_ssize_t>(data.size());
+  bool ok =
+      archive_write_header(writer, entry) == ARCHIVE_OK &&
+      archive_write_data(writer, data.data(), data.size()) == static_cast<la_ssize_t>(data.size());
   archive_entry_free(entry);
   return ok;
 }
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   for (int i = first; ok && i < argc; ++i) {
     std::string argument = argv[i];
     std::size_t equals = argument.find('=');
-    ok = equals != std::string::npos && AddEntry(writer, argument.substr(0, equals), argument.substr(equals + 1));
+    ok = equals != std::string::npos &&
+         AddEntry(writer, argument.substr(0, equals), argument.substr(equals + 1));
   }
   if (!ok) std::fprintf(stderr, "make_archive: %s\n", archive_error_string(writer));
   ok = archive_write_close(writer) == ARCHIVE_OK && ok;

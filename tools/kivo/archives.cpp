@@ -126,7 +126,8 @@ std::string CopyEntryData(archive* reader, const std::string& path) {
       break;
     }
   }
-  if (close(fd) != 0 && error.empty()) error = "cannot extract (" + std::string(std::strerror(errno)) + ")";
+  if (close(fd) != 0 && error.empty())
+    error = "cannot extract (" + std::string(std::strerror(errno)) + ")";
   if (error.empty() && total == 0) error = "empty entry";
   if (!error.empty()) unlink(path.c_str());
   return error;
@@ -165,12 +166,14 @@ ToolArchiveListing ToolListArchive(const std::string& path) {
       return listing;
     }
     // A lone .gz that is no gzip stream would be read as itself; it is not an archive.
-    if (archive_format(reader.get()) == ARCHIVE_FORMAT_RAW && archive_filter_count(reader.get()) < 2) {
+    if (archive_format(reader.get()) == ARCHIVE_FORMAT_RAW &&
+        archive_filter_count(reader.get()) < 2) {
       listing.error = "not a gzip file";
       return listing;
     }
     ++entries;
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) continue;
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr)
+      continue;
     std::string stored = EntryName(reader.get(), entry, path);
     std::string name = SafeEntryName(stored);
     if (name.empty()) {
@@ -210,14 +213,16 @@ std::string ToolExtractEntry(const std::string& archive, const std::string& entr
   ArchivePtr reader = OpenArchive(archive, error);
   if (!reader) return error;
   folder = ToolMakePrivateFolder(parent);
-  if (folder.empty()) return "cannot make a temporary folder in " + parent + " (" + std::strerror(errno) + ")";
+  if (folder.empty())
+    return "cannot make a temporary folder in " + parent + " (" + std::strerror(errno) + ")";
   // Battery files may come before or after their cartridge, so the whole archive is read.
   archive_entry* header = nullptr;
   bool found = false;
   for (;;) {
     int status = archive_read_next_header(reader.get(), &header);
     if (status == ARCHIVE_EOF) break;
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return LibarchiveReason(reader.get(), "corrupt archive");
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN)
+      return LibarchiveReason(reader.get(), "corrupt archive");
     if (archive_entry_filetype(header) != AE_IFREG) continue;
     std::string name = SafeEntryName(EntryName(reader.get(), header, archive));
     bool wanted = name == entry && !found;

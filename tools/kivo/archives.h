@@ -20,14 +20,14 @@ bool ToolIsArchiveName(const std::string& path);
 std::string ToolArchivePictureName(const std::string& path);
 
 struct ToolArchiveRefusal {
-  std::string entry;   // as stored in the archive
+  std::string entry;  // as stored in the archive
   std::string reason;
 };
 
 struct ToolArchiveListing {
-  std::string error;                       // why the whole archive was refused
-  std::vector<std::string> cartridges;     // entry paths, checked and in name order
-  std::vector<ToolArchiveRefusal> refused; // cartridge entries that will not be read
+  std::string error;                        // why the whole archive was refused
+  std::vector<std::string> cartridges;      // entry paths, checked and in name order
+  std::vector<ToolArchiveRefusal> refused;  // cartridge entries that will not be read
 };
 
 // Reads the entry list (and the first bytes of entries whose name does not tell) to find the

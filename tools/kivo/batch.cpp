@@ -42,8 +42,9 @@ std::string EncodeReport(const ToolJobReport& report) {
   for (char& c : error) {
     if (c == '\t' || c == '\n') c = ' ';
   }
-  line << (report.ok ? 1 : 0) << '\t' << (report.kept ? 1 : 0) << '\t' << report.console << '\t' << report.width << '\t'
-       << report.height << '\t' << report.milliseconds << '\t' << error << '\n';
+  line << (report.ok ? 1 : 0) << '\t' << (report.kept ? 1 : 0) << '\t' << report.console << '\t'
+       << report.width << '\t' << report.height << '\t' << report.milliseconds << '\t' << error
+       << '\n';
   return line.str();
 }
 
@@ -52,9 +53,8 @@ ToolJobReport DecodeReport(const std::string& line) {
   std::istringstream fields(line);
   std::string ok, kept, width, height, ms;
   if (!std::getline(fields, ok, '\t') || !std::getline(fields, kept, '\t') ||
-      !std::getline(fields, report.console, '\t') ||
-      !std::getline(fields, width, '\t') || !std::getline(fields, height, '\t') ||
-      !std::getline(fields, ms, '\t')) {
+      !std::getline(fields, report.console, '\t') || !std::getline(fields, width, '\t') ||
+      !std::getline(fields, height, '\t') || !std::getline(fields, ms, '\t')) {
     report.error = "the worker process died";
     return report;
   }
@@ -74,8 +74,8 @@ struct Worker {
 
 // What a kept picture's tile and line show: the console detection would choose and the size
 // of the picture on disk, without running the cartridge again.
-ToolRunResult DescribeKept(const std::string& path, const ToolJob& job, const ToolBatchOptions& options,
-                           ToolJobReport& report) {
+ToolRunResult DescribeKept(const std::string& path, const ToolJob& job,
+                           const ToolBatchOptions& options, ToolJobReport& report) {
   ToolRunResult result;
   report.kept = true;
   result.console = ToolDetectConsole(path, options.settings);
@@ -90,7 +90,8 @@ ToolRunResult DescribeKept(const std::string& path, const ToolJob& job, const To
 std::string WriteWhole(const ToolPicture& picture, const std::string& output) {
   std::error_code error;
   fs::path target(output);
-  if (fs::exists(target, error) && !fs::is_regular_file(target, error)) return ToolWritePicture(picture, output);
+  if (fs::exists(target, error) && !fs::is_regular_file(target, error))
+    return ToolWritePicture(picture, output);
   std::string hidden = ".";
   hidden += target.filename().string();
   hidden += ".partial";
@@ -105,8 +106,8 @@ std::string WriteWhole(const ToolPicture& picture, const std::string& output) {
   return written;
 }
 
-ToolRunResult RunCartridge(const std::string& path, const ToolJob& job, const ToolBatchOptions& options,
-                           ToolJobReport& report) {
+ToolRunResult RunCartridge(const std::string& path, const ToolJob& job,
+                           const ToolBatchOptions& options, ToolJobReport& report) {
   if (job.keep) return DescribeKept(path, job, options, report);
   if (options.info) return ToolPictureSize(path, options.settings, report.width, report.height);
   ToolPicture picture;
@@ -147,11 +148,12 @@ ToolJobReport ToolRunJob(const ToolJob& job, const ToolBatchOptions& options) {
   return report;
 }
 
-std::string ToolFormatReport(const ToolJob& job, const ToolJobReport& report, bool json, bool info) {
+std::string ToolFormatReport(const ToolJob& job, const ToolJobReport& report, bool json,
+                             bool info) {
   char line[512];
   if (json) {
-    std::string text = "{\"file\":" + JsonString(job.input) + ",\"ok\":" +
-                       (report.ok ? "true" : "false");
+    std::string text =
+        "{\"file\":" + JsonString(job.input) + ",\"ok\":" + (report.ok ? "true" : "false");
     if (report.ok) {
       std::snprintf(line, sizeof line, ",\"console\":%s,\"width\":%d,\"height\":%d,\"ms\":%.2f",
                     JsonString(report.console).c_str(), report.width, report.height,
@@ -166,8 +168,8 @@ std::string ToolFormatReport(const ToolJob& job, const ToolJobReport& report, bo
   }
   if (!report.ok) return "kivo: " + job.input + ": " + report.error;
   if (info) {
-    std::snprintf(line, sizeof line, ": %s, %d x %d, %.1f ms", report.console.c_str(),
-                  report.width, report.height, report.milliseconds);
+    std::snprintf(line, sizeof line, ": %s, %d x %d, %.1f ms", report.console.c_str(), report.width,
+                  report.height, report.milliseconds);
     return job.input + line;
   }
   if (report.kept) return job.input + " -> " + job.output + " (kept from an earlier run)";
@@ -176,7 +178,8 @@ std::string ToolFormatReport(const ToolJob& job, const ToolJobReport& report, bo
   return job.input + " -> " + job.output + line;
 }
 
-std::vector<ToolJobReport> ToolRunBatch(const std::vector<ToolJob>& jobs, const ToolBatchOptions& options) {
+std::vector<ToolJobReport> ToolRunBatch(const std::vector<ToolJob>& jobs,
+                                        const ToolBatchOptions& options) {
   std::vector<ToolJobReport> reports(jobs.size());
   std::map<pid_t, Worker> running;
   std::size_t next = 0, done = 0;
@@ -230,8 +233,8 @@ std::vector<ToolJobReport> ToolRunBatch(const std::vector<ToolJob>& jobs, const 
     reports[worker.job] = DecodeReport(line);
     if (WIFSIGNALED(status)) {
       reports[worker.job].ok = false;
-      reports[worker.job].error = "the emulation crashed (signal " +
-                                  std::to_string(WTERMSIG(status)) + ")";
+      reports[worker.job].error =
+          "the emulation crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
     }
     finish(worker.job);
   }

@@ -12,7 +12,7 @@
 struct ToolBatchOptions {
   ToolRunSettings settings;
   int jobs = 1;
-  bool info = false;   // report size and console instead of writing pictures
+  bool info = false;  // report size and console instead of writing pictures
   bool json = false;
   std::string scratch;  // private folder for cartridges copied out of archives
 };
@@ -28,7 +28,8 @@ struct ToolJobReport {
 };
 
 // Runs every job, prints its result line and the summary; returns the reports in job order.
-std::vector<ToolJobReport> ToolRunBatch(const std::vector<ToolJob>& jobs, const ToolBatchOptions& options);
+std::vector<ToolJobReport> ToolRunBatch(const std::vector<ToolJob>& jobs,
+                                        const ToolBatchOptions& options);
 
 ToolJobReport ToolRunJob(const ToolJob& job, const ToolBatchOptions& options);
 std::string ToolFormatReport(const ToolJob& job, const ToolJobReport& report, bool json, bool info);

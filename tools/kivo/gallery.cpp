@@ -41,12 +41,23 @@ std::string Html(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -73,11 +84,13 @@ std::string TileName(const ToolJob& job) {
   return fs::path(job.entry.empty() ? job.file : job.entry).filename().string();
 }
 
-void WriteTile(std::ostream& page, const fs::path& folder, const ToolJob& job, const ToolJobReport& report) {
+void WriteTile(std::ostream& page, const fs::path& folder, const ToolJob& job,
+               const ToolJobReport& report) {
   int scale = report.width <= kEnlargeUpTo ? 2 : 1;
   page << "<figure title=\"" << Html(job.input) << "\"><img src=\""
-       << Link(fs::path(job.output).lexically_relative(folder)) << "\" width=\"" << report.width * scale
-       << "\" height=\"" << report.height * scale << "\" alt=\"" << Html(TileName(job)) << "\">"
+       << Link(fs::path(job.output).lexically_relative(folder)) << "\" width=\""
+       << report.width * scale << "\" height=\"" << report.height * scale << "\" alt=\""
+       << Html(TileName(job)) << "\">"
        << "<figcaption><b>" << Html(TileName(job)) << "</b><span>" << Html(report.console) << ", "
        << report.width << " &times; " << report.height << ", ";
   if (report.kept) {
@@ -108,11 +121,12 @@ std::string Page(const fs::path& folder, const std::vector<ToolJob>& jobs,
   for (const std::string& section : sections) {
     std::ostringstream tiles;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-      if (reports[i].ok && reports[i].console == section) WriteTile(tiles, folder, jobs[i], reports[i]);
+      if (reports[i].ok && reports[i].console == section)
+        WriteTile(tiles, folder, jobs[i], reports[i]);
     }
     if (tiles.tellp() == 0) continue;
-    page << "<section>\n<h2>" << Html(section) << "</h2>\n<div class=\"tiles\">\n" << tiles.str()
-         << "</div>\n</section>\n";
+    page << "<section>\n<h2>" << Html(section) << "</h2>\n<div class=\"tiles\">\n"
+         << tiles.str() << "</div>\n</section>\n";
   }
   if (failed > 0) {
     page << "<section class=\"failures\">\n<h2>Failed</h2>\n<ul>\n";

@@ -95,8 +95,12 @@ bool ToolReadPictureSize(const std::string& path, int& width, int& height) {
   if (file == nullptr) return false;
   std::size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  auto big32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
-  auto little32 = [&](int at) { return head[at] | head[at + 1] << 8 | head[at + 2] << 16 | head[at + 3] << 24; };
+  auto big32 = [&](int at) {
+    return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+  };
+  auto little32 = [&](int at) {
+    return head[at] | head[at + 1] << 8 | head[at + 2] << 16 | head[at + 3] << 24;
+  };
   if (got >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) {
     width = big32(16);
     height = big32(20);
@@ -117,7 +121,8 @@ ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
   // Like other thumbnailers we never enlarge: a picture that fits is kept at its own size.
   int32_t longer = std::max({picture.width, picture.height, size});
   scaled.width = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.width} * size / longer));
-  scaled.height = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
+  scaled.height =
+      std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
   scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height);
   for (int32_t y = 0; y < scaled.height; ++y) {
     int32_t sourceY = static_cast<int32_t>(int64_t{y} * picture.height / scaled.height);

@@ -45,7 +45,9 @@ struct Arguments {
 // The thumbnailer reads the first cartridge of an archive; a file manager shows one picture.
 int RunThumbnail(const Arguments& args, const ToolRunSettings& settings) {
   if (args.inputs.size() != 2) {
-    std::fprintf(stderr, "kivo: --thumbnail takes an input and an output: kivo --thumbnail -s SIZE IN OUT\n");
+    std::fprintf(
+        stderr,
+        "kivo: --thumbnail takes an input and an output: kivo --thumbnail -s SIZE IN OUT\n");
     return 2;
   }
   const std::string& input = args.inputs[0];
@@ -61,7 +63,8 @@ int RunThumbnail(const Arguments& args, const ToolRunSettings& settings) {
     if (error.empty() && (noTemp || access(scratch.c_str(), W_OK) != 0)) {
       scratch = fs::absolute(args.inputs[1]).parent_path().string();
     }
-    if (error.empty()) error = ToolExtractEntry(input, listing.cartridges.front(), scratch, folder, path);
+    if (error.empty())
+      error = ToolExtractEntry(input, listing.cartridges.front(), scratch, folder, path);
   }
   ToolPicture picture;
   if (error.empty()) {
@@ -96,9 +99,10 @@ std::string CheckOutputOptions(const Arguments& args, const ToolPlan& plan) {
 
 int main(int argc, char** argv) {
   Arguments args;
-  CLI::App app{"kivo: the title screen of a video-game cartridge image as a picture.\n"
-               "Runs PC-Engine, FAMICOM, GAMEBOY and SUPER FAMICOM cartridges (and sound logs)\n"
-               "and writes the screen of frame 81, with the first button held from frame 30."};
+  CLI::App app{
+      "kivo: the title screen of a video-game cartridge image as a picture.\n"
+      "Runs PC-Engine, FAMICOM, GAMEBOY and SUPER FAMICOM cartridges (and sound logs)\n"
+      "and writes the screen of frame 81, with the first button held from frame 30."};
   app.add_option("inputs", args.inputs,
                  "Cartridge images, archives of them (.zip .7z .gz .tar .tar.gz) or folders")
       ->required();
@@ -118,12 +122,14 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64));
   app.add_option("--console", args.console, "Force the console instead of detecting it")
       ->check(CLI::IsMember({"pce", "famicom", "gameboy", "superfamicom"}));
-  app.add_option("--frame", args.frame, "Draw this frame instead of 81")->check(CLI::Range(1, 100000));
+  app.add_option("--frame", args.frame, "Draw this frame instead of 81")
+      ->check(CLI::Range(1, 100000));
   app.add_option("--press-from", args.pressFrom, "Hold the first button from this frame on (30)")
       ->check(CLI::Range(0, 100000));
   app.add_flag("--thumbnail", args.thumbnail,
                "Thumbnailer form: kivo --thumbnail -s SIZE INPUT OUTPUT (PNG, nearest neighbour)");
-  app.add_option("-s,--size", args.size, "Thumbnail size in pixels (128)")->check(CLI::Range(1, 4096));
+  app.add_option("-s,--size", args.size, "Thumbnail size in pixels (128)")
+      ->check(CLI::Range(1, 4096));
   CLI11_PARSE(app, argc, argv);
 
   LogSetSink(args.verbose ? stderr : nullptr);
@@ -159,14 +165,16 @@ int main(int argc, char** argv) {
   if (plan.hasEntries) {
     options.scratch = ToolMakePrivateFolder(fs::temp_directory_path(error).string());
     if (options.scratch.empty()) {
-      std::fprintf(stderr, "kivo: cannot make a temporary folder for archive entries (set TMPDIR)\n");
+      std::fprintf(stderr,
+                   "kivo: cannot make a temporary folder for archive entries (set TMPDIR)\n");
       return 1;
     }
   }
   std::vector<ToolJobReport> reports = ToolRunBatch(plan.jobs, options);
   // Whatever a crashed worker left behind goes with the run's own folder.
   if (!options.scratch.empty()) fs::remove_all(options.scratch, error);
-  bool ok = std::all_of(reports.begin(), reports.end(), [](const ToolJobReport& r) { return r.ok; });
+  bool ok =
+      std::all_of(reports.begin(), reports.end(), [](const ToolJobReport& r) { return r.ok; });
   if (args.gallery) {
     std::string written = ToolWriteGallery(plan.folder, plan.jobs, reports);
     if (!written.empty()) {

@@ -130,8 +130,8 @@ void RefuseClashes(std::vector<ToolJob>& jobs, const std::string& folder) {
 bool IsPicture(const std::string& path) {
   std::error_code error;
   int width = 0, height = 0;
-  return fs::is_regular_file(path, error) && ToolReadPictureSize(path, width, height) && width > 0 &&
-         height > 0;
+  return fs::is_regular_file(path, error) && ToolReadPictureSize(path, width, height) &&
+         width > 0 && height > 0;
 }
 
 }  // namespace
@@ -160,7 +160,8 @@ ToolPlan ToolPlanJobs(const std::vector<std::string>& inputs, const ToolPlanOpti
   }
   RefuseClashes(plan.jobs, plan.folder);
   for (ToolJob& job : plan.jobs) {
-    job.keep = options.skipExisting && job.error.empty() && !job.output.empty() && IsPicture(job.output);
+    job.keep =
+        options.skipExisting && job.error.empty() && !job.output.empty() && IsPicture(job.output);
   }
   return plan;
 }

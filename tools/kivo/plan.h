@@ -29,8 +29,8 @@ struct ToolPlanOptions {
 
 struct ToolPlan {
   std::vector<ToolJob> jobs;
-  bool toFolder = false;  // pictures go into `folder`, not to one named file
-  std::string folder;     // the output folder (when toFolder)
+  bool toFolder = false;    // pictures go into `folder`, not to one named file
+  std::string folder;       // the output folder (when toFolder)
   bool hasEntries = false;  // some job reads from an archive
 };
 

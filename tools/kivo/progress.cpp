@@ -17,7 +17,8 @@ std::string ToolProgressLine(const ToolProgress& progress, double seconds) {
   double rate = seconds > 0 ? static_cast<double>(ran) / seconds : 0;
   char left[32] = "--:-- left";
   if (rate > 0) {
-    long remaining = static_cast<long>(static_cast<double>(progress.total - progress.done) / rate + 0.5);
+    long remaining =
+        static_cast<long>(static_cast<double>(progress.total - progress.done) / rate + 0.5);
     std::snprintf(left, sizeof left, "%ld:%02ld left", remaining / 60, remaining % 60);
   }
   char line[160];
