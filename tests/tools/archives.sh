@@ -91,4 +91,8 @@ TABLE
 "$kivo" "$work/escape.zip" "$work/a/zipped.zip" -o "$work/mixed" > /dev/null 2>&1; status=$?
 [ $status -eq 1 ] && [ -f "$work/mixed/zipped.png" ] || fail "a refused entry stopped the others"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "extracted files were left in TMPDIR: $(ls -A "$TMPDIR")"
+# No usable temporary folder: a clear failure, and no copy in the working folder instead.
+(cd "$work" && TMPDIR="$work/a/zipped.zip" "$kivo" a/zipped.zip -o no-tmp.png > /dev/null 2> err.txt); status=$?
+[ $status -eq 1 ] && grep -q "TMPDIR" "$work/err.txt" || fail "an unusable TMPDIR: $status $(cat "$work/err.txt")"
+[ -z "$(find "$work" -maxdepth 1 -name 'kivo-*')" ] || fail "an entry was copied into the working folder"
 exit $failed

@@ -163,10 +163,12 @@ int main(int argc, char** argv) {
     }
   }
   if (plan.hasEntries) {
-    options.scratch = ToolMakePrivateFolder(fs::temp_directory_path(error).string());
+    fs::path temporary = fs::temp_directory_path(error);
+    if (!error) options.scratch = ToolMakePrivateFolder(temporary.string());
     if (options.scratch.empty()) {
       std::fprintf(stderr,
-                   "kivo: cannot make a temporary folder for archive entries (set TMPDIR)\n");
+                   "kivo: cannot make a temporary folder for archive entries; set TMPDIR to a "
+                   "writable folder\n");
       return 1;
     }
   }
