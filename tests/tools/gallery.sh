@@ -25,7 +25,7 @@ page=$work/out/index.html
 sections=$(grep -o '<h2>[^<]*</h2>' "$page" | sed 's/<[^>]*>//g' | tr '\n' '|')
 [ "$sections" = "PC-Engine|FAMICOM|GAMEBOY|SUPER FAMICOM|Failed|" ] || fail "sections: $sections"
 grep -q 'broken.pce: <span class="reason">the console failed to start' "$page" || fail "the failure is not listed with its reason"
-grep -q '&lt;b&gt;odd&quot;name.smc' "$page" || fail "a file name is not escaped"
+grep -q "<b>USA &amp; Europe/&lt;b&gt;odd&quot;name.smc</b>" "$page" || fail "a file name is not escaped"
 ! grep -Eiq '(src|href)="?(https?:|//)|@import|url\(' "$page" || fail "the page refers to an outside resource"
 grep -q 'image-rendering: pixelated' "$page" || fail "pictures are not drawn with crisp pixels"
 

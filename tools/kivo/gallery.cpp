@@ -79,9 +79,11 @@ std::string Link(const fs::path& relative) {
   return out;
 }
 
-// What a tile calls the cartridge: the entry inside an archive, else the file's name.
-std::string TileName(const ToolJob& job) {
-  return fs::path(job.entry.empty() ? job.file : job.entry).filename().string();
+// What a tile calls the cartridge: its file name (the entry's, inside an archive) under the
+// folder its picture has in the gallery, since collections repeat names across folders.
+std::string TileName(const fs::path& folder, const ToolJob& job) {
+  fs::path place = fs::path(job.output).lexically_relative(folder).parent_path();
+  return (place / fs::path(job.entry.empty() ? job.file : job.entry).filename()).string();
 }
 
 void WriteTile(std::ostream& page, const fs::path& folder, const ToolJob& job,
@@ -90,8 +92,8 @@ void WriteTile(std::ostream& page, const fs::path& folder, const ToolJob& job,
   page << "<figure title=\"" << Html(job.input) << "\"><img src=\""
        << Link(fs::path(job.output).lexically_relative(folder)) << "\" width=\""
        << report.width * scale << "\" height=\"" << report.height * scale << "\" alt=\""
-       << Html(TileName(job)) << "\">"
-       << "<figcaption><b>" << Html(TileName(job)) << "</b><span>" << Html(report.console) << ", "
+       << Html(TileName(folder, job)) << "\">"
+       << "<figcaption><b>" << Html(TileName(folder, job)) << "</b><span>" << Html(report.console) << ", "
        << report.width << " &times; " << report.height << ", ";
   if (report.kept) {
     page << "kept from an earlier run";
