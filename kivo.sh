@@ -7,13 +7,15 @@
 #   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, the
 #                     threads test under ThreadSanitizer, a short pass of every fuzzer,
 #                     the Windows build of KIVO.SPI and its host test under Wine
-#   ./kivo.sh package Release build, then the Debian package out/kivo_VERSION_ARCH.deb
+#   ./kivo.sh package Release build, then the Debian packages out/{kivo,libkivo0,libkivo-dev}_*.deb,
+#                     checked by lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 dpkg-dev man-db
-          valgrind python3 time libclang-rt-14-dev)
+          valgrind python3 time libclang-rt-14-dev libarchive-dev lintian chromium bsdutils
+          python3-gi gir1.2-gnomedesktop-3.0 shared-mime-info)
 windows_packages=(wine wine32:i386)
 
 apt_install() {
@@ -70,12 +72,23 @@ demo() {
   done
 }
 
+# The three Debian packages (libkivo0, libkivo-dev, kivo), which lintian must pass without a
+# single error or warning.
 package() {
   build release
   mkdir -p out
+  rm -f out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb
   cpack --config build/release/CPackConfig.cmake -B out
   rm -rf out/_CPack_Packages
-  ls out/kivo_*.deb
+  local debs=(out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb)
+  local report status=0
+  report=$(lintian --fail-on error,warning "${debs[@]}" 2>&1) || status=$?
+  if [ $status -ne 0 ] || grep -qE '^[EW]: ' <<< "$report"; then
+    echo "$report" >&2
+    echo "kivo.sh package: lintian does not accept the packages (findings above)" >&2
+    return 1
+  fi
+  ls "${debs[@]}"
 }
 
 run_tests() {
@@ -100,7 +113,7 @@ case "${1:-}" in
     echo "kivo.sh test: all passed"
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

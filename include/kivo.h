@@ -12,8 +12,12 @@
  *     LocalFree(info);
  *   }
  *
- * Any thread may call: the calls take turns on the one emulated machine, so calls made at once
- * wait for each other. Results: 0 success, -1 the file was not read, 4 out of memory.
+ * Calls from several threads take turns: the library runs one emulated console at a time.
+ * Results: 0 success, -1 the file was not read, 4 out of memory.
+ *
+ * Diagnostics: none by default, since the host's standard output is its own. Set the
+ * environment variable KIVO_LOG to "stderr", "stdout" or a file path (lines are appended,
+ * the file is created readable by its owner only) to see the emulator's log.
  */
 #ifndef KIVO_H
 #define KIVO_H

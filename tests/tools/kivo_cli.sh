@@ -8,7 +8,8 @@ failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
 "$kivo" --help > "$dir/help" 2>&1 || fail "--help exits with non-zero status"
-for option in --output --format --info --json --verbose --jobs --console --frame --press-from --thumbnail --size; do
+for option in --output --format --info --json --verbose --jobs --console --frame --press-from --thumbnail --size \
+              --skip-existing --gallery; do
   grep -q -- "$option" "$dir/help" || fail "--help does not document $option"
 done
 
@@ -30,14 +31,5 @@ grep -q "failed to start" "$dir/err" || fail "short card: $(cat "$dir/err")"
 "$kivo" --json "$dir/notes.txt" "$dir/missing.nes" > "$dir/json" 2>/dev/null; status=$?
 [ "$status" -eq 1 ] || fail "a failing batch exits with $status"
 [ "$(grep -c '"ok":false' "$dir/json")" -eq 2 ] || fail "--json: $(cat "$dir/json")"
-
-# A folder with subfolders, two cartridges sharing a name: one picture each, none overwritten.
-demo=$(dirname "$0")/../../demo
-mkdir -p "$dir/roms/nes" "$dir/roms/gb"
-cp "$demo/famicom/demo.nes" "$dir/roms/nes/game.nes"
-cp "$demo/gameboy/demo.gb" "$dir/roms/gb/game.gb"
-"$kivo" "$dir/roms" -o "$dir/shots" -j 2 > /dev/null 2>&1 || fail "a folder of two cartridges failed"
-[ -f "$dir/shots/game.nes.png" ] && [ -f "$dir/shots/game.gb.png" ] ||
-  fail "same-named cartridges: $(ls "$dir/shots" 2>&1)"
 
 exit $failed

@@ -18,6 +18,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
 try_exec=$(sed -n 's/^TryExec=//p' "$entry")
 [ "$(command -v "$try_exec")" = "$root/usr/bin/kivo" ] || fail "TryExec $try_exec is not the installed kivo"
 for type in application/x-nes-rom application/x-gameboy-rom application/x-gameboy-color-rom \
+            application/vnd.nintendo.snes.rom application/zip application/x-7z-compressed application/gzip \
             application/x-snes-rom application/x-pc-engine-rom; do
   grep -q "^MimeType=.*$type;" "$entry" || fail "$type is not registered"
 done

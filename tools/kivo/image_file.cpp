@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/emu.h"
@@ -88,6 +89,31 @@ std::string ToolWritePicture(const ToolPicture& picture, const std::string& path
                                                : ToolWritePng(picture, path);
 }
 
+bool ToolReadPictureSize(const std::string& path, int& width, int& height) {
+  unsigned char head[26] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  auto big32 = [&](int at) {
+    return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+  };
+  auto little32 = [&](int at) {
+    return head[at] | head[at + 1] << 8 | head[at + 2] << 16 | head[at + 3] << 24;
+  };
+  if (got >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    width = big32(16);
+    height = big32(20);
+    return true;
+  }
+  if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
+    width = little32(18);
+    height = std::abs(little32(22));
+    return true;
+  }
+  return false;
+}
+
 ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
   ToolPicture scaled;
   std::memcpy(scaled.palette, picture.palette, sizeof scaled.palette);
@@ -95,7 +121,8 @@ ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
   // Like other thumbnailers we never enlarge: a picture that fits is kept at its own size.
   int32_t longer = std::max({picture.width, picture.height, size});
   scaled.width = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.width} * size / longer));
-  scaled.height = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
+  scaled.height =
+      std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
   scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height);
   for (int32_t y = 0; y < scaled.height; ++y) {
     int32_t sourceY = static_cast<int32_t>(int64_t{y} * picture.height / scaled.height);

@@ -12,5 +12,8 @@ std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path);
 // Writes PNG or BMP by the file name's ending (PNG unless it ends in ".bmp").
 std::string ToolWritePicture(const ToolPicture& picture, const std::string& path);
 
+// The size of a PNG or BMP picture file, from its header; false when it is neither.
+bool ToolReadPictureSize(const std::string& path, int& width, int& height);
+
 // The picture scaled by nearest neighbour to fit within size x size, keeping its aspect ratio.
 ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size);

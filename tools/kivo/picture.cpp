@@ -101,15 +101,29 @@ const char* ToolConsoleName(int32_t kind) {
   return "unknown";
 }
 
+bool ToolIsCartridgeName(const std::string& name) {
+  return IsSupported(name.c_str(), 0) != 0 || IsSuperFamicomName(name);
+}
+
+bool ToolIsCartridgeHead(const unsigned char* head, std::size_t size) {
+  return (size >= 4 && std::memcmp(head, "NES\x1A", 4) == 0) ||
+         (size >= 16 && std::memcmp(head, "KIVO Sound File ", 16) == 0);
+}
+
 bool ToolLooksLikeCartridge(const std::string& path) {
-  if (IsSupported(path.c_str(), 0) != 0 || IsSuperFamicomName(path)) return true;
+  if (ToolIsCartridgeName(path)) return true;
   unsigned char head[16] = {};
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   std::size_t got = std::fread(head, 1, sizeof head, file);
   std::fclose(file);
-  return (got >= 4 && std::memcmp(head, "NES\x1A", 4) == 0) ||
-         (got == 16 && std::memcmp(head, "KIVO Sound File ", 16) == 0);
+  return ToolIsCartridgeHead(head, got);
+}
+
+std::string ToolDetectConsole(const std::string& path, const ToolRunSettings& settings) {
+  if (settings.console != 0) return ToolConsoleName(settings.console);
+  if (IsSuperFamicomName(path)) return ToolConsoleName(kConsoleSuperFamicom);
+  return ToolConsoleName(CheckRom(path.c_str()));
 }
 
 ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings& settings,

@@ -2,6 +2,7 @@
 // indexed picture with its palette, plus what the tool reports about the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ const char* ToolConsoleName(int32_t kind);
 
 // True when the tool takes the file for a cartridge (by name or by its first bytes).
 bool ToolLooksLikeCartridge(const std::string& path);
+// The two halves of that rule, for files not on disk yet (archive entries).
+bool ToolIsCartridgeName(const std::string& name);
+bool ToolIsCartridgeHead(const unsigned char* head, std::size_t size);
+// The console a run would load, found without running it; "unknown" when the file is no
+// cartridge.
+std::string ToolDetectConsole(const std::string& path, const ToolRunSettings& settings);
 
 ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings& settings,
                                   ToolPicture& picture);
