@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DetectionCase{"short.pce", "", 16, -1},       // fewer than 17 bytes
                     DetectionCase{"mixed.GbC", "", 17, 3},
                     DetectionCase{"sgbfile.sgb", "", 17, 3}),
-    [](const testing::TestParamInfo<DetectionCase>& info) {
-      std::string name = info.param.name;
+    [](const testing::TestParamInfo<DetectionCase>& row) {
+      std::string name = row.param.name;
       for (char& c : name) {
         if (c == '.') c = '_';
       }

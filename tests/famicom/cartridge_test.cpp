@@ -96,8 +96,8 @@ TEST_F(FcCartridge, RefusedImages) {
 TEST_F(FcCartridge, ProcessorMapAndIoRouting) {
   ASSERT_EQ(FcTestLoad(FcTestCartridge{}.Write("map.nes")), 0);
   FcMemory.FcRam[0x10] = 0x77;
-  for (uint16_t mirror : {0x0810, 0x1010, 0x1810}) EXPECT_EQ(FcCpuPeek(mirror), 0x77);
-  for (uint16_t quiet : {0x2008, 0x3FFF, 0x4014, 0x4018, 0x5000}) {
+  for (uint16_t mirror : {uint16_t{0x0810}, uint16_t{0x1010}, uint16_t{0x1810}}) EXPECT_EQ(FcCpuPeek(mirror), 0x77);
+  for (uint16_t quiet : std::initializer_list<uint16_t>{0x2008, 0x3FFF, 0x4014, 0x4018, 0x5000}) {
     EXPECT_EQ(FcIoRead(quiet), 0) << quiet;
   }
   FcIoWrite(0x6123, 0x5A);
@@ -152,7 +152,7 @@ TEST_F(FcCartridge, WithoutVromPatternsComeFromCharacterRam) {
 // absent memory that reads as zeros; nothing is ever fetched through a missing page.
 TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
   ASSERT_EQ(FcTestLoad(FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
-  for (uint16_t address : {0x8000, 0xC000, 0xFFFC}) EXPECT_EQ(FcCpuPeek(address), 0);
+  for (uint16_t address : std::initializer_list<uint16_t>{0x8000, 0xC000, 0xFFFC}) EXPECT_EQ(FcCpuPeek(address), 0);
   EXPECT_EQ(FcCpu.PC, 0x0000);
   std::memset(FcPpu.FcOam, 0xAA, sizeof FcPpu.FcOam);
   FcIoWrite(0x4014, 0xFF);  // sprite DMA from absent memory

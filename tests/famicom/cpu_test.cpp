@@ -101,7 +101,7 @@ const CpuCase kCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Core, FcCpuInstruction, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 using FcCpuStack = FcCpuFixture;
 

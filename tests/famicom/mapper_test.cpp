@@ -84,24 +84,24 @@ TEST_F(FcMappers, RegisterWritesSelectBanks) {
 
 TEST_F(FcMappers, Mmc1SerialPortAndReset) {
   Load(1, 8, 2);
-  for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 6);   // program bank 3 at 0x8000
   EXPECT_EQ(Prg8(2), 14);  // the last bank stays at 0xC000
   // A write with bit 7 set starts the sequence over.
-  for (uint8_t bit : {1, 1, 0x80, 0, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0x80, 0, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);  // bank 2
   // Control 0x0E then character 0: with 8 banks the fixed step names bank 15, which does not
   // exist, so 0xC000 keeps the last bank.
-  for (uint8_t bit : {0, 1, 1, 1, 0}) FcMapperWrite(0x8000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{0, 1, 1, 1, 0}) FcMapperWrite(0x8000, bit);
   EXPECT_EQ(FcPpu.PpuMirroring, 1);  // s & 3 = 2: vertical
   EXPECT_EQ(FcPpu.PpuScreens, 2);
-  for (uint8_t bit : {1, 0, 0, 0, 0}) FcMapperWrite(0xA000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 0, 0, 0, 0}) FcMapperWrite(0xA000, bit);
   EXPECT_EQ(Prg8(2), 14);
   EXPECT_EQ(Chr1(0), 8);  // 8 KB VROM bank 1
   // 32 KB mode (control bit 3 clear): bank 3 selects the pair 2, 3.
-  for (uint8_t bit : {0, 0, 0, 0, 0}) FcMapperWrite(0x8000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{0, 0, 0, 0, 0}) FcMapperWrite(0x8000, bit);
   EXPECT_EQ(FcPpu.PpuScreens, 1);
-  for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);
   EXPECT_EQ(Prg8(2), 6);
 }
@@ -154,7 +154,7 @@ TEST_F(FcMappers, Mmc1RestoredCountStaysInsideTheRegister) {
   Load(1, 8, 2);
   ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, FcTestFields({0, 0, 0, 0, -5, 0, 0, 0})), 0);
   for (int i = 0; i < 10; ++i) FcMapperWrite(0xE000, 1);  // counts up through a fifth bit
-  for (uint8_t bit : {1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 6);  // back in step: program bank 3
 }
 

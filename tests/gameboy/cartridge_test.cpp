@@ -86,7 +86,7 @@ TEST_F(GbCartridgeTest, ClockRegisterFillsItsPageAndRamComesBack) {
   ASSERT_EQ(GbTestLoad("clock.gb", GbCart(0x10, 1, 3)), 0);
   GbBusWrite(0x4000, 0x08);
   GbBusWrite(0xA123, 0x2A);
-  for (uint16_t address : {0xA000, 0xA123, 0xBFFF}) EXPECT_EQ(GbBusRead(address), 0x2A) << address;
+  for (uint16_t address : std::initializer_list<uint16_t>{0xA000, 0xA123, 0xBFFF}) EXPECT_EQ(GbBusRead(address), 0x2A) << address;
   GbBusWrite(0x4000, 0x00);
   EXPECT_EQ(GbBusRead(0xA123), 0x00);
 }

@@ -45,7 +45,7 @@ Picture Take(const std::string& path) {
 TEST(GbRunTest, EveryControllerRunsToTheEightyFirstFrame) {
   // EI; HALT; JR back to the HALT: the vertical-blank interrupt wakes it every frame.
   const std::vector<uint8_t> program = {0x3E, 0x01, 0xE0, 0xFF, 0xFB, 0x76, 0x18, 0xFD};
-  for (uint8_t type : {0x00, 0x01, 0x05, 0x0F, 0x11, 0x19, 0x1C}) {
+  for (uint8_t type : std::initializer_list<uint8_t>{0x00, 0x01, 0x05, 0x0F, 0x11, 0x19, 0x1C}) {
     GbTestCartPlan plan = GbCart(type, 1, 3);
     plan.program = program;
     plan.code.push_back({0x40, {0xD9}});  // RETI

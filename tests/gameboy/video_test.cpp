@@ -136,7 +136,7 @@ TEST_F(GbLcdTest, PaletteHighByteWritesTakeFreshSlotsAndWrapAfterTheLast) {
 }
 
 TEST_F(GbLcdTest, VramDmaCopiesAtOnceOrAtTheNextVisibleLine) {
-  for (uint8_t mode : {0x03, 0x83}) {
+  for (uint8_t mode : std::initializer_list<uint8_t>{0x03, 0x83}) {
     LoadCart(0x00, 0x80);
     for (int i = 0; i < 64; ++i) GbBusWrite(static_cast<uint16_t>(0xC000 + i), static_cast<uint8_t>(i + 1));
     GbIoWrite(0xFF51, 0xC0);

@@ -45,6 +45,6 @@ TEST_P(Golden, Frame81IsTheCommittedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, Golden, ::testing::ValuesIn(kGoldenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_P(HostileFile, TooShortToDetectIsNotRead) {
 TEST_P(HostileFile, OddSizesNeverCrash) {
   const std::size_t sizes[] = {17, 511, 512, 513, 8191, 8192 + 512, 16383, 32768 + 1, 0x8000 * 3};
   for (std::size_t size : sizes) {
-    for (uint8_t fill : {0x00, 0xFF, 0x4C}) {
+    for (uint8_t fill : std::initializer_list<uint8_t>{0x00, 0xFF, 0x4C}) {
       std::string path = TestWriteFile(Name("size" + std::to_string(size)), Filled(size, fill));
       int32_t result = PictureOf(path);
       EXPECT_TRUE(result == 0 || result == -1) << size << " bytes of " << int{fill};
