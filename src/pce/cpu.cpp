@@ -1,19 +1,18 @@
-// HuC6280 run loop, data access, status byte, interrupts and the "PC-Engine CPU" chunk. The
-// instruction handlers live in cpu_ops.h and their table in cpu_table.cpp.
+// HuC6280 run loop, data access, interrupts, decimal arithmetic and the "PC-Engine CPU" chunk.
+// The instruction handlers live in cpu_ops.h and their table in cpu_table.cpp.
 #include "pce/cpu.h"
 
 #include <initializer_list>
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "pce/cpu_ops.h"
 #include "pce/cpu_table.h"
 #include "pce/io.h"
 #include "pce/machine.h"
 #include "pce/memory.h"
 #include "pce/timer.h"
 #include "pce/vdc.h"
-
-PceCpuState PceCpu;
 
 void PceSetMpr(int page, uint8_t bank) {
   PceCpu.Mpr[page] = bank;
@@ -64,14 +63,11 @@ void PceReset() {
 }
 
 void PceCpuStep() {
-  const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
-  PceCpu.PC = PceCodePc(PceOpHandlers[*at](at));
+  const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
+  PceCpu.PC = PceCpuPc(kPceCpuOps[*at](at));
 }
 
-namespace {
-
-// Inlined into the run loop's slice end, which runs every few dozen instructions.
-[[gnu::always_inline]] inline void SliceEnd() {
+void PceCpuSliceEnd() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
   if (PceLineStep()) PceCpu.IrqPending |= kPceIrq1;
   // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
@@ -92,39 +88,32 @@ namespace {
   PceCpu.freeRun = 0;
 }
 
-}  // namespace
-
-void PceCpuSliceEnd() { SliceEnd(); }
-
-// The loop keeps the instruction position as a host pointer and turns it back into PC only at
+// The loop holds the window's position in a local variable and turns it back into PC only at
 // slice ends, where interrupts and the state file see it.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceOptions.SliceCycles;
-  const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
+  const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
   for (;;) {
-    if (at < PceCpu.runLimit) at = PceRunUntilLimit(at);
-    if (PceCpu.handOver) {
-      // The row charged its cycles on the way out; they are given back, since the handler
-      // charges them again. The budget is then what it was before the row, which the loop only
-      // runs with while it is not negative.
-      PceCpu.handOver = false;
-      PceCpu.CycleBudget += PceOpTable[*at].cycles;
-      PceCpu.runLimit = PceCpu.codeEnd;
-      at = PceOpHandlers[*at](at);
-      continue;
+    if (at < PceCpu.window.limit) {
+      do at = kPceCpuOps[*at](at);
+      while (at < PceCpu.window.limit);
     }
+    PceCpu.window.at = at;
     if (PceCpu.CycleBudget >= 0) {
       // Running straight on past the page end continues on the next logical page.
-      at = PceCodeAt(PceCodePc(at), PceCpu);
+      at = PceCpuOpenWindow(PceCpuPc(at));
       continue;
     }
-    uint16_t pc = PceCodePc(at);
+    uint16_t pc = PceCpuPc(at);
     PceCpu.PC = pc;
-    SliceEnd();
+    PceCpuSliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
-    if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC, PceCpu);
-    else PceCpu.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : PceCpu.codeEnd - kPcePageSize;
+    if (PceCpu.PC != pc) {
+      at = PceCpuOpenWindow(PceCpu.PC);
+    } else {
+      PceCpu.window.limit = PceCpu.CycleBudget >= 0 ? PceCpu.window.end : PceCpu.window.start;
+    }
   }
 }
 
@@ -155,3 +144,61 @@ void PceCpuSerialize(StateIo& io) {
     PceCpu.freeRun = 0;
   }
 }
+
+namespace pce_cpu {
+
+const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8_t* next) {
+  apply(PceReadDataOutside(address));
+  return next;
+}
+
+const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next) {
+  PceWriteDataOutside(address, value);
+  return next;
+}
+
+const uint8_t* ModifyOutside(uint16_t address, uint8_t (*op)(uint8_t), const uint8_t* next) {
+  PceWriteData(address, op(PceReadData(address)));
+  return next;
+}
+
+// ADC in decimal mode adds as binary bytes first, then adjusts each nibble that passed 9 or
+// carried.
+uint8_t AdcDecimal(uint8_t a, uint8_t v) {
+  unsigned carry = PceCpu.FlagC;
+  unsigned sum = a + v + carry;
+  unsigned result = sum & 0xFF;
+  bool half = (a & 0xF) + (v & 0xF) + carry > 0xF;
+  unsigned adjusted = result;
+  if ((result & 0xF) > 9 || half) adjusted += 6;
+  bool carryOut = result > 0x99 || sum > 0xFF;
+  if (carryOut) adjusted += 0x60;
+  PceCpu.FlagC = carryOut;
+  SetNZ(static_cast<uint8_t>(adjusted));
+  return static_cast<uint8_t>(adjusted);
+}
+
+// SBC in decimal mode subtracts the operand and the borrow, then adjusts nibble by nibble; the
+// carry out is the borrow of the last step that took one.
+uint8_t SbcDecimal(uint8_t a, uint8_t v) {
+  unsigned borrow = PceCpu.FlagC ^ 1u;
+  bool half = (a & 0xF) < (v & 0xF) + borrow;
+  bool borrowOut = a < v + borrow;
+  unsigned difference = (a - v - borrow) & 0xFF;
+  unsigned adjusted = difference;
+  bool stepBorrow = false;
+  if ((difference & 0xF) > 9 || half) {
+    stepBorrow = adjusted < 6;
+    adjusted = (adjusted - 6) & 0xFF;
+  }
+  bool finalBorrow = stepBorrow;
+  if (difference > 0x99 || borrowOut) {
+    adjusted = (adjusted - 0x60) & 0xFF;
+    finalBorrow = true;
+  }
+  PceCpu.FlagC = !finalBorrow;
+  SetNZ(static_cast<uint8_t>(adjusted));
+  return static_cast<uint8_t>(adjusted);
+}
+
+}  // namespace pce_cpu

@@ -7,12 +7,13 @@
 //
 // Deliberate differences from the chip: fixed cycle counts per opcode (no penalties), the
 // speed switches CSH/CSL change nothing (and cost nothing up to a limit per slice, see
-// PceOpSpeedSwitch), and zero page and stack are always the first RAM bank.
+// pce_cpu::SpeedSwitch), and zero page and stack are always the first RAM bank.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/code_window.h"
 #include "driver/state.h"
 #include "pce/memory.h"
 
@@ -21,7 +22,7 @@ constexpr uint32_t kPcePageSize = 0x2000;
 constexpr int32_t kPceDefaultSliceCycles = 192;  // 7372.8 kHz at 38400 slices a second
 constexpr int32_t kPceSlicesPerSecond = 38400;
 // Speed switches cost no cycles; past this many in one slice each costs one (see
-// PceOpSpeedSwitch).
+// pce_cpu::SpeedSwitch).
 constexpr int32_t kPceFreeRunLimit = 1024;
 
 // Interrupt request and disable bits (IrqPending, IrqMask).
@@ -34,45 +35,21 @@ constexpr uint16_t kPceVectorIrq1 = 0xFFF8;
 constexpr uint16_t kPceVectorTimer = 0xFFFA;
 constexpr uint16_t kPceVectorReset = 0xFFFE;
 
-// The three registers. The run loop keeps a copy of them in local variables, so that the
-// compiler can hold them in host registers for a whole run instead of loading and storing them in
-// the processor record on every instruction; the record holds them whenever anything outside the
-// loop may look (slice ends, single steps, the state file). The flags and the stack pointer stay
-// in the record: a flag is stored once per instruction, which costs a store as much as a register
-// move, and read by a compare that takes memory as well, while every further host register the
-// loop holds crowds out the ones its instructions need.
-//
-// Its members have no initialisers of their own: with them the processor record would place its
-// first fields inside this struct's padding, and the run loop measured slower on that layout.
-// Clearing the record (`PceCpu = {}`) zeroes them all the same.
-struct PceRegs {
-  uint8_t A, X, Y;
-  // The run loop goes on while the instruction pointer is below this: the end of the current
-  // page's storage while the slice has cycles left, the page start (below every pointer into
-  // the page) once it has none, so one comparison covers both the page end and the slice end.
-  // The loop holds it in a host register too.
-  const uint8_t* runLimit;
-  // Cycles left in the slice; the row that takes it below 0 ends the slice. Every row charges
-  // it, so it is held in a host register along with the registers.
-  int32_t CycleBudget;
-};
-
-// Copied field by field: a copy of the whole struct lets the compiler treat the loop's copy as
-// one packed value, split and packed again on every instruction.
-inline void PceCopyRegs(PceRegs& to, const PceRegs& from) {
-  to.A = from.A;
-  to.X = from.X;
-  to.Y = from.Y;
-  to.runLimit = from.runLimit;
-  to.CycleBudget = from.CycleBudget;
-}
-
 // The processor record. The cycles per slice are a host setting and live in PceOptions.
-struct PceCpuState : PceRegs {
-  uint8_t S = 0;
+struct PceCpuState {
+  uint8_t A = 0, X = 0, Y = 0, S = 0;
   // FlagC is always 0 or 1, so that additions and rotations take it as it is.
   uint8_t FlagC = 0, ZeroValue = 0, FlagI = 0, FlagD = 0, FlagB = 0, FlagV = 0, SignValue = 0;
   uint16_t PC = 0;
+  // Cycles left in the slice; the instruction that takes it below 0 ends the slice.
+  int32_t CycleBudget = 0;
+  // Instruction fetch while the run loop runs (see driver/code_window.h). The window is the
+  // whole 8 KB page: the spare bytes behind every page's storage hold the operands of an
+  // instruction that starts in its last bytes (the 7-byte block transfers alone read theirs
+  // through PceCpuCodeByte). The loop ends a slice through `limit`. While instructions run, the
+  // loop holds `at` in a local variable that every handler takes and returns, and stores it
+  // back here when it stops.
+  CodeWindow window;
   uint8_t Mpr[kPcePageCount] = {};
   uint8_t* PagePointer[kPcePageCount] = {};
   // The same storage split by what data access may do with it, so that the common case is one
@@ -81,22 +58,14 @@ struct PceCpuState : PceRegs {
   const uint8_t* readPointer[kPcePageCount] = {};
   uint8_t* writePointer[kPcePageCount] = {};
   uint8_t IrqPending = 0, IrqMask = 0;
-
-  // Where instructions are fetched from while the run loop holds the position as a host
-  // pointer (it keeps PC itself only at slice ends): the end of the current page's 8 KB in its
-  // storage, the storage address less the page's logical address, so that PC is one
-  // subtraction away, and that logical address.
-  const uint8_t* codeEnd = nullptr;
-  uintptr_t codeOrigin = 0;
-  uint16_t codeBase = 0;
   bool setPending = false;  // SET ran and PHP follows it: the pushed status byte shows bit 5
   int32_t freeRun = 0;      // speed switches run in this slice
-  // The run loop met an instruction that must call out of the processor and left it to
-  // PceRun, which runs it on the record (see PceRunsOnRecord).
-  bool handOver = false;
 };
 
-extern PceCpuState PceCpu;
+// Defined here, inline, so that every file that uses it holds the definition and addresses it
+// directly rather than through the global offset table of position-independent code.
+inline PceCpuState PceCpu{};
+
 
 // Status byte bits.
 constexpr uint8_t kPceStatusC = 0x01;
@@ -147,7 +116,7 @@ inline uint8_t PceCpuPull() {
 void PceReset();
 void PceRun();
 // Executes one instruction from PC and charges its cycles to CycleBudget (a branch onto itself
-// runs all its repeats up to the slice end, see PceCpuSpin).
+// runs all its repeats up to the slice end, see pce_cpu::Spin).
 void PceCpuStep();
 // Timer, line step and at most one interrupt; then the next slice's cycles.
 void PceCpuSliceEnd();
@@ -170,71 +139,62 @@ inline uint16_t PceCpuReadVector(uint16_t address) {
   return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
-// Whether the instruction runs on the processor record (single steps, and instructions the run
-// loop hands over) rather than on the run loop's local copy of the registers. The loop's copy
-// must never go along into a call: any value that lives across a call needs one of the few
-// registers a call preserves, and the compiler would keep the rest of the copy in memory. So in
-// the loop every path that calls out (I/O, card writes, logging) hands the instruction over
-// instead, to run again from its start on the record. The copy is a local variable, so once the
-// instruction is inlined the compiler knows the answer and drops the path not taken.
-inline bool PceRunsOnRecord(const PceRegs& r) { return &r == &PceCpu; }
-
-// Leaves the instruction at `at` to PceRun and ends the loop: nothing of it has run yet.
-inline const uint8_t* PceHandOver(const uint8_t* at, PceRegs& r) {
-  PceCpu.handOver = true;
-  r.runLimit = PceCpu.codeEnd - kPcePageSize;
-  return at;
-}
-
 // The "PC-Engine CPU" chunk: registers, flags, the timer's fields and the interrupt bytes.
 void PceCpuSerialize(StateIo& io);
 
 // Instruction fetch. Handlers receive a host pointer to their opcode byte and read operands
-// right behind it: up to four bytes past a page end come from the spare bytes behind the page's
-// own storage (a card bank keeps a copy of the next bank's first bytes there). They return the
-// pointer to the next opcode, so the loop never touches PC while a page runs straight on.
+// right behind it; they return the pointer to the next opcode, so the loop never touches PC while
+// a page runs straight on.
 
-// Maps the logical address and makes its page the one instructions run from (`r` holds the
-// loop's limit).
-inline const uint8_t* PceCodeAt(uint16_t pc, PceRegs& r) {
-  const uint8_t* page = PceCpu.PagePointer[pc >> 13];
-  PceCpu.codeEnd = page + kPcePageSize;
-  r.runLimit = r.CycleBudget >= 0 ? PceCpu.codeEnd : page;
-  PceCpu.codeBase = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
-  PceCpu.codeOrigin = reinterpret_cast<uintptr_t>(page) - PceCpu.codeBase;
-  return page + (pc & (kPcePageSize - 1));
+// Points the window at PC's page and returns the position of PC in it. The limit lets the loop
+// run on while the slice has cycles left.
+inline const uint8_t* PceCpuOpenWindow(uint16_t pc) {
+  CodeWindow& w = PceCpu.window;
+  uint16_t pageAddress = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
+  w.start = PceCpu.PagePointer[pc >> 13];
+  w.end = w.start + kPcePageSize;
+  w.limit = PceCpu.CycleBudget >= 0 ? w.end : w.start;
+  w.origin = reinterpret_cast<uintptr_t>(w.start) - pageAddress;
+  w.at = w.start + (pc - pageAddress);
+  return w.at;
 }
 
-// The logical address of a pointer into the current page's storage (or just beyond its end).
-inline uint16_t PceCodePc(const uint8_t* at) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(at) - PceCpu.codeOrigin);
+// Charges cycles to the slice. Once the budget is spent, the window's limit drops to its start,
+// below every position in it, so that the run loop stops behind the instruction.
+inline void PceCpuCharge(int32_t cycles) {
+  if ((PceCpu.CycleBudget -= cycles) < 0) [[unlikely]] PceCpu.window.limit = PceCpu.window.start;
 }
 
-// A jump to a logical address: a pointer step while it stays on the current page.
-inline const uint8_t* PceCodeJump(uint16_t pc, PceRegs& r) {
-  if (((pc ^ PceCpu.codeBase) & ~(kPcePageSize - 1)) == 0) [[likely]] {
-    return reinterpret_cast<const uint8_t*>(PceCpu.codeOrigin + pc);
+// The logical address of a position in the window (or just beyond its end).
+inline uint16_t PceCpuPc(const uint8_t* at) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(at) - PceCpu.window.origin);
+}
+
+// A jump to a logical address: a pointer step while it stays on the window's page.
+inline const uint8_t* PceCpuJump(uint16_t pc) {
+  const CodeWindow& w = PceCpu.window;
+  const uint8_t* target = reinterpret_cast<const uint8_t*>(w.origin + pc);
+  if (static_cast<std::size_t>(target - w.start) < kPcePageSize) [[likely]] return target;
+  return PceCpuOpenWindow(pc);
+}
+
+// The target of a relative jump from `next`: a pointer step while it stays on the page.
+inline const uint8_t* PceCpuJumpBy(const uint8_t* next, int displacement) {
+  const uint8_t* start = PceCpu.window.start;
+  std::ptrdiff_t offset = (next - start) + displacement;
+  if (offset >= 0 && offset < static_cast<std::ptrdiff_t>(kPcePageSize)) [[likely]] {
+    return start + offset;
   }
-  return PceCodeAt(pc, r);
+  return PceCpuOpenWindow(static_cast<uint16_t>(PceCpuPc(next) + displacement));
 }
 
 // Instruction byte n of the instruction at `at`, for the one instruction longer than the spare
 // bytes: beyond them the logical address is mapped afresh, so nothing is read outside storage.
-inline uint8_t PceCodeByte(const uint8_t* at, int n) {
-  std::ptrdiff_t offset = at - (PceCpu.codeEnd - kPcePageSize) + n;
+inline uint8_t PceCpuCodeByte(const uint8_t* at, int n) {
+  std::ptrdiff_t offset = at - PceCpu.window.start + n;
   if (offset < static_cast<std::ptrdiff_t>(kPcePageSize + kPceBankSpare)) return at[n];
-  uint16_t pc = static_cast<uint16_t>(PceCodePc(at) + n);
+  uint16_t pc = static_cast<uint16_t>(PceCpuPc(at) + n);
   return PceCpu.PagePointer[pc >> 13][pc & (kPcePageSize - 1)];
-}
-
-// The target of a relative jump from `next`: a pointer step while it stays on the page.
-inline const uint8_t* PceCodeRelative(const uint8_t* next, int displacement, PceRegs& r) {
-  const uint8_t* page = PceCpu.codeEnd - kPcePageSize;
-  std::ptrdiff_t offset = (next - page) + displacement;
-  if (offset >= 0 && offset < static_cast<std::ptrdiff_t>(kPcePageSize)) [[likely]] {
-    return page + offset;
-  }
-  return PceCodeAt(static_cast<uint16_t>(PceCodePc(next) + displacement), r);
 }
 
 inline uint8_t PceReadData(uint16_t address) {

@@ -95,7 +95,7 @@ const char* SkipReason(const Json& test) {
   for (const Json& bank : in["mpr"].items) {
     if (bank.U() == kPceBankIo) return "bank 0xFF is the I/O page here";
   }
-  if (PceOpTable[opcode].handler == PceOpTable[0x5C].handler) return "undefined opcode";
+  if (kPceCpuOps[opcode] == kPceCpuOps[0x5C]) return "undefined opcode";
   if (opcode == 0x03 || opcode == 0x13 || opcode == 0x23) return "ST0/1/2 reach the video chip";
   if ((opcode == 0x53 || opcode == 0x43) && std::popcount(OperandByte(in, 1)) > 1) {
     return "TAM/TMA use only the lowest mask bit here";
