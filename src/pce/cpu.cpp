@@ -9,7 +9,7 @@
 #include "pce/cpu_ops.h"
 #include "pce/cpu_table.h"
 #include "pce/io.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/memory.h"
 #include "pce/timer.h"
 #include "pce/vdc.h"

@@ -6,7 +6,7 @@
 
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/memory.h"
 #include "pce_card.h"
 

@@ -5,7 +5,7 @@
 #include "pce/cpu.h"
 #include "pce/interrupt_control.h"
 #include "pce/io.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/timer.h"
 #include "pce_card.h"
 

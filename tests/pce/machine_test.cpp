@@ -4,7 +4,7 @@
 
 #include "driver/emu.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/pad.h"
 #include "pce/psg.h"
 #include "pce/render.h"

@@ -3,7 +3,7 @@
 
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/memory.h"
 
 std::vector<uint8_t> PceTestCard(int banks) {

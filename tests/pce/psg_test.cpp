@@ -8,7 +8,7 @@
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
 #include "pce/io.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/psg.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/memory.h"
 #include "pce/vdc.h"
 #include "pce_card.h"

@@ -11,7 +11,7 @@
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/memory.h"
 #include "pce/psg.h"
 #include "pce/render.h"

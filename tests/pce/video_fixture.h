@@ -8,7 +8,7 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/render.h"
 #include "pce/vce.h"
 #include "pce/vdc.h"
