@@ -7,7 +7,7 @@
 #include "driver/consoles.h"
 #include "driver/state.h"
 #include "pce/cpu.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 #include "pce/pad.h"
 #include "pce/psg.h"
 #include "pce/render.h"

@@ -8,30 +8,10 @@
 #include "driver/state.h"
 #include "pce/cpu_ops.h"
 #include "pce/cpu_table.h"
-#include "pce/io.h"
 #include "pce/console.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 #include "pce/timer.h"
 #include "pce/vdc.h"
-
-void PceSetMpr(int page, uint8_t bank) {
-  PceCpu.Mpr[page] = bank;
-  uint8_t* storage = PceMemory.BankMap[bank];
-  PceCpu.PagePointer[page] = storage;
-  PceCpu.readPointer[page] = bank == kPceBankIo ? nullptr : storage;
-  bool writable = bank >= kPceBankBattery && bank <= kPceBankRamLast;
-  PceCpu.writePointer[page] = writable ? storage : nullptr;
-}
-
-uint8_t PceReadDataOutside(uint16_t address) { return PceIoRead(address & (kPcePageSize - 1)); }
-
-void PceWriteDataOutside(uint16_t address, uint8_t value) {
-  if (PceCpu.Mpr[address >> 13] == kPceBankIo) {
-    PceIoWrite(address & (kPcePageSize - 1), value);
-  } else {
-    PceRomWrite(address, value);
-  }
-}
 
 void PceCpuInterrupt(uint16_t vector) {
   PceCpuPush(static_cast<uint8_t>(PceCpu.PC >> 8));

@@ -15,7 +15,7 @@
 
 #include "driver/code_window.h"
 #include "driver/state.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 
 constexpr int kPcePageCount = 8;
 constexpr uint32_t kPcePageSize = 0x2000;
@@ -126,10 +126,6 @@ void PceCpuSetSliceClock(uint32_t kilohertz);
 // write as a bank-switch request.
 uint8_t PceReadData(uint16_t address);
 void PceWriteData(uint16_t address, uint8_t value);
-// The paths of data access that leave memory: the I/O page, and writes to card banks.
-uint8_t PceReadDataOutside(uint16_t address);
-void PceWriteDataOutside(uint16_t address, uint8_t value);
-void PceSetMpr(int page, uint8_t bank);
 
 // Pushes PC and the status byte and jumps through the vector.
 void PceCpuInterrupt(uint16_t vector);

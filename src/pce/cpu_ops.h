@@ -17,7 +17,7 @@
 #include "driver/log.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 #include "pce/vdc.h"
 
 namespace pce_cpu {

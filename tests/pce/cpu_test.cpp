@@ -7,7 +7,7 @@
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
 #include "pce/console.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 #include "pce_card.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "driver/frame.h"
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
-#include "pce/io.h"
+#include "pce/bus.h"
 #include "pce/console.h"
 #include "pce/psg.h"
 

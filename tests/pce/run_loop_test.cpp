@@ -11,7 +11,7 @@
 #include "driver/frame.h"
 #include "pce/cpu.h"
 #include "pce/console.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 #include "pce/vdc.h"
 #include "pce_card.h"
 

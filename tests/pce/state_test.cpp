@@ -12,7 +12,7 @@
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
 #include "pce/console.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 #include "pce/psg.h"
 #include "pce/render.h"
 #include "pce/vdc.h"

@@ -13,7 +13,7 @@
 
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 
 namespace {
 

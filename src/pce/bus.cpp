@@ -1,30 +1,48 @@
-// Card loading and the bank map.
+// The PC-Engine's bus: the bank map behind the processor's eight mapping registers, the RAM
+// blocks, the routing of data accesses that leave memory (the I/O page and writes to card
+// banks), the bank switching of large cards, and the memory chunk of the state file. Reading
+// the card itself is cartridge.cpp's job.
 //
-// Bank numbers the processor's mapping registers select from:
-//   0x00-0xF6, 0xFC-0xFE  card banks, mirrored (see PceMapBanks)
+// Logical address: page = bits 13..15, chosen by MPR0..MPR7; offset = bits 0..12. Zero page and
+// stack are always the first RAM bank, whatever MPR1 holds.
+//
+// Bank numbers the mapping registers select from:
+//   0x00-0xF6, 0xFC-0xFE  card banks, mirrored (see MapBanks)
 //   0xF7                  battery RAM (8 KB, read from the ".sav" file beside the card)
 //   0xF8-0xFB             work RAM (32 KB; zero page and stack are its first 512 bytes)
 //   0xFF                  the I/O page; its storage only serves instruction fetches
 //
+// The I/O page, split into 1 KB windows, one per chip:
+//   0x0000-0x03FF  video display controller   read port = offset & 3, write port = offset & 15
+//   0x0400-0x07FF  colour encoder             port = offset & 7
+//   0x0800-0x0BFF  sound generator            reads 0, write register = offset & 15
+//   0x0C00-0x0FFF  timer                      port = offset & 1
+//   0x1000-0x13FF  pad port
+//   0x1400-0x17FF  interrupt control          port = offset & 3
+//   0x1800-0x1FFF  nothing: reads 0, writes are dropped
+//
 // Every block carries 4 spare bytes after its end: a card bank holds a copy of the next bank's
 // first bytes there, so an instruction that runs past the end of a page reads on.
-#include "pce/memory.h"
+#include "pce/bus.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "driver/log.h"
+#include "pce/cartridge.h"
 #include "pce/cpu.h"
+#include "pce/interrupt_control.h"
+#include "pce/pad.h"
+#include "pce/psg.h"
+#include "pce/timer.h"
+#include "pce/vce.h"
+#include "pce/vdc.h"
 
 PceMemoryState PceMemory;
 
 namespace {
 
-constexpr long kHeaderSize = 512;
-constexpr uint8_t kHeaderValidCount = 0x80;
-constexpr int32_t kBanksPerMultiplier = 64;
 constexpr int kSwitchWindowFirst = 0x40;  // bank numbers the switching scheme replaces
 constexpr int kSwitchWindowSize = 64;
 constexpr uint16_t kSwitchAddress = 0xFFF0;  // 0xFFF0..0xFFF3 select the window's banks
@@ -35,70 +53,9 @@ constexpr uint8_t kMirror48[16] = {0, 1, 0, 2, 2, 1, 0, 2, 0, 1, 0, 2, 2, 1, 0, 
 constexpr uint8_t kMirror64[16] = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
 constexpr uint8_t kMirror128[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
 
-uint8_t* AllocateBlock(std::size_t size) {
-  return static_cast<uint8_t*>(std::calloc(size + kPceBankSpare, 1));
-}
+enum IoWindow { kVdc, kVce, kPsg, kTimer, kPad, kIrq };
 
-struct FileCloser {
-  std::FILE* file;
-  ~FileCloser() {
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
-long FileSize(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  long size = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-  return size;
-}
-
-int32_t ReadCard(const char* path) {
-  LogPrintf("  Opening %s\n", path);
-  FileCloser card{std::fopen(path, "rb")};
-  if (card.file == nullptr) return -1;
-  long size = FileSize(card.file);
-  if (size < 0) return -1;
-
-  PceMemory.RomMultiplier = 1;
-  if (size % kPceBankSize != 0) {
-    LogLine("  Reading Header");
-    uint8_t header[kHeaderSize];
-    if (std::fread(header, 1, kHeaderSize, card.file) != kHeaderSize) return -1;
-    PceMemory.RomBankCount = header[0];
-    int32_t multiplier = header[1] >> 4;
-    if (header[0] == kHeaderValidCount && multiplier >= 1 && multiplier <= 4) {
-      PceMemory.RomMultiplier = multiplier;
-    }
-  } else {
-    PceMemory.RomBankCount = static_cast<int32_t>(size / kPceBankSize);
-  }
-
-  int32_t banks = kBanksPerMultiplier * (PceMemory.RomMultiplier - 1) + PceMemory.RomBankCount;
-  if (banks > kPceRomBankListSize) return -1;  // a plain 8 KB-multiple file this large
-  LogPrintf("  Allocate %d x 8k Bank Memory ", banks);
-  for (int32_t i = 0; i < banks; ++i) {
-    uint8_t* bank = AllocateBlock(kPceBankSize);
-    if (bank == nullptr) return -1;
-    PceMemory.RomBankList[i] = bank;
-    PceMemory.banksRead = i + 1;
-    if (std::fread(bank, 1, kPceBankSize, card.file) != kPceBankSize) return -1;
-    if (i > 0) std::memcpy(PceMemory.RomBankList[i - 1] + kPceBankSize, bank, kPceBankSpare);
-  }
-  if (PceMemory.RomBankCount == 0) return -1;
-  LogLine(" Ok");
-  LogPrintf("  Closing %s\n", path);
-  return 0;
-}
-
-int32_t ReadBatteryRam(const char* path) {
-  PceMemory.SaveWriteDisabled = BuildSiblingName(PceMemory.SaveFileName, path, ".sav");
-  FileCloser save{std::fopen(PceMemory.SaveFileName, "rb")};
-  if (save.file == nullptr) return 0;
-  LogPrintf("  Reading %s\n", PceMemory.SaveFileName);
-  if (std::fread(PceMemory.BatteryRam, 1, kPceBankSize, save.file) != kPceBankSize) return -1;
-  return 0;
-}
+int Window(uint16_t offset) { return offset >> 10; }
 
 uint8_t* CardBankFor(int n) {
   int32_t count = PceMemory.RomBankCount;
@@ -118,43 +75,30 @@ void MapBanks() {
   PceMemory.BankMap[kPceBankIo] = PceMemory.IoSpace;
 }
 
-bool AnyNonZero(const uint8_t* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] != 0) return true;
-  }
-  return false;
-}
-
-void WriteBatteryRam() {
-  if (PceMemory.BatteryRam == nullptr || PceMemory.SaveWriteDisabled != 0) return;
-  if (!AnyNonZero(PceMemory.BatteryRam, kPceBankSize)) return;
-  FileCloser save{std::fopen(PceMemory.SaveFileName, "wb")};
-  if (save.file == nullptr) return;
-  LogPrintf("  Writing %s\n", PceMemory.SaveFileName);
-  std::fwrite(PceMemory.BatteryRam, 1, kPceBankSize, save.file);
-}
-
 }  // namespace
+
+uint8_t* PceMemoryAllocate(std::size_t size) {
+  return static_cast<uint8_t*>(std::calloc(size + kPceBankSpare, 1));
+}
 
 int32_t PceMemoryLoad(const char* path) {
   std::memset(PceMemory.RomBankList, 0, sizeof PceMemory.RomBankList);
   PceMemory.banksRead = 0;
   LogLine("Allocating IO Space");
-  PceMemory.IoSpace = AllocateBlock(kPceBankSize);
+  PceMemory.IoSpace = PceMemoryAllocate(kPceBankSize);
   if (PceMemory.IoSpace == nullptr) {
     LogLine("failed");
     return -1;
   }
   LogLine("Allocating SRAM Space");
-  PceMemory.BatteryRam = AllocateBlock(kPceBankSize);
+  PceMemory.BatteryRam = PceMemoryAllocate(kPceBankSize);
   LogLine("Allocating RAM Space");
-  PceMemory.WorkRam = AllocateBlock(kPceWorkRamSize);
+  PceMemory.WorkRam = PceMemoryAllocate(kPceWorkRamSize);
   // The loader reads straight into the banks, so it needs no separate scratch block.
   LogLine("Allocating ROM Space");
   if (PceMemory.BatteryRam == nullptr || PceMemory.WorkRam == nullptr) return -1;
 
-  if (ReadCard(path) != 0) return -1;
-  if (ReadBatteryRam(path) != 0) return -1;
+  if (PceCartridgeRead(path) != 0) return -1;
   MapBanks();
   PceSetMpr(0, kPceBankIo);
   PceSetMpr(1, kPceBankRam);
@@ -163,20 +107,58 @@ int32_t PceMemoryLoad(const char* path) {
 }
 
 void PceMemoryRelease() {
-  WriteBatteryRam();
-  for (uint8_t** block : {&PceMemory.IoSpace, &PceMemory.BatteryRam, &PceMemory.WorkRam}) {
+  PceCartridgeRelease();
+  for (uint8_t** block : {&PceMemory.IoSpace, &PceMemory.WorkRam}) {
     std::free(*block);
     *block = nullptr;
   }
-  for (uint8_t*& bank : PceMemory.RomBankList) {
-    std::free(bank);
-    bank = nullptr;
-  }
-  PceMemory.banksRead = 0;
   std::memset(PceMemory.BankMap, 0, sizeof PceMemory.BankMap);
   for (int page = 0; page < kPcePageCount; ++page) {
     PceCpu.PagePointer[page] = PceCpu.writePointer[page] = nullptr;
     PceCpu.readPointer[page] = nullptr;
+  }
+}
+
+void PceSetMpr(int page, uint8_t bank) {
+  PceCpu.Mpr[page] = bank;
+  uint8_t* storage = PceMemory.BankMap[bank];
+  PceCpu.PagePointer[page] = storage;
+  PceCpu.readPointer[page] = bank == kPceBankIo ? nullptr : storage;
+  bool writable = bank >= kPceBankBattery && bank <= kPceBankRamLast;
+  PceCpu.writePointer[page] = writable ? storage : nullptr;
+}
+
+uint8_t PceReadDataOutside(uint16_t address) { return PceIoRead(address & (kPcePageSize - 1)); }
+
+void PceWriteDataOutside(uint16_t address, uint8_t value) {
+  if (PceCpu.Mpr[address >> 13] == kPceBankIo) {
+    PceIoWrite(address & (kPcePageSize - 1), value);
+  } else {
+    PceRomWrite(address, value);
+  }
+}
+
+uint8_t PceIoRead(uint16_t offset) {
+  switch (Window(offset)) {
+    case kVdc: return PceVdcRead(offset & 3);
+    case kVce: return PceVceRead(offset & 7);
+    case kPsg: return PsgRead(offset & 15);
+    case kTimer: return PceTimerRead(offset & 1);
+    case kPad: return PcePadRead();
+    case kIrq: return PceIrqControlRead(offset & 3);
+    default: return 0;
+  }
+}
+
+void PceIoWrite(uint16_t offset, uint8_t value) {
+  switch (Window(offset)) {
+    case kVdc: PceVdcWrite(offset & 15, value); break;
+    case kVce: PceVceWrite(offset & 7, value); break;
+    case kPsg: PsgWrite(offset & 15, value); break;
+    case kTimer: PceTimerWrite(offset & 1, value); break;
+    case kPad: PcePadWrite(value); break;
+    case kIrq: PceIrqControlWrite(offset & 3, value); break;
+    default: break;
   }
 }
 
@@ -185,7 +167,7 @@ void PceMemoryRelease() {
 // entry of the bank map is ever left without storage.
 void PceRomWrite(uint16_t address, uint8_t) {
   if (PceMemory.RomMultiplier < 2 || (address & 0xFFFC) != kSwitchAddress) return;
-  int32_t first = kBanksPerMultiplier + kBanksPerMultiplier * (address & 3);
+  int32_t first = kPceBanksPerMultiplier + kPceBanksPerMultiplier * (address & 3);
   for (int i = 0; i < kSwitchWindowSize; ++i) {
     PceMemory.BankMap[kSwitchWindowFirst + i] =
         PceMemory.RomBankList[(first + i) % PceMemory.banksRead];
