@@ -34,10 +34,10 @@
 #include "pce/cpu.h"
 #include "pce/interrupt_control.h"
 #include "pce/pad.h"
-#include "pce/psg.h"
+#include "pce/sound.h"
 #include "pce/timer.h"
 #include "pce/vce.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 
 PceMemoryState PceMemory;
 
@@ -142,7 +142,7 @@ uint8_t PceIoRead(uint16_t offset) {
   switch (Window(offset)) {
     case kVdc: return PceVdcRead(offset & 3);
     case kVce: return PceVceRead(offset & 7);
-    case kPsg: return PsgRead(offset & 15);
+    case kPsg: return PcePsgRead(offset & 15);
     case kTimer: return PceTimerRead(offset & 1);
     case kPad: return PcePadRead();
     case kIrq: return PceIrqControlRead(offset & 3);

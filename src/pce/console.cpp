@@ -9,11 +9,11 @@
 #include "pce/cpu.h"
 #include "pce/bus.h"
 #include "pce/pad.h"
-#include "pce/psg.h"
+#include "pce/sound.h"
 #include "pce/render.h"
 #include "pce/timer.h"
 #include "pce/vce.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 
 PceOptionsState PceOptions;
 
@@ -96,6 +96,6 @@ const ConsoleOps PceConsoleOps = {
     .setOption = PceSetOption,
     .firstOption = kOptionClock,
     .lastOption = kOptionLastChannel,
-    .sound = {.init = PsgInit, .loadState = PsgLoadState, .write = PsgWrite,
+    .sound = {.init = PsgInit, .loadState = PcePsgLoadState, .write = PsgWrite,
               .endOfRecords = nullptr, .afterFrame = nullptr},
 };

@@ -11,7 +11,7 @@
 #include "pce/console.h"
 #include "pce/bus.h"
 #include "pce/timer.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 
 void PceCpuInterrupt(uint16_t vector) {
   PceCpuPush(static_cast<uint8_t>(PceCpu.PC >> 8));

@@ -18,7 +18,7 @@
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
 #include "pce/bus.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 
 namespace pce_cpu {
 

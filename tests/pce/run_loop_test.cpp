@@ -12,7 +12,7 @@
 #include "pce/cpu.h"
 #include "pce/console.h"
 #include "pce/bus.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 namespace {

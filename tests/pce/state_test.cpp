@@ -13,9 +13,9 @@
 #include "pce/cpu.h"
 #include "pce/console.h"
 #include "pce/bus.h"
-#include "pce/psg.h"
+#include "pce/sound.h"
 #include "pce/render.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "pce/console.h"
 #include "pce/render.h"
 #include "pce/vce.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 class PceVideoTest : public testing::Test {
