@@ -42,9 +42,41 @@ void PceReset() {
   PceCpu.PC = PceCpuReadVector(kPceVectorReset);
 }
 
+// The limit lies a slice's cycles before the page end, or at the page start where a slice is
+// longer than a page (then every instruction runs checked).
+const uint8_t* PceCpuOpenWindow(uint16_t pc) {
+  CodeWindow& w = PceCpu.window;
+  uint16_t pageAddress = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
+  int32_t fastSpan = static_cast<int32_t>(kPcePageSize) - PceOptions.SliceCycles;
+  if (fastSpan < 0) fastSpan = 0;
+  if (fastSpan > static_cast<int32_t>(kPcePageSize)) fastSpan = kPcePageSize;
+  w.start = PceCpu.PagePointer[pc >> 13];
+  w.end = w.start + kPcePageSize;
+  w.limit = w.start + fastSpan;
+  w.origin = reinterpret_cast<uintptr_t>(w.start) - pageAddress;
+  w.at = w.start + (pc - pageAddress);
+  return w.at;
+}
+
+const uint8_t* PceCpuReopenWindow(uint16_t pc) {
+  const uint8_t* at = PceCpuOpenWindow(pc);
+  if (at >= PceCpu.window.limit) PceCpuLeaveFastPath();
+  return at;
+}
+
+const uint8_t* PceCpuJumpFar(uint16_t pc) {
+  const CodeWindow& w = PceCpu.window;
+  uintptr_t offset = w.origin + pc - reinterpret_cast<uintptr_t>(w.start);
+  if (offset >= kPcePageSize) return PceCpuReopenWindow(pc);
+  PceCpuLeaveFastPath();
+  return w.start + offset;
+}
+
 void PceCpuStep() {
   const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
-  PceCpu.PC = PceCpuPc(kPceCpuOps[*at](at));
+  at = kPceCpuOps[*at](at);
+  PceCpuSettleBudget();
+  PceCpu.PC = PceCpuPc(at);
 }
 
 void PceCpuSliceEnd() {
@@ -68,32 +100,42 @@ void PceCpuSliceEnd() {
   PceCpu.freeRun = 0;
 }
 
+namespace {
+
+// One instruction checked against the page end: running straight on past it continues on the
+// next logical page.
+const uint8_t* StepChecked(const uint8_t* at) {
+  if (at >= PceCpu.window.end) at = PceCpuOpenWindow(PceCpuPc(at));
+  at = kPceCpuOps[*at](at);
+  PceCpuSettleBudget();
+  return at;
+}
+
+}  // namespace
+
 // The loop holds the window's position in a local variable and turns it back into PC only at
-// slice ends, where interrupts and the state file see it.
+// slice ends, where interrupts and the state file see it. A slice end keeps the window unless an
+// interrupt moved PC.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceOptions.SliceCycles;
   const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
   for (;;) {
-    if (at < PceCpu.window.limit) {
-      do at = kPceCpuOps[*at](at);
-      while (at < PceCpu.window.limit);
+    while (PceCpu.CycleBudget >= 0) {
+      if (at < PceCpu.window.limit) {
+        do at = kPceCpuOps[*at](at);
+        while (PceCpu.CycleBudget >= 0);
+        PceCpuSettleBudget();
+      } else {
+        at = StepChecked(at);
+      }
     }
     PceCpu.window.at = at;
-    if (PceCpu.CycleBudget >= 0) {
-      // Running straight on past the page end continues on the next logical page.
-      at = PceCpuOpenWindow(PceCpuPc(at));
-      continue;
-    }
     uint16_t pc = PceCpuPc(at);
     PceCpu.PC = pc;
     PceCpuSliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
-    if (PceCpu.PC != pc) {
-      at = PceCpuOpenWindow(PceCpu.PC);
-    } else {
-      PceCpu.window.limit = PceCpu.CycleBudget >= 0 ? PceCpu.window.end : PceCpu.window.start;
-    }
+    if (PceCpu.PC != pc) at = PceCpuOpenWindow(PceCpu.PC);
   }
 }
 

@@ -46,9 +46,9 @@ struct PceCpuState {
   // Instruction fetch while the run loop runs (see driver/code_window.h). The window is the
   // whole 8 KB page: the spare bytes behind every page's storage hold the operands of an
   // instruction that starts in its last bytes (the 7-byte block transfers alone read theirs
-  // through PceCpuCodeByte). The loop ends a slice through `limit`. While instructions run, the
-  // loop holds `at` in a local variable that every handler takes and returns, and stores it
-  // back here when it stops.
+  // through PceCpuCodeByte). `limit` lies a slice's cycles before `end` (see PceCpuOpenWindow).
+  // While instructions run, the loop holds `at` in a local variable that every handler takes
+  // and returns, and stores it back here when it stops.
   CodeWindow window;
   uint8_t Mpr[kPcePageCount] = {};
   uint8_t* PagePointer[kPcePageCount] = {};
@@ -141,47 +141,58 @@ void PceCpuSerialize(StateIo& io);
 // Instruction fetch. Handlers receive a host pointer to their opcode byte and read operands
 // right behind it; they return the pointer to the next opcode, so the loop never touches PC while
 // a page runs straight on.
+//
+// The run loop tests the cycle budget alone, so that an instruction costs a load, a call and one
+// comparison. The page end needs no test of its own while `at` lies below `limit`, a slice's
+// cycles before `end`: every instruction is charged at least one cycle per byte (the speed
+// switches excepted, which check for themselves), and the budget never exceeds a slice, so the
+// rest of the slice cannot carry `at` to `end`. Where `at` may come near `end` (a jump lands
+// there, or the window opens there) the instruction takes kPceCheckedSteps from the budget: the
+// loop ends at once, gives the cycles back (PceCpuSettleBudget) and runs instructions one at a
+// time, each checked against the page end, until `at` is below `limit` again.
+constexpr int32_t kPceCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
 
-// Points the window at PC's page and returns the position of PC in it. The limit lets the loop
-// run on while the slice has cycles left.
-inline const uint8_t* PceCpuOpenWindow(uint16_t pc) {
-  CodeWindow& w = PceCpu.window;
-  uint16_t pageAddress = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
-  w.start = PceCpu.PagePointer[pc >> 13];
-  w.end = w.start + kPcePageSize;
-  w.limit = PceCpu.CycleBudget >= 0 ? w.end : w.start;
-  w.origin = reinterpret_cast<uintptr_t>(w.start) - pageAddress;
-  w.at = w.start + (pc - pageAddress);
-  return w.at;
+inline void PceCpuLeaveFastPath() { PceCpu.CycleBudget -= kPceCheckedSteps; }
+inline void PceCpuSettleBudget() {
+  if (PceCpu.CycleBudget < -kPceCheckedSteps / 2) PceCpu.CycleBudget += kPceCheckedSteps;
 }
 
-// Charges cycles to the slice. Once the budget is spent, the window's limit drops to its start,
-// below every position in it, so that the run loop stops behind the instruction.
-inline void PceCpuCharge(int32_t cycles) {
-  if ((PceCpu.CycleBudget -= cycles) < 0) [[unlikely]] PceCpu.window.limit = PceCpu.window.start;
-}
+// Points the window at PC's page and returns the position of PC in it.
+const uint8_t* PceCpuOpenWindow(uint16_t pc);
+
+// The window opened afresh from inside an instruction (the page may have been remapped, or the
+// target lies on another page): the fast path ends when `at` lands at or past `limit`.
+const uint8_t* PceCpuReopenWindow(uint16_t pc);
+
+// Charges cycles to the slice.
+inline void PceCpuCharge(int32_t cycles) { PceCpu.CycleBudget -= cycles; }
 
 // The logical address of a position in the window (or just beyond its end).
 inline uint16_t PceCpuPc(const uint8_t* at) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(at) - PceCpu.window.origin);
 }
 
-// A jump to a logical address: a pointer step while it stays on the window's page.
-inline const uint8_t* PceCpuJump(uint16_t pc) {
-  const CodeWindow& w = PceCpu.window;
-  const uint8_t* target = reinterpret_cast<const uint8_t*>(w.origin + pc);
-  if (static_cast<std::size_t>(target - w.start) < kPcePageSize) [[likely]] return target;
-  return PceCpuOpenWindow(pc);
+// Whether a host address lies in the window below `limit`.
+inline bool PceCpuBelowLimit(uintptr_t at) {
+  return at >= reinterpret_cast<uintptr_t>(PceCpu.window.start) &&
+         at < reinterpret_cast<uintptr_t>(PceCpu.window.limit);
 }
 
-// The target of a relative jump from `next`: a pointer step while it stays on the page.
+// A jump that lands on the window's page at or past `limit`, or on another page.
+const uint8_t* PceCpuJumpFar(uint16_t pc);
+
+// A jump to a logical address: a pointer step while it lands below `limit`.
+inline const uint8_t* PceCpuJump(uint16_t pc) {
+  uintptr_t target = PceCpu.window.origin + pc;
+  if (PceCpuBelowLimit(target)) [[likely]] return reinterpret_cast<const uint8_t*>(target);
+  return PceCpuJumpFar(pc);
+}
+
+// The target of a relative jump from `next`: a pointer step while it lands below `limit`.
 inline const uint8_t* PceCpuJumpBy(const uint8_t* next, int displacement) {
-  const uint8_t* start = PceCpu.window.start;
-  std::ptrdiff_t offset = (next - start) + displacement;
-  if (offset >= 0 && offset < static_cast<std::ptrdiff_t>(kPcePageSize)) [[likely]] {
-    return start + offset;
-  }
-  return PceCpuOpenWindow(static_cast<uint16_t>(PceCpuPc(next) + displacement));
+  uintptr_t target = reinterpret_cast<uintptr_t>(next) + static_cast<uintptr_t>(displacement);
+  if (PceCpuBelowLimit(target)) [[likely]] return reinterpret_cast<const uint8_t*>(target);
+  return PceCpuJumpFar(static_cast<uint16_t>(PceCpuPc(next) + displacement));
 }
 
 // Instruction byte n of the instruction at `at`, for the one instruction longer than the spare

@@ -359,18 +359,19 @@ inline bool IfOverflow() { return PceCpu.FlagV != 0; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
 // the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
-// where repeating the jump would have left it. This pass is already charged.
-inline void Spin(int32_t cyclesPerRepeat) {
+// where repeating the jump would have left it. This pass is already charged. The budget is then
+// spent, so the loop stops behind the jump whatever part of the window it lies in.
+inline const uint8_t* Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
   int32_t budget = PceCpu.CycleBudget;
   if (budget >= 0) PceCpuCharge((budget / cyclesPerRepeat + 1) * cyclesPerRepeat);
+  return at;
 }
 
 template <int32_t kCycles, int32_t kTakenExtra>
 const uint8_t* TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
   if constexpr (kTakenExtra != 0) PceCpuCharge(kTakenExtra);
-  const uint8_t* target = PceCpuJumpBy(next, displacement);
-  if (target == at) [[unlikely]] Spin(kCycles + kTakenExtra);
-  return target;
+  if (next + displacement == at) [[unlikely]] return Spin(at, kCycles + kTakenExtra);
+  return PceCpuJumpBy(next, displacement);
 }
 
 template <bool (*Condition)(), bool When>
@@ -460,16 +461,18 @@ inline uint16_t PullWord() {
 }
 
 inline const uint8_t* Jmp(const uint8_t* at) {
-  const uint8_t* target = PceCpuJump(OperandWord(at + 1));
-  if (target == at) [[unlikely]] Spin(kJmpCycles);
-  return target;
+  uint16_t pc = OperandWord(at + 1);
+  if (PceCpu.window.origin + pc == reinterpret_cast<uintptr_t>(at)) [[unlikely]] {
+    return Spin(at, kJmpCycles);
+  }
+  return PceCpuJump(pc);
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
 template <Reg Index>
 const uint8_t* JmpInd(const uint8_t* at) {
   uint16_t pointer = OperandWord(at + 1);
   if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + PceCpu.*Index);
-  return PceCpuOpenWindow(PceCpuReadVector(pointer));
+  return PceCpuReopenWindow(PceCpuReadVector(pointer));
 }
 
 // JSR and BSR push the address of their own last byte; RTS adds the 1 back.
@@ -486,7 +489,7 @@ inline const uint8_t* Rts(const uint8_t*) {
 }
 inline const uint8_t* Rti(const uint8_t*) {
   PceCpuUnpackStatus(PceCpuPull());
-  return PceCpuOpenWindow(PullWord());
+  return PceCpuReopenWindow(PullWord());
 }
 
 inline const uint8_t* Brk(const uint8_t* at) {
@@ -495,7 +498,7 @@ inline const uint8_t* Brk(const uint8_t* at) {
   PceCpuPush(PceCpuPackStatus(false));
   PceCpu.FlagI = 1;
   PceCpu.FlagD = 0;
-  return PceCpuOpenWindow(PceCpuReadVector(kPceVectorIrq2));
+  return PceCpuReopenWindow(PceCpuReadVector(kPceVectorIrq2));
 }
 
 inline const uint8_t* Nop(const uint8_t* at) { return at + 1; }
@@ -503,9 +506,12 @@ inline const uint8_t* Nop(const uint8_t* at) { return at + 1; }
 // CSH and CSL change nothing and cost nothing, since the machine keeps one speed. A card whose
 // pages all show one bank full of them would then never spend its slice and the run would never
 // end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
+// Being a byte that may cost no cycle, a speed switch checks the page end itself.
 inline const uint8_t* SpeedSwitch(const uint8_t* at) {
   if (++PceCpu.freeRun > kPceFreeRunLimit) PceCpuCharge(1);
-  return at + 1;
+  const uint8_t* next = at + 1;
+  if (next >= PceCpu.window.limit) [[unlikely]] PceCpuLeaveFastPath();
+  return next;
 }
 
 // SET: an ORA, AND, EOR or ADC right behind it runs in T mode at once, with no slice end in
@@ -514,7 +520,7 @@ inline const uint8_t* SpeedSwitch(const uint8_t* at) {
 // between (and interrupts clear setPending).
 inline const uint8_t* Set(const uint8_t* at) {
   const uint8_t* next = at + 1;
-  if (next >= PceCpu.window.end) next = PceCpuOpenWindow(PceCpuPc(next));
+  if (next >= PceCpu.window.end) next = PceCpuReopenWindow(PceCpuPc(next));
   constexpr uint8_t kOpcodePhp = 0x08;
   PceCpu.setPending = *next == kOpcodePhp;
   Handler tMode = kPceCpuTModeOps[*next];
@@ -535,7 +541,7 @@ const uint8_t* StoreVideoPort(const uint8_t* at) {
 inline const uint8_t* Tam(const uint8_t* at) {
   uint8_t mask = at[1];
   if (mask != 0) PceSetMpr(std::countr_zero(mask), PceCpu.A);
-  return PceCpuOpenWindow(PceCpuPc(at + 2));
+  return PceCpuReopenWindow(PceCpuPc(at + 2));
 }
 inline const uint8_t* Tma(const uint8_t* at) {
   uint8_t mask = at[1];
@@ -575,7 +581,7 @@ const uint8_t* BlockMove(const uint8_t* at) {
     PceWriteData(BlockAddress<Destination>(destination, i), value);
   }
   PceCpuCharge(6 * static_cast<int32_t>(length));
-  return PceCpuOpenWindow(next);
+  return PceCpuReopenWindow(next);
 }
 
 // Undefined opcodes fetch no operand.
