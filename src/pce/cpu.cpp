@@ -174,6 +174,17 @@ const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8
   return next;
 }
 
+const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t* next) {
+  apply(value);
+  return next;
+}
+
+const uint8_t* Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
+  int32_t budget = PceCpu.CycleBudget;
+  if (budget >= 0) PceCpuCharge((budget / cyclesPerRepeat + 1) * cyclesPerRepeat);
+  return at;
+}
+
 const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next) {
   PceWriteDataOutside(address, value);
   return next;

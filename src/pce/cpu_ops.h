@@ -240,8 +240,17 @@ void Apply(uint8_t value) {
 // The call-outs, out of line in cpu.cpp: each finishes its instruction and gives the next
 // opcode's position back.
 const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8_t* next);
+const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t* next);
 const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next);
 const uint8_t* ModifyOutside(uint16_t address, uint8_t (*op)(uint8_t), const uint8_t* next);
+
+// ADC and SBC in decimal mode call out of line, so the pattern makes that call its last step.
+template <auto Op>
+constexpr bool kHasDecimalMode = false;
+template <>
+inline constexpr bool kHasDecimalMode<Adc> = true;
+template <>
+inline constexpr bool kHasDecimalMode<Sbc> = true;
 
 // The address is widened to the host's word before it selects a page, so that the page index
 // needs no mask of its own.
@@ -249,14 +258,19 @@ template <class Mode, auto Op>
 const uint8_t* Read(const uint8_t* at) {
   const uint8_t* operand = at + 1;
   const uint8_t* next = operand + Mode::kBytes;
+  uint8_t value;
   if constexpr (Mode::kSpace == Space::kData) {
     std::size_t address = Mode::Address(operand);
     const uint8_t* page = PceCpu.readPointer[address >> 13];
     if (page == nullptr) [[unlikely]] return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
-    Apply<Op>(page[address & (kPcePageSize - 1)]);
+    value = page[address & (kPcePageSize - 1)];
   } else {
-    Apply<Op>(Load<Mode>(operand));
+    value = Load<Mode>(operand);
   }
+  if constexpr (kHasDecimalMode<Op>) {
+    if (PceCpu.FlagD) [[unlikely]] return ApplyOutside(value, Apply<Op>, next);
+  }
+  Apply<Op>(value);
   return next;
 }
 
@@ -361,11 +375,7 @@ inline bool IfOverflow() { return PceCpu.FlagV != 0; }
 // the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
 // where repeating the jump would have left it. This pass is already charged. The budget is then
 // spent, so the loop stops behind the jump whatever part of the window it lies in.
-inline const uint8_t* Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
-  int32_t budget = PceCpu.CycleBudget;
-  if (budget >= 0) PceCpuCharge((budget / cyclesPerRepeat + 1) * cyclesPerRepeat);
-  return at;
-}
+const uint8_t* Spin(const uint8_t* at, int32_t cyclesPerRepeat);
 
 template <int32_t kCycles, int32_t kTakenExtra>
 const uint8_t* TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
