@@ -58,25 +58,36 @@ const uint8_t* PceCpuOpenWindow(uint16_t pc) {
   return w.at;
 }
 
-const uint8_t* PceCpuReopenWindow(uint16_t pc) {
+PceCpuNext PceCpuReopenWindow(uint16_t pc) {
   const uint8_t* at = PceCpuOpenWindow(pc);
-  if (at >= PceCpu.window.limit) PceCpuLeaveFastPath();
-  return at;
+  return {at, at < PceCpu.window.limit ? 0 : kPceCheckedSteps};
 }
 
-const uint8_t* PceCpuJumpFar(uint16_t pc) {
+PceCpuNext PceCpuJumpFar(uint16_t pc) {
   const CodeWindow& w = PceCpu.window;
   uintptr_t offset = w.origin + pc - reinterpret_cast<uintptr_t>(w.start);
   if (offset >= kPcePageSize) return PceCpuReopenWindow(pc);
-  PceCpuLeaveFastPath();
-  return w.start + offset;
+  return {w.start + offset, kPceCheckedSteps};
+}
+
+// A jump onto itself changes nothing but the budget until the slice ends, so all its remaining
+// repeats are charged at once: the budget ends exactly where repeating the jump would have left
+// it. The budget already holds this pass.
+int32_t PceCpuSettle(int32_t budget) {
+  if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
+  int32_t repeat = PceCpu.spinCycles;
+  if (repeat != 0) {
+    if (budget >= 0) budget -= (budget / repeat + 1) * repeat;
+    PceCpu.spinCycles = 0;
+  }
+  return budget;
 }
 
 void PceCpuStep() {
   const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
-  at = kPceCpuOps[*at](at);
-  PceCpuSettleBudget();
-  PceCpu.PC = PceCpuPc(at);
+  PceCpuNext next = kPceCpuOps[*at](at);
+  PceCpu.CycleBudget = PceCpuSettle(PceCpu.CycleBudget - next.cycles);
+  PceCpu.PC = PceCpuPc(next.at);
 }
 
 void PceCpuSliceEnd() {
@@ -100,36 +111,33 @@ void PceCpuSliceEnd() {
   PceCpu.freeRun = 0;
 }
 
-namespace {
-
-// One instruction checked against the page end: running straight on past it continues on the
-// next logical page.
-const uint8_t* StepChecked(const uint8_t* at) {
-  if (at >= PceCpu.window.end) at = PceCpuOpenWindow(PceCpuPc(at));
-  at = kPceCpuOps[*at](at);
-  PceCpuSettleBudget();
-  return at;
-}
-
-}  // namespace
-
-// The loop holds the window's position in a local variable and turns it back into PC only at
-// slice ends, where interrupts and the state file see it. A slice end keeps the window unless an
-// interrupt moved PC.
+// The loop holds the window's position and the budget in local variables and turns them back
+// into PC and CycleBudget only at slice ends, where interrupts and the state file see them. A
+// slice end keeps the window unless an interrupt moved PC.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceOptions.SliceCycles;
   const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
   for (;;) {
-    while (PceCpu.CycleBudget >= 0) {
+    int32_t budget = PceCpu.CycleBudget;
+    while (budget >= 0) {
       if (at < PceCpu.window.limit) {
-        do at = kPceCpuOps[*at](at);
-        while (PceCpu.CycleBudget >= 0);
-        PceCpuSettleBudget();
+        do {
+          PceCpuNext next = kPceCpuOps[*at](at);
+          at = next.at;
+          budget -= next.cycles;
+        } while (budget >= 0);
       } else {
-        at = StepChecked(at);
+        // One instruction checked against the page end: running straight on past it continues
+        // on the next logical page.
+        if (at >= PceCpu.window.end) at = PceCpuOpenWindow(PceCpuPc(at));
+        PceCpuNext next = kPceCpuOps[*at](at);
+        at = next.at;
+        budget -= next.cycles;
       }
+      budget = PceCpuSettle(budget);
     }
+    PceCpu.CycleBudget = budget;
     PceCpu.window.at = at;
     uint16_t pc = PceCpuPc(at);
     PceCpu.PC = pc;
@@ -179,10 +187,9 @@ const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t
   return next;
 }
 
-const uint8_t* Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
-  int32_t budget = PceCpu.CycleBudget;
-  if (budget >= 0) PceCpuCharge((budget / cyclesPerRepeat + 1) * cyclesPerRepeat);
-  return at;
+PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
+  PceCpu.spinCycles = cyclesPerRepeat;
+  return {at, kPceCheckedSteps};
 }
 
 const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next) {

@@ -41,8 +41,11 @@ struct PceCpuState {
   // FlagC is always 0 or 1, so that additions and rotations take it as it is.
   uint8_t FlagC = 0, ZeroValue = 0, FlagI = 0, FlagD = 0, FlagB = 0, FlagV = 0, SignValue = 0;
   uint16_t PC = 0;
-  // Cycles left in the slice; the instruction that takes it below 0 ends the slice.
+  // Cycles left in the slice; the instruction that takes it below 0 ends the slice. While the
+  // run loop runs, it holds the budget in a local variable and stores it back here at slice ends.
   int32_t CycleBudget = 0;
+  // A jump onto itself just ran: the cycles of one repeat, for PceCpuSettle (see pce_cpu::Spin).
+  int32_t spinCycles = 0;
   // Instruction fetch while the run loop runs (see driver/code_window.h). The window is the
   // whole 8 KB page: the spare bytes behind every page's storage hold the operands of an
   // instruction that starts in its last bytes (the 7-byte block transfers alone read theirs
@@ -115,7 +118,7 @@ inline uint8_t PceCpuPull() {
 
 void PceReset();
 void PceRun();
-// Executes one instruction from PC and charges its cycles to CycleBudget (a branch onto itself
+// Executes one instruction from PC and charges its cycles to CycleBudget (a jump onto itself
 // runs all its repeats up to the slice end, see pce_cpu::Spin).
 void PceCpuStep();
 // Timer, line step and at most one interrupt; then the next slice's cycles.
@@ -143,29 +146,32 @@ void PceCpuSerialize(StateIo& io);
 // a page runs straight on.
 //
 // The run loop tests the cycle budget alone, so that an instruction costs a load, a call and one
-// comparison. The page end needs no test of its own while `at` lies below `limit`, a slice's
-// cycles before `end`: every instruction is charged at least one cycle per byte (the speed
-// switches excepted, which check for themselves), and the budget never exceeds a slice, so the
-// rest of the slice cannot carry `at` to `end`. Where `at` may come near `end` (a jump lands
-// there, or the window opens there) the instruction takes kPceCheckedSteps from the budget: the
-// loop ends at once, gives the cycles back (PceCpuSettleBudget) and runs instructions one at a
-// time, each checked against the page end, until `at` is below `limit` again.
+// comparison. Each handler returns where the next instruction starts and what it cost. The page
+// end needs no test of its own while `at` lies below `limit`, a slice's cycles before `end`:
+// every instruction costs at least one cycle per byte (the speed switches excepted, which check
+// for themselves), and the budget never exceeds a slice, so the rest of the slice cannot carry
+// `at` to `end`. Where `at` may come near `end` (a jump lands there, or the window opens there)
+// the instruction adds kPceCheckedSteps to its cycles: the loop ends at once, takes them back
+// (PceCpuSettle) and runs instructions one at a time, each checked against the page end, until
+// `at` is below `limit` again. A jump onto itself leaves the loop the same way.
 constexpr int32_t kPceCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
 
-inline void PceCpuLeaveFastPath() { PceCpu.CycleBudget -= kPceCheckedSteps; }
-inline void PceCpuSettleBudget() {
-  if (PceCpu.CycleBudget < -kPceCheckedSteps / 2) PceCpu.CycleBudget += kPceCheckedSteps;
-}
+struct PceCpuNext {
+  const uint8_t* at;  // the next opcode
+  int32_t cycles;     // what the instruction cost
+};
+
+// The budget after an instruction that left the loop: kPceCheckedSteps taken back, and the
+// remaining repeats of a jump onto itself charged.
+int32_t PceCpuSettle(int32_t budget);
 
 // Points the window at PC's page and returns the position of PC in it.
 const uint8_t* PceCpuOpenWindow(uint16_t pc);
 
 // The window opened afresh from inside an instruction (the page may have been remapped, or the
-// target lies on another page): the fast path ends when `at` lands at or past `limit`.
-const uint8_t* PceCpuReopenWindow(uint16_t pc);
-
-// Charges cycles to the slice.
-inline void PceCpuCharge(int32_t cycles) { PceCpu.CycleBudget -= cycles; }
+// target lies on another page): the fast path ends when `at` lands at or past `limit`. The
+// cycles are those beyond the instruction's own.
+PceCpuNext PceCpuReopenWindow(uint16_t pc);
 
 // The logical address of a position in the window (or just beyond its end).
 inline uint16_t PceCpuPc(const uint8_t* at) {
@@ -179,19 +185,20 @@ inline bool PceCpuBelowLimit(uintptr_t at) {
 }
 
 // A jump that lands on the window's page at or past `limit`, or on another page.
-const uint8_t* PceCpuJumpFar(uint16_t pc);
+PceCpuNext PceCpuJumpFar(uint16_t pc);
 
-// A jump to a logical address: a pointer step while it lands below `limit`.
-inline const uint8_t* PceCpuJump(uint16_t pc) {
+// A jump to a logical address: a pointer step while it lands below `limit`. The cycles are
+// those beyond the instruction's own.
+inline PceCpuNext PceCpuJump(uint16_t pc) {
   uintptr_t target = PceCpu.window.origin + pc;
-  if (PceCpuBelowLimit(target)) [[likely]] return reinterpret_cast<const uint8_t*>(target);
+  if (PceCpuBelowLimit(target)) [[likely]] return {reinterpret_cast<const uint8_t*>(target), 0};
   return PceCpuJumpFar(pc);
 }
 
 // The target of a relative jump from `next`: a pointer step while it lands below `limit`.
-inline const uint8_t* PceCpuJumpBy(const uint8_t* next, int displacement) {
+inline PceCpuNext PceCpuJumpBy(const uint8_t* next, int displacement) {
   uintptr_t target = reinterpret_cast<uintptr_t>(next) + static_cast<uintptr_t>(displacement);
-  if (PceCpuBelowLimit(target)) [[likely]] return reinterpret_cast<const uint8_t*>(target);
+  if (PceCpuBelowLimit(target)) [[likely]] return {reinterpret_cast<const uint8_t*>(target), 0};
   return PceCpuJumpFar(static_cast<uint16_t>(PceCpuPc(next) + displacement));
 }
 

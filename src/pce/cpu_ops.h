@@ -22,8 +22,9 @@
 
 namespace pce_cpu {
 
-// Every handler gets `at`, the position of its opcode byte in the code window; operands follow
-// it. It returns the position of the next opcode.
+// Every piece gets `at`, the position of its opcode byte in the code window; operands follow
+// it. It returns the position of the next opcode; a piece whose cost varies (branches, jumps,
+// block moves, speed switches) returns it with the cycles beyond those of its row.
 using Handler = PceCpuHandler;
 using Reg = uint8_t PceCpuState::*;
 
@@ -372,33 +373,35 @@ inline bool IfCarry() { return PceCpu.FlagC != 0; }
 inline bool IfOverflow() { return PceCpu.FlagV != 0; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
-// the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
-// where repeating the jump would have left it. This pass is already charged. The budget is then
-// spent, so the loop stops behind the jump whatever part of the window it lies in.
-const uint8_t* Spin(const uint8_t* at, int32_t cyclesPerRepeat);
+// the slice ends: it leaves the loop, which charges all its remaining repeats at once (see
+// PceCpuSettle). The cycles are those beyond the instruction's own.
+PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat);
 
 template <int32_t kCycles, int32_t kTakenExtra>
-const uint8_t* TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
-  if constexpr (kTakenExtra != 0) PceCpuCharge(kTakenExtra);
-  if (next + displacement == at) [[unlikely]] return Spin(at, kCycles + kTakenExtra);
-  return PceCpuJumpBy(next, displacement);
+PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
+  if (next + displacement == at) [[unlikely]] {
+    PceCpuNext spin = Spin(at, kCycles + kTakenExtra);
+    return {spin.at, spin.cycles + kTakenExtra};
+  }
+  PceCpuNext target = PceCpuJumpBy(next, displacement);
+  return {target.at, target.cycles + kTakenExtra};
 }
 
 template <bool (*Condition)(), bool When>
-const uint8_t* Branch(const uint8_t* at) {
-  if (Condition() != When) return at + 2;
+PceCpuNext Branch(const uint8_t* at) {
+  if (Condition() != When) return {at + 2, 0};
   return TakeBranch<kBranchCycles, kBranchTakenExtra>(at, at + 2, static_cast<int8_t>(at[1]));
 }
 
-inline const uint8_t* Bra(const uint8_t* at) {
+inline PceCpuNext Bra(const uint8_t* at) {
   return TakeBranch<kBraCycles, 0>(at, at + 2, static_cast<int8_t>(at[1]));
 }
 
 // BBRn / BBSn zp, rel: the bit number is bits 4..6 of the opcode.
 template <bool Set>
-const uint8_t* BranchOnBit(const uint8_t* at) {
+PceCpuNext BranchOnBit(const uint8_t* at) {
   bool bit = (ZeroPage()[at[1]] >> OpcodeBit(at)) & 1;
-  if (bit != Set) return at + 3;
+  if (bit != Set) return {at + 3, 0};
   return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(at, at + 3,
                                                             static_cast<int8_t>(at[2]));
 }
@@ -470,7 +473,7 @@ inline uint16_t PullWord() {
   return static_cast<uint16_t>(low | PceCpuPull() << 8);
 }
 
-inline const uint8_t* Jmp(const uint8_t* at) {
+inline PceCpuNext Jmp(const uint8_t* at) {
   uint16_t pc = OperandWord(at + 1);
   if (PceCpu.window.origin + pc == reinterpret_cast<uintptr_t>(at)) [[unlikely]] {
     return Spin(at, kJmpCycles);
@@ -479,30 +482,30 @@ inline const uint8_t* Jmp(const uint8_t* at) {
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
 template <Reg Index>
-const uint8_t* JmpInd(const uint8_t* at) {
+PceCpuNext JmpInd(const uint8_t* at) {
   uint16_t pointer = OperandWord(at + 1);
   if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + PceCpu.*Index);
   return PceCpuReopenWindow(PceCpuReadVector(pointer));
 }
 
 // JSR and BSR push the address of their own last byte; RTS adds the 1 back.
-inline const uint8_t* Jsr(const uint8_t* at) {
+inline PceCpuNext Jsr(const uint8_t* at) {
   PushWord(static_cast<uint16_t>(PceCpuPc(at) + 2));
   return PceCpuJump(OperandWord(at + 1));
 }
-inline const uint8_t* Bsr(const uint8_t* at) {
+inline PceCpuNext Bsr(const uint8_t* at) {
   PushWord(static_cast<uint16_t>(PceCpuPc(at) + 1));
   return PceCpuJumpBy(at + 2, static_cast<int8_t>(at[1]));
 }
-inline const uint8_t* Rts(const uint8_t*) {
+inline PceCpuNext Rts(const uint8_t*) {
   return PceCpuJump(static_cast<uint16_t>(PullWord() + 1));
 }
-inline const uint8_t* Rti(const uint8_t*) {
+inline PceCpuNext Rti(const uint8_t*) {
   PceCpuUnpackStatus(PceCpuPull());
   return PceCpuReopenWindow(PullWord());
 }
 
-inline const uint8_t* Brk(const uint8_t* at) {
+inline PceCpuNext Brk(const uint8_t* at) {
   PushWord(static_cast<uint16_t>(PceCpuPc(at) + 2));
   PceCpu.FlagB = 1;
   PceCpuPush(PceCpuPackStatus(false));
@@ -517,24 +520,26 @@ inline const uint8_t* Nop(const uint8_t* at) { return at + 1; }
 // pages all show one bank full of them would then never spend its slice and the run would never
 // end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
 // Being a byte that may cost no cycle, a speed switch checks the page end itself.
-inline const uint8_t* SpeedSwitch(const uint8_t* at) {
-  if (++PceCpu.freeRun > kPceFreeRunLimit) PceCpuCharge(1);
+inline PceCpuNext SpeedSwitch(const uint8_t* at) {
+  int32_t cycles = ++PceCpu.freeRun > kPceFreeRunLimit ? 1 : 0;
   const uint8_t* next = at + 1;
-  if (next >= PceCpu.window.limit) [[unlikely]] PceCpuLeaveFastPath();
-  return next;
+  if (next >= PceCpu.window.limit) [[unlikely]] cycles += kPceCheckedSteps;
+  return {next, cycles};
 }
 
 // SET: an ORA, AND, EOR or ADC right behind it runs in T mode at once, with no slice end in
 // between. Any other instruction runs normally after the usual budget test; of those only PHP
 // sees the SET, and it must be the very next instruction, since only an interrupt can come
 // between (and interrupts clear setPending).
-inline const uint8_t* Set(const uint8_t* at) {
-  const uint8_t* next = at + 1;
-  if (next >= PceCpu.window.end) next = PceCpuReopenWindow(PceCpuPc(next));
+inline PceCpuNext Set(const uint8_t* at) {
+  PceCpuNext next = {at + 1, 0};
+  if (next.at >= PceCpu.window.end) next = PceCpuReopenWindow(PceCpuPc(next.at));
   constexpr uint8_t kOpcodePhp = 0x08;
-  PceCpu.setPending = *next == kOpcodePhp;
-  Handler tMode = kPceCpuTModeOps[*next];
-  return tMode != nullptr ? tMode(next) : next;
+  PceCpu.setPending = *next.at == kOpcodePhp;
+  Handler tMode = kPceCpuTModeOps[*next.at];
+  if (tMode == nullptr) return next;
+  PceCpuNext after = tMode(next.at);
+  return {after.at, after.cycles + next.cycles};
 }
 
 // ---- HuC6280 additions ----
@@ -548,7 +553,7 @@ const uint8_t* StoreVideoPort(const uint8_t* at) {
 
 // TAM and TMA use only the lowest set bit of their mask; a mask of 0 does nothing. TAM may
 // remap the page the program runs from, so the window opens afresh at the next instruction.
-inline const uint8_t* Tam(const uint8_t* at) {
+inline PceCpuNext Tam(const uint8_t* at) {
   uint8_t mask = at[1];
   if (mask != 0) PceSetMpr(std::countr_zero(mask), PceCpu.A);
   return PceCpuReopenWindow(PceCpuPc(at + 2));
@@ -577,7 +582,7 @@ uint16_t BlockAddress(uint16_t start, uint32_t index) {
 // long, the instruction may run past the spare bytes of its page, so its operands are read with
 // PceCpuCodeByte; so may the window, which opens afresh at the next instruction.
 template <BlockStep Source, BlockStep Destination>
-const uint8_t* BlockMove(const uint8_t* at) {
+PceCpuNext BlockMove(const uint8_t* at) {
   auto word = [at](int n) {
     return static_cast<uint16_t>(PceCpuCodeByte(at, n) | PceCpuCodeByte(at, n + 1) << 8);
   };
@@ -590,8 +595,8 @@ const uint8_t* BlockMove(const uint8_t* at) {
     uint8_t value = PceReadData(BlockAddress<Source>(source, i));
     PceWriteData(BlockAddress<Destination>(destination, i), value);
   }
-  PceCpuCharge(6 * static_cast<int32_t>(length));
-  return PceCpuReopenWindow(next);
+  PceCpuNext after = PceCpuReopenWindow(next);
+  return {after.at, after.cycles + 6 * static_cast<int32_t>(length)};
 }
 
 // Undefined opcodes fetch no operand.

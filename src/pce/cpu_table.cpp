@@ -11,6 +11,7 @@
 #include "pce/cpu_table.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "pce/cpu_ops.h"
@@ -25,17 +26,28 @@ constexpr Reg Y = &PceCpuState::Y;
 constexpr Reg S = &PceCpuState::S;
 constexpr Reg Zero = nullptr;  // STZ stores 0
 
-constexpr Handler Tii = BlockMove<BlockStep::kUp, BlockStep::kUp>;
-constexpr Handler Tdd = BlockMove<BlockStep::kDown, BlockStep::kDown>;
-constexpr Handler Tin = BlockMove<BlockStep::kUp, BlockStep::kFixed>;
-constexpr Handler Tia = BlockMove<BlockStep::kUp, BlockStep::kAlternate>;
-constexpr Handler Tai = BlockMove<BlockStep::kAlternate, BlockStep::kUp>;
+constexpr auto Tii = BlockMove<BlockStep::kUp, BlockStep::kUp>;
+constexpr auto Tdd = BlockMove<BlockStep::kDown, BlockStep::kDown>;
+constexpr auto Tin = BlockMove<BlockStep::kUp, BlockStep::kFixed>;
+constexpr auto Tia = BlockMove<BlockStep::kUp, BlockStep::kAlternate>;
+constexpr auto Tai = BlockMove<BlockStep::kAlternate, BlockStep::kUp>;
 constexpr int32_t kBlockCycles = 17;
 constexpr int32_t kUndefinedCycles = 5;
 
+// What a row names: a piece that returns the next opcode's position, or one whose cost varies
+// and returns it with the cycles beyond the row's.
+struct Piece {
+  const uint8_t* (*fixed)(const uint8_t*) = nullptr;
+  PceCpuNext (*varying)(const uint8_t*) = nullptr;
+  bool varies = false;
+  constexpr Piece() = default;
+  constexpr Piece(const uint8_t* (*piece)(const uint8_t*)) : fixed(piece) {}
+  constexpr Piece(PceCpuNext (*piece)(const uint8_t*)) : varying(piece), varies(true) {}
+};
+
 struct Row {
   uint8_t opcode;
-  Handler handler;
+  Piece handler;
   int32_t cycles;
 };
 
@@ -331,12 +343,25 @@ constexpr auto kAllRows = AllRows();
 // Every opcode but the 22 undefined ones.
 static_assert(kAllRows.size() == 256 - 22);
 
-// What the table holds for a row: the handler with its cycle count as a constant. The cycles
-// are charged first, so that a handler's call out of the processor, if any, is its last step.
-template <Handler Body, int32_t kCycles>
-const uint8_t* Execute(const uint8_t* at) {
-  PceCpuCharge(kCycles);
-  return Body(at);
+// What the table holds for a row: the piece with its cycle count as a constant.
+template <auto kPiece, int32_t kCycles>
+PceCpuNext Execute(const uint8_t* at) {
+  if constexpr (std::is_same_v<decltype(kPiece(at)), PceCpuNext>) {
+    PceCpuNext next = kPiece(at);
+    return {next.at, next.cycles + kCycles};
+  } else {
+    return {kPiece(at), kCycles};
+  }
+}
+
+template <const auto& kRows, std::size_t kRow>
+consteval PceCpuHandler Entry() {
+  constexpr Row row = kRows[kRow];
+  if constexpr (row.handler.varies) {
+    return Execute<row.handler.varying, row.cycles>;
+  } else {
+    return Execute<row.handler.fixed, row.cycles>;
+  }
 }
 
 // Fills the slots without a row with the undefined opcode.
@@ -344,7 +369,7 @@ template <std::size_t... kRow>
 consteval std::array<PceCpuHandler, 256> BuildTable(std::index_sequence<kRow...>) {
   std::array<PceCpuHandler, 256> table{};
   for (auto& entry : table) entry = Execute<Undefined, kUndefinedCycles>;
-  ((table[kAllRows[kRow].opcode] = Execute<kAllRows[kRow].handler, kAllRows[kRow].cycles>), ...);
+  ((table[kAllRows[kRow].opcode] = Entry<kAllRows, kRow>()), ...);
   return table;
 }
 
@@ -360,9 +385,7 @@ consteval std::array<PceCpuHandler, 256> BuildTModeTable(std::index_sequence<kRo
     if (!sameCycles) throw "T mode charges the cycles of the normal instruction";
   }
   std::array<PceCpuHandler, 256> table{};
-  ((table[kTModeRows[kRow].opcode] =
-        Execute<kTModeRows[kRow].handler, kTModeRows[kRow].cycles>),
-   ...);
+  ((table[kTModeRows[kRow].opcode] = Entry<kTModeRows, kRow>()), ...);
   return table;
 }
 

@@ -1,13 +1,15 @@
 // The HuC6280's two 256-entry dispatch tables: the normal one, and the one for the instruction
 // right after SET (T mode), where a null entry means the instruction runs normally. Each
-// handler performs its instruction on the processor record, charges its fixed cycles, and
-// returns the position of the next opcode in the code window.
+// handler performs its instruction on the processor record and returns the position of the next
+// opcode in the code window with the cycles the instruction cost.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-using PceCpuHandler = const uint8_t* (*)(const uint8_t* at);
+#include "pce/cpu.h"
+
+using PceCpuHandler = PceCpuNext (*)(const uint8_t* at);
 
 extern const std::array<PceCpuHandler, 256> kPceCpuOps;
 extern const std::array<PceCpuHandler, 256> kPceCpuTModeOps;
