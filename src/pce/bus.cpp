@@ -114,8 +114,8 @@ void PceMemoryRelease() {
   }
   std::memset(PceMemory.BankMap, 0, sizeof PceMemory.BankMap);
   for (int page = 0; page < kPcePageCount; ++page) {
-    PceCpu.PagePointer[page] = PceCpu.writePointer[page] = nullptr;
-    PceCpu.readPointer[page] = nullptr;
+    PceCpu.PagePointer[page] = nullptr;
+    PceCpu.readOrigin[page] = PceCpu.writeOrigin[page] = 0;
   }
 }
 
@@ -123,9 +123,15 @@ void PceSetMpr(int page, uint8_t bank) {
   PceCpu.Mpr[page] = bank;
   uint8_t* storage = PceMemory.BankMap[bank];
   PceCpu.PagePointer[page] = storage;
-  PceCpu.readPointer[page] = bank == kPceBankIo ? nullptr : storage;
+  // Storage lies far above the 64 KB of logical addresses, so a real origin is never 0; a page
+  // without storage gets 0 and calls out like the I/O page.
+  uintptr_t origin = 0;
+  if (storage != nullptr && bank != kPceBankIo) {
+    origin = reinterpret_cast<uintptr_t>(storage) - static_cast<uintptr_t>(page) * kPcePageSize;
+  }
+  PceCpu.readOrigin[page] = origin;
   bool writable = bank >= kPceBankBattery && bank <= kPceBankRamLast;
-  PceCpu.writePointer[page] = writable ? storage : nullptr;
+  PceCpu.writeOrigin[page] = writable ? origin : 0;
 }
 
 uint8_t PceReadDataOutside(uint16_t address) { return PceIoRead(address & (kPcePageSize - 1)); }

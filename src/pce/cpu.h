@@ -55,11 +55,13 @@ struct PceCpuState {
   CodeWindow window;
   uint8_t Mpr[kPcePageCount] = {};
   uint8_t* PagePointer[kPcePageCount] = {};
-  // The same storage split by what data access may do with it, so that the common case is one
-  // test of a pointer: null in readPointer means the I/O page, null in writePointer means a
-  // page whose writes call out (I/O, or a card bank that takes them as switch requests).
-  const uint8_t* readPointer[kPcePageCount] = {};
-  uint8_t* writePointer[kPcePageCount] = {};
+  // The same storage split by what data access may do with it, each as the page's origin (its
+  // storage minus its logical address, as in CodeWindow), so that the byte at a logical address
+  // lies at origin + address and the common case is one test: 0 in readOrigin means the I/O
+  // page, 0 in writeOrigin a page whose writes call out (I/O, or a card bank that takes them as
+  // switch requests).
+  uintptr_t readOrigin[kPcePageCount] = {};
+  uintptr_t writeOrigin[kPcePageCount] = {};
   uint8_t IrqPending = 0, IrqMask = 0;
   bool setPending = false;  // SET ran and PHP follows it: the pushed status byte shows bit 5
   int32_t freeRun = 0;      // speed switches run in this slice
@@ -212,15 +214,15 @@ inline uint8_t PceCpuCodeByte(const uint8_t* at, int n) {
 }
 
 inline uint8_t PceReadData(uint16_t address) {
-  const uint8_t* page = PceCpu.readPointer[address >> 13];
-  if (page != nullptr) [[likely]] return page[address & (kPcePageSize - 1)];
+  uintptr_t origin = PceCpu.readOrigin[address >> 13];
+  if (origin != 0) [[likely]] return *reinterpret_cast<const uint8_t*>(origin + address);
   return PceReadDataOutside(address);
 }
 
 inline void PceWriteData(uint16_t address, uint8_t value) {
-  uint8_t* page = PceCpu.writePointer[address >> 13];
-  if (page != nullptr) [[likely]] {
-    page[address & (kPcePageSize - 1)] = value;
+  uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+  if (origin != 0) [[likely]] {
+    *reinterpret_cast<uint8_t*>(origin + address) = value;
     return;
   }
   PceWriteDataOutside(address, value);

@@ -262,9 +262,9 @@ const uint8_t* Read(const uint8_t* at) {
   uint8_t value;
   if constexpr (Mode::kSpace == Space::kData) {
     std::size_t address = Mode::Address(operand);
-    const uint8_t* page = PceCpu.readPointer[address >> 13];
-    if (page == nullptr) [[unlikely]] return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
-    value = page[address & (kPcePageSize - 1)];
+    uintptr_t origin = PceCpu.readOrigin[address >> 13];
+    if (origin == 0) [[unlikely]] return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
+    value = *reinterpret_cast<const uint8_t*>(origin + address);
   } else {
     value = Load<Mode>(operand);
   }
@@ -298,11 +298,9 @@ const uint8_t* Store(const uint8_t* at) {
   if constexpr (Mode::kSpace == Space::kZeroPage) {
     ZeroPage()[address] = value;
   } else {
-    uint8_t* page = PceCpu.writePointer[address >> 13];
-    if (page == nullptr) [[unlikely]] {
-      return WriteOutside(static_cast<uint16_t>(address), value, next);
-    }
-    page[address & (kPcePageSize - 1)] = value;
+    uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+    if (origin == 0) [[unlikely]] return WriteOutside(static_cast<uint16_t>(address), value, next);
+    *reinterpret_cast<uint8_t*>(origin + address) = value;
   }
   return next;
 }
@@ -318,11 +316,9 @@ const uint8_t* Modify(const uint8_t* at) {
     uint8_t& cell = ZeroPage()[address];
     cell = Op(cell);
   } else {
-    uint8_t* page = PceCpu.writePointer[address >> 13];
-    if (page == nullptr) [[unlikely]] {
-      return ModifyOutside(static_cast<uint16_t>(address), Op, next);
-    }
-    uint8_t& cell = page[address & (kPcePageSize - 1)];
+    uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+    if (origin == 0) [[unlikely]] return ModifyOutside(static_cast<uint16_t>(address), Op, next);
+    uint8_t& cell = *reinterpret_cast<uint8_t*>(origin + address);
     cell = Op(cell);
   }
   return next;

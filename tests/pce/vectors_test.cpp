@@ -198,8 +198,8 @@ TEST(HuC6280Vectors, EndStateMatches) {
   }
   PceMemory = saved;
   for (int page = 0; page < kPcePageCount; ++page) {
-    PceCpu.PagePointer[page] = PceCpu.writePointer[page] = nullptr;
-    PceCpu.readPointer[page] = nullptr;
+    PceCpu.PagePointer[page] = nullptr;
+    PceCpu.readOrigin[page] = PceCpu.writeOrigin[page] = 0;
   }
   EXPECT_EQ(failures, 0);
   EXPECT_GT(checked, 8000);
