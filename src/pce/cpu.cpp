@@ -187,11 +187,6 @@ const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t
   return next;
 }
 
-PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
-  PceCpu.spinCycles = cyclesPerRepeat;
-  return {at, kPceCheckedSteps};
-}
-
 const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next) {
   PceWriteDataOutside(address, value);
   return next;

@@ -263,7 +263,9 @@ const uint8_t* Read(const uint8_t* at) {
   if constexpr (Mode::kSpace == Space::kData) {
     std::size_t address = Mode::Address(operand);
     uintptr_t origin = PceCpu.readOrigin[address >> 13];
-    if (origin == 0) [[unlikely]] return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
+    if (origin == 0) [[unlikely]] {
+      return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
+    }
     value = *reinterpret_cast<const uint8_t*>(origin + address);
   } else {
     value = Load<Mode>(operand);
@@ -370,8 +372,12 @@ inline bool IfOverflow() { return PceCpu.FlagV != 0; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
 // the slice ends: it leaves the loop, which charges all its remaining repeats at once (see
-// PceCpuSettle). The cycles are those beyond the instruction's own.
-PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat);
+// PceCpuSettle). The cycles are those beyond the instruction's own. Inline, so that a jump's
+// only call is the one for a target at or past `limit`.
+inline PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
+  PceCpu.spinCycles = cyclesPerRepeat;
+  return {at, kPceCheckedSteps};
+}
 
 template <int32_t kCycles, int32_t kTakenExtra>
 PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
