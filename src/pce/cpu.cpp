@@ -1,38 +1,17 @@
-// HuC6280 run loop, data access, status byte, interrupts and the "PC-Engine CPU" chunk. The
-// instruction handlers live in cpu_ops.h and their table in cpu_table.cpp.
+// HuC6280 run loop, data access, interrupts, decimal arithmetic and the "PC-Engine CPU" chunk.
+// The instruction handlers live in cpu_ops.h and their table in cpu_table.cpp.
 #include "pce/cpu.h"
 
 #include <initializer_list>
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "pce/cpu_ops.h"
 #include "pce/cpu_table.h"
-#include "pce/io.h"
-#include "pce/machine.h"
-#include "pce/memory.h"
+#include "pce/console.h"
+#include "pce/bus.h"
 #include "pce/timer.h"
-#include "pce/vdc.h"
-
-PceCpuState PceCpu;
-
-void PceSetMpr(int page, uint8_t bank) {
-  PceCpu.Mpr[page] = bank;
-  uint8_t* storage = PceMemory.BankMap[bank];
-  PceCpu.PagePointer[page] = storage;
-  PceCpu.readPointer[page] = bank == kPceBankIo ? nullptr : storage;
-  bool writable = bank >= kPceBankBattery && bank <= kPceBankRamLast;
-  PceCpu.writePointer[page] = writable ? storage : nullptr;
-}
-
-uint8_t PceReadDataOutside(uint16_t address) { return PceIoRead(address & (kPcePageSize - 1)); }
-
-void PceWriteDataOutside(uint16_t address, uint8_t value) {
-  if (PceCpu.Mpr[address >> 13] == kPceBankIo) {
-    PceIoWrite(address & (kPcePageSize - 1), value);
-  } else {
-    PceRomWrite(address, value);
-  }
-}
+#include "pce/video.h"
 
 void PceCpuInterrupt(uint16_t vector) {
   PceCpuPush(static_cast<uint8_t>(PceCpu.PC >> 8));
@@ -63,15 +42,55 @@ void PceReset() {
   PceCpu.PC = PceCpuReadVector(kPceVectorReset);
 }
 
-void PceCpuStep() {
-  const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
-  PceCpu.PC = PceCodePc(PceOpHandlers[*at](at));
+// The limit lies a slice's cycles before the page end, or at the page start where a slice is
+// longer than a page (then every instruction runs checked).
+const uint8_t* PceCpuOpenWindow(uint16_t pc) {
+  CodeWindow& w = PceCpu.window;
+  uint16_t pageAddress = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
+  int32_t fastSpan = static_cast<int32_t>(kPcePageSize) - PceOptions.SliceCycles;
+  if (fastSpan < 0) fastSpan = 0;
+  if (fastSpan > static_cast<int32_t>(kPcePageSize)) fastSpan = kPcePageSize;
+  w.start = PceCpu.PagePointer[pc >> 13];
+  w.end = w.start + kPcePageSize;
+  w.limit = w.start + fastSpan;
+  w.origin = reinterpret_cast<uintptr_t>(w.start) - pageAddress;
+  w.at = w.start + (pc - pageAddress);
+  return w.at;
 }
 
-namespace {
+PceCpuNext PceCpuReopenWindow(uint16_t pc) {
+  const uint8_t* at = PceCpuOpenWindow(pc);
+  return {at, at < PceCpu.window.limit ? 0 : kPceCheckedSteps};
+}
 
-// Inlined into the run loop's slice end, which runs every few dozen instructions.
-[[gnu::always_inline]] inline void SliceEnd() {
+PceCpuNext PceCpuJumpFar(uint16_t pc) {
+  const CodeWindow& w = PceCpu.window;
+  uintptr_t offset = w.origin + pc - reinterpret_cast<uintptr_t>(w.start);
+  if (offset >= kPcePageSize) return PceCpuReopenWindow(pc);
+  return {w.start + offset, kPceCheckedSteps};
+}
+
+// A jump onto itself changes nothing but the budget until the slice ends, so all its remaining
+// repeats are charged at once: the budget ends exactly where repeating the jump would have left
+// it. The budget already holds this pass.
+int32_t PceCpuSettle(int32_t budget) {
+  if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
+  int32_t repeat = PceCpu.spinCycles;
+  if (repeat != 0) {
+    if (budget >= 0) budget -= (budget / repeat + 1) * repeat;
+    PceCpu.spinCycles = 0;
+  }
+  return budget;
+}
+
+void PceCpuStep() {
+  const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
+  PceCpuNext next = kPceCpuOps[*at](at);
+  PceCpu.CycleBudget = PceCpuSettle(PceCpu.CycleBudget - next.cycles);
+  PceCpu.PC = PceCpuPc(next.at);
+}
+
+void PceCpuSliceEnd() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
   if (PceLineStep()) PceCpu.IrqPending |= kPceIrq1;
   // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
@@ -92,39 +111,39 @@ namespace {
   PceCpu.freeRun = 0;
 }
 
-}  // namespace
-
-void PceCpuSliceEnd() { SliceEnd(); }
-
-// The loop keeps the instruction position as a host pointer and turns it back into PC only at
-// slice ends, where interrupts and the state file see it.
+// The loop holds the window's position and the budget in local variables and turns them back
+// into PC and CycleBudget only at slice ends, where interrupts and the state file see them. A
+// slice end keeps the window unless an interrupt moved PC.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceOptions.SliceCycles;
-  const uint8_t* at = PceCodeAt(PceCpu.PC, PceCpu);
+  const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
   for (;;) {
-    if (at < PceCpu.runLimit) at = PceRunUntilLimit(at);
-    if (PceCpu.handOver) {
-      // The row charged its cycles on the way out; they are given back, since the handler
-      // charges them again. The budget is then what it was before the row, which the loop only
-      // runs with while it is not negative.
-      PceCpu.handOver = false;
-      PceCpu.CycleBudget += PceOpTable[*at].cycles;
-      PceCpu.runLimit = PceCpu.codeEnd;
-      at = PceOpHandlers[*at](at);
-      continue;
+    int32_t budget = PceCpu.CycleBudget;
+    while (budget >= 0) {
+      if (at < PceCpu.window.limit) {
+        do {
+          PceCpuNext next = kPceCpuOps[*at](at);
+          at = next.at;
+          budget -= next.cycles;
+        } while (budget >= 0);
+      } else {
+        // One instruction checked against the page end: running straight on past it continues
+        // on the next logical page.
+        if (at >= PceCpu.window.end) at = PceCpuOpenWindow(PceCpuPc(at));
+        PceCpuNext next = kPceCpuOps[*at](at);
+        at = next.at;
+        budget -= next.cycles;
+      }
+      budget = PceCpuSettle(budget);
     }
-    if (PceCpu.CycleBudget >= 0) {
-      // Running straight on past the page end continues on the next logical page.
-      at = PceCodeAt(PceCodePc(at), PceCpu);
-      continue;
-    }
-    uint16_t pc = PceCodePc(at);
+    PceCpu.CycleBudget = budget;
+    PceCpu.window.at = at;
+    uint16_t pc = PceCpuPc(at);
     PceCpu.PC = pc;
-    SliceEnd();
+    PceCpuSliceEnd();
     if ((EmuRunning & 0xFF) == 0) return;
-    if (PceCpu.PC != pc) at = PceCodeAt(PceCpu.PC, PceCpu);
-    else PceCpu.runLimit = PceCpu.CycleBudget >= 0 ? PceCpu.codeEnd : PceCpu.codeEnd - kPcePageSize;
+    if (PceCpu.PC != pc) at = PceCpuOpenWindow(PceCpu.PC);
   }
 }
 
@@ -155,3 +174,66 @@ void PceCpuSerialize(StateIo& io) {
     PceCpu.freeRun = 0;
   }
 }
+
+namespace pce_cpu {
+
+const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8_t* next) {
+  apply(PceReadDataOutside(address));
+  return next;
+}
+
+const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t* next) {
+  apply(value);
+  return next;
+}
+
+const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next) {
+  PceWriteDataOutside(address, value);
+  return next;
+}
+
+const uint8_t* ModifyOutside(uint16_t address, uint8_t (*op)(uint8_t), const uint8_t* next) {
+  PceWriteData(address, op(PceReadData(address)));
+  return next;
+}
+
+// ADC in decimal mode adds as binary bytes first, then adjusts each nibble that passed 9 or
+// carried.
+uint8_t AdcDecimal(uint8_t a, uint8_t v) {
+  unsigned carry = PceCpu.FlagC;
+  unsigned sum = a + v + carry;
+  unsigned result = sum & 0xFF;
+  bool half = (a & 0xF) + (v & 0xF) + carry > 0xF;
+  unsigned adjusted = result;
+  if ((result & 0xF) > 9 || half) adjusted += 6;
+  bool carryOut = result > 0x99 || sum > 0xFF;
+  if (carryOut) adjusted += 0x60;
+  PceCpu.FlagC = carryOut;
+  SetNZ(static_cast<uint8_t>(adjusted));
+  return static_cast<uint8_t>(adjusted);
+}
+
+// SBC in decimal mode subtracts the operand and the borrow, then adjusts nibble by nibble; the
+// carry out is the borrow of the last step that took one.
+uint8_t SbcDecimal(uint8_t a, uint8_t v) {
+  unsigned borrow = PceCpu.FlagC ^ 1u;
+  bool half = (a & 0xF) < (v & 0xF) + borrow;
+  bool borrowOut = a < v + borrow;
+  unsigned difference = (a - v - borrow) & 0xFF;
+  unsigned adjusted = difference;
+  bool stepBorrow = false;
+  if ((difference & 0xF) > 9 || half) {
+    stepBorrow = adjusted < 6;
+    adjusted = (adjusted - 6) & 0xFF;
+  }
+  bool finalBorrow = stepBorrow;
+  if (difference > 0x99 || borrowOut) {
+    adjusted = (adjusted - 0x60) & 0xFF;
+    finalBorrow = true;
+  }
+  PceCpu.FlagC = !finalBorrow;
+  SetNZ(static_cast<uint8_t>(adjusted));
+  return static_cast<uint8_t>(adjusted);
+}
+
+}  // namespace pce_cpu

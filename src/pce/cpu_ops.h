@@ -1,689 +1,610 @@
 // HuC6280 instruction pieces, each written once: addressing modes (fetch the operand bytes and
 // give an address), operations on values, and access patterns (read, store, read-modify-write)
 // that combine the two. cpu_table.cpp composes every opcode from them.
+//
+// Memory by access: zero page and stack are always the first RAM bank, whatever MPR1 holds;
+// other data goes through the page of its mapping register: reads of the I/O page call out
+// (PceIoRead), writes store only into battery RAM and work RAM and call out for the I/O page
+// and card banks (a card bank takes them as bank-switch requests). Instruction bytes are read
+// straight from the code window, never through the I/O page.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "driver/log.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
-#include "pce/memory.h"
-#include "pce/vdc.h"
+#include "pce/bus.h"
+#include "pce/video.h"
 
-// Every piece works on the registers it is given, `r`: the run loop's local copy, or the
-// processor record itself for single steps and handed-over instructions (see PceRunsOnRecord).
-// The pieces are forced inline so that the run loop's copy never has its address taken and can
-// stay in host registers.
-using PceReg = uint8_t PceRegs::*;
-using PceAlu = uint8_t (*)(uint8_t accumulator, uint8_t value);
-using PceValueOp = void (*)(PceRegs& r, uint8_t value);
-using PceModifyOp = uint8_t (*)(PceRegs& r, uint8_t value);
+namespace pce_cpu {
 
-// ---- Operands and the zero page ----
-// Every handler gets `at`, the pointer to its opcode byte; operands follow it (see PceCodeAt).
+// Every piece gets `at`, the position of its opcode byte in the code window; operands follow
+// it. It returns the position of the next opcode; a piece whose cost varies (branches, jumps,
+// block moves, speed switches) returns it with the cycles beyond those of its row.
+using Handler = PceCpuHandler;
+using Reg = uint8_t PceCpuState::*;
 
-inline uint8_t* PceZeroPage() { return PceMemory.WorkRam; }
+inline uint8_t* ZeroPage() { return PceMemory.WorkRam; }
 
-inline uint16_t PceOperandWord(const uint8_t* operand) {
+inline uint16_t OperandWord(const uint8_t* operand) {
   return static_cast<uint16_t>(operand[0] | operand[1] << 8);
 }
 
 // A pointer in zero page takes its bytes from p and p + 1 without wrapping: a pointer at 0xFF
 // takes its high byte from the first stack byte.
-inline uint16_t PceZeroPagePointer(uint32_t p) {
-  return static_cast<uint16_t>(PceZeroPage()[p] | PceZeroPage()[p + 1] << 8);
+inline uint16_t ZeroPagePointer(uint32_t p) {
+  return static_cast<uint16_t>(ZeroPage()[p] | ZeroPage()[p + 1] << 8);
 }
 
-[[gnu::always_inline]] inline void PceSetNZ(uint8_t value) {
-  PceCpu.SignValue = PceCpu.ZeroValue = value;
-}
+inline void SetNZ(uint8_t value) { PceCpu.SignValue = PceCpu.ZeroValue = value; }
 
 // ---- Addressing modes ----
-// Each reads its operand bytes (kBytes of them, from `operand`) and gives an address. Zero-page
-// modes give an offset into the first RAM bank, whatever MPR1 holds; the others give a logical
-// address for data access. Immediate reads its operand straight from the instruction.
+// Each reads its operand bytes (kBytes of them, from `operand`) and gives an address: an
+// offset into the first RAM bank for the zero-page modes, a logical address for the others.
+// Immediate reads its operand straight from the instruction.
 
-enum class PceSpace { kImmediate, kZeroPage, kData };
+enum class Space { kImmediate, kZeroPage, kData };
 
-struct PceAddrImm {
-  static constexpr PceSpace kSpace = PceSpace::kImmediate;
+struct Imm {
+  static constexpr Space kSpace = Space::kImmediate;
   static constexpr int kBytes = 1;
-  static uint16_t Address(const uint8_t*, const PceRegs&) { return 0; }
 };
-struct PceAddrZp {
-  static constexpr PceSpace kSpace = PceSpace::kZeroPage;
+struct Zp {
+  static constexpr Space kSpace = Space::kZeroPage;
   static constexpr int kBytes = 1;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs&) {
-    return operand[0];
-  }
+  static uint16_t Address(const uint8_t* operand) { return operand[0]; }
 };
-struct PceAddrZpX {
-  static constexpr PceSpace kSpace = PceSpace::kZeroPage;
-  static constexpr int kBytes = 1;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs& r) {
-    return static_cast<uint8_t>(operand[0] + r.X);
-  }
-};
-struct PceAddrZpY {
-  static constexpr PceSpace kSpace = PceSpace::kZeroPage;
-  static constexpr int kBytes = 1;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs& r) {
-    return static_cast<uint8_t>(operand[0] + r.Y);
-  }
-};
-struct PceAddrAbs {
-  static constexpr PceSpace kSpace = PceSpace::kData;
+struct Abs {
+  static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 2;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs&) {
-    return PceOperandWord(operand);
+  static uint16_t Address(const uint8_t* operand) { return OperandWord(operand); }
+};
+// zp,X and zp,Y wrap within the zero page; abs,X and abs,Y at 0xFFFF.
+template <Space kIn, Reg Index>
+struct Indexed {
+  static constexpr Space kSpace = kIn;
+  static constexpr int kBytes = kIn == Space::kZeroPage ? 1 : 2;
+  static uint16_t Address(const uint8_t* operand) {
+    if constexpr (kIn == Space::kZeroPage) {
+      return static_cast<uint8_t>(operand[0] + PceCpu.*Index);
+    } else {
+      return static_cast<uint16_t>(OperandWord(operand) + PceCpu.*Index);
+    }
   }
 };
-struct PceAddrAbsX {
-  static constexpr PceSpace kSpace = PceSpace::kData;
-  static constexpr int kBytes = 2;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs& r) {
-    return static_cast<uint16_t>(PceOperandWord(operand) + r.X);
-  }
-};
-struct PceAddrAbsY {
-  static constexpr PceSpace kSpace = PceSpace::kData;
-  static constexpr int kBytes = 2;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs& r) {
-    return static_cast<uint16_t>(PceOperandWord(operand) + r.Y);
-  }
-};
-struct PceAddrZpIndX {  // (zp,X)
-  static constexpr PceSpace kSpace = PceSpace::kData;
+using ZpX = Indexed<Space::kZeroPage, &PceCpuState::X>;
+using ZpY = Indexed<Space::kZeroPage, &PceCpuState::Y>;
+using AbsX = Indexed<Space::kData, &PceCpuState::X>;
+using AbsY = Indexed<Space::kData, &PceCpuState::Y>;
+struct IndX {  // (zp,X)
+  static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 1;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs& r) {
-    return PceZeroPagePointer(static_cast<uint8_t>(operand[0] + r.X));
+  static uint16_t Address(const uint8_t* operand) {
+    return ZeroPagePointer(static_cast<uint8_t>(operand[0] + PceCpu.X));
   }
 };
-struct PceAddrZpIndY {  // (zp),Y
-  static constexpr PceSpace kSpace = PceSpace::kData;
+struct IndY {  // (zp),Y
+  static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 1;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs& r) {
-    return static_cast<uint16_t>(PceZeroPagePointer(operand[0]) + r.Y);
+  static uint16_t Address(const uint8_t* operand) {
+    return static_cast<uint16_t>(ZeroPagePointer(operand[0]) + PceCpu.Y);
   }
 };
-struct PceAddrZpInd {  // (zp)
-  static constexpr PceSpace kSpace = PceSpace::kData;
+struct Ind {  // (zp)
+  static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 1;
-  [[gnu::always_inline]] static uint16_t Address(const uint8_t* operand, const PceRegs&) {
-    return PceZeroPagePointer(operand[0]);
-  }
+  static uint16_t Address(const uint8_t* operand) { return ZeroPagePointer(operand[0]); }
 };
 
 template <class Mode>
-[[gnu::always_inline]] inline uint8_t PceLoad(const uint8_t* operand, uint16_t address) {
-  if constexpr (Mode::kSpace == PceSpace::kImmediate) return operand[0];
-  else if constexpr (Mode::kSpace == PceSpace::kZeroPage) return PceZeroPage()[address];
-  else return PceReadData(address);
+uint8_t Load(const uint8_t* operand) {
+  if constexpr (Mode::kSpace == Space::kImmediate) return operand[0];
+  else if constexpr (Mode::kSpace == Space::kZeroPage) return ZeroPage()[Mode::Address(operand)];
+  else return PceReadData(Mode::Address(operand));
 }
 
-template <class Mode>
-[[gnu::always_inline]] inline void PceStore(uint16_t address, uint8_t value) {
-  static_assert(Mode::kSpace != PceSpace::kImmediate, "nothing stores to an immediate");
-  if constexpr (Mode::kSpace == PceSpace::kZeroPage) PceZeroPage()[address] = value;
-  else PceWriteData(address, value);
-}
+// ---- Operations on values (flags changed in the comment) ----
+// ORA, AND, EOR, ADC and SBC take the accumulator and give the result, so that T mode can hand
+// them the zero-page byte at X instead.
 
-// ---- Arithmetic and logic (N Z, and C V where they apply) ----
-
-[[gnu::always_inline]] inline uint8_t PceAluOra(uint8_t a, uint8_t value) {
-  uint8_t result = a | value;
-  PceSetNZ(result);
+inline uint8_t Ora(uint8_t a, uint8_t v) {  // N Z
+  uint8_t result = static_cast<uint8_t>(a | v);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceAluAnd(uint8_t a, uint8_t value) {
-  uint8_t result = a & value;
-  PceSetNZ(result);
+inline uint8_t And(uint8_t a, uint8_t v) {  // N Z
+  uint8_t result = static_cast<uint8_t>(a & v);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceAluEor(uint8_t a, uint8_t value) {
-  uint8_t result = a ^ value;
-  PceSetNZ(result);
+inline uint8_t Eor(uint8_t a, uint8_t v) {  // N Z
+  uint8_t result = static_cast<uint8_t>(a ^ v);
+  SetNZ(result);
   return result;
 }
 
-// Decimal mode adjusts the binary sum nibble by nibble and leaves V alone.  N Z C (V)
-[[gnu::always_inline]] inline uint8_t PceAluAdcDecimal(uint8_t a, uint8_t value) {
-  unsigned carry = PceCpu.FlagC;
-  unsigned sum = a + value + carry;
-  unsigned result = sum & 0xFF;
-  bool half = (a & 0xF) + (value & 0xF) + carry > 0xF;
-  unsigned adjusted = result;
-  if ((result & 0xF) > 9 || half) adjusted += 6;
-  bool carryOut = result > 0x99 || sum > 0xFF;
-  if (carryOut) adjusted += 0x60;
-  PceCpu.FlagC = carryOut;
-  PceSetNZ(static_cast<uint8_t>(adjusted));
-  return static_cast<uint8_t>(adjusted);
-}
+// Decimal mode adjusts nibble by nibble and leaves V alone. Rare, so kept out of line.
+uint8_t AdcDecimal(uint8_t a, uint8_t v);  // N Z C
+uint8_t SbcDecimal(uint8_t a, uint8_t v);  // N Z C
 
-// Binary mode is the one programs run nearly all the time; its path is kept short.
-[[gnu::always_inline]] inline uint8_t PceAluAdc(uint8_t a, uint8_t value) {
-  if (PceCpu.FlagD) [[unlikely]] return PceAluAdcDecimal(a, value);
-  unsigned sum = a + value + PceCpu.FlagC;
+inline uint8_t Adc(uint8_t a, uint8_t v) {  // N Z C V
+  if (PceCpu.FlagD) [[unlikely]] return AdcDecimal(a, v);
+  unsigned sum = a + v + PceCpu.FlagC;
   uint8_t result = static_cast<uint8_t>(sum);
   PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
-  PceCpu.FlagV = ~(a ^ value) & (a ^ result) & 0x80;
-  PceSetNZ(result);
+  PceCpu.FlagV = (a ^ result) & (v ^ result) & 0x80;
+  SetNZ(result);
   return result;
 }
 
-// N Z C: decimal SBC subtracts with a borrow and adjusts nibble by nibble, leaving V alone.
-[[gnu::always_inline]] inline uint8_t PceAluSbcDecimal(uint8_t a, uint8_t value) {
-  unsigned borrow = PceCpu.FlagC ^ 1u;
-  bool half = (a & 0xF) < (value & 0xF) + borrow;
-  bool borrowOut = a < value + borrow;
-  unsigned difference = (a - value - borrow) & 0xFF;
-  unsigned adjusted = difference;
-  bool stepBorrow = false;
-  if ((difference & 0xF) > 9 || half) {
-    stepBorrow = adjusted < 6;
-    adjusted = (adjusted - 6) & 0xFF;
-  }
-  bool finalBorrow = stepBorrow;
-  if (difference > 0x99 || borrowOut) {
-    adjusted = (adjusted - 0x60) & 0xFF;
-    finalBorrow = true;
-  }
-  PceCpu.FlagC = !finalBorrow;
-  PceSetNZ(static_cast<uint8_t>(adjusted));
-  return static_cast<uint8_t>(adjusted);
-}
-
-// N Z C V: binary SBC adds the inverted operand and the carry.
-[[gnu::always_inline]] inline uint8_t PceAluSbc(uint8_t a, uint8_t value) {
-  if (PceCpu.FlagD) [[unlikely]] return PceAluSbcDecimal(a, value);
-  unsigned sum = a + (value ^ 0xFFu) + PceCpu.FlagC;
+// Binary SBC adds the inverted operand and the carry.
+inline uint8_t Sbc(uint8_t a, uint8_t v) {  // N Z C V
+  if (PceCpu.FlagD) [[unlikely]] return SbcDecimal(a, v);
+  unsigned sum = a + (v ^ 0xFFu) + PceCpu.FlagC;
   uint8_t result = static_cast<uint8_t>(sum);
   PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
-  PceCpu.FlagV = (a ^ value) & (a ^ result) & 0x80;
-  PceSetNZ(result);
+  PceCpu.FlagV = (a ^ v) & (a ^ result) & 0x80;
+  SetNZ(result);
   return result;
 }
 
-template <PceAlu Alu>
-[[gnu::always_inline]] inline void PceAccumulate(PceRegs& r, uint8_t value) {
-  r.A = Alu(r.A, value);
+template <Reg Target>
+void LoadReg(uint8_t v) {  // N Z
+  PceCpu.*Target = v;
+  SetNZ(v);
 }
 
-template <PceReg Reg>
-[[gnu::always_inline]] inline void PceLoadRegister(PceRegs& r, uint8_t value) {
-  r.*Reg = value;
-  PceSetNZ(value);
+template <Reg Target>
+void Compare(uint8_t v) {  // N Z C
+  PceCpu.FlagC = PceCpu.*Target >= v;
+  SetNZ(static_cast<uint8_t>(PceCpu.*Target - v));
 }
 
-// N Z C
-template <PceReg Reg>
-[[gnu::always_inline]] inline void PceCompare(PceRegs& r, uint8_t value) {
-  PceCpu.FlagC = r.*Reg >= value;
-  PceSetNZ(static_cast<uint8_t>(r.*Reg - value));
-}
-
-// N V from the operand, Z from A AND operand.
-[[gnu::always_inline]] inline void PceBit(PceRegs& r, uint8_t value) {
-  PceCpu.SignValue = value;
-  PceCpu.FlagV = value & 0x40;
-  PceCpu.ZeroValue = r.A & value;
+// Every form of BIT, the immediate one included.
+inline void Bit(uint8_t v) {  // N V from the operand, Z from A AND operand
+  PceCpu.SignValue = v;
+  PceCpu.FlagV = v & 0x40;
+  PceCpu.ZeroValue = PceCpu.A & v;
 }
 
 // ---- Read-modify-write operations ----
 
-[[gnu::always_inline]] inline uint8_t PceAsl(PceRegs&, uint8_t v) {
+inline uint8_t Asl(uint8_t v) {  // N Z C
   PceCpu.FlagC = v >> 7;
   uint8_t result = static_cast<uint8_t>(v << 1);
-  PceSetNZ(result);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceLsr(PceRegs&, uint8_t v) {
+inline uint8_t Lsr(uint8_t v) {  // N Z C
   PceCpu.FlagC = v & 1;
-  uint8_t result = v >> 1;
-  PceSetNZ(result);
+  uint8_t result = static_cast<uint8_t>(v >> 1);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceRol(PceRegs&, uint8_t v) {
+inline uint8_t Rol(uint8_t v) {  // N Z C
   uint8_t result = static_cast<uint8_t>(v << 1 | PceCpu.FlagC);
   PceCpu.FlagC = v >> 7;
-  PceSetNZ(result);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceRor(PceRegs&, uint8_t v) {
+inline uint8_t Ror(uint8_t v) {  // N Z C
   uint8_t result = static_cast<uint8_t>(v >> 1 | PceCpu.FlagC << 7);
   PceCpu.FlagC = v & 1;
-  PceSetNZ(result);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceInc(PceRegs&, uint8_t v) {
+inline uint8_t Inc(uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(v + 1);
-  PceSetNZ(result);
+  SetNZ(result);
   return result;
 }
-[[gnu::always_inline]] inline uint8_t PceDec(PceRegs&, uint8_t v) {
+inline uint8_t Dec(uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(v - 1);
-  PceSetNZ(result);
+  SetNZ(result);
   return result;
 }
 
 // TSB and TRB: N V from the byte before the change, Z from the byte after it.
-template <bool Set>
-[[gnu::always_inline]] inline uint8_t PceTestAndChange(PceRegs& r, uint8_t v) {
-  uint8_t result = Set ? (v | r.A) : (v & static_cast<uint8_t>(~r.A));
+inline uint8_t Tsb(uint8_t v) {
   PceCpu.SignValue = v;
   PceCpu.FlagV = v & 0x40;
-  PceCpu.ZeroValue = result;
-  return result;
+  PceCpu.ZeroValue = v | PceCpu.A;
+  return PceCpu.ZeroValue;
 }
-
-// RMBn and SMBn: no flags.
-template <int Bit, bool Set>
-[[gnu::always_inline]] inline uint8_t PceChangeBit(PceRegs&, uint8_t v) {
-  return Set ? static_cast<uint8_t>(v | 1 << Bit) : static_cast<uint8_t>(v & ~(1 << Bit));
+inline uint8_t Trb(uint8_t v) {
+  PceCpu.SignValue = v;
+  PceCpu.FlagV = v & 0x40;
+  PceCpu.ZeroValue = v & static_cast<uint8_t>(~PceCpu.A);
+  return PceCpu.ZeroValue;
 }
 
 // ---- Access patterns ----
+// Each pattern works out the next opcode's position before it touches data, and an access that
+// leaves memory (the I/O page, a write to a card bank) is a call of its own that ends the
+// handler: the common path then keeps nothing across a call.
 
-// Data accesses that leave memory: on the record they call out and finish the instruction; in
-// the run loop they hand it over before anything of it has run.
-[[gnu::always_inline]] inline const uint8_t* PceWriteOutsideThen(const uint8_t* at, PceRegs& r,
-                                                                uint16_t address, uint8_t value,
-                                                                const uint8_t* next) {
-  if (!PceRunsOnRecord(r)) return PceHandOver(at, r);
-  PceWriteDataOutside(address, value);
+// Op is an operation on the accumulator (ORA, AND, EOR, ADC, SBC) or one that takes the value
+// alone (loads, compares, BIT).
+template <auto Op>
+void Apply(uint8_t value) {
+  if constexpr (std::is_invocable_v<decltype(Op), uint8_t, uint8_t>) {
+    PceCpu.A = Op(PceCpu.A, value);
+  } else {
+    Op(value);
+  }
+}
+
+// The call-outs, out of line in cpu.cpp: each finishes its instruction and gives the next
+// opcode's position back.
+const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8_t* next);
+const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t* next);
+const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next);
+const uint8_t* ModifyOutside(uint16_t address, uint8_t (*op)(uint8_t), const uint8_t* next);
+
+// ADC and SBC in decimal mode call out of line, so the pattern makes that call its last step.
+template <auto Op>
+constexpr bool kHasDecimalMode = false;
+template <>
+inline constexpr bool kHasDecimalMode<Adc> = true;
+template <>
+inline constexpr bool kHasDecimalMode<Sbc> = true;
+
+// The address is widened to the host's word before it selects a page, so that the page index
+// needs no mask of its own.
+template <class Mode, auto Op>
+const uint8_t* Read(const uint8_t* at) {
+  const uint8_t* operand = at + 1;
+  const uint8_t* next = operand + Mode::kBytes;
+  uint8_t value;
+  if constexpr (Mode::kSpace == Space::kData) {
+    std::size_t address = Mode::Address(operand);
+    uintptr_t origin = PceCpu.readOrigin[address >> 13];
+    if (origin == 0) [[unlikely]] {
+      return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
+    }
+    value = *reinterpret_cast<const uint8_t*>(origin + address);
+  } else {
+    value = Load<Mode>(operand);
+  }
+  if constexpr (kHasDecimalMode<Op>) {
+    if (PceCpu.FlagD) [[unlikely]] return ApplyOutside(value, Apply<Op>, next);
+  }
+  Apply<Op>(value);
   return next;
 }
 
-// Reads the operand of an instruction into `value`; false when the access leaves memory in the
-// run loop, and the instruction must be handed over. The address comes widened to the host's
-// word: from a narrower type GCC masks the page index again although the shift already bounds it.
-template <class Mode>
-[[gnu::always_inline]] inline bool PceFetchOperand(const uint8_t* operand, std::size_t address,
-                                                   const PceRegs& r, uint8_t& value) {
-  if constexpr (Mode::kSpace == PceSpace::kData) {
-    const uint8_t* page = PceCpu.readPointer[address >> 13];
-    if (page != nullptr) [[likely]] {
-      value = page[address & (kPcePageSize - 1)];
-      return true;
-    }
-    if (!PceRunsOnRecord(r)) return false;
-    value = PceReadDataOutside(static_cast<uint16_t>(address));
-    return true;
-  } else {
-    value = PceLoad<Mode>(operand, static_cast<uint16_t>(address));
-    return true;
-  }
-}
-
-template <class Mode, PceValueOp Op>
-[[gnu::always_inline]] inline const uint8_t* PceOpRead(const uint8_t* at, PceRegs& r) {
+// T mode (the instruction after SET): the zero-page byte at X stands in for A, and the result
+// goes back there.
+template <class Mode, uint8_t (*Alu)(uint8_t, uint8_t)>
+const uint8_t* ReadT(const uint8_t* at) {
   const uint8_t* operand = at + 1;
-  uint8_t value;
-  if (!PceFetchOperand<Mode>(operand, Mode::Address(operand, r), r, value)) [[unlikely]] {
-    return PceHandOver(at, r);
-  }
-  Op(r, value);
-  return operand + Mode::kBytes;
-}
-
-// T mode: the zero-page byte at X stands in for A, and the result goes back there.
-template <class Mode, PceAlu Alu>
-[[gnu::always_inline]] inline const uint8_t* PceOpReadT(const uint8_t* at, PceRegs& r) {
-  const uint8_t* operand = at + 1;
-  uint8_t value = PceLoad<Mode>(operand, Mode::Address(operand, r));
-  uint8_t& target = PceZeroPage()[r.X];
+  uint8_t value = Load<Mode>(operand);
+  uint8_t& target = ZeroPage()[PceCpu.X];
   target = Alu(target, value);
   return operand + Mode::kBytes;
 }
 
-template <PceReg Reg>
-[[gnu::always_inline]] inline uint8_t PceRegisterValue(const PceRegs& r) { return r.*Reg; }
-[[gnu::always_inline]] inline uint8_t PceZeroByte(const PceRegs&) { return 0; }
-
-template <class Mode, uint8_t (*Source)(const PceRegs&)>
-[[gnu::always_inline]] inline const uint8_t* PceOpStore(const uint8_t* at, PceRegs& r) {
+// A null Source is STZ: it stores 0.
+template <class Mode, Reg Source>
+const uint8_t* Store(const uint8_t* at) {
+  static_assert(Mode::kSpace != Space::kImmediate, "nothing stores to an immediate");
   const uint8_t* operand = at + 1;
-  std::size_t address = Mode::Address(operand, r);  // widened: see PceFetchOperand
-  if constexpr (Mode::kSpace == PceSpace::kData) {
-    uint8_t* page = PceCpu.writePointer[address >> 13];
-    if (page == nullptr) [[unlikely]] {
-      return PceWriteOutsideThen(at, r, static_cast<uint16_t>(address), Source(r),
-                                 operand + Mode::kBytes);
-    }
-    page[address & (kPcePageSize - 1)] = Source(r);
+  const uint8_t* next = operand + Mode::kBytes;
+  uint8_t value = 0;
+  if constexpr (Source != nullptr) value = PceCpu.*Source;
+  std::size_t address = Mode::Address(operand);
+  if constexpr (Mode::kSpace == Space::kZeroPage) {
+    ZeroPage()[address] = value;
   } else {
-    PceStore<Mode>(static_cast<uint16_t>(address), Source(r));
+    uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+    if (origin == 0) [[unlikely]] return WriteOutside(static_cast<uint16_t>(address), value, next);
+    *reinterpret_cast<uint8_t*>(origin + address) = value;
   }
-  return operand + Mode::kBytes;
+  return next;
 }
 
-// In the run loop both accesses are checked before the operation changes any flag, so that a
-// handed-over instruction starts again from the registers it found.
-template <class Mode, PceModifyOp Op>
-[[gnu::always_inline]] inline const uint8_t* PceOpModify(const uint8_t* at, PceRegs& r) {
+// Writable storage (battery RAM, work RAM) is never the I/O page, so it changes in place; any
+// other page reads and writes by the data-access rules.
+template <class Mode, uint8_t (*Op)(uint8_t)>
+const uint8_t* Modify(const uint8_t* at) {
   const uint8_t* operand = at + 1;
-  std::size_t address = Mode::Address(operand, r);  // widened: see PceFetchOperand
-  if constexpr (Mode::kSpace == PceSpace::kData) {
-    const uint8_t* readPage = PceCpu.readPointer[address >> 13];
-    uint8_t* writePage = PceCpu.writePointer[address >> 13];
-    if (readPage == nullptr || writePage == nullptr) [[unlikely]] {
-      if (!PceRunsOnRecord(r)) return PceHandOver(at, r);
-      auto logical = static_cast<uint16_t>(address);
-      PceWriteData(logical, Op(r, PceReadData(logical)));
-      return operand + Mode::kBytes;
-    }
-    std::size_t offset = address & (kPcePageSize - 1);
-    writePage[offset] = Op(r, readPage[offset]);
+  const uint8_t* next = operand + Mode::kBytes;
+  std::size_t address = Mode::Address(operand);
+  if constexpr (Mode::kSpace == Space::kZeroPage) {
+    uint8_t& cell = ZeroPage()[address];
+    cell = Op(cell);
   } else {
-    auto logical = static_cast<uint16_t>(address);
-    PceStore<Mode>(logical, Op(r, PceLoad<Mode>(operand, logical)));
+    uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+    if (origin == 0) [[unlikely]] return ModifyOutside(static_cast<uint16_t>(address), Op, next);
+    uint8_t& cell = *reinterpret_cast<uint8_t*>(origin + address);
+    cell = Op(cell);
   }
-  return operand + Mode::kBytes;
+  return next;
 }
 
-template <PceReg Reg, PceModifyOp Op>
-[[gnu::always_inline]] inline const uint8_t* PceOpModifyRegister(const uint8_t* at, PceRegs& r) {
-  r.*Reg = Op(r, r.*Reg);
+template <Reg Target, uint8_t (*Op)(uint8_t)>
+const uint8_t* ModifyReg(const uint8_t* at) {
+  PceCpu.*Target = Op(PceCpu.*Target);
   return at + 1;
 }
 
 // TST #imm, m: N V from the memory byte, Z from imm AND memory byte.
 template <class Mode>
-[[gnu::always_inline]] inline const uint8_t* PceOpTest(const uint8_t* at, PceRegs& r) {
+const uint8_t* Tst(const uint8_t* at) {
   uint8_t mask = at[1];
   const uint8_t* operand = at + 2;
-  uint8_t value;
-  if (!PceFetchOperand<Mode>(operand, Mode::Address(operand, r), r, value)) [[unlikely]] {
-    return PceHandOver(at, r);
-  }
+  uint8_t value = Load<Mode>(operand);
   PceCpu.SignValue = value;
   PceCpu.FlagV = value & 0x40;
   PceCpu.ZeroValue = mask & value;
   return operand + Mode::kBytes;
 }
 
-// ---- Branches: the taken extra cycles are charged here ----
+// RMBn and SMBn zp (no flags): the bit number is bits 4..6 of the opcode.
+inline int OpcodeBit(const uint8_t* at) { return (at[0] >> 4) & 7; }
 
 template <bool Set>
-[[gnu::always_inline]] inline bool PceIfNegative(const PceRegs&) {
-  return ((PceCpu.SignValue & 0x80) != 0) == Set;
+const uint8_t* ChangeBit(const uint8_t* at) {
+  uint8_t& cell = ZeroPage()[at[1]];
+  uint8_t mask = static_cast<uint8_t>(1 << OpcodeBit(at));
+  cell = Set ? static_cast<uint8_t>(cell | mask) : static_cast<uint8_t>(cell & ~mask);
+  return at + 2;
 }
-template <bool Set>
-[[gnu::always_inline]] inline bool PceIfZero(const PceRegs&) {
-  return (PceCpu.ZeroValue == 0) == Set;
-}
-template <PceReg Flag, bool Set>
-[[gnu::always_inline]] inline bool PceIfFlag(const PceRegs& r) {
-  return (r.*Flag != 0) == Set;
-}
-template <uint8_t PceCpuState::*Flag, bool Set>
-[[gnu::always_inline]] inline bool PceIfRecordFlag(const PceRegs&) {
-  return (PceCpu.*Flag != 0) == Set;
-}
-[[gnu::always_inline]] inline bool PceAlways(const PceRegs&) { return true; }
+
+// ---- Branches ----
+// A row charges the cycles of the branch not taken; a taken branch adds its extra here. The
+// counts are named because a jump onto itself charges them again (see Spin).
+constexpr int32_t kBranchCycles = 2;
+constexpr int32_t kBranchTakenExtra = 1;
+constexpr int32_t kBraCycles = 4;  // BRA: always taken, no extra
+constexpr int32_t kBitBranchCycles = 6;
+constexpr int32_t kBitBranchTakenExtra = 2;
+constexpr int32_t kJmpCycles = 4;
+
+inline bool IfNegative() { return (PceCpu.SignValue & 0x80) != 0; }
+inline bool IfZero() { return PceCpu.ZeroValue == 0; }
+inline bool IfCarry() { return PceCpu.FlagC != 0; }
+inline bool IfOverflow() { return PceCpu.FlagV != 0; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
-// the slice ends, so all its remaining repeats are charged at once: the budget ends exactly
-// where repeating the jump would have left it. The row charges its own `rowCycles` only after
-// the body, so they are taken out before the count and put back after it.
-[[gnu::always_inline]] inline void PceCpuSpin(PceRegs& r, int32_t rowCycles,
-                                              int32_t cyclesPerRepeat) {
-  int32_t budget = r.CycleBudget - rowCycles;
-  if (budget >= 0) {
-    r.CycleBudget = budget - (budget / cyclesPerRepeat + 1) * cyclesPerRepeat + rowCycles;
+// the slice ends: it leaves the loop, which charges all its remaining repeats at once (see
+// PceCpuSettle). The cycles are those beyond the instruction's own. Inline, so that a jump's
+// only call is the one for a target at or past `limit`.
+inline PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
+  PceCpu.spinCycles = cyclesPerRepeat;
+  return {at, kPceCheckedSteps};
+}
+
+template <int32_t kCycles, int32_t kTakenExtra>
+PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
+  if (next + displacement == at) [[unlikely]] {
+    PceCpuNext spin = Spin(at, kCycles + kTakenExtra);
+    return {spin.at, spin.cycles + kTakenExtra};
   }
+  PceCpuNext target = PceCpuJumpBy(next, displacement);
+  return {target.at, target.cycles + kTakenExtra};
 }
 
-// Cycles is what the row charges; a taken branch adds TakenExtra.
-template <int32_t Cycles, int32_t TakenExtra>
-[[gnu::always_inline]] inline const uint8_t* PceTakeBranch(const uint8_t* at, const uint8_t* next,
-                                                          int8_t displacement, PceRegs& r) {
-  r.CycleBudget -= TakenExtra;
-  const uint8_t* target = PceCodeRelative(next, displacement, r);
-  if (target == at) [[unlikely]] PceCpuSpin(r, Cycles, Cycles + TakenExtra);
-  return target;
+template <bool (*Condition)(), bool When>
+PceCpuNext Branch(const uint8_t* at) {
+  if (Condition() != When) return {at + 2, 0};
+  return TakeBranch<kBranchCycles, kBranchTakenExtra>(at, at + 2, static_cast<int8_t>(at[1]));
 }
 
-template <bool (*Condition)(const PceRegs&), int32_t Cycles, int32_t TakenExtra>
-[[gnu::always_inline]] inline const uint8_t* PceOpBranch(const uint8_t* at, PceRegs& r) {
-  if (!Condition(r)) return at + 2;
-  return PceTakeBranch<Cycles, TakenExtra>(at, at + 2, static_cast<int8_t>(at[1]), r);
+inline PceCpuNext Bra(const uint8_t* at) {
+  return TakeBranch<kBraCycles, 0>(at, at + 2, static_cast<int8_t>(at[1]));
 }
 
-// BBRn / BBSn zp, rel
-template <int Bit, bool Set, int32_t Cycles>
-[[gnu::always_inline]] inline const uint8_t* PceOpBranchOnBit(const uint8_t* at, PceRegs& r) {
-  uint8_t value = PceZeroPage()[at[1]];
-  if (((value >> Bit) & 1) != (Set ? 1 : 0)) return at + 3;
-  return PceTakeBranch<Cycles, 2>(at, at + 3, static_cast<int8_t>(at[2]), r);
+// BBRn / BBSn zp, rel: the bit number is bits 4..6 of the opcode.
+template <bool Set>
+PceCpuNext BranchOnBit(const uint8_t* at) {
+  bool bit = (ZeroPage()[at[1]] >> OpcodeBit(at)) & 1;
+  if (bit != Set) return {at + 3, 0};
+  return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(at, at + 3,
+                                                            static_cast<int8_t>(at[2]));
 }
 
-// ---- Registers and flags ----
+// ---- Registers, flags and stack ----
 
-template <PceReg From, PceReg To, bool Flags>
-[[gnu::always_inline]] inline const uint8_t* PceOpTransfer(const uint8_t* at, PceRegs& r) {
-  r.*To = r.*From;
-  if (Flags) PceSetNZ(r.*To);
+// TXS is the one transfer that leaves the flags alone.
+template <Reg From, Reg To, bool kSetsFlags = true>
+const uint8_t* Transfer(const uint8_t* at) {
+  PceCpu.*To = PceCpu.*From;
+  if constexpr (kSetsFlags) SetNZ(PceCpu.*To);
   return at + 1;
 }
 
-template <PceReg First, PceReg Second>
-[[gnu::always_inline]] inline const uint8_t* PceOpSwap(const uint8_t* at, PceRegs& r) {
-  uint8_t held = r.*First;
-  r.*First = r.*Second;
-  r.*Second = held;
+// SXY, SAX, SAY: no flags.
+template <Reg First, Reg Second>
+const uint8_t* Swap(const uint8_t* at) {
+  uint8_t held = PceCpu.*First;
+  PceCpu.*First = PceCpu.*Second;
+  PceCpu.*Second = held;
   return at + 1;
 }
 
-template <PceReg Reg>
-[[gnu::always_inline]] inline const uint8_t* PceOpClear(const uint8_t* at, PceRegs& r) {
-  r.*Reg = 0;
+// CLA, CLX, CLY: no flags.
+template <Reg Target>
+const uint8_t* Clear(const uint8_t* at) {
+  PceCpu.*Target = 0;
   return at + 1;
 }
 
-template <PceReg Flag, uint8_t Value>
-[[gnu::always_inline]] inline const uint8_t* PceOpSetFlag(const uint8_t* at, PceRegs& r) {
-  r.*Flag = Value;
-  return at + 1;
-}
-// The flags kept in the record.
-template <uint8_t PceCpuState::*Flag, uint8_t Value>
-[[gnu::always_inline]] inline const uint8_t* PceOpSetRecordFlag(const uint8_t* at, PceRegs&) {
-  PceCpu.*Flag = Value;
+template <Reg Flag, uint8_t kValue>
+const uint8_t* SetFlag(const uint8_t* at) {
+  PceCpu.*Flag = kValue;
   return at + 1;
 }
 
-// TSX (N Z) and TXS (no flags): the stack pointer is kept in the record.
-[[gnu::always_inline]] inline const uint8_t* PceOpStackToX(const uint8_t* at, PceRegs& r) {
-  r.X = PceCpu.S;
-  PceSetNZ(r.X);
-  return at + 1;
-}
-[[gnu::always_inline]] inline const uint8_t* PceOpXToStack(const uint8_t* at, PceRegs& r) {
-  PceCpu.S = r.X;
+template <Reg Source>
+const uint8_t* Push(const uint8_t* at) {
+  PceCpuPush(PceCpu.*Source);
   return at + 1;
 }
 
-template <PceReg Reg>
-[[gnu::always_inline]] inline const uint8_t* PceOpPush(const uint8_t* at, PceRegs& r) {
-  PceCpuPush(r.*Reg);
-  return at + 1;
-}
-
-template <PceReg Reg>
-[[gnu::always_inline]] inline const uint8_t* PceOpPull(const uint8_t* at, PceRegs& r) {
-  r.*Reg = PceCpuPull();
-  PceSetNZ(r.*Reg);
+template <Reg Target>
+const uint8_t* Pull(const uint8_t* at) {  // N Z
+  LoadReg<Target>(PceCpuPull());
   return at + 1;
 }
 
 // PHP sets B first; right after SET the pushed byte shows bit 5.
-[[gnu::always_inline]] inline const uint8_t* PceOpPushStatus(const uint8_t* at, PceRegs&) {
+inline const uint8_t* Php(const uint8_t* at) {
   PceCpu.FlagB = 1;
   PceCpuPush(PceCpuPackStatus(PceCpu.setPending));
   PceCpu.setPending = false;
   return at + 1;
 }
-[[gnu::always_inline]] inline const uint8_t* PceOpPullStatus(const uint8_t* at, PceRegs&) {
+inline const uint8_t* Plp(const uint8_t* at) {
   PceCpuUnpackStatus(PceCpuPull());
   return at + 1;
 }
 
 // ---- Flow ----
 
-[[gnu::always_inline]] inline void PcePushWord(uint16_t value) {
+inline void PushWord(uint16_t value) {
   PceCpuPush(static_cast<uint8_t>(value >> 8));
   PceCpuPush(static_cast<uint8_t>(value));
 }
-[[gnu::always_inline]] inline uint16_t PcePullWord() {
+inline uint16_t PullWord() {
   uint8_t low = PceCpuPull();
   return static_cast<uint16_t>(low | PceCpuPull() << 8);
 }
 
-constexpr int32_t kPceJumpCycles = 4;
-[[gnu::always_inline]] inline const uint8_t* PceOpJump(const uint8_t* at, PceRegs& r) {
-  const uint8_t* target = PceCodeJump(PceOperandWord(at + 1), r);
-  if (target == at) [[unlikely]] PceCpuSpin(r, kPceJumpCycles, kPceJumpCycles);
-  return target;
+inline PceCpuNext Jmp(const uint8_t* at) {
+  uint16_t pc = OperandWord(at + 1);
+  if (PceCpu.window.origin + pc == reinterpret_cast<uintptr_t>(at)) [[unlikely]] {
+    return Spin(at, kJmpCycles);
+  }
+  return PceCpuJump(pc);
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
-template <PceReg Index>
-[[gnu::always_inline]] inline const uint8_t* PceOpJumpIndirect(const uint8_t* at, PceRegs& r) {
-  uint16_t pointer = PceOperandWord(at + 1);
-  if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + r.*Index);
-  return PceCodeAt(PceCpuReadVector(pointer), r);
+template <Reg Index>
+PceCpuNext JmpInd(const uint8_t* at) {
+  uint16_t pointer = OperandWord(at + 1);
+  if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + PceCpu.*Index);
+  return PceCpuReopenWindow(PceCpuReadVector(pointer));
 }
 
 // JSR and BSR push the address of their own last byte; RTS adds the 1 back.
-[[gnu::always_inline]] inline const uint8_t* PceOpCall(const uint8_t* at, PceRegs& r) {
-  uint16_t target = PceOperandWord(at + 1);
-  PcePushWord(static_cast<uint16_t>(PceCodePc(at) + 2));
-  return PceCodeJump(target, r);
+inline PceCpuNext Jsr(const uint8_t* at) {
+  PushWord(static_cast<uint16_t>(PceCpuPc(at) + 2));
+  return PceCpuJump(OperandWord(at + 1));
 }
-[[gnu::always_inline]] inline const uint8_t* PceOpBranchToSubroutine(const uint8_t* at,
-                                                                    PceRegs& r) {
-  PcePushWord(static_cast<uint16_t>(PceCodePc(at) + 1));
-  return PceCodeRelative(at + 2, static_cast<int8_t>(at[1]), r);
+inline PceCpuNext Bsr(const uint8_t* at) {
+  PushWord(static_cast<uint16_t>(PceCpuPc(at) + 1));
+  return PceCpuJumpBy(at + 2, static_cast<int8_t>(at[1]));
 }
-[[gnu::always_inline]] inline const uint8_t* PceOpReturn(const uint8_t*, PceRegs& r) {
-  return PceCodeJump(static_cast<uint16_t>(PcePullWord() + 1), r);
+inline PceCpuNext Rts(const uint8_t*) {
+  return PceCpuJump(static_cast<uint16_t>(PullWord() + 1));
 }
-[[gnu::always_inline]] inline const uint8_t* PceOpReturnFromInterrupt(const uint8_t*,
-                                                                     PceRegs& r) {
+inline PceCpuNext Rti(const uint8_t*) {
   PceCpuUnpackStatus(PceCpuPull());
-  return PceCodeAt(PcePullWord(), r);
+  return PceCpuReopenWindow(PullWord());
 }
 
-[[gnu::always_inline]] inline const uint8_t* PceOpBreak(const uint8_t* at, PceRegs& r) {
-  PcePushWord(static_cast<uint16_t>(PceCodePc(at) + 2));
+inline PceCpuNext Brk(const uint8_t* at) {
+  PushWord(static_cast<uint16_t>(PceCpuPc(at) + 2));
   PceCpu.FlagB = 1;
   PceCpuPush(PceCpuPackStatus(false));
   PceCpu.FlagI = 1;
   PceCpu.FlagD = 0;
-  return PceCodeAt(PceCpuReadVector(kPceVectorIrq2), r);
+  return PceCpuReopenWindow(PceCpuReadVector(kPceVectorIrq2));
 }
 
-[[gnu::always_inline]] inline const uint8_t* PceOpNothing(const uint8_t* at, PceRegs&) {
-  return at + 1;
-}
+inline const uint8_t* Nop(const uint8_t* at) { return at + 1; }
 
 // CSH and CSL change nothing and cost nothing, since the machine keeps one speed. A card whose
 // pages all show one bank full of them would then never spend its slice and the run would never
 // end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
-[[gnu::always_inline]] inline const uint8_t* PceOpSpeedSwitch(const uint8_t* at, PceRegs& r) {
-  if (++PceCpu.freeRun > kPceFreeRunLimit) --r.CycleBudget;
-  return at + 1;
+// Being a byte that may cost no cycle, a speed switch checks the page end itself.
+inline PceCpuNext SpeedSwitch(const uint8_t* at) {
+  int32_t cycles = ++PceCpu.freeRun > kPceFreeRunLimit ? 1 : 0;
+  const uint8_t* next = at + 1;
+  if (next >= PceCpu.window.limit) [[unlikely]] cycles += kPceCheckedSteps;
+  return {next, cycles};
 }
 
 // SET: an ORA, AND, EOR or ADC right behind it runs in T mode at once, with no slice end in
 // between. Any other instruction runs normally after the usual budget test; of those only PHP
 // sees the SET, and it must be the very next instruction, since only an interrupt can come
-// between (and interrupts clear setPending). SET runs on the record only (the run loop hands it
-// over), so the T-mode row's handler can take its registers from there.
-[[gnu::always_inline]] inline const uint8_t* PceOpSetT(const uint8_t* at, PceRegs& r) {
-  const uint8_t* next = at + 1;
-  if (next >= PceCpu.codeEnd) next = PceCodeAt(PceCodePc(next), r);
-  constexpr uint8_t kOpcodePushStatus = 0x08;
-  PceCpu.setPending = *next == kOpcodePushStatus;
-  PceHandler tMode = PceTModeTable[*next].handler;
-  return tMode != nullptr ? tMode(next) : next;
+// between (and interrupts clear setPending).
+inline PceCpuNext Set(const uint8_t* at) {
+  PceCpuNext next = {at + 1, 0};
+  if (next.at >= PceCpu.window.end) next = PceCpuReopenWindow(PceCpuPc(next.at));
+  constexpr uint8_t kOpcodePhp = 0x08;
+  PceCpu.setPending = *next.at == kOpcodePhp;
+  Handler tMode = kPceCpuTModeOps[*next.at];
+  if (tMode == nullptr) return next;
+  PceCpuNext after = tMode(next.at);
+  return {after.at, after.cycles + next.cycles};
 }
 
 // ---- HuC6280 additions ----
 
 // ST0, ST1, ST2 #imm: write to the video controller's ports 0, 2 and 3.
 template <int Port>
-[[gnu::always_inline]] inline const uint8_t* PceOpStoreVideoPort(const uint8_t* at, PceRegs&) {
+const uint8_t* StoreVideoPort(const uint8_t* at) {
   PceVdcWrite(Port, at[1]);
   return at + 2;
 }
 
 // TAM and TMA use only the lowest set bit of their mask; a mask of 0 does nothing. TAM may
-// remap the page the program runs from, so the next instruction is fetched afresh.
-[[gnu::always_inline]] inline const uint8_t* PceOpTransferToMpr(const uint8_t* at, PceRegs& r) {
+// remap the page the program runs from, so the window opens afresh at the next instruction.
+inline PceCpuNext Tam(const uint8_t* at) {
   uint8_t mask = at[1];
-  if (mask != 0) PceSetMpr(std::countr_zero(mask), r.A);
-  return PceCodeAt(PceCodePc(at + 2), r);
+  if (mask != 0) PceSetMpr(std::countr_zero(mask), PceCpu.A);
+  return PceCpuReopenWindow(PceCpuPc(at + 2));
 }
-[[gnu::always_inline]] inline const uint8_t* PceOpTransferFromMpr(const uint8_t* at, PceRegs& r) {
+inline const uint8_t* Tma(const uint8_t* at) {
   uint8_t mask = at[1];
-  if (mask != 0) r.A = PceCpu.Mpr[std::countr_zero(mask)];
+  if (mask != 0) PceCpu.A = PceCpu.Mpr[std::countr_zero(mask)];
   return at + 2;
 }
 
 // Block transfers: how an address moves with each byte.
-enum class PceBlockStep { kUp, kDown, kFixed, kAlternate };
+enum class BlockStep { kUp, kDown, kFixed, kAlternate };
 
-template <PceBlockStep Step>
-uint16_t PceBlockAddress(uint16_t start, uint32_t index) {
+template <BlockStep Step>
+uint16_t BlockAddress(uint16_t start, uint32_t index) {
   switch (Step) {
-    case PceBlockStep::kUp: return static_cast<uint16_t>(start + index);
-    case PceBlockStep::kDown: return static_cast<uint16_t>(start - index);
-    case PceBlockStep::kFixed: return start;
-    case PceBlockStep::kAlternate: return static_cast<uint16_t>(start + (index & 1));
+    case BlockStep::kUp: return static_cast<uint16_t>(start + index);
+    case BlockStep::kDown: return static_cast<uint16_t>(start - index);
+    case BlockStep::kFixed: return start;
+    case BlockStep::kAlternate: return static_cast<uint16_t>(start + (index & 1));
   }
   return start;
 }
 
-// A length of 0 moves 65536 bytes but is charged as 0. Seven bytes long, the instruction may
-// run past the spare bytes of its page, so its operands are read with PceCodeByte. Rare and
-// long, it stays a call of its own.
-template <PceBlockStep Source, PceBlockStep Destination>
-[[gnu::noinline]] const uint8_t* PceBlockTransfer(const uint8_t* at) {
+// TII, TDD, TIN, TIA, TAI: a length of 0 moves 65536 bytes but is charged as 0. Seven bytes
+// long, the instruction may run past the spare bytes of its page, so its operands are read with
+// PceCpuCodeByte; so may the window, which opens afresh at the next instruction.
+template <BlockStep Source, BlockStep Destination>
+PceCpuNext BlockMove(const uint8_t* at) {
   auto word = [at](int n) {
-    return static_cast<uint16_t>(PceCodeByte(at, n) | PceCodeByte(at, n + 1) << 8);
+    return static_cast<uint16_t>(PceCpuCodeByte(at, n) | PceCpuCodeByte(at, n + 1) << 8);
   };
   uint16_t source = word(1);
   uint16_t destination = word(3);
   uint16_t length = word(5);
-  uint16_t next = static_cast<uint16_t>(PceCodePc(at) + 7);
+  uint16_t next = static_cast<uint16_t>(PceCpuPc(at) + 7);
   uint32_t count = length == 0 ? 0x10000 : length;
   for (uint32_t i = 0; i < count; ++i) {
-    uint8_t value = PceReadData(PceBlockAddress<Source>(source, i));
-    PceWriteData(PceBlockAddress<Destination>(destination, i), value);
+    uint8_t value = PceReadData(BlockAddress<Source>(source, i));
+    PceWriteData(BlockAddress<Destination>(destination, i), value);
   }
-  PceCpu.CycleBudget -= 6 * static_cast<int32_t>(length);
-  return PceCodeAt(next, PceCpu);
-}
-template <PceBlockStep Source, PceBlockStep Destination>
-[[gnu::always_inline]] inline const uint8_t* PceOpBlockTransfer(const uint8_t* at, PceRegs&) {
-  return PceBlockTransfer<Source, Destination>(at);
-}
-
-// What the run loop runs for a row that hands its instruction over.
-[[gnu::always_inline]] inline const uint8_t* PceOpHandOver(const uint8_t* at, PceRegs& r) {
-  return PceHandOver(at, r);
+  PceCpuNext after = PceCpuReopenWindow(next);
+  return {after.at, after.cycles + 6 * static_cast<int32_t>(length)};
 }
 
 // Undefined opcodes fetch no operand.
-[[gnu::noinline]] inline const uint8_t* PceUndefined(const uint8_t* at) {
-  LogPrintf("Undefined Instruction %02X at %04X\n", at[0], PceCodePc(at));
+inline const uint8_t* Undefined(const uint8_t* at) {
+  LogPrintf("Undefined Instruction %02X at %04X\n", at[0], PceCpuPc(at));
   return at + 1;
 }
-[[gnu::always_inline]] inline const uint8_t* PceOpUndefined(const uint8_t* at, PceRegs&) {
-  return PceUndefined(at);
-}
+
+}  // namespace pce_cpu

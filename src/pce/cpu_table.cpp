@@ -1,314 +1,397 @@
-// The HuC6280 opcode map: one row per opcode with its handler and the cycles it is charged.
+// The HuC6280 opcode map: one row per opcode, in opcode order, with its composition and the
+// cycles it is charged; and the T-mode rows for the instruction that follows SET.
 //
-// Legend: imm #n; zp; zpx zp,X; zpy zp,Y; abs; absx abs,X; absy abs,Y; izx (zp,X); izy (zp),Y;
-// iz (zp). Branches are charged 2 and add 1 when taken (BRA is a flat 4); BBRn/BBSn 6, plus 2
-// when taken; block moves 17, plus 6 per byte of their length operand. Rows left empty are the
-// undefined opcodes: they log and act as one-byte, 5-cycle instructions.
+// Legend: Read<mode, op> loads an operand, Store<mode, reg>, Modify<mode, op> reads and writes
+// back, ModifyReg<reg, op> works on a register; modes Imm, Zp, ZpX, ZpY, Abs, AbsX, AbsY,
+// IndX = (zp,X), IndY = (zp),Y, Ind = (zp). Cycles are charged in full by each instruction (no
+// page-crossing penalties, no extra cycle in decimal mode). Branches are charged 2 and add 1
+// when taken (BRA is a flat 4); BBRn/BBSn 6, plus 2 when taken; block moves 17, plus 6 per
+// byte of their length operand. Slots without a row are the undefined opcodes: they log and act
+// as one-byte, 5-cycle instructions.
 #include "pce/cpu_table.h"
 
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "pce/cpu_ops.h"
 
 namespace {
 
-using S = PceRegs;
-constexpr PceReg kA = &S::A;
-constexpr PceReg kX = &S::X;
-constexpr PceReg kY = &S::Y;
+using namespace pce_cpu;
 
+constexpr Reg A = &PceCpuState::A;
+constexpr Reg X = &PceCpuState::X;
+constexpr Reg Y = &PceCpuState::Y;
+constexpr Reg S = &PceCpuState::S;
+constexpr Reg Zero = nullptr;  // STZ stores 0
+
+constexpr auto Tii = BlockMove<BlockStep::kUp, BlockStep::kUp>;
+constexpr auto Tdd = BlockMove<BlockStep::kDown, BlockStep::kDown>;
+constexpr auto Tin = BlockMove<BlockStep::kUp, BlockStep::kFixed>;
+constexpr auto Tia = BlockMove<BlockStep::kUp, BlockStep::kAlternate>;
+constexpr auto Tai = BlockMove<BlockStep::kAlternate, BlockStep::kUp>;
+constexpr int32_t kBlockCycles = 17;
 constexpr int32_t kUndefinedCycles = 5;
 
-// The nine operand modes that ORA, AND, EOR, ADC, STA, LDA, CMP and SBC share, at fixed offsets
-// from their group's base opcode, with the cycles of each.
-template <class Visit>
-constexpr void PceForEachGroupMode(Visit visit) {
-  visit.template operator()<PceAddrZpIndX, 7>(0x01);
-  visit.template operator()<PceAddrZp, 4>(0x05);
-  visit.template operator()<PceAddrImm, 2>(0x09);
-  visit.template operator()<PceAddrAbs, 5>(0x0D);
-  visit.template operator()<PceAddrZpIndY, 7>(0x11);
-  visit.template operator()<PceAddrZpInd, 7>(0x12);
-  visit.template operator()<PceAddrZpX, 4>(0x15);
-  visit.template operator()<PceAddrAbsY, 5>(0x19);
-  visit.template operator()<PceAddrAbsX, 5>(0x1D);
-}
-
-// A row runs the instruction's body, then charges its cycles, the count a compile-time
-// constant. Charging after the body lets the subtraction's own sign decide the slice end: the
-// row that exhausts the budget lowers the run loop's limit, and the loop needs no budget test of
-// its own.
-template <PceBody Body, int32_t Cycles>
-[[gnu::always_inline]] inline const uint8_t* PceCharge(const uint8_t* at, PceRegs& r) {
-  const uint8_t* next = Body(at, r);
-  if ((r.CycleBudget -= Cycles) < 0) [[unlikely]] r.runLimit = PceCpu.codeEnd - kPcePageSize;
-  return next;
-}
-
-// The table's handler: the row on the processor record.
-template <PceBody Body, int32_t Cycles>
-const uint8_t* PceRow(const uint8_t* at) {
-  return PceCharge<Body, Cycles>(at, PceCpu);
-}
-
-struct TableBuilder {
-  PceOpTableType rows{};
-  // Which rows are filled: function addresses cannot be compared in every constant evaluation
-  // (sanitizer builds), so the builder keeps its own record.
-  std::array<bool, 256> used{};
-
-  // A second row for the same opcode is a mistake in the table: refuse it at compile time.
-  template <PceBody Body, int32_t Cycles, bool HandsOver = false>
-  constexpr void Add(int opcode) {
-    if (used[opcode]) throw "duplicate opcode row";
-    used[opcode] = true;
-    rows[opcode] = {PceRow<Body, Cycles>, Cycles, Body, HandsOver};
-  }
-
-  // Branches repeat their cycles when they spin on themselves, so the body knows them too.
-  template <bool (*Condition)(const PceRegs&), int32_t Cycles, int32_t TakenExtra>
-  constexpr void AddBranch(int opcode) {
-    Add<PceOpBranch<Condition, Cycles, TakenExtra>, Cycles>(opcode);
-  }
-
-  template <PceValueOp Op>
-  constexpr void AddReadGroup(int base) {
-    PceForEachGroupMode([&]<class Mode, int32_t Cycles>(int offset) {
-      Add<PceOpRead<Mode, Op>, Cycles>(base + offset);
-    });
-  }
-
-  // Read-modify-write group at base: zp +6, zpx +16, abs +0E, absx +1E; its register form
-  // (on A) has an opcode of its own.
-  template <PceModifyOp Op>
-  constexpr void AddModifyGroup(int base, int accumulatorOpcode) {
-    Add<PceOpModify<PceAddrZp, Op>, 6>(base + 0x06);
-    Add<PceOpModify<PceAddrZpX, Op>, 6>(base + 0x16);
-    Add<PceOpModify<PceAddrAbs, Op>, 7>(base + 0x0E);
-    Add<PceOpModify<PceAddrAbsX, Op>, 7>(base + 0x1E);
-    Add<PceOpModifyRegister<kA, Op>, 2>(accumulatorOpcode);
-  }
-
-  // LDX/LDY at base: imm +0, zp +4, zp-indexed +14, abs +0C, abs-indexed +1C. STX/STY are
-  // their zp, zp-indexed and abs forms less 0x20; CPX/CPY take imm, zp and abs at their own
-  // base. The two indexed modes name the register that indexes this one.
-  template <PceReg Reg, class ZpIndexed, class AbsIndexed>
-  constexpr void AddIndexRegisterGroup(int base, int compareBase) {
-    constexpr int kStoreDistance = 0x20;
-    Add<PceOpRead<PceAddrImm, PceLoadRegister<Reg>>, 2>(base + 0x00);
-    Add<PceOpRead<PceAddrZp, PceLoadRegister<Reg>>, 4>(base + 0x04);
-    Add<PceOpRead<ZpIndexed, PceLoadRegister<Reg>>, 4>(base + 0x14);
-    Add<PceOpRead<PceAddrAbs, PceLoadRegister<Reg>>, 5>(base + 0x0C);
-    Add<PceOpRead<AbsIndexed, PceLoadRegister<Reg>>, 5>(base + 0x1C);
-    Add<PceOpStore<PceAddrZp, PceRegisterValue<Reg>>, 4>(base + 0x04 - kStoreDistance);
-    Add<PceOpStore<ZpIndexed, PceRegisterValue<Reg>>, 4>(base + 0x14 - kStoreDistance);
-    Add<PceOpStore<PceAddrAbs, PceRegisterValue<Reg>>, 5>(base + 0x0C - kStoreDistance);
-    Add<PceOpRead<PceAddrImm, PceCompare<Reg>>, 2>(compareBase + 0x00);
-    Add<PceOpRead<PceAddrZp, PceCompare<Reg>>, 4>(compareBase + 0x04);
-    Add<PceOpRead<PceAddrAbs, PceCompare<Reg>>, 5>(compareBase + 0x0C);
-  }
-
-  // BBRn/BBSn and RMBn/SMBn carry the bit number in the opcode's high nibble.
-  template <int... Bit>
-  constexpr void AddBitRows(std::integer_sequence<int, Bit...>) {
-    (Add<PceOpBranchOnBit<Bit, false, 6>, 6>(0x0F + 0x10 * Bit), ...);
-    (Add<PceOpBranchOnBit<Bit, true, 6>, 6>(0x8F + 0x10 * Bit), ...);
-    (Add<PceOpModify<PceAddrZp, PceChangeBit<Bit, false>>, 7>(0x07 + 0x10 * Bit), ...);
-    (Add<PceOpModify<PceAddrZp, PceChangeBit<Bit, true>>, 7>(0x87 + 0x10 * Bit), ...);
-  }
-
-  constexpr void FillUndefined() {
-    for (int opcode = 0; opcode < 256; ++opcode) {
-      if (!used[opcode]) {
-        rows[opcode] = {PceRow<PceOpUndefined, kUndefinedCycles>, kUndefinedCycles, PceOpUndefined,
-                        true};
-      }
-    }
-  }
+// What a row names: a piece that returns the next opcode's position, or one whose cost varies
+// and returns it with the cycles beyond the row's.
+struct Piece {
+  const uint8_t* (*fixed)(const uint8_t*) = nullptr;
+  PceCpuNext (*varying)(const uint8_t*) = nullptr;
+  bool varies = false;
+  constexpr Piece() = default;
+  constexpr Piece(const uint8_t* (*piece)(const uint8_t*)) : fixed(piece) {}
+  constexpr Piece(PceCpuNext (*piece)(const uint8_t*)) : varying(piece), varies(true) {}
 };
 
-consteval PceOpTableType BuildOpTable() {
-  TableBuilder t;
-  t.AddReadGroup<PceAccumulate<PceAluOra>>(0x00);
-  t.AddReadGroup<PceAccumulate<PceAluAnd>>(0x20);
-  t.AddReadGroup<PceAccumulate<PceAluEor>>(0x40);
-  t.AddReadGroup<PceAccumulate<PceAluAdc>>(0x60);
-  t.AddReadGroup<PceLoadRegister<kA>>(0xA0);
-  t.AddReadGroup<PceCompare<kA>>(0xC0);
-  t.AddReadGroup<PceAccumulate<PceAluSbc>>(0xE0);
-  PceForEachGroupMode([&]<class Mode, int32_t Cycles>(int offset) {
-    if constexpr (Mode::kSpace != PceSpace::kImmediate) {
-      t.Add<PceOpStore<Mode, PceRegisterValue<kA>>, Cycles>(0x80 + offset);
+struct Row {
+  uint8_t opcode;
+  Piece handler;
+  int32_t cycles;
+};
+
+// Every opcode but RMBn, SMBn, BBRn and BBSn, which BitRows adds.
+constexpr Row kRows[] = {
+    {0x00, Brk, 8},
+    {0x01, Read<IndX, Ora>, 7},
+    {0x02, Swap<X, Y>, 3},  // SXY
+    {0x03, StoreVideoPort<0>, 4},  // ST0
+    {0x04, Modify<Zp, Tsb>, 6},
+    {0x05, Read<Zp, Ora>, 4},
+    {0x06, Modify<Zp, Asl>, 6},
+    {0x08, Php, 3},
+    {0x09, Read<Imm, Ora>, 2},
+    {0x0A, ModifyReg<A, Asl>, 2},
+    {0x0C, Modify<Abs, Tsb>, 7},
+    {0x0D, Read<Abs, Ora>, 5},
+    {0x0E, Modify<Abs, Asl>, 7},
+    {0x10, Branch<IfNegative, false>, kBranchCycles},  // BPL
+    {0x11, Read<IndY, Ora>, 7},
+    {0x12, Read<Ind, Ora>, 7},
+    {0x13, StoreVideoPort<2>, 4},  // ST1
+    {0x14, Modify<Zp, Trb>, 6},
+    {0x15, Read<ZpX, Ora>, 4},
+    {0x16, Modify<ZpX, Asl>, 6},
+    {0x18, SetFlag<&PceCpuState::FlagC, 0>, 2},  // CLC
+    {0x19, Read<AbsY, Ora>, 5},
+    {0x1A, ModifyReg<A, Inc>, 2},
+    {0x1C, Modify<Abs, Trb>, 7},
+    {0x1D, Read<AbsX, Ora>, 5},
+    {0x1E, Modify<AbsX, Asl>, 7},
+    {0x20, Jsr, 7},
+    {0x21, Read<IndX, And>, 7},
+    {0x22, Swap<A, X>, 3},  // SAX
+    {0x23, StoreVideoPort<3>, 4},  // ST2
+    {0x24, Read<Zp, Bit>, 4},
+    {0x25, Read<Zp, And>, 4},
+    {0x26, Modify<Zp, Rol>, 6},
+    {0x28, Plp, 3},
+    {0x29, Read<Imm, And>, 2},
+    {0x2A, ModifyReg<A, Rol>, 2},
+    {0x2C, Read<Abs, Bit>, 5},
+    {0x2D, Read<Abs, And>, 5},
+    {0x2E, Modify<Abs, Rol>, 7},
+    {0x30, Branch<IfNegative, true>, kBranchCycles},  // BMI
+    {0x31, Read<IndY, And>, 7},
+    {0x32, Read<Ind, And>, 7},
+    {0x34, Read<ZpX, Bit>, 4},
+    {0x35, Read<ZpX, And>, 4},
+    {0x36, Modify<ZpX, Rol>, 6},
+    {0x38, SetFlag<&PceCpuState::FlagC, 1>, 2},  // SEC
+    {0x39, Read<AbsY, And>, 5},
+    {0x3A, ModifyReg<A, Dec>, 2},
+    {0x3C, Read<AbsX, Bit>, 5},
+    {0x3D, Read<AbsX, And>, 5},
+    {0x3E, Modify<AbsX, Rol>, 7},
+    {0x40, Rti, 7},
+    {0x41, Read<IndX, Eor>, 7},
+    {0x42, Swap<A, Y>, 3},  // SAY
+    {0x43, Tma, 4},
+    {0x44, Bsr, 8},
+    {0x45, Read<Zp, Eor>, 4},
+    {0x46, Modify<Zp, Lsr>, 6},
+    {0x48, Push<A>, 3},
+    {0x49, Read<Imm, Eor>, 2},
+    {0x4A, ModifyReg<A, Lsr>, 2},
+    {0x4C, Jmp, kJmpCycles},
+    {0x4D, Read<Abs, Eor>, 5},
+    {0x4E, Modify<Abs, Lsr>, 7},
+    {0x50, Branch<IfOverflow, false>, kBranchCycles},  // BVC
+    {0x51, Read<IndY, Eor>, 7},
+    {0x52, Read<Ind, Eor>, 7},
+    {0x53, Tam, 5},
+    {0x54, SpeedSwitch, 0},  // CSL
+    {0x55, Read<ZpX, Eor>, 4},
+    {0x56, Modify<ZpX, Lsr>, 6},
+    {0x58, SetFlag<&PceCpuState::FlagI, 0>, 2},  // CLI
+    {0x59, Read<AbsY, Eor>, 5},
+    {0x5A, Push<Y>, 3},
+    {0x5D, Read<AbsX, Eor>, 5},
+    {0x5E, Modify<AbsX, Lsr>, 7},
+    {0x60, Rts, 7},
+    {0x61, Read<IndX, Adc>, 7},
+    {0x62, Clear<A>, 2},  // CLA
+    {0x64, Store<Zp, Zero>, 4},  // STZ
+    {0x65, Read<Zp, Adc>, 4},
+    {0x66, Modify<Zp, Ror>, 6},
+    {0x68, Pull<A>, 3},
+    {0x69, Read<Imm, Adc>, 2},
+    {0x6A, ModifyReg<A, Ror>, 2},
+    {0x6C, JmpInd<nullptr>, 7},  // JMP (abs)
+    {0x6D, Read<Abs, Adc>, 5},
+    {0x6E, Modify<Abs, Ror>, 7},
+    {0x70, Branch<IfOverflow, true>, kBranchCycles},  // BVS
+    {0x71, Read<IndY, Adc>, 7},
+    {0x72, Read<Ind, Adc>, 7},
+    {0x73, Tii, kBlockCycles},
+    {0x74, Store<ZpX, Zero>, 4},  // STZ
+    {0x75, Read<ZpX, Adc>, 4},
+    {0x76, Modify<ZpX, Ror>, 6},
+    {0x78, SetFlag<&PceCpuState::FlagI, 1>, 2},  // SEI
+    {0x79, Read<AbsY, Adc>, 5},
+    {0x7A, Pull<Y>, 3},
+    {0x7C, JmpInd<X>, 7},  // JMP (abs,X)
+    {0x7D, Read<AbsX, Adc>, 5},
+    {0x7E, Modify<AbsX, Ror>, 7},
+    {0x80, Bra, kBraCycles},
+    {0x81, Store<IndX, A>, 7},
+    {0x82, Clear<X>, 2},  // CLX
+    {0x83, Tst<Zp>, 7},
+    {0x84, Store<Zp, Y>, 4},
+    {0x85, Store<Zp, A>, 4},
+    {0x86, Store<Zp, X>, 4},
+    {0x88, ModifyReg<Y, Dec>, 2},
+    {0x89, Read<Imm, Bit>, 2},
+    {0x8A, Transfer<X, A>, 2},
+    {0x8C, Store<Abs, Y>, 5},
+    {0x8D, Store<Abs, A>, 5},
+    {0x8E, Store<Abs, X>, 5},
+    {0x90, Branch<IfCarry, false>, kBranchCycles},  // BCC
+    {0x91, Store<IndY, A>, 7},
+    {0x92, Store<Ind, A>, 7},
+    {0x93, Tst<Abs>, 8},
+    {0x94, Store<ZpX, Y>, 4},
+    {0x95, Store<ZpX, A>, 4},
+    {0x96, Store<ZpY, X>, 4},
+    {0x98, Transfer<Y, A>, 2},
+    {0x99, Store<AbsY, A>, 5},
+    {0x9A, Transfer<X, S, false>, 2},
+    {0x9C, Store<Abs, Zero>, 5},  // STZ
+    {0x9D, Store<AbsX, A>, 5},
+    {0x9E, Store<AbsX, Zero>, 5},  // STZ
+    {0xA0, Read<Imm, LoadReg<Y>>, 2},
+    {0xA1, Read<IndX, LoadReg<A>>, 7},
+    {0xA2, Read<Imm, LoadReg<X>>, 2},
+    {0xA3, Tst<ZpX>, 7},
+    {0xA4, Read<Zp, LoadReg<Y>>, 4},
+    {0xA5, Read<Zp, LoadReg<A>>, 4},
+    {0xA6, Read<Zp, LoadReg<X>>, 4},
+    {0xA8, Transfer<A, Y>, 2},
+    {0xA9, Read<Imm, LoadReg<A>>, 2},
+    {0xAA, Transfer<A, X>, 2},
+    {0xAC, Read<Abs, LoadReg<Y>>, 5},
+    {0xAD, Read<Abs, LoadReg<A>>, 5},
+    {0xAE, Read<Abs, LoadReg<X>>, 5},
+    {0xB0, Branch<IfCarry, true>, kBranchCycles},  // BCS
+    {0xB1, Read<IndY, LoadReg<A>>, 7},
+    {0xB2, Read<Ind, LoadReg<A>>, 7},
+    {0xB3, Tst<AbsX>, 8},
+    {0xB4, Read<ZpX, LoadReg<Y>>, 4},
+    {0xB5, Read<ZpX, LoadReg<A>>, 4},
+    {0xB6, Read<ZpY, LoadReg<X>>, 4},
+    {0xB8, SetFlag<&PceCpuState::FlagV, 0>, 2},  // CLV
+    {0xB9, Read<AbsY, LoadReg<A>>, 5},
+    {0xBA, Transfer<S, X>, 2},
+    {0xBC, Read<AbsX, LoadReg<Y>>, 5},
+    {0xBD, Read<AbsX, LoadReg<A>>, 5},
+    {0xBE, Read<AbsY, LoadReg<X>>, 5},
+    {0xC0, Read<Imm, Compare<Y>>, 2},
+    {0xC1, Read<IndX, Compare<A>>, 7},
+    {0xC2, Clear<Y>, 2},  // CLY
+    {0xC3, Tdd, kBlockCycles},
+    {0xC4, Read<Zp, Compare<Y>>, 4},
+    {0xC5, Read<Zp, Compare<A>>, 4},
+    {0xC6, Modify<Zp, Dec>, 6},
+    {0xC8, ModifyReg<Y, Inc>, 2},
+    {0xC9, Read<Imm, Compare<A>>, 2},
+    {0xCA, ModifyReg<X, Dec>, 2},
+    {0xCC, Read<Abs, Compare<Y>>, 5},
+    {0xCD, Read<Abs, Compare<A>>, 5},
+    {0xCE, Modify<Abs, Dec>, 7},
+    {0xD0, Branch<IfZero, false>, kBranchCycles},  // BNE
+    {0xD1, Read<IndY, Compare<A>>, 7},
+    {0xD2, Read<Ind, Compare<A>>, 7},
+    {0xD3, Tin, kBlockCycles},
+    {0xD4, SpeedSwitch, 0},  // CSH
+    {0xD5, Read<ZpX, Compare<A>>, 4},
+    {0xD6, Modify<ZpX, Dec>, 6},
+    {0xD8, SetFlag<&PceCpuState::FlagD, 0>, 2},  // CLD
+    {0xD9, Read<AbsY, Compare<A>>, 5},
+    {0xDA, Push<X>, 3},
+    {0xDD, Read<AbsX, Compare<A>>, 5},
+    {0xDE, Modify<AbsX, Dec>, 7},
+    {0xE0, Read<Imm, Compare<X>>, 2},
+    {0xE1, Read<IndX, Sbc>, 7},
+    {0xE3, Tia, kBlockCycles},
+    {0xE4, Read<Zp, Compare<X>>, 4},
+    {0xE5, Read<Zp, Sbc>, 4},
+    {0xE6, Modify<Zp, Inc>, 6},
+    {0xE8, ModifyReg<X, Inc>, 2},
+    {0xE9, Read<Imm, Sbc>, 2},
+    {0xEA, Nop, 2},
+    {0xEC, Read<Abs, Compare<X>>, 5},
+    {0xED, Read<Abs, Sbc>, 5},
+    {0xEE, Modify<Abs, Inc>, 7},
+    {0xF0, Branch<IfZero, true>, kBranchCycles},  // BEQ
+    {0xF1, Read<IndY, Sbc>, 7},
+    {0xF2, Read<Ind, Sbc>, 7},
+    {0xF3, Tai, kBlockCycles},
+    {0xF4, Set, 2},
+    {0xF5, Read<ZpX, Sbc>, 4},
+    {0xF6, Modify<ZpX, Inc>, 6},
+    {0xF8, SetFlag<&PceCpuState::FlagD, 1>, 2},  // SED
+    {0xF9, Read<AbsY, Sbc>, 5},
+    {0xFA, Pull<X>, 3},
+    {0xFD, Read<AbsX, Sbc>, 5},
+    {0xFE, Modify<AbsX, Inc>, 7},
+};
+
+// RMBn, SMBn, BBRn and BBSn carry the bit number n in bits 4..6 of the opcode, where their
+// handlers read it.
+consteval std::array<Row, 32> BitRows() {
+  std::array<Row, 32> rows{};
+  std::size_t i = 0;
+  for (int n = 0; n < 8; ++n) {
+    auto opcode = [n](int low) { return static_cast<uint8_t>(low | n << 4); };
+    rows[i++] = {opcode(0x07), ChangeBit<false>, 7};                 // RMBn zp
+    rows[i++] = {opcode(0x0F), BranchOnBit<false>, kBitBranchCycles};  // BBRn zp, rel
+    rows[i++] = {opcode(0x87), ChangeBit<true>, 7};                  // SMBn zp
+    rows[i++] = {opcode(0x8F), BranchOnBit<true>, kBitBranchCycles};   // BBSn zp, rel
+  }
+  return rows;
+}
+
+// T mode: ORA, AND, EOR and ADC in their nine modes operate on the zero-page byte at X, with
+// the cycles of their normal form.
+constexpr Row kTModeRows[] = {
+    {0x01, ReadT<IndX, Ora>, 7},
+    {0x05, ReadT<Zp, Ora>, 4},
+    {0x09, ReadT<Imm, Ora>, 2},
+    {0x0D, ReadT<Abs, Ora>, 5},
+    {0x11, ReadT<IndY, Ora>, 7},
+    {0x12, ReadT<Ind, Ora>, 7},
+    {0x15, ReadT<ZpX, Ora>, 4},
+    {0x19, ReadT<AbsY, Ora>, 5},
+    {0x1D, ReadT<AbsX, Ora>, 5},
+    {0x21, ReadT<IndX, And>, 7},
+    {0x25, ReadT<Zp, And>, 4},
+    {0x29, ReadT<Imm, And>, 2},
+    {0x2D, ReadT<Abs, And>, 5},
+    {0x31, ReadT<IndY, And>, 7},
+    {0x32, ReadT<Ind, And>, 7},
+    {0x35, ReadT<ZpX, And>, 4},
+    {0x39, ReadT<AbsY, And>, 5},
+    {0x3D, ReadT<AbsX, And>, 5},
+    {0x41, ReadT<IndX, Eor>, 7},
+    {0x45, ReadT<Zp, Eor>, 4},
+    {0x49, ReadT<Imm, Eor>, 2},
+    {0x4D, ReadT<Abs, Eor>, 5},
+    {0x51, ReadT<IndY, Eor>, 7},
+    {0x52, ReadT<Ind, Eor>, 7},
+    {0x55, ReadT<ZpX, Eor>, 4},
+    {0x59, ReadT<AbsY, Eor>, 5},
+    {0x5D, ReadT<AbsX, Eor>, 5},
+    {0x61, ReadT<IndX, Adc>, 7},
+    {0x65, ReadT<Zp, Adc>, 4},
+    {0x69, ReadT<Imm, Adc>, 2},
+    {0x6D, ReadT<Abs, Adc>, 5},
+    {0x71, ReadT<IndY, Adc>, 7},
+    {0x72, ReadT<Ind, Adc>, 7},
+    {0x75, ReadT<ZpX, Adc>, 4},
+    {0x79, ReadT<AbsY, Adc>, 5},
+    {0x7D, ReadT<AbsX, Adc>, 5},
+};
+
+constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+constexpr std::size_t kTModeRowCount = sizeof(kTModeRows) / sizeof(kTModeRows[0]);
+
+// The rows in opcode order must be strictly increasing: no duplicate, no row out of place.
+template <std::size_t kCount>
+consteval void CheckOrder(const Row (&rows)[kCount]) {
+  for (std::size_t i = 1; i < kCount; ++i) {
+    if (rows[i].opcode <= rows[i - 1].opcode) throw "opcode rows must be unique and in order";
+  }
+}
+
+// kRows and BitRows together, in opcode order.
+consteval std::array<Row, kRowCount + 32> AllRows() {
+  CheckOrder(kRows);
+  std::array<Row, kRowCount + 32> all{};
+  std::size_t count = 0;
+  for (const Row& row : kRows) all[count++] = row;
+  for (const Row& row : BitRows()) {
+    std::size_t i = count++;
+    for (; i > 0 && all[i - 1].opcode > row.opcode; --i) all[i] = all[i - 1];
+    if (i > 0 && all[i - 1].opcode == row.opcode) throw "a bit row takes an opcode of kRows";
+    all[i] = row;
+  }
+  return all;
+}
+
+constexpr auto kAllRows = AllRows();
+// Every opcode but the 22 undefined ones.
+static_assert(kAllRows.size() == 256 - 22);
+
+// What the table holds for a row: the piece with its cycle count as a constant.
+template <auto kPiece, int32_t kCycles>
+PceCpuNext Execute(const uint8_t* at) {
+  if constexpr (std::is_same_v<decltype(kPiece(at)), PceCpuNext>) {
+    PceCpuNext next = kPiece(at);
+    return {next.at, next.cycles + kCycles};
+  } else {
+    return {kPiece(at), kCycles};
+  }
+}
+
+template <const auto& kRows, std::size_t kRow>
+consteval PceCpuHandler Entry() {
+  constexpr Row row = kRows[kRow];
+  if constexpr (row.handler.varies) {
+    return Execute<row.handler.varying, row.cycles>;
+  } else {
+    return Execute<row.handler.fixed, row.cycles>;
+  }
+}
+
+// Fills the slots without a row with the undefined opcode.
+template <std::size_t... kRow>
+consteval std::array<PceCpuHandler, 256> BuildTable(std::index_sequence<kRow...>) {
+  std::array<PceCpuHandler, 256> table{};
+  for (auto& entry : table) entry = Execute<Undefined, kUndefinedCycles>;
+  ((table[kAllRows[kRow].opcode] = Entry<kAllRows, kRow>()), ...);
+  return table;
+}
+
+// T mode leaves every other slot null: those instructions run normally.
+template <std::size_t... kRow>
+consteval std::array<PceCpuHandler, 256> BuildTModeTable(std::index_sequence<kRow...>) {
+  CheckOrder(kTModeRows);
+  for (const Row& row : kTModeRows) {
+    bool sameCycles = false;
+    for (const Row& normal : kAllRows) {
+      if (normal.opcode == row.opcode) sameCycles = normal.cycles == row.cycles;
     }
-  });
-  t.AddBitRows(std::make_integer_sequence<int, 8>());
-
-  t.AddModifyGroup<PceAsl>(0x00, 0x0A);
-  t.AddModifyGroup<PceRol>(0x20, 0x2A);
-  t.AddModifyGroup<PceLsr>(0x40, 0x4A);
-  t.AddModifyGroup<PceRor>(0x60, 0x6A);
-  t.AddModifyGroup<PceDec>(0xC0, 0x3A);
-  t.AddModifyGroup<PceInc>(0xE0, 0x1A);
-
-  // Index registers: LDX indexes by Y, LDY by X.
-  t.AddIndexRegisterGroup<kX, PceAddrZpY, PceAddrAbsY>(0xA2, 0xE0);
-  t.AddIndexRegisterGroup<kY, PceAddrZpX, PceAddrAbsX>(0xA0, 0xC0);
-  // STZ, then INX, DEX, INY, DEY.
-  t.Add<PceOpStore<PceAddrZp, PceZeroByte>, 4>(0x64);
-  t.Add<PceOpStore<PceAddrZpX, PceZeroByte>, 4>(0x74);
-  t.Add<PceOpStore<PceAddrAbs, PceZeroByte>, 5>(0x9C);
-  t.Add<PceOpStore<PceAddrAbsX, PceZeroByte>, 5>(0x9E);
-  t.Add<PceOpModifyRegister<kX, PceInc>, 2>(0xE8);
-  t.Add<PceOpModifyRegister<kX, PceDec>, 2>(0xCA);
-  t.Add<PceOpModifyRegister<kY, PceInc>, 2>(0xC8);
-  t.Add<PceOpModifyRegister<kY, PceDec>, 2>(0x88);
-
-  // Bit tests.
-  t.Add<PceOpRead<PceAddrImm, PceBit>, 2>(0x89);
-  t.Add<PceOpRead<PceAddrZp, PceBit>, 4>(0x24);
-  t.Add<PceOpRead<PceAddrZpX, PceBit>, 4>(0x34);
-  t.Add<PceOpRead<PceAddrAbs, PceBit>, 5>(0x2C);
-  t.Add<PceOpRead<PceAddrAbsX, PceBit>, 5>(0x3C);
-  t.Add<PceOpModify<PceAddrZp, PceTestAndChange<true>>, 6>(0x04);
-  t.Add<PceOpModify<PceAddrAbs, PceTestAndChange<true>>, 7>(0x0C);
-  t.Add<PceOpModify<PceAddrZp, PceTestAndChange<false>>, 6>(0x14);
-  t.Add<PceOpModify<PceAddrAbs, PceTestAndChange<false>>, 7>(0x1C);
-  t.Add<PceOpTest<PceAddrZp>, 7>(0x83);
-  t.Add<PceOpTest<PceAddrZpX>, 7>(0xA3);
-  t.Add<PceOpTest<PceAddrAbs>, 8>(0x93);
-  t.Add<PceOpTest<PceAddrAbsX>, 8>(0xB3);
-
-  // Branches.
-  t.AddBranch<PceIfNegative<false>, 2, 1>(0x10);
-  t.AddBranch<PceIfNegative<true>, 2, 1>(0x30);
-  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagV, false>, 2, 1>(0x50);
-  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagV, true>, 2, 1>(0x70);
-  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagC, false>, 2, 1>(0x90);
-  t.AddBranch<PceIfRecordFlag<&PceCpuState::FlagC, true>, 2, 1>(0xB0);
-  t.AddBranch<PceIfZero<false>, 2, 1>(0xD0);
-  t.AddBranch<PceIfZero<true>, 2, 1>(0xF0);
-  t.AddBranch<PceAlways, 4, 0>(0x80);
-
-  // Jumps, calls, returns.
-  t.Add<PceOpBreak, 8>(0x00);
-  t.Add<PceOpCall, 7>(0x20);
-  t.Add<PceOpReturnFromInterrupt, 7>(0x40);
-  t.Add<PceOpBranchToSubroutine, 8>(0x44);
-  t.Add<PceOpJump, kPceJumpCycles>(0x4C);
-  t.Add<PceOpReturn, 7>(0x60);
-  t.Add<PceOpJumpIndirect<nullptr>, 7>(0x6C);
-  t.Add<PceOpJumpIndirect<kX>, 7>(0x7C);
-
-  // Stack.
-  t.Add<PceOpPushStatus, 3>(0x08);
-  t.Add<PceOpPullStatus, 3>(0x28);
-  t.Add<PceOpPush<kA>, 3>(0x48);
-  t.Add<PceOpPull<kA>, 3>(0x68);
-  t.Add<PceOpPush<kX>, 3>(0xDA);
-  t.Add<PceOpPull<kX>, 3>(0xFA);
-  t.Add<PceOpPush<kY>, 3>(0x5A);
-  t.Add<PceOpPull<kY>, 3>(0x7A);
-
-  // Register transfers, swaps and clears.
-  t.Add<PceOpTransfer<kA, kX, true>, 2>(0xAA);
-  t.Add<PceOpTransfer<kX, kA, true>, 2>(0x8A);
-  t.Add<PceOpTransfer<kA, kY, true>, 2>(0xA8);
-  t.Add<PceOpTransfer<kY, kA, true>, 2>(0x98);
-  t.Add<PceOpStackToX, 2>(0xBA);
-  t.Add<PceOpXToStack, 2>(0x9A);
-  t.Add<PceOpSwap<kX, kY>, 3>(0x02);
-  t.Add<PceOpSwap<kA, kX>, 3>(0x22);
-  t.Add<PceOpSwap<kA, kY>, 3>(0x42);
-  t.Add<PceOpClear<kA>, 2>(0x62);
-  t.Add<PceOpClear<kX>, 2>(0x82);
-  t.Add<PceOpClear<kY>, 2>(0xC2);
-
-  // Flags.
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagC, 0>, 2>(0x18);
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagC, 1>, 2>(0x38);
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagI, 0>, 2>(0x58);
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagI, 1>, 2>(0x78);
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagV, 0>, 2>(0xB8);
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagD, 0>, 2>(0xD8);
-  t.Add<PceOpSetRecordFlag<&PceCpuState::FlagD, 1>, 2>(0xF8);
-
-  // HuC6280 additions.
-  t.Add<PceOpStoreVideoPort<0>, 4, true>(0x03);
-  t.Add<PceOpStoreVideoPort<2>, 4, true>(0x13);
-  t.Add<PceOpStoreVideoPort<3>, 4, true>(0x23);
-  t.Add<PceOpTransferFromMpr, 4>(0x43);
-  t.Add<PceOpTransferToMpr, 5, true>(0x53);
-  t.Add<PceOpSpeedSwitch, 0>(0x54);  // CSL
-  t.Add<PceOpSpeedSwitch, 0>(0xD4);  // CSH
-  t.Add<PceOpNothing, 2>(0xEA);  // NOP
-  t.Add<PceOpSetT, 2, true>(0xF4);
-  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kUp>, 17, true>(0x73);           // TII
-  t.Add<PceOpBlockTransfer<PceBlockStep::kDown, PceBlockStep::kDown>, 17, true>(0xC3);       // TDD
-  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kFixed>, 17, true>(0xD3);        // TIN
-  t.Add<PceOpBlockTransfer<PceBlockStep::kUp, PceBlockStep::kAlternate>, 17, true>(0xE3);    // TIA
-  t.Add<PceOpBlockTransfer<PceBlockStep::kAlternate, PceBlockStep::kUp>, 17, true>(0xF3);    // TAI
-
-  t.FillUndefined();
-  return t.rows;
-}
-
-// T mode: ORA, AND, EOR and ADC in their nine modes operate on the zero-page byte at X. Each
-// keeps the cycles of its normal form.
-consteval PceOpTableType BuildTModeTable(const PceOpTableType& normal) {
-  TableBuilder t;
-  auto addGroup = [&]<PceAlu Alu>(int base) {
-    PceForEachGroupMode([&]<class Mode, int32_t Cycles>(int offset) {
-      if (normal[base + offset].cycles != Cycles) throw "T mode charges the normal cycles";
-      t.template Add<PceOpReadT<Mode, Alu>, Cycles>(base + offset);
-    });
-  };
-  addGroup.template operator()<PceAluOra>(0x00);
-  addGroup.template operator()<PceAluAnd>(0x20);
-  addGroup.template operator()<PceAluEor>(0x40);
-  addGroup.template operator()<PceAluAdc>(0x60);
-  return t.rows;
-}
-
-constexpr PceOpTableType kOpTable = BuildOpTable();
-
-// One opcode's row in the run loop, on the loop's copy of the registers.
-template <int Opcode>
-[[gnu::always_inline]] inline const uint8_t* PceExecute(const uint8_t* at, PceRegs& r) {
-  constexpr PceOpRow kRow = kOpTable[Opcode];
-  if constexpr (kRow.handsOver) return PceCharge<PceOpHandOver, kRow.cycles>(at, r);
-  else return PceCharge<kRow.body, kRow.cycles>(at, r);
-}
-
-// A chain of 256 opcode comparisons, each running its row inline: the compiler turns the chain
-// into one jump table, so this is a switch over the opcode written without 256 case labels, and
-// with every body inlined the registers never leave the loop's local copy. The caller reads the
-// opcode: read here, in the block of the first comparison, it makes the compiler keep that
-// comparison out of the jump table as a test of its own on every dispatch.
-template <int... Opcode>
-[[gnu::always_inline]] inline const uint8_t* PceDispatch(std::integer_sequence<int, Opcode...>,
-                                                        unsigned opcode, const uint8_t* at,
-                                                        PceRegs& r) {
-  const uint8_t* next = at;
-  (void)((opcode == Opcode && (next = PceExecute<Opcode>(at, r), true)) || ...);
-  return next;
+    if (!sameCycles) throw "T mode charges the cycles of the normal instruction";
+  }
+  std::array<PceCpuHandler, 256> table{};
+  ((table[kTModeRows[kRow].opcode] = Entry<kTModeRows, kRow>()), ...);
+  return table;
 }
 
 }  // namespace
 
-const PceOpTableType PceOpTable = kOpTable;
-const PceOpTableType PceTModeTable = BuildTModeTable(kOpTable);
-
-const std::array<PceHandler, 256> PceOpHandlers = [] {
-  std::array<PceHandler, 256> handlers{};
-  for (int opcode = 0; opcode < 256; ++opcode) handlers[opcode] = kOpTable[opcode].handler;
-  return handlers;
-}();
-
-const uint8_t* PceRunUntilLimit(const uint8_t* at) {
-  PceRegs r;
-  PceCopyRegs(r, PceCpu);
-  do at = PceDispatch(std::make_integer_sequence<int, 256>(), *at, at, r);
-  while (at < r.runLimit);
-  PceCopyRegs(PceCpu, r);
-  return at;
-}
+const std::array<PceCpuHandler, 256> kPceCpuOps =
+    BuildTable(std::make_index_sequence<kAllRows.size()>());
+const std::array<PceCpuHandler, 256> kPceCpuTModeOps =
+    BuildTModeTable(std::make_index_sequence<kTModeRowCount>());

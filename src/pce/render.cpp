@@ -17,7 +17,7 @@
 
 #include "driver/emu.h"
 #include "pce/vce.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 
 PceRenderState PceRenderer;
 

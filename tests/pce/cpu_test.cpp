@@ -6,8 +6,8 @@
 
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
-#include "pce/memory.h"
+#include "pce/console.h"
+#include "pce/bus.h"
 #include "pce_card.h"
 
 namespace {

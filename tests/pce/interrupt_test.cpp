@@ -4,8 +4,8 @@
 #include "driver/emu.h"
 #include "pce/cpu.h"
 #include "pce/interrupt_control.h"
-#include "pce/io.h"
-#include "pce/machine.h"
+#include "pce/bus.h"
+#include "pce/console.h"
 #include "pce/timer.h"
 #include "pce_card.h"
 

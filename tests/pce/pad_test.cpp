@@ -1,7 +1,7 @@
 // The pad port's two nibbles.
 #include <gtest/gtest.h>
 
-#include "pce/io.h"
+#include "pce/bus.h"
 #include "pce/pad.h"
 
 namespace {

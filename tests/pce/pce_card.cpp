@@ -3,8 +3,8 @@
 
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
-#include "pce/memory.h"
+#include "pce/console.h"
+#include "pce/bus.h"
 
 std::vector<uint8_t> PceTestCard(int banks) {
   std::vector<uint8_t> card(static_cast<std::size_t>(banks) * kPceBankSize, 0);

@@ -1,8 +1,7 @@
-// The run loop keeps the instruction position as a pointer into page storage and the registers in
-// locals, and hands every instruction that calls out of the processor back to run on the record:
+// The run loop keeps the instruction position as a pointer into page storage (the code window):
 // it must end in the same machine state as single steps from PC, across page ends, a TAM that
-// remaps the running page, cross-page branches, interrupts and each kind of handed-over
-// instruction. A jump onto itself is charged up to the slice end at once.
+// remaps the running page, cross-page branches, interrupts and each kind of instruction that
+// calls out of the processor. A jump onto itself is charged up to the slice end at once.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,9 +10,9 @@
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
-#include "pce/memory.h"
-#include "pce/vdc.h"
+#include "pce/console.h"
+#include "pce/bus.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 namespace {
@@ -52,12 +51,12 @@ std::vector<uint8_t> PageWalkCard() {
   return card;
 }
 
-// One bank. The loop runs one instruction of each kind the run loop hands over: a
+// One bank. The loop runs one instruction of each kind that calls out of the processor: a
 // read-modify-write whose read works and whose write leaves memory (a card bank), reads from the
 // I/O page by LDA and TST, a write to the I/O page by INC, ST0, SET with a T-mode ORA, and a block
 // move. After the ROR the status byte is added into zero page, so flags changed by a first try of
 // the instruction would show.
-std::vector<uint8_t> HandOverCard() {
+std::vector<uint8_t> CallOutCard() {
   std::vector<uint8_t> card(kPceBankSize, 0xEA);
   Put(card, 0x0100, {0x38,                     // E100 SEC
                      0x6E, 0x00, 0xE3,         // E101 ROR $E300: reads 0, writes the card bank
@@ -137,8 +136,8 @@ TEST_F(RunLoop, EndsWhereSingleStepsEnd) {
   EXPECT_GT(PceZp(0x12), 10);
 }
 
-TEST_F(RunLoop, HandedOverInstructionsEndWhereSingleStepsEnd) {
-  ExpectRunMatchesSteps("handover.pce", HandOverCard());
+TEST_F(RunLoop, CallOutInstructionsEndWhereSingleStepsEnd) {
+  ExpectRunMatchesSteps("callout.pce", CallOutCard());
   EXPECT_GT(PceZp(0x10), 10);  // the loop went round many times
   EXPECT_EQ(PceZp(0x13) & 0x0F, 0x0F);
   EXPECT_EQ(PceZp(0x18), 0x11);

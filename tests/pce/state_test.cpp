@@ -11,11 +11,11 @@
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
-#include "pce/memory.h"
-#include "pce/psg.h"
+#include "pce/console.h"
+#include "pce/bus.h"
+#include "pce/sound.h"
 #include "pce/render.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "fixtures/cpu_vectors.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
-#include "pce/memory.h"
+#include "pce/bus.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ const char* SkipReason(const CpuVector& test) {
   for (uint32_t bank : in.lists.at("mpr")) {
     if (bank == kPceBankIo) return "bank 0xFF is the I/O page here";
   }
-  if (PceOpTable[opcode].handler == PceOpTable[0x5C].handler) return "undefined opcode";
+  if (kPceCpuOps[opcode] == kPceCpuOps[0x5C]) return "undefined opcode";
   if (opcode == 0x03 || opcode == 0x13 || opcode == 0x23) return "ST0/1/2 reach the video chip";
   if ((opcode == 0x53 || opcode == 0x43) && std::popcount(OperandByte(in, 1)) > 1) {
     return "TAM/TMA use only the lowest mask bit here";
@@ -136,8 +136,8 @@ TEST(HuC6280Vectors, EndStateMatches) {
   }
   PceMemory = saved;
   for (int page = 0; page < kPcePageCount; ++page) {
-    PceCpu.PagePointer[page] = PceCpu.writePointer[page] = nullptr;
-    PceCpu.readPointer[page] = nullptr;
+    PceCpu.PagePointer[page] = nullptr;
+    PceCpu.readOrigin[page] = PceCpu.writeOrigin[page] = 0;
   }
   std::string skips;
   for (auto& [reason, count] : skipped) skips += "\n  skipped " + std::to_string(count) + ": " + reason;

@@ -8,10 +8,10 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/render.h"
 #include "pce/vce.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 class PceVideoTest : public testing::Test {

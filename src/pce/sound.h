@@ -28,10 +28,10 @@ extern PcePsgState PcePsg;
 
 // The sound set-up of a load, and of sound-log playback before the recorded chunk is read.
 int32_t PsgInit();
-uint8_t PsgRead(uint16_t reg);
+uint8_t PcePsgRead(uint16_t reg);
 void PsgWrite(uint16_t reg, uint8_t value);
 
 // The "PC-Engine Sound" chunk, shared by the state file and sound logs.
 void PcePsgSerialize(StateIo& io);
 // Reads the chunk from StateStream, for sound-log playback.
-int32_t PsgLoadState();
+int32_t PcePsgLoadState();

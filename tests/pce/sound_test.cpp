@@ -7,9 +7,9 @@
 #include "driver/frame.h"
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
-#include "pce/io.h"
-#include "pce/machine.h"
-#include "pce/psg.h"
+#include "pce/bus.h"
+#include "pce/console.h"
+#include "pce/sound.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(PsgRegisters, ChunkCarriesTheSquareWaveAfterInit) {
   PcePsg.PsgRegisters[6 * 2 + 5] = 0x99;
   PcePsg.PsgDirectWrite[1] = 9;
   std::rewind(file);
-  EXPECT_EQ(PsgLoadState(), 0);
+  EXPECT_EQ(PcePsgLoadState(), 0);
   EXPECT_EQ(PcePsg.PsgWave[2][3], -16);
   EXPECT_EQ(PcePsg.PsgRegisters[6 * 2 + 5], 0);
   EXPECT_EQ(PcePsg.PsgDirectWrite[1], 0u);

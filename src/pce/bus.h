@@ -1,8 +1,9 @@
-// The PC-Engine's memory: card banks read from the image, the bank map the processor's
-// mapping registers select from, work RAM, battery RAM, the I/O page's storage, and the
-// bank-switching scheme of cards larger than 256 banks.
+// The PC-Engine's bus: the card banks read from the image, the bank map the processor's
+// mapping registers select from, work RAM, battery RAM, the I/O page's storage and its chips,
+// and the bank-switching scheme of cards larger than 256 banks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/emu.h"
@@ -13,6 +14,8 @@ constexpr uint32_t kPceBankSize = 0x2000;
 constexpr uint32_t kPceBankSpare = 4;  // bytes after every block for fetches across its end
 constexpr uint32_t kPceBankStorage = kPceBankSize + kPceBankSpare;
 constexpr uint32_t kPceWorkRamSize = 4 * kPceBankSize;
+// Each step of a copier header's multiplier adds this many banks; large cards switch as many.
+constexpr int32_t kPceBanksPerMultiplier = 64;
 
 // Bank numbers with fixed storage.
 constexpr uint8_t kPceBankBattery = 0xF7;
@@ -36,12 +39,22 @@ struct PceMemoryState {
 
 extern PceMemoryState PceMemory;
 
-// Reads the card and its battery RAM and fills the bank map; 0, or -1 (partial state is left
-// for PceMemoryRelease).
+// A zero-filled block of `size` bytes and the spare bytes behind it, or null.
+uint8_t* PceMemoryAllocate(std::size_t size);
+// Allocates the RAM blocks, reads the card and its battery RAM and fills the bank map; 0, or -1
+// (partial state is left for PceMemoryRelease).
 int32_t PceMemoryLoad(const char* path);
 void PceMemoryRelease();
+// Points a mapping register, and the processor's page pointers, at a bank.
+void PceSetMpr(int page, uint8_t bank);
+// The paths of data access that leave memory: the I/O page, and writes to card banks.
+uint8_t PceReadDataOutside(uint16_t address);
+void PceWriteDataOutside(uint16_t address, uint8_t value);
 // A data write to a card bank: only the bank-switch addresses do anything.
 void PceRomWrite(uint16_t address, uint8_t value);
+// The I/O page (bank 0xFF): data accesses there reach the machine's chips.
+uint8_t PceIoRead(uint16_t offset);
+void PceIoWrite(uint16_t offset, uint8_t value);
 
 // The "PC-Engine Memory" chunk: the RAM blocks and the mapping registers.
 void PceMemorySerialize(StateIo& io);

@@ -5,7 +5,7 @@
 // just before the program touches a register that may change them, so a scroll or control
 // write takes effect from the next line. Register 8 counts down the lines already shown, so a
 // Y scroll written mid-frame shows its map row from the next line on.
-#include "pce/vdc.h"
+#include "pce/video.h"
 
 #include <algorithm>
 #include <cstdlib>

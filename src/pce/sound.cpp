@@ -1,6 +1,6 @@
 // Sound generator registers. Register 6 (sample data) is not stored: it feeds the waveform
 // of the selected channel, or its direct-sample ring while the channel is in direct mode.
-#include "pce/psg.h"
+#include "pce/sound.h"
 
 #include "driver/soundlog.h"
 
@@ -61,7 +61,7 @@ int32_t PsgInit() {
   return 0;
 }
 
-uint8_t PsgRead(uint16_t) { return 0; }
+uint8_t PcePsgRead(uint16_t) { return 0; }
 
 void PsgWrite(uint16_t reg, uint8_t value) {
   SoundLogWrite(reg, value);
@@ -108,6 +108,6 @@ void PcePsgSerialize(StateIo& io) {
   }
 }
 
-int32_t PsgLoadState() {
+int32_t PcePsgLoadState() {
   return StatePass(StateIo::Direction::kLoad, PcePsgSerialize);
 }

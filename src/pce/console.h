@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "pce/cpu.h"
-#include "pce/psg.h"
+#include "pce/sound.h"
 
 // Settings the host gives through the option ids. They belong to the host, not to a cartridge,
 // so they keep their values across loads.

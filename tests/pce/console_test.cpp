@@ -4,13 +4,13 @@
 
 #include "driver/emu.h"
 #include "pce/cpu.h"
-#include "pce/machine.h"
+#include "pce/console.h"
 #include "pce/pad.h"
-#include "pce/psg.h"
+#include "pce/sound.h"
 #include "pce/render.h"
 #include "pce/timer.h"
 #include "pce/vce.h"
-#include "pce/vdc.h"
+#include "pce/video.h"
 #include "pce_card.h"
 
 namespace {
