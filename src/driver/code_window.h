@@ -12,7 +12,12 @@
 // its cycle budget instead keeps `limit` where the rest of the slice cannot carry `at` to `end`
 // and tests `at` against it only when the window opens, a slice starts or a jump lands; each
 // instruction then tests the budget alone, against the core's `fastFloor`, which closes the
-// fast path (a value no budget reaches) whenever `at` may come near `end`.
+// fast path (a value no budget reaches) whenever `at` may come near `end`. A core whose
+// handlers return the cycles they cost needs no `fastFloor`: the instruction after which `at`
+// may come near `end` adds a value beyond any budget to its cycles (the PC-Engine's
+// `kPceCheckedSteps`), so that the budget test the loop makes anyway ends the fast path; the
+// loop takes that amount back and runs checked steps, each against the window, until `at` is
+// below `limit` again.
 //
 // Leaving the window: an instruction that starts at or past `end` (it may run across the page
 // end), or on a page without storage (I/O), is run by the core's single step (`...CpuStep`),
