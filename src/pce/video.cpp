@@ -201,7 +201,9 @@ void PceVdcCatchUp() {
     PceRenderBackground(PceVdc.NextLineToRender, PceVdc.CurrentLine);
     PceRenderSprites(PceVdc.NextLineToRender, PceVdc.CurrentLine);
   }
-  Reg(kVdcScrollY) += PceVdc.CurrentLine - PceVdc.NextLineToRender + 1;
+  // The Y scroll steps one line for every line drawn (modulo 16 bits, as the register holds it).
+  Reg(kVdcScrollY) = static_cast<uint16_t>(Reg(kVdcScrollY) + PceVdc.CurrentLine -
+                                           PceVdc.NextLineToRender + 1);
   PceVdc.NextLineToRender = PceVdc.CurrentLine + 1;
 }
 

@@ -193,6 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Jumps, SpinToSliceEnd,
                                          SpinCase{"jmp", {0x4C, 0x00, 0xE0}, 4},
                                          SpinCase{"bcc", {0x90, 0xFE}, 3},
                                          SpinCase{"bbr0", {0x0F, 0x10, 0xFD}, 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
