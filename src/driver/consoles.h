@@ -9,27 +9,29 @@
 
 // What the sound-log player needs from a console whose sound chip can be recorded.
 struct ConsoleSoundOps {
-  int32_t (*init)();        // sound set-up before the recorded state is read
-  int32_t (*loadState)();   // reads the console's sound chunk from StateStream
-  void (*write)(uint16_t address, uint8_t value);
-  void (*endOfRecords)();   // after the last record; may be null
-  void (*afterFrame)();     // after each frame of playback; may be null
+  int32_t (*init)() = nullptr;       // sound set-up before the recorded state is read
+  int32_t (*loadState)() = nullptr;  // reads the console's sound chunk from StateStream
+  void (*write)(uint16_t address, uint8_t value) = nullptr;
+  void (*endOfRecords)() = nullptr;  // after the last record; may be null
+  void (*afterFrame)() = nullptr;    // after each frame of playback; may be null
 };
 
+// Rows are written with designated initialisers; what a row leaves out is null (or, for the
+// option range, empty).
 struct ConsoleOps {
-  int32_t (*load)(const char* path);
-  void (*run)();
-  void (*reset)();
-  void (*unload)();
-  int32_t (*loadState)();
-  int32_t (*saveState)();
-  int32_t (*startSoundLog)();  // writes the sound-state chunk of a new sound log
-  const char* soundCode;       // two characters in a sound log's header; null: none
-  int32_t (*render)(SurfaceDesc* surface);
-  void (*updatePad)(PadState* pads);
-  void (*setOption)(int32_t id, uint32_t value);
-  int32_t firstOption, lastOption;  // option ids routed to setOption
-  ConsoleSoundOps sound;
+  int32_t (*load)(const char* path) = nullptr;
+  void (*run)() = nullptr;
+  void (*reset)() = nullptr;
+  void (*unload)() = nullptr;
+  int32_t (*loadState)() = nullptr;
+  int32_t (*saveState)() = nullptr;
+  int32_t (*startSoundLog)() = nullptr;  // writes the sound-state chunk of a new sound log
+  const char* soundCode = nullptr;       // two characters in a sound log's header; null: none
+  int32_t (*render)(SurfaceDesc* surface) = nullptr;
+  void (*updatePad)(PadState* pads) = nullptr;
+  void (*setOption)(int32_t id, uint32_t value) = nullptr;
+  int32_t firstOption = 0, lastOption = -1;  // option ids routed to setOption
+  ConsoleSoundOps sound = {};
 };
 
 extern const ConsoleOps PceConsoleOps;

@@ -134,7 +134,9 @@ void SoundLogUnload() {
   SoundLogIndex = 0;
 }
 
+// A sound log has no state file, picture, pads or options of its own.
 const ConsoleOps SoundLogConsoleOps = {
-    SoundLogLoad, SoundLogRun, nullptr, SoundLogUnload, nullptr, nullptr, nullptr, nullptr,
-    nullptr,      nullptr,     nullptr, 0,              -1,      {},
+    .load = SoundLogLoad,
+    .run = SoundLogRun,
+    .unload = SoundLogUnload,
 };

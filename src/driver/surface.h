@@ -21,7 +21,8 @@ struct SurfaceDesc {
 
 constexpr uint32_t kSurfaceBottomUp = 0x1;    // picture's top line goes to the last row
 constexpr uint32_t kSurfaceDoubleSize = 0x2;  // each source pixel becomes 2 x 2
-constexpr uint32_t kSurfaceSkipOddRows = 0x4; // with double size: write only the first row of a pair
+// With double size: write only the first row of each pair.
+constexpr uint32_t kSurfaceSkipOddRows = 0x4;
 
 // One 32-bit word per pad; a set bit is a held button.
 struct PadState {
