@@ -8,8 +8,8 @@
 #include <vector>
 
 struct BenchFixture {
-  const char* console;          // as shown in the results table
-  const char* fileName;         // its name decides the console
+  const char* console;   // as shown in the results table
+  const char* fileName;  // its name decides the console
   std::vector<uint8_t> image;
   // Emulated instructions per frame: the console's cycles per frame divided by the loop's
   // cycles (from each core's own cycle table), times the loop's ten instructions.

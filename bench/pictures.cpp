@@ -46,11 +46,11 @@ void Frames(benchmark::State& state, const std::string& path, double instruction
       break;
     }
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()) *
-                                                      kFramesPerRun, benchmark::Counter::kIsRate);
-  state.counters["emulated MIPS"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerRun *
-                             instructionsPerFrame / 1e6, benchmark::Counter::kIsRate);
+  state.counters["frames/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kFramesPerRun, benchmark::Counter::kIsRate);
+  state.counters["emulated MIPS"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kFramesPerRun * instructionsPerFrame / 1e6,
+      benchmark::Counter::kIsRate);
 }
 
 }  // namespace

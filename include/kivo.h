@@ -29,7 +29,7 @@
 extern "C" {
 #endif
 
-typedef void *HLOCAL;
+typedef void* HLOCAL;
 
 #pragma pack(push, 1)
 typedef struct KivoPictureInfo {
@@ -43,24 +43,24 @@ typedef struct KivoPictureInfo {
 typedef int32_t (*KivoProgressCallback)(int32_t position, int32_t total, int32_t userData);
 
 /* 0 "00IN", 1 version, 2 file filter, 3 filter description; returns the length stored. */
-int32_t GetPluginInfo(int32_t infoNumber, char *buffer, int32_t bufferLength);
+int32_t GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength);
 /* -1 when the name ends in a cartridge ending this library reads, else 0. */
-int32_t IsSupported(const char *fileName, uint32_t fileHeadOrHandle);
+int32_t IsSupported(const char* fileName, uint32_t fileHeadOrHandle);
 /* Runs the cartridge to learn the picture's size. */
-int32_t GetPictureInfo(const char *source, int32_t offset, uint32_t flags, KivoPictureInfo *info);
+int32_t GetPictureInfo(const char* source, int32_t offset, uint32_t flags, KivoPictureInfo* info);
 /* The picture as a DIB: info = header and palette (1064 bytes), bits = pixel rows. */
-int32_t GetPicture(const char *source, int32_t offset, uint32_t flags, HLOCAL *infoHandle,
-                   HLOCAL *bitsHandle, KivoProgressCallback progress, int32_t userData);
+int32_t GetPicture(const char* source, int32_t offset, uint32_t flags, HLOCAL* infoHandle,
+                   HLOCAL* bitsHandle, KivoProgressCallback progress, int32_t userData);
 /* Not supported: each returns -1. */
-int32_t GetPreview(const char *source, int32_t offset, uint32_t flags, HLOCAL *infoHandle,
-                   HLOCAL *bitsHandle, KivoProgressCallback progress, int32_t userData);
-int32_t GetArchiveInfo(const char *source, int32_t offset, uint32_t flags, HLOCAL *info);
-int32_t GetFileInfo(const char *source, int32_t offset, const char *fileName, uint32_t flags,
-                    void *info);
-int32_t GetFile(const char *source, int32_t offset, char *destination, uint32_t flags,
+int32_t GetPreview(const char* source, int32_t offset, uint32_t flags, HLOCAL* infoHandle,
+                   HLOCAL* bitsHandle, KivoProgressCallback progress, int32_t userData);
+int32_t GetArchiveInfo(const char* source, int32_t offset, uint32_t flags, HLOCAL* info);
+int32_t GetFileInfo(const char* source, int32_t offset, const char* fileName, uint32_t flags,
+                    void* info);
+int32_t GetFile(const char* source, int32_t offset, char* destination, uint32_t flags,
                 KivoProgressCallback progress, int32_t userData);
 
-void *LocalLock(HLOCAL block);
+void* LocalLock(HLOCAL block);
 int LocalUnlock(HLOCAL block);
 size_t LocalSize(HLOCAL block);
 HLOCAL LocalFree(HLOCAL block);

@@ -8,8 +8,8 @@
 // with a progress callback), checks the blocks it gets as a viewer would use them and writes
 // them as OUTDIR\N-plain.bmp and OUTDIR\N-progress.bmp; a native program makes the same calls
 // on libkivo.so so that the two sets can be compared byte for byte. Then two threads ask for
-// the same pictures at once, as viewers that make thumbnails on worker threads do. Everything else it checks
-// needs no cartridge at all, so it runs before any console exists.
+// the same pictures at once, as viewers that make thumbnails on worker threads do. Everything else
+// it checks needs no cartridge at all, so it runs before any console exists.
 //
 // It knows the plug-in only by its documented interface: no header of ours is included.
 #include <windows.h>
@@ -351,7 +351,8 @@ DWORD WINAPI PictureThread(LPVOID context) {
   for (int round = 0; round < kThreadRounds; ++round) {
     for (std::size_t i = 0; i < cartridges.size(); ++i) {
       const Pictured& cartridge = cartridges[(work->start + i) % cartridges.size()];
-      if (TakePicture(cartridge.path, false, cartridge.size) != cartridge.picture) ++work->mismatches;
+      if (TakePicture(cartridge.path, false, cartridge.size) != cartridge.picture)
+        ++work->mismatches;
     }
   }
   return 0;
@@ -363,7 +364,8 @@ void CheckConcurrentPictures(const std::vector<Pictured>& cartridges) {
   if (cartridges.size() < 2) return;
   PictureThreadWork work[2] = {{&cartridges, 0, 0}, {&cartridges, cartridges.size() / 2, 0}};
   HANDLE threads[2];
-  for (int t = 0; t < 2; ++t) threads[t] = CreateThread(nullptr, 0, PictureThread, &work[t], 0, nullptr);
+  for (int t = 0; t < 2; ++t)
+    threads[t] = CreateThread(nullptr, 0, PictureThread, &work[t], 0, nullptr);
   for (HANDLE thread : threads) {
     Check(thread != nullptr && WaitForSingleObject(thread, 600000) == WAIT_OBJECT_0,
           "a picture thread did not end");
@@ -371,10 +373,9 @@ void CheckConcurrentPictures(const std::vector<Pictured>& cartridges) {
   }
   Check(work[0].mismatches == 0 && work[1].mismatches == 0,
         "pictures taken by two threads at once differ from those taken one after another "
-        "(%d and %d)", work[0].mismatches, work[1].mismatches);
+        "(%d and %d)",
+        work[0].mismatches, work[1].mismatches);
 }
-
-
 
 DWORD WINAPI IdleThread(LPVOID) { return 0; }
 

@@ -92,9 +92,8 @@ int32_t SoundLogLoad(const char* path) {
   LogPrintf("  Reading Data\n");
   if (position < 0 || recordBytes < 0 || recordBytes > kMaxRecordBytes) return Fail(file);
   SoundLogData = static_cast<uint8_t*>(std::malloc(recordBytes > 0 ? recordBytes : 1));
-  if (SoundLogData == nullptr ||
-      std::fread(SoundLogData, 1, static_cast<std::size_t>(recordBytes), file) !=
-          static_cast<std::size_t>(recordBytes)) {
+  if (SoundLogData == nullptr || std::fread(SoundLogData, 1, static_cast<std::size_t>(recordBytes),
+                                            file) != static_cast<std::size_t>(recordBytes)) {
     SoundLogUnload();
     std::fclose(file);
     return -1;

@@ -152,6 +152,5 @@ uint32_t FcPatternIndexOfPage(const uint8_t* page) {
 bool FcPatternPageWritable(const uint8_t* page) {
   if (Within(page, FcMemory.FcVram, kFcVramSize)) return true;
   // Without VROM the board's character memory is RAM, and the staging buffer stands in for it.
-  return FcMemory.FcChrBankCount == 0 &&
-         Within(page, FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
+  return FcMemory.FcChrBankCount == 0 && Within(page, FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
 }

@@ -90,13 +90,9 @@ void SerializeMachine(StateIo& io) {
 
 }  // namespace
 
-int32_t FcLoadState() {
-  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
-}
+int32_t FcLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMachine); }
 
-int32_t FcSaveState() {
-  return StatePass(StateIo::Direction::kSave, SerializeMachine);
-}
+int32_t FcSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
 
 const ConsoleOps FcConsoleOps = {
     .load = FcLoad,

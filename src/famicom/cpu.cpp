@@ -102,7 +102,9 @@ void ModifyOut(uint16_t address, uint8_t (*op)(uint8_t)) {
 void FcCpuOpenWindow(uint16_t pc) {
   uint32_t offset = pc & kFcPageMask;
   const uint8_t* page = FcMemory.FcCpuPages[pc >> kFcPageShift];
-  FcCpu.window = {.at = page + offset, .start = page, .end = page + kFcWindowEnd,
+  FcCpu.window = {.at = page + offset,
+                  .start = page,
+                  .end = page + kFcWindowEnd,
                   .limit = page + kFcWindowLimit,
                   .origin = reinterpret_cast<uintptr_t>(page) - (pc - offset)};
   FcCpu.fastFloor = offset < kFcWindowLimit ? 0 : kFcFloorClosed;

@@ -16,13 +16,19 @@ void Bandai16Write(uint16_t address, uint8_t value) {
   if (address < kRegistersFirst) return;
   int32_t reg = address & 15;
   switch (reg) {
-    case 8: FcMapPrg16(0, value & (FcMemory.FcPrgBankCount - 1)); break;
+    case 8:
+      FcMapPrg16(0, value & (FcMemory.FcPrgBankCount - 1));
+      break;
     case 9:
       FcScreensSync((value & 2) != 0 ? 1 : 2);
       FcMirrorSync(~value & 1);
       break;
-    case 10: FcMapper.Bandai16IrqEnable = value & 1; break;
-    case 11: FcMapper.Bandai16IrqCounter = value; break;
+    case 10:
+      FcMapper.Bandai16IrqEnable = value & 1;
+      break;
+    case 11:
+      FcMapper.Bandai16IrqCounter = value;
+      break;
     case 12:
       FcMapper.Bandai16IrqCounter = static_cast<int32_t>(
           static_cast<uint32_t>((value << 8) | FcMapper.Bandai16IrqCounter) - kCounterHighAdjust);

@@ -26,10 +26,18 @@ void BnromWrite(uint16_t, uint8_t value) { FcMapPrg32(BnromBank(value)); }
 void BnromWriteLow(uint16_t address, uint8_t value) {
   int32_t chrMask = 2 * FcMemory.FcChrBankCount - 1;
   switch (address) {
-    case kNinaPrg: BnromWrite(address, value); break;
-    case kNinaChrLow: FcMapChr4(0, value & chrMask); break;
-    case kNinaChrHigh: FcMapChr4(1, value & chrMask); break;
-    default: FcMapperWriteBatteryRam(address, value); break;
+    case kNinaPrg:
+      BnromWrite(address, value);
+      break;
+    case kNinaChrLow:
+      FcMapChr4(0, value & chrMask);
+      break;
+    case kNinaChrHigh:
+      FcMapChr4(1, value & chrMask);
+      break;
+    default:
+      FcMapperWriteBatteryRam(address, value);
+      break;
   }
 }
 

@@ -31,15 +31,24 @@ void Ffe6Write(uint16_t, uint8_t value) {
 void Ffe6WriteLow(uint16_t address, uint8_t value) {
   if (address >= 0x6000) return FcMapperWriteBatteryRam(address, value);
   switch (address & kLowRegisterMask) {
-    case kScreens: FcScreensSync((value & 0x10) != 0 ? 2 : 1); break;
-    case kMirroring: FcMirrorSync((~value >> 4) & 1); break;
-    case kIrqDisable: FcMapper.Ffe6IrqEnable = 0; break;
-    case kIrqCounterLow: FcMapper.Ffe6IrqCounter = value; break;
+    case kScreens:
+      FcScreensSync((value & 0x10) != 0 ? 2 : 1);
+      break;
+    case kMirroring:
+      FcMirrorSync((~value >> 4) & 1);
+      break;
+    case kIrqDisable:
+      FcMapper.Ffe6IrqEnable = 0;
+      break;
+    case kIrqCounterLow:
+      FcMapper.Ffe6IrqCounter = value;
+      break;
     case kIrqCounterHigh:
       FcMapper.Ffe6IrqEnable = 1;
       FcMapper.Ffe6IrqCounter |= value << 8;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

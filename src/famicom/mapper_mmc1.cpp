@@ -79,10 +79,18 @@ void Mmc1Write(uint16_t address, uint8_t value) {
   int32_t s = (shift | (value & 1) << kMmc1LastBit) & 0x1F;
   shift = count = 0;
   switch ((address >> 13) & 3) {
-    case 0: Mmc1Control(s); break;
-    case 1: Mmc1Character0(s); break;
-    case 2: Mmc1Character1(s); break;
-    default: Mmc1Program(s); break;
+    case 0:
+      Mmc1Control(s);
+      break;
+    case 1:
+      Mmc1Character0(s);
+      break;
+    case 2:
+      Mmc1Character1(s);
+      break;
+    default:
+      Mmc1Program(s);
+      break;
   }
 }
 

@@ -19,13 +19,22 @@ void Mmc2Write(uint16_t address, uint8_t value) {
   int32_t prgMask = 2 * FcMemory.FcPrgBankCount - 1;
   int32_t chrMask = 2 * FcMemory.FcChrBankCount - 1;
   switch (address & 0xF000) {
-    case 0xA000: FcMapPrg8(0, value & prgMask); break;
+    case 0xA000:
+      FcMapPrg8(0, value & prgMask);
+      break;
     case 0xB000:
-    case 0xC000: FcMapChr4(0, value & chrMask); break;
+    case 0xC000:
+      FcMapChr4(0, value & chrMask);
+      break;
     case 0xD000:
-    case 0xE000: FcMapChr4(1, value & chrMask); break;
-    case 0xF000: FcMirrorSync(~value & 1); break;
-    default: break;
+    case 0xE000:
+      FcMapChr4(1, value & chrMask);
+      break;
+    case 0xF000:
+      FcMirrorSync(~value & 1);
+      break;
+    default:
+      break;
   }
 }
 

@@ -37,12 +37,16 @@ void Mmc3Data(uint8_t value) {
     case 2:
     case 3:
     case 4:
-    case 5: FcMapChr1((target + 2) ^ halfSwap, bank); break;
+    case 5:
+      FcMapChr1((target + 2) ^ halfSwap, bank);
+      break;
     case 6:
       FcMapper.Mmc3Prg0 = value;
       MapProgram();
       break;
-    default: FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1)); break;
+    default:
+      FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1));
+      break;
   }
 }
 
@@ -52,16 +56,27 @@ void Mmc3Write(uint16_t address, uint8_t value) {
       FcMapper.Mmc3Command = value;
       MapProgram();
       break;
-    case 0x8001: Mmc3Data(value); break;
-    case 0xA000: FcMirrorSync(~value & 1); break;
-    case 0xC000: FcMapper.Mmc3IrqCounter = value; break;
-    case 0xC001: FcMapper.Mmc3IrqLatch = value; break;
+    case 0x8001:
+      Mmc3Data(value);
+      break;
+    case 0xA000:
+      FcMirrorSync(~value & 1);
+      break;
+    case 0xC000:
+      FcMapper.Mmc3IrqCounter = value;
+      break;
+    case 0xC001:
+      FcMapper.Mmc3IrqLatch = value;
+      break;
     case 0xE000:
       FcMapper.Mmc3IrqEnable = 0;
       FcMapper.Mmc3IrqCounter = FcMapper.Mmc3IrqLatch;
       break;
-    case 0xE001: FcMapper.Mmc3IrqEnable = 1; break;
-    default: break;  // 0xA001 (battery RAM protection) is not modelled
+    case 0xE001:
+      FcMapper.Mmc3IrqEnable = 1;
+      break;
+    default:
+      break;  // 0xA001 (battery RAM protection) is not modelled
   }
 }
 

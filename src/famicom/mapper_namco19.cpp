@@ -42,8 +42,8 @@ uint8_t Namco19Read(uint16_t address) {
 
 int32_t Namco19Irq() {
   FcMapper.Namco19IrqCounter = FcMapper.Namco19IrqCounter >= kCounterTop - kFcCyclesPerLine
-                           ? kCounterTop
-                           : FcMapper.Namco19IrqCounter + kFcCyclesPerLine;
+                                   ? kCounterTop
+                                   : FcMapper.Namco19IrqCounter + kFcCyclesPerLine;
   return FcMapper.Namco19IrqEnable != 0 && FcMapper.Namco19IrqCounter == kCounterTop ? -1 : 0;
 }
 

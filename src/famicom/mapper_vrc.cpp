@@ -49,8 +49,11 @@ void WriteIrq(int r, uint8_t value) {
       FcMapper.VrcIrqLatch = (FcMapper.VrcIrqLatch & 0x0F) | (value & 15) << 4;
       FcMapper.VrcIrqCounter = FcMapper.VrcIrqLatch;
       break;
-    case 2: FcMapper.VrcIrqControl = value & 3; break;
-    default: break;
+    case 2:
+      FcMapper.VrcIrqControl = value & 3;
+      break;
+    default:
+      break;
   }
 }
 
@@ -72,8 +75,12 @@ void VrcWrite(uint16_t address, uint8_t value) {
         MapProgram();
       }
       break;
-    case 0xA: FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1)); break;
-    case 0xF: WriteIrq(r, value); break;
+    case 0xA:
+      FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1));
+      break;
+    case 0xF:
+      WriteIrq(r, value);
+      break;
     default:  // 0xB000-0xE000: two character registers a group
       WriteCharacter(2 * (group - 0xB) + (r >> 1), r, value, kBankShift);
       break;

@@ -12,7 +12,7 @@ struct FcPadState {
   uint8_t FcPadButtons2 = 0;  // nothing presses pad 2
   int32_t FcPadIndex1 = 0;    // the next button a read delivers, 0..7
   int32_t FcPadIndex2 = 0;
-  int32_t FcPadStrobe = 0;    // 1 after a write of exactly 1
+  int32_t FcPadStrobe = 0;  // 1 after a write of exactly 1
 };
 
 extern FcPadState FcPad;

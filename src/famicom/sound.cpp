@@ -97,8 +97,12 @@ void WritePulse(FcSoundChannel& channel, int reg, uint8_t value, int32_t lengthE
       channel.Wave = kWavePulse + (value >> 6);
       channel.Volume = EnvelopeVolume(channel);
       break;
-    case 1: WriteSweep(channel, value); break;
-    case 2: channel.Period = (channel.Period & 0x700) | value; break;
+    case 1:
+      WriteSweep(channel, value);
+      break;
+    case 2:
+      channel.Period = (channel.Period & 0x700) | value;
+      break;
     default:
       channel.Period = (channel.Period & 0xFF) | (value & 7) << 8;
       RestartNote(channel, kLengths[value >> 3] + lengthExtra);
@@ -113,13 +117,16 @@ void WriteTriangle(FcSoundChannel& channel, int reg, uint8_t value) {
       channel.Mode = (value >> 6) | kModeConstant;
       SetTriangleLength(channel);
       break;
-    case 2: channel.Period = (channel.Period & 0x700) | value; break;
+    case 2:
+      channel.Period = (channel.Period & 0x700) | value;
+      break;
     case 3:
       channel.Period = (channel.Period & 0xFF) | (value & 7) << 8;
       channel.LengthLoad = kLengths[value >> 3];
       SetTriangleLength(channel);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -129,9 +136,14 @@ void WriteNoise(FcSoundChannel& channel, int reg, uint8_t value) {
       WriteControl(channel, value);
       if ((channel.Mode & kModeConstant) != 0) channel.Volume = (value & 15) * 8;
       break;
-    case 2: channel.Period = (value & 15) * 32; break;
-    case 3: RestartNote(channel, kLengths[value >> 3]); break;
-    default: break;
+    case 2:
+      channel.Period = (value & 15) * 32;
+      break;
+    case 3:
+      RestartNote(channel, kLengths[value >> 3]);
+      break;
+    default:
+      break;
   }
 }
 
@@ -148,7 +160,8 @@ void WriteSample(FcSoundChannel& channel, int reg, uint8_t value) {
       channel.Volume = kFullVolume;
       channel.Length = 1;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -267,12 +280,12 @@ void FcSoundSerialize(StateIo& io) {
   io.Tag(kSoundTag);
   for (FcSoundChannel& channel : FcSound.FcChannels) {
     for (int32_t* field :
-         {&channel.Wave,     &channel.SamplePos,  &channel.Reserved3,   &channel.Reserved4,
-          &channel.Length,   &channel.Volume,     &channel.Reserved7,   &channel.Reserved8,
-          &channel.EnvAcc,   &channel.SweepAcc,   &channel.Reserved11,  &channel.Enabled,
-          &channel.Mode,     &channel.EnvParam,   &channel.EnvDecay,    &channel.EnvStep,
-          &channel.SweepOn,  &channel.SweepPeriod, &channel.SweepDir,   &channel.SweepShift,
-          &channel.Period,   &channel.LengthLoad}) {
+         {&channel.Wave,    &channel.SamplePos,   &channel.Reserved3,  &channel.Reserved4,
+          &channel.Length,  &channel.Volume,      &channel.Reserved7,  &channel.Reserved8,
+          &channel.EnvAcc,  &channel.SweepAcc,    &channel.Reserved11, &channel.Enabled,
+          &channel.Mode,    &channel.EnvParam,    &channel.EnvDecay,   &channel.EnvStep,
+          &channel.SweepOn, &channel.SweepPeriod, &channel.SweepDir,   &channel.SweepShift,
+          &channel.Period,  &channel.LengthLoad}) {
       io.U32(*field);
     }
     if (!io.Loading()) continue;
@@ -293,10 +306,6 @@ void FcSoundSerialize(StateIo& io) {
   io.U32(FcSound.DmcLevel);
 }
 
-int32_t FcSoundLoadState() {
-  return StatePass(StateIo::Direction::kLoad, FcSoundSerialize);
-}
+int32_t FcSoundLoadState() { return StatePass(StateIo::Direction::kLoad, FcSoundSerialize); }
 
-int32_t FcSoundSaveState() {
-  return StatePass(StateIo::Direction::kSave, FcSoundSerialize);
-}
+int32_t FcSoundSaveState() { return StatePass(StateIo::Direction::kSave, FcSoundSerialize); }

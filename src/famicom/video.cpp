@@ -170,7 +170,8 @@ uint8_t FcPpuRead(uint16_t address) {
       FcPpuCatchUp();
       // Bit 1 reads inverted from line 239 until the next frame's line 0.
       return static_cast<uint8_t>(FcPpu.PpuCtrl ^ ((FcPpu.PpuCurLine / 120) & 2));
-    case kMask: return FcPpu.PpuMask;
+    case kMask:
+      return FcPpu.PpuMask;
     case kStatus:
       FcPpuCatchUp();
       result = FcPpu.PpuStatus;
@@ -178,7 +179,8 @@ uint8_t FcPpuRead(uint16_t address) {
       FcPpu.PpuScrollLatch = -1;
       FcPpu.PpuAddrLatch = 0;
       return result;
-    case kOamData: return FcPpu.FcOam[FcPpu.OamAddr++];
+    case kOamData:
+      return FcPpu.FcOam[FcPpu.OamAddr++];
     case kScroll:
       if (FcPpu.PpuScrollLatch != 0) {
         FcPpu.PpuScrollLatch = 0;
@@ -215,8 +217,12 @@ void FcPpuWrite(uint16_t address, uint8_t value) {
       FcPpuCatchUp();
       FcPpu.PpuMask = value;
       break;
-    case kStatus: LogPrintf("PPU Error\n"); break;
-    case kOamAddress: FcPpu.OamAddr = value; break;
+    case kStatus:
+      LogPrintf("PPU Error\n");
+      break;
+    case kOamAddress:
+      FcPpu.OamAddr = value;
+      break;
     case kOamData:
       FcPpuCatchUp();
       FcPpu.FcOam[FcPpu.OamAddr++] = value;
@@ -279,8 +285,7 @@ void FcPpuMemWrite(uint16_t address, uint8_t value) {
 void FcSetMirroring(int32_t value) {
   FcPpu.PpuMirroring = value;
   uint8_t* table[4] = {FcPpu.FcPpuRam, FcPpu.FcPpuRam + kNameTableSize,
-                       FcPpu.FcPpuRam + 2 * kNameTableSize,
-                       FcPpu.FcPpuRam + 3 * kNameTableSize};
+                       FcPpu.FcPpuRam + 2 * kNameTableSize, FcPpu.FcPpuRam + 3 * kNameTableSize};
   int layout[4];
   if (FcPpu.PpuScreens == 1 && (value == 0 || value == 1)) {
     int only = value == 0 ? 1 : 0;  // B B B B or A A A A

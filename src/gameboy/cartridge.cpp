@@ -21,8 +21,8 @@ GbCartridgeState GbCartridge;
 namespace {
 
 // Header bytes of the first bank.
-constexpr int kHeaderColour = 0x143;      // bit 7: colour cartridge
-constexpr int kHeaderSuper = 0x146;       // 3: Super GAMEBOY functions
+constexpr int kHeaderColour = 0x143;  // bit 7: colour cartridge
+constexpr int kHeaderSuper = 0x146;   // 3: Super GAMEBOY functions
 constexpr int kHeaderType = 0x147;
 constexpr int kHeaderRomSize = 0x148;
 constexpr int kHeaderRamSize = 0x149;
@@ -49,7 +49,8 @@ uint8_t* RomPage(int32_t bank, int quarter) {
          quarter * kGbPageSize;
 }
 uint8_t* RamPage(int32_t bank, int half) {
-  return GbCartridge.GbRamBanks + static_cast<std::size_t>(bank) * kGbRamBankSize + half * kGbPageSize;
+  return GbCartridge.GbRamBanks + static_cast<std::size_t>(bank) * kGbRamBankSize +
+         half * kGbPageSize;
 }
 
 void MapRom(int page, int32_t bank) {
@@ -194,8 +195,10 @@ int32_t GbLoadCartridge(const char* path) {
 
 void GbMapReset() {
   GbCartridge.GbCartFlags = GbOptions.GbModeOptions;
-  if ((GbCartridge.GbRomBanks[kHeaderColour] & 0x80) == 0) GbCartridge.GbCartFlags &= ~kGbCartColour;
-  if (GbCartridge.GbRomBanks[kHeaderSuper] != kSuperFlag) GbCartridge.GbCartFlags &= ~kGbCartSuperFrame;
+  if ((GbCartridge.GbRomBanks[kHeaderColour] & 0x80) == 0)
+    GbCartridge.GbCartFlags &= ~kGbCartColour;
+  if (GbCartridge.GbRomBanks[kHeaderSuper] != kSuperFlag)
+    GbCartridge.GbCartFlags &= ~kGbCartSuperFrame;
 
   MapRom(0x0, 0);
   MapRom(0x4, 1 % GbCartridge.GbRomBankCount);
@@ -322,7 +325,8 @@ uint8_t* PageOfSlot(uint32_t slot) {
     return page(GbCartridge.GbClockPages, slot - kClockSlots, kGbClockRegisters);
   }
   if (slot < kRamSlots)
-    return page(GbCartridge.GbRomBanks, slot, static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
+    return page(GbCartridge.GbRomBanks, slot,
+                static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
   if (slot < kVramSlots) {
     return page(GbCartridge.GbRamBanks, slot - kRamSlots,
                 static_cast<uint32_t>(GbCartridge.GbRamBankCount) * 2);

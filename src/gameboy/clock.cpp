@@ -46,9 +46,15 @@ void GbClockStep() {
 void GbClockSetOption(int32_t id, uint32_t value) {
   if (GbCartridge.GbClockPages == nullptr) return;
   switch (id) {
-    case 26: GbClockWrite(kSeconds, static_cast<uint8_t>(value)); break;
-    case 27: GbClockWrite(kMinutes, static_cast<uint8_t>(value)); break;
-    case 28: GbClockWrite(kHours, static_cast<uint8_t>(value)); break;
+    case 26:
+      GbClockWrite(kSeconds, static_cast<uint8_t>(value));
+      break;
+    case 27:
+      GbClockWrite(kMinutes, static_cast<uint8_t>(value));
+      break;
+    case 28:
+      GbClockWrite(kHours, static_cast<uint8_t>(value));
+      break;
     case 29: {
       GbClockWrite(kDayLow, static_cast<uint8_t>(value));
       auto high = static_cast<uint8_t>(((value >> 8) & 1) | ((value >> 9) & 1) << 7 |
@@ -56,6 +62,7 @@ void GbClockSetOption(int32_t id, uint32_t value) {
       GbClockWrite(kDayHigh, high);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

@@ -66,13 +66,9 @@ void SerializeMachine(StateIo& io) {
   GbPadSerialize(io);
 }
 
-int32_t GbSaveState() {
-  return StatePass(StateIo::Direction::kSave, SerializeMachine);
-}
+int32_t GbSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
 
-int32_t GbLoadState() {
-  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
-}
+int32_t GbLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMachine); }
 
 // A sound log's playback starts from the sound state of a fresh machine, registers included.
 int32_t GbSoundLogStart() {

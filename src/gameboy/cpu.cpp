@@ -76,8 +76,8 @@ void TakeInterrupt() {
 void SetSpeed(bool doubled) {
   GbCpu.GbSpeedFactor = doubled ? 2 : 1;
   GbCpu.CPUMode = kGbClocksPerTick * GbCpu.GbSpeedFactor;
-  GbCpu.KEY1 = static_cast<uint8_t>(doubled ? GbCpu.KEY1 | kGbKey1Double
-                                            : GbCpu.KEY1 & ~kGbKey1Double);
+  GbCpu.KEY1 =
+      static_cast<uint8_t>(doubled ? GbCpu.KEY1 | kGbKey1Double : GbCpu.KEY1 & ~kGbKey1Double);
   LogPrintf("CPUMode : %d\n", GbCpu.CPUMode);
 }
 
@@ -175,7 +175,10 @@ void GbCpuStep() {
     for (int i = 0; i < kLongestInstruction; ++i) {
       gathered[i] = GbBusRead(static_cast<uint16_t>(pc + i));
     }
-    GbCpu.window = {.at = gathered, .start = gathered, .end = gathered, .limit = gathered,
+    GbCpu.window = {.at = gathered,
+                    .start = gathered,
+                    .end = gathered,
+                    .limit = gathered,
                     .origin = reinterpret_cast<uintptr_t>(gathered) - pc};
   }
   GbCpuExecuteFast();

@@ -51,14 +51,18 @@ void SetPair(uint16_t value) {
 // ---- Eight-bit operands: register number 6 is the byte at (HL).
 template <int R>
 uint8_t Get8() {
-  if constexpr (R == kGbOperandHl) return GbBusRead(Hl());
-  else return GbCpu.r[R];
+  if constexpr (R == kGbOperandHl)
+    return GbBusRead(Hl());
+  else
+    return GbCpu.r[R];
 }
 
 template <int R>
 void Set8(uint8_t value) {
-  if constexpr (R == kGbOperandHl) GbBusWrite(Hl(), value);
-  else GbCpu.r[R] = value;
+  if constexpr (R == kGbOperandHl)
+    GbBusWrite(Hl(), value);
+  else
+    GbCpu.r[R] = value;
 }
 
 // Operands come through the code window, which holds the whole instruction.
@@ -69,12 +73,16 @@ inline uint16_t Imm16() {
 
 // Value sources for the loads and the ALU.
 template <int R>
-uint8_t Reg() { return Get8<R>(); }
+uint8_t Reg() {
+  return Get8<R>();
+}
 inline uint8_t Imm() { return Imm8(); }
 
 // ---- Addressing modes of the memory loads and stores.
 template <int Pair>
-uint16_t AtPair() { return GetPair<Pair>(); }
+uint16_t AtPair() {
+  return GetPair<Pair>();
+}
 inline uint16_t AtHlInc() {
   uint16_t hl = Hl();
   SetPair<kHl>(static_cast<uint16_t>(hl + 1));
@@ -177,10 +185,16 @@ inline uint8_t ShiftResult(uint8_t result, int carryOut) {
 }
 inline uint8_t Rlc(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v << 1 | v >> 7), v >> 7); }
 inline uint8_t Rrc(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v >> 1 | v << 7), v & 1); }
-inline uint8_t Rl(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v << 1 | GbCpu.GbFlagC), v >> 7); }
-inline uint8_t Rr(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v >> 1 | GbCpu.GbFlagC << 7), v & 1); }
+inline uint8_t Rl(uint8_t v) {
+  return ShiftResult(static_cast<uint8_t>(v << 1 | GbCpu.GbFlagC), v >> 7);
+}
+inline uint8_t Rr(uint8_t v) {
+  return ShiftResult(static_cast<uint8_t>(v >> 1 | GbCpu.GbFlagC << 7), v & 1);
+}
 inline uint8_t Sla(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v << 1), v >> 7); }
-inline uint8_t Sra(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v >> 1 | (v & 0x80)), v & 1); }
+inline uint8_t Sra(uint8_t v) {
+  return ShiftResult(static_cast<uint8_t>(v >> 1 | (v & 0x80)), v & 1);
+}
 inline uint8_t Swap(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v << 4 | v >> 4), 0); }
 inline uint8_t Srl(uint8_t v) { return ShiftResult(static_cast<uint8_t>(v >> 1), v & 1); }
 
@@ -201,9 +215,13 @@ uint8_t ClearZ(uint8_t v) {
 }
 
 template <int B>
-uint8_t Res(uint8_t v) { return static_cast<uint8_t>(v & ~(1 << B)); }
+uint8_t Res(uint8_t v) {
+  return static_cast<uint8_t>(v & ~(1 << B));
+}
 template <int B>
-uint8_t Set(uint8_t v) { return static_cast<uint8_t>(v | 1 << B); }
+uint8_t Set(uint8_t v) {
+  return static_cast<uint8_t>(v | 1 << B);
+}
 
 // ---- Conditions.
 inline bool Always() { return true; }
@@ -218,10 +236,14 @@ inline void Nop() {}
 
 // LD r, source (register, (HL) or immediate).
 template <int Dst, uint8_t (*Src)()>
-void Load() { Set8<Dst>(Src()); }
+void Load() {
+  Set8<Dst>(Src());
+}
 // LD r, (address).
 template <int Dst, uint16_t (*Addr)()>
-void Read() { Set8<Dst>(GbBusRead(Addr())); }
+void Read() {
+  Set8<Dst>(GbBusRead(Addr()));
+}
 // LD (address), source.
 template <uint16_t (*Addr)(), uint8_t (*Src)()>
 void Store() {
@@ -231,11 +253,15 @@ void Store() {
 
 // Read-modify-write of an 8-bit operand (INC, DEC, the CB rotates, RES, SET).
 template <uint8_t (*Op)(uint8_t), int R>
-void Modify() { Set8<R>(Op(Get8<R>())); }
+void Modify() {
+  Set8<R>(Op(Get8<R>()));
+}
 
 // ADD, ADC, SUB, SBC, AND, XOR, OR, CP with a register, (HL) or immediate operand.
 template <void (*Op)(uint8_t), uint8_t (*Src)()>
-void Alu() { Op(Src()); }
+void Alu() {
+  Op(Src());
+}
 
 // BIT b: Z = the tested bit is 0; N 0, H 1, C kept.
 template <int B, int R>
@@ -247,15 +273,25 @@ void Bit() {
 
 // ---- Sixteen-bit loads and arithmetic.
 template <int Pair>
-void LoadPair() { SetPair<Pair>(Imm16()); }
+void LoadPair() {
+  SetPair<Pair>(Imm16());
+}
 template <int Pair>
-void IncPair() { SetPair<Pair>(static_cast<uint16_t>(GetPair<Pair>() + 1)); }
+void IncPair() {
+  SetPair<Pair>(static_cast<uint16_t>(GetPair<Pair>() + 1));
+}
 template <int Pair>
-void DecPair() { SetPair<Pair>(static_cast<uint16_t>(GetPair<Pair>() - 1)); }
+void DecPair() {
+  SetPair<Pair>(static_cast<uint16_t>(GetPair<Pair>() - 1));
+}
 template <int Pair>
-void Push() { Push16(GetPair<Pair>()); }
+void Push() {
+  Push16(GetPair<Pair>());
+}
 template <int Pair>
-void Pop() { SetPair<Pair>(Pop16()); }
+void Pop() {
+  SetPair<Pair>(Pop16());
+}
 
 // ADD HL, rr: N 0, H = carry out of bit 11, C = carry out of bit 15, Z kept.
 template <int Pair>
@@ -340,11 +376,17 @@ inline void Daa() {
   int adjust = 0;
   bool high = false;
   if (GbCpu.GbFlagN == 0) {
-    if (GbCpu.GbFlagC != 0 || a > 0x99) { adjust |= 0x60; high = true; }
+    if (GbCpu.GbFlagC != 0 || a > 0x99) {
+      adjust |= 0x60;
+      high = true;
+    }
     if (GbCpu.GbFlagH != 0 || (a & 0x0F) > 0x09) adjust |= 0x06;
     a = static_cast<uint8_t>(a + adjust);
   } else {
-    if (GbCpu.GbFlagC != 0) { adjust |= 0x60; high = true; }
+    if (GbCpu.GbFlagC != 0) {
+      adjust |= 0x60;
+      high = true;
+    }
     if (GbCpu.GbFlagH != 0) adjust |= 0x06;
     a = static_cast<uint8_t>(a - adjust);
   }
@@ -380,7 +422,6 @@ inline void Halt() {
   GbCpu.GbCycleBudget = kGbHaltClocks - 1;  // -1 once the HALT's own clocks are charged
   GbCpu.haltWaiting = 1;
 }
-
 
 // An undefined code moves PC on without spending clocks, which the code window's margin does
 // not allow for: it is checked again here.

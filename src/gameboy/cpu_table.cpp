@@ -49,11 +49,12 @@ constexpr GbOpcodeRow LoadBlockRow() {  // 0x40..0x7F: LD r, r' (0x76 is HALT)
 }
 
 // ALU operation by bits 3..5 of the opcode.
-constexpr void (*kAluOps[8])(uint8_t) = {Add, Adc, Sub, Sbc,
-                                         And, Xor, Or,  Cp};
+constexpr void (*kAluOps[8])(uint8_t) = {Add, Adc, Sub, Sbc, And, Xor, Or, Cp};
 
 template <int Kind, uint8_t (*Src)()>
-constexpr GbHandler AluHandler() { return Alu<kAluOps[Kind], Src>; }
+constexpr GbHandler AluHandler() {
+  return Alu<kAluOps[Kind], Src>;
+}
 
 template <int Op>
 constexpr GbOpcodeRow AluBlockRow() {  // 0x80..0xBF: ALU A, r
@@ -115,24 +116,24 @@ constexpr GbOpcodeRow kUnset{-1, nullptr, 0, 0};
 constexpr GbOpcodeRow kNamedRows[] = {
     {0x00, Nop, 1, 4},
     {0x02, Store<AtPair<kBc>, Reg<kGbRegA>>, 1, 8},
-    {0x07, Modify<KeepZ<Rlc>, kGbRegA>, 1, 4},        // RLCA
-    {0x08, StoreSp, 3, 20},                                           // LD (nn), SP
+    {0x07, Modify<KeepZ<Rlc>, kGbRegA>, 1, 4},  // RLCA
+    {0x08, StoreSp, 3, 20},                     // LD (nn), SP
     {0x0A, Read<kGbRegA, AtPair<kBc>>, 1, 8},
-    {0x0F, Modify<ClearZ<Rrc>, kGbRegA>, 1, 4},       // RRCA
+    {0x0F, Modify<ClearZ<Rrc>, kGbRegA>, 1, 4},  // RRCA
     {0x10, GbStop, 1, 4},
     {0x12, Store<AtPair<kDe>, Reg<kGbRegA>>, 1, 8},
-    {0x17, Modify<KeepZ<Rl>, kGbRegA>, 1, 4},         // RLA
+    {0x17, Modify<KeepZ<Rl>, kGbRegA>, 1, 4},  // RLA
     {0x18, Jr<Always>, 2, 8},
     {0x1A, Read<kGbRegA, AtPair<kDe>>, 1, 8},
-    {0x1F, Modify<KeepZ<Rr>, kGbRegA>, 1, 4},         // RRA
+    {0x1F, Modify<KeepZ<Rr>, kGbRegA>, 1, 4},  // RRA
     {0x20, Jr<IfNz>, 2, 8},
-    {0x22, Store<AtHlInc, Reg<kGbRegA>>, 1, 8},           // LD (HL+), A
+    {0x22, Store<AtHlInc, Reg<kGbRegA>>, 1, 8},  // LD (HL+), A
     {0x27, Daa, 1, 4},
     {0x28, Jr<IfZ>, 2, 8},
     {0x2A, Read<kGbRegA, AtHlInc>, 1, 8},
     {0x2F, Cpl, 1, 4},
     {0x30, Jr<IfNc>, 2, 8},
-    {0x32, Store<AtHlDec, Reg<kGbRegA>>, 1, 8},           // LD (HL-), A
+    {0x32, Store<AtHlDec, Reg<kGbRegA>>, 1, 8},  // LD (HL-), A
     {0x37, Scf, 1, 4},
     {0x38, Jr<IfC>, 2, 8},
     {0x3A, Read<kGbRegA, AtHlDec>, 1, 8},
@@ -151,18 +152,18 @@ constexpr GbOpcodeRow kNamedRows[] = {
     {0xD2, Jp<IfNc>, 3, 12},
     {0xD4, Call<IfNc>, 3, 12},
     {0xD8, Ret<IfC>, 1, 8},
-    {0xD9, Reti, 1, 8},                                       // RETI
+    {0xD9, Reti, 1, 8},  // RETI
     {0xDA, Jp<IfC>, 3, 12},
     {0xDC, Call<IfC>, 3, 12},
-    {0xE0, Store<HighImm, Reg<kGbRegA>>, 2, 12},        // LDH (n), A
-    {0xE2, Store<HighC, Reg<kGbRegA>>, 1, 8},           // LD (C), A
+    {0xE0, Store<HighImm, Reg<kGbRegA>>, 2, 12},  // LDH (n), A
+    {0xE2, Store<HighC, Reg<kGbRegA>>, 1, 8},     // LD (C), A
     {0xE8, AddSp, 2, 16},
     {0xE9, JpHl, 1, 4},
     {0xEA, Store<Abs, Reg<kGbRegA>>, 3, 16},
-    {0xF0, Read<kGbRegA, HighImm>, 2, 12},                 // LDH A, (n)
-    {0xF2, Read<kGbRegA, HighC>, 1, 8},                    // LD A, (C)
+    {0xF0, Read<kGbRegA, HighImm>, 2, 12},  // LDH A, (n)
+    {0xF2, Read<kGbRegA, HighC>, 1, 8},     // LD A, (C)
     {0xF3, Di, 1, 4},
-    {0xF8, LoadHlSp, 2, 12},                                          // LD HL, SP + e
+    {0xF8, LoadHlSp, 2, 12},  // LD HL, SP + e
     {0xF9, LoadSpHl, 1, 8},
     {0xFA, Read<kGbRegA, Abs>, 3, 16},
     {0xFB, Ei, 1, 4},
@@ -175,13 +176,12 @@ consteval std::array<GbOpcodeRow, 256> BuildMainTable() {
   [&]<int... I>(std::integer_sequence<int, I...>) {
     ((rows[0x40 + I] = LoadBlockRow<0x40 + I>()), ...);
     ((rows[0x80 + I] = AluBlockRow<0x80 + I>()), ...);
-  }(std::make_integer_sequence<int, 64>{});
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    (PairRows<I * 0x10>(rows), ...);
-  }(std::make_integer_sequence<int, 4>{});
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    (ColumnRows<I * 8>(rows), ...);
-  }(std::make_integer_sequence<int, 8>{});
+  }
+  (std::make_integer_sequence<int, 64>{});
+  [&]<int... I>(std::integer_sequence<int, I...>) { (PairRows<I * 0x10>(rows), ...); }
+  (std::make_integer_sequence<int, 4>{});
+  [&]<int... I>(std::integer_sequence<int, I...>) { (ColumnRows<I * 8>(rows), ...); }
+  (std::make_integer_sequence<int, 8>{});
   for (const GbOpcodeRow& row : kNamedRows) {
     if (rows[row.opcode].opcode != kUnset.opcode) throw "two rows for one opcode";
     rows[row.opcode] = row;
@@ -194,24 +194,26 @@ consteval std::array<GbOpcodeRow, 256> BuildMainTable() {
 
 // CB page: bits 6..7 pick the group (shift/rotate, BIT, RES, SET), bits 3..5 the shift kind
 // or bit number, bits 0..2 the operand. Register forms cost 8 clocks, (HL) forms 16.
-constexpr uint8_t (*kShiftOps[8])(uint8_t) = {Rlc, Rrc, Rl,   Rr,
-                                              Sla, Sra, Swap, Srl};
+constexpr uint8_t (*kShiftOps[8])(uint8_t) = {Rlc, Rrc, Rl, Rr, Sla, Sra, Swap, Srl};
 
 template <int Op>
 constexpr GbOpcodeRow CbRow() {
   constexpr int kReg = Op & 7, kField = (Op >> 3) & 7, kGroup = Op >> 6;
   constexpr uint8_t kClocks = ClocksByOperand(kReg, 8, 16);
-  if constexpr (kGroup == 0) return {Op, Modify<kShiftOps[kField], kReg>, 1, kClocks};
-  else if constexpr (kGroup == 1) return {Op, Bit<kField, kReg>, 1, kClocks};
-  else if constexpr (kGroup == 2) return {Op, Modify<Res<kField>, kReg>, 1, kClocks};
-  else return {Op, Modify<Set<kField>, kReg>, 1, kClocks};
+  if constexpr (kGroup == 0)
+    return {Op, Modify<kShiftOps[kField], kReg>, 1, kClocks};
+  else if constexpr (kGroup == 1)
+    return {Op, Bit<kField, kReg>, 1, kClocks};
+  else if constexpr (kGroup == 2)
+    return {Op, Modify<Res<kField>, kReg>, 1, kClocks};
+  else
+    return {Op, Modify<Set<kField>, kReg>, 1, kClocks};
 }
 
 consteval std::array<GbOpcodeRow, 256> BuildCbTable() {
   std::array<GbOpcodeRow, 256> rows{};
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    ((rows[I] = CbRow<I>()), ...);
-  }(std::make_integer_sequence<int, 256>{});
+  [&]<int... I>(std::integer_sequence<int, I...>) { ((rows[I] = CbRow<I>()), ...); }
+  (std::make_integer_sequence<int, 256>{});
   return rows;
 }
 
@@ -234,7 +236,8 @@ template <bool Cb>
 consteval std::array<GbHandler, 256> BuildDispatch() {
   return []<int... I>(std::integer_sequence<int, I...>) {
     return std::array<GbHandler, 256>{Execute<Cb, I>...};
-  }(std::make_integer_sequence<int, 256>{});
+  }
+  (std::make_integer_sequence<int, 256>{});
 }
 
 constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();

@@ -7,19 +7,19 @@ namespace {
 
 // Type byte 0x147: controller, battery (".sav"), clock (".tim"), rumble (3-bit RAM bank).
 constexpr GbCartType kCartTypes[] = {
-    {.type = 0x00, .controller = kGbNoController},                           // ROM only
+    {.type = 0x00, .controller = kGbNoController},  // ROM only
     {.type = 0x01, .controller = kGbMbc1},
-    {.type = 0x02, .controller = kGbMbc1},                                   // with RAM
-    {.type = 0x03, .controller = kGbMbc1, .battery = true},                  // with RAM and battery
+    {.type = 0x02, .controller = kGbMbc1},                   // with RAM
+    {.type = 0x03, .controller = kGbMbc1, .battery = true},  // with RAM and battery
     {.type = 0x05, .controller = kGbMbc2},
     {.type = 0x06, .controller = kGbMbc2, .battery = true},
-    {.type = 0x08, .controller = kGbNoController},                           // ROM and RAM
-    {.type = 0x09, .controller = kGbNoController, .battery = true},          // ROM, RAM and battery
-    {.type = 0x0F, .controller = kGbMbc3, .battery = true, .clock = true},   // clock and battery
-    {.type = 0x10, .controller = kGbMbc3, .battery = true, .clock = true},   // clock, RAM, battery
+    {.type = 0x08, .controller = kGbNoController},                          // ROM and RAM
+    {.type = 0x09, .controller = kGbNoController, .battery = true},         // ROM, RAM and battery
+    {.type = 0x0F, .controller = kGbMbc3, .battery = true, .clock = true},  // clock and battery
+    {.type = 0x10, .controller = kGbMbc3, .battery = true, .clock = true},  // clock, RAM, battery
     {.type = 0x11, .controller = kGbMbc3},
-    {.type = 0x12, .controller = kGbMbc3},                                   // with RAM
-    {.type = 0x13, .controller = kGbMbc3, .battery = true},                  // with RAM and battery
+    {.type = 0x12, .controller = kGbMbc3},                   // with RAM
+    {.type = 0x13, .controller = kGbMbc3, .battery = true},  // with RAM and battery
     {.type = 0x19, .controller = kGbMbc5},
     {.type = 0x1A, .controller = kGbMbc5},                                   // with RAM
     {.type = 0x1B, .controller = kGbMbc5, .battery = true},                  // with RAM and battery
@@ -42,8 +42,10 @@ void Mbc1Write(uint16_t address, uint8_t value) {
     GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
   } else if (InRange(address, 0x4000, 0x5FFF)) {
     GbCartridge.GbRomBankHigh = (value & 3) << 5;
-    if (GbCartridge.GbMbcMode == 1) GbSelectRamBank(value & 3);
-    else GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
+    if (GbCartridge.GbMbcMode == 1)
+      GbSelectRamBank(value & 3);
+    else
+      GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
   } else if (InRange(address, 0x6000, 0x7FFF)) {
     GbCartridge.GbMbcMode = value & 1;
   }
@@ -59,8 +61,10 @@ void Mbc3Write(uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x3FFF)) {
     GbSelectRomBank(NotZero(value & 0x7F));
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    if (GbCartridge.GbHasClock && (value & 0x0F) >= 8) GbSelectClock(value & 7);
-    else GbSelectRamBank(value & 3);
+    if (GbCartridge.GbHasClock && (value & 0x0F) >= 8)
+      GbSelectClock(value & 7);
+    else
+      GbSelectRamBank(value & 3);
   }
   // The clock latch at 0x6000..0x7FFF is ignored: the registers always show the running time.
 }
@@ -90,11 +94,21 @@ const GbCartType* GbFindCartType(uint8_t type) {
 
 void GbMbcSelectWriter() {
   switch (GbCartridge.GbCartController) {
-    case kGbMbc1: GbCartridge.GbMbcWriter = Mbc1Write; break;
-    case kGbMbc2: GbCartridge.GbMbcWriter = Mbc2Write; break;
-    case kGbMbc3: GbCartridge.GbMbcWriter = Mbc3Write; break;
-    case kGbMbc5: GbCartridge.GbMbcWriter = Mbc5Write; break;
-    default: GbCartridge.GbMbcWriter = GbMbcIgnoreWrite; break;
+    case kGbMbc1:
+      GbCartridge.GbMbcWriter = Mbc1Write;
+      break;
+    case kGbMbc2:
+      GbCartridge.GbMbcWriter = Mbc2Write;
+      break;
+    case kGbMbc3:
+      GbCartridge.GbMbcWriter = Mbc3Write;
+      break;
+    case kGbMbc5:
+      GbCartridge.GbMbcWriter = Mbc5Write;
+      break;
+    default:
+      GbCartridge.GbMbcWriter = GbMbcIgnoreWrite;
+      break;
   }
 }
 

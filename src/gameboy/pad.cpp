@@ -12,9 +12,7 @@ constexpr char kPadTag[] = "GAMEBOY Pad";
 constexpr uint8_t kButtonRight = 0x80, kButtonLeft = 0x40, kButtonUp = 0x10, kButtonDown = 0x20;
 constexpr uint8_t kSerialStart = 0x80;
 
-uint8_t Released(uint8_t button, uint8_t bit) {
-  return (GbPad.GbPadBits & button) != 0 ? 0 : bit;
-}
+uint8_t Released(uint8_t button, uint8_t bit) { return (GbPad.GbPadBits & button) != 0 ? 0 : bit; }
 
 }  // namespace
 
@@ -24,12 +22,15 @@ void GbPadWrite(uint8_t value) { GbPad.GbPadSelect = (value >> 4) & 3; }
 
 uint8_t GbPadRead() {
   switch (GbPad.GbPadSelect) {
-    case 0: return 0x0F;
-    case 1: return static_cast<uint8_t>(0x20 | (~GbPad.GbPadBits & 0x0F));  // buttons
-    case 2:                                                            // directions
+    case 0:
+      return 0x0F;
+    case 1:
+      return static_cast<uint8_t>(0x20 | (~GbPad.GbPadBits & 0x0F));  // buttons
+    case 2:                                                           // directions
       return static_cast<uint8_t>(0x10 | Released(kButtonRight, 1) | Released(kButtonLeft, 2) |
                                   Released(kButtonUp, 4) | Released(kButtonDown, 8));
-    default: return 0x3F;
+    default:
+      return 0x3F;
   }
 }
 
@@ -39,8 +40,10 @@ uint8_t GbSerialRead(uint16_t address) {
 
 // The start bit reads back clear at once: the transfer "finishes" without taking place.
 void GbSerialWrite(uint16_t address, uint8_t value) {
-  if (address == 0xFF01) GbPad.GbSerialData = value;
-  else GbPad.GbSerialControl = static_cast<uint8_t>(value & ~kSerialStart);
+  if (address == 0xFF01)
+    GbPad.GbSerialData = value;
+  else
+    GbPad.GbSerialControl = static_cast<uint8_t>(value & ~kSerialStart);
 }
 
 int32_t GbPadInit() {

@@ -173,8 +173,10 @@ void DrawObjects(int32_t first, int32_t last) {
       for (int k = 0; k < 8; ++k) {
         int c = PixelColour(low, high, k, (attr & kAttrFlipX) != 0);
         if (c == 0) continue;
-        if constexpr (Colour) PutObjectPixelColour(out + k, c, attr);
-        else PutObjectPixelMono(out + k, c, attr);
+        if constexpr (Colour)
+          PutObjectPixelColour(out + k, c, attr);
+        else
+          PutObjectPixelMono(out + k, c, attr);
       }
     }
   }
@@ -200,15 +202,16 @@ void BuildColourTable(const SurfaceDesc& surface, BlitContext& blit) {
   if ((GbCartridge.GbCartFlags & kGbCartColour) != 0) {
     for (int slot = 0; slot < 256; ++slot) {
       uint16_t colour = GbLcd.GbFramePalette[slot];
-      blit.table[slot] = SurfaceColour(surface, colour & 31, (colour >> 5) & 31, (colour >> 10) & 31);
+      blit.table[slot] =
+          SurfaceColour(surface, colour & 31, (colour >> 5) & 31, (colour >> 10) & 31);
     }
     return;
   }
   const Shade* shades = (GbCartridge.GbCartFlags & kGbCartGrey) != 0 ? kGreyShades : kGreenShades;
   for (int pixel = 0; pixel < 256; ++pixel) {
     const Shade& shade = shades[(pixel & 3) == 0 ? pixel >> 6 : (pixel >> 2) & 3];
-    blit.table[pixel] = SurfaceColour(surface, shade.r * kMonoLevelScale,
-                                      shade.g * kMonoLevelScale, shade.b * kMonoLevelScale);
+    blit.table[pixel] = SurfaceColour(surface, shade.r * kMonoLevelScale, shade.g * kMonoLevelScale,
+                                      shade.b * kMonoLevelScale);
   }
 }
 

@@ -28,15 +28,30 @@ GbSoundChannelState& Noise() { return GbSound.GbSoundChannel[3]; }
 int32_t LengthFrames(uint8_t value) { return ((64 - (value & 63)) * 60) / 256 + 1; }
 
 int32_t* Field(GbSoundChannelState& channel, int index) {
-  int32_t* fields[kFieldsPerChannel] = {
-      &channel.waveform,       &channel.reservedA,       &channel.reservedB,
-      &channel.reservedC,      &channel.lengthCounter,   &channel.volume,
-      &channel.reservedD,      &channel.reservedE,       &channel.reservedF,
-      &channel.reservedG,      &channel.envelopeCounter, &channel.sweepCounter,
-      &channel.on,             &channel.so1Output,       &channel.so2Output,
-      &channel.initialVolume,  &channel.frequency,       &channel.lengthLoad,
-      &channel.lengthOff,      &channel.envelopePeriod,  &channel.envelopeDirection,
-      &channel.sweepPeriod,    &channel.sweepDirection,  &channel.sweepShift};
+  int32_t* fields[kFieldsPerChannel] = {&channel.waveform,
+                                        &channel.reservedA,
+                                        &channel.reservedB,
+                                        &channel.reservedC,
+                                        &channel.lengthCounter,
+                                        &channel.volume,
+                                        &channel.reservedD,
+                                        &channel.reservedE,
+                                        &channel.reservedF,
+                                        &channel.reservedG,
+                                        &channel.envelopeCounter,
+                                        &channel.sweepCounter,
+                                        &channel.on,
+                                        &channel.so1Output,
+                                        &channel.so2Output,
+                                        &channel.initialVolume,
+                                        &channel.frequency,
+                                        &channel.lengthLoad,
+                                        &channel.lengthOff,
+                                        &channel.envelopePeriod,
+                                        &channel.envelopeDirection,
+                                        &channel.sweepPeriod,
+                                        &channel.sweepDirection,
+                                        &channel.sweepShift};
   return fields[index];
 }
 
@@ -160,23 +175,49 @@ void GbSoundWrite(uint16_t address, uint8_t v) {
       Pulse1().lengthLoad = LengthFrames(v);
       Pulse1().volume = Pulse1().initialVolume;
       break;
-    case 0xFF12: SetEnvelope(Pulse1(), v); break;
-    case 0xFF17: SetEnvelope(Pulse2(), v); break;
-    case 0xFF21: SetEnvelope(Noise(), v); break;
-    case 0xFF13: SetFrequencyLow(Pulse1(), v); break;
-    case 0xFF18: SetFrequencyLow(Pulse2(), v); break;
-    case 0xFF1D: SetFrequencyLow(Wave(), v); break;
-    case 0xFF14: SetFrequencyHigh(Pulse1(), v, true); break;
-    case 0xFF19: SetFrequencyHigh(Pulse2(), v, true); break;
-    case 0xFF1E: SetFrequencyHigh(Wave(), v, false); break;
+    case 0xFF12:
+      SetEnvelope(Pulse1(), v);
+      break;
+    case 0xFF17:
+      SetEnvelope(Pulse2(), v);
+      break;
+    case 0xFF21:
+      SetEnvelope(Noise(), v);
+      break;
+    case 0xFF13:
+      SetFrequencyLow(Pulse1(), v);
+      break;
+    case 0xFF18:
+      SetFrequencyLow(Pulse2(), v);
+      break;
+    case 0xFF1D:
+      SetFrequencyLow(Wave(), v);
+      break;
+    case 0xFF14:
+      SetFrequencyHigh(Pulse1(), v, true);
+      break;
+    case 0xFF19:
+      SetFrequencyHigh(Pulse2(), v, true);
+      break;
+    case 0xFF1E:
+      SetFrequencyHigh(Wave(), v, false);
+      break;
     case 0xFF16:
       Pulse2().waveform = kGbWaveDuty0 + (v >> 6);
       Pulse2().lengthLoad = LengthFrames(v);
       break;
-    case 0xFF1A: Wave().on = (v & 0x80) != 0; break;
-    case 0xFF1B: Wave().lengthLoad = (256 - v) * 30; break;
-    case 0xFF1C: Wave().initialVolume = Wave().volume = kWaveVolumes[(v >> 5) & 3]; break;
-    case 0xFF20: Noise().lengthLoad = LengthFrames(v); break;
+    case 0xFF1A:
+      Wave().on = (v & 0x80) != 0;
+      break;
+    case 0xFF1B:
+      Wave().lengthLoad = (256 - v) * 30;
+      break;
+    case 0xFF1C:
+      Wave().initialVolume = Wave().volume = kWaveVolumes[(v >> 5) & 3];
+      break;
+    case 0xFF20:
+      Noise().lengthLoad = LengthFrames(v);
+      break;
     case 0xFF22: {
       int d = (v & 7) == 0 ? 1 : (v & 7) * 2;
       Noise().frequency = 2048 - (d << (v >> 4));
@@ -206,7 +247,8 @@ void GbSoundWrite(uint16_t address, uint8_t v) {
     case 0xFF26:
       for (int n = 0; n < 4; ++n) GbSound.GbSoundChannel[n].on = (v & 0x80) != 0;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -243,10 +285,6 @@ void GbSoundSerialize(StateIo& io) {
   }
 }
 
-int32_t GbSoundSaveChunk() {
-  return StatePass(StateIo::Direction::kSave, GbSoundSerialize);
-}
+int32_t GbSoundSaveChunk() { return StatePass(StateIo::Direction::kSave, GbSoundSerialize); }
 
-int32_t GbSoundLoadChunk() {
-  return StatePass(StateIo::Direction::kLoad, GbSoundSerialize);
-}
+int32_t GbSoundLoadChunk() { return StatePass(StateIo::Direction::kLoad, GbSoundSerialize); }

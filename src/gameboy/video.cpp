@@ -59,9 +59,9 @@ void OamDma(uint8_t page) {
   }
 }
 
-// A palette byte written through BCPD or OCPD (the lines before it are drawn already). Colours change only when the high byte is
-// written; a changed colour takes a fresh slot of the frame palette, so lines drawn before
-// keep the colour they were drawn with.
+// A palette byte written through BCPD or OCPD (the lines before it are drawn already). Colours
+// change only when the high byte is written; a changed colour takes a fresh slot of the frame
+// palette, so lines drawn before keep the colour they were drawn with.
 void WritePalette(int indexRegister, int firstEntry, uint8_t value) {
   uint8_t& index = Reg(indexRegister);
   int entry = firstEntry + ((index >> 1) & 31);
@@ -263,8 +263,10 @@ uint8_t GbLcdEventRequests() {
 
 // Frame end: the frame hook, the sound frame step and the cartridge clock.
 void GbFrameEnd() {
-  if ((GbCartridge.GbCartFlags & kGbCartSuperFrame) != 0) FrameHook(256, 224);
-  else FrameHook(160, 144);
+  if ((GbCartridge.GbCartFlags & kGbCartSuperFrame) != 0)
+    FrameHook(256, 224);
+  else
+    FrameHook(160, 144);
   GbSoundFrame();
   GbClockStep();
 }
@@ -330,9 +332,15 @@ void GbLcdWrite(uint16_t address, uint8_t value) {
       GbVramBankSelect(value);
       Reg(kGbVbk) = value & 1;
       break;
-    case kGbBcpd: WritePalette(kGbBcps, 0, value); break;
-    case kGbOcpd: WritePalette(kGbOcps, 32, value); break;
-    default: Reg(index) = value; break;
+    case kGbBcpd:
+      WritePalette(kGbBcps, 0, value);
+      break;
+    case kGbOcpd:
+      WritePalette(kGbOcps, 32, value);
+      break;
+    default:
+      Reg(index) = value;
+      break;
   }
 }
 

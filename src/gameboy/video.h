@@ -59,8 +59,8 @@ void GbFrameEnd();
 constexpr int32_t kGbTicksPerLine = 12;
 // Ticks of a visible line at which nothing changes: modes switch at 0, 4 and 7 and LYC is
 // compared at 2; in the vertical blank every tick sets the mode, so no tick there is quiet.
-constexpr uint32_t kGbLcdQuietTicks = 1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 |
-                                      1u << 9 | 1u << 10 | 1u << 11;
+constexpr uint32_t kGbLcdQuietTicks =
+    1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11;
 
 // When the next tick is a quiet one, moves the line position on and returns true.
 inline bool GbLcdQuietStep() {

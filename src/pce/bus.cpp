@@ -59,8 +59,10 @@ int Window(uint16_t offset) { return offset >> 10; }
 
 uint8_t* CardBankFor(int n) {
   int32_t count = PceMemory.RomBankCount;
-  const uint8_t* groups = count == 48 ? kMirror48 : count == 64 ? kMirror64
-                        : count == 128 ? kMirror128 : nullptr;
+  const uint8_t* groups = count == 48    ? kMirror48
+                          : count == 64  ? kMirror64
+                          : count == 128 ? kMirror128
+                                         : nullptr;
   if (groups != nullptr) return PceMemory.RomBankList[16 * groups[n / 16] + n % 16];
   return PceMemory.RomBankList[n % count];
 }
@@ -146,25 +148,45 @@ void PceWriteDataOutside(uint16_t address, uint8_t value) {
 
 uint8_t PceIoRead(uint16_t offset) {
   switch (Window(offset)) {
-    case kVdc: return PceVdcRead(offset & 3);
-    case kVce: return PceVceRead(offset & 7);
-    case kPsg: return PcePsgRead(offset & 15);
-    case kTimer: return PceTimerRead(offset & 1);
-    case kPad: return PcePadRead();
-    case kIrq: return PceIrqControlRead(offset & 3);
-    default: return 0;
+    case kVdc:
+      return PceVdcRead(offset & 3);
+    case kVce:
+      return PceVceRead(offset & 7);
+    case kPsg:
+      return PcePsgRead(offset & 15);
+    case kTimer:
+      return PceTimerRead(offset & 1);
+    case kPad:
+      return PcePadRead();
+    case kIrq:
+      return PceIrqControlRead(offset & 3);
+    default:
+      return 0;
   }
 }
 
 void PceIoWrite(uint16_t offset, uint8_t value) {
   switch (Window(offset)) {
-    case kVdc: PceVdcWrite(offset & 15, value); break;
-    case kVce: PceVceWrite(offset & 7, value); break;
-    case kPsg: PsgWrite(offset & 15, value); break;
-    case kTimer: PceTimerWrite(offset & 1, value); break;
-    case kPad: PcePadWrite(value); break;
-    case kIrq: PceIrqControlWrite(offset & 3, value); break;
-    default: break;
+    case kVdc:
+      PceVdcWrite(offset & 15, value);
+      break;
+    case kVce:
+      PceVceWrite(offset & 7, value);
+      break;
+    case kPsg:
+      PsgWrite(offset & 15, value);
+      break;
+    case kTimer:
+      PceTimerWrite(offset & 1, value);
+      break;
+    case kPad:
+      PcePadWrite(value);
+      break;
+    case kIrq:
+      PceIrqControlWrite(offset & 3, value);
+      break;
+    default:
+      break;
   }
 }
 

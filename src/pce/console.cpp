@@ -6,11 +6,11 @@
 
 #include "driver/consoles.h"
 #include "driver/state.h"
-#include "pce/cpu.h"
 #include "pce/bus.h"
+#include "pce/cpu.h"
 #include "pce/pad.h"
-#include "pce/sound.h"
 #include "pce/render.h"
+#include "pce/sound.h"
 #include "pce/timer.h"
 #include "pce/vce.h"
 #include "pce/video.h"
@@ -70,17 +70,11 @@ void PceSetOption(int32_t id, uint32_t value) {
   }
 }
 
-int32_t PceSaveState() {
-  return StatePass(StateIo::Direction::kSave, SerializeMachine);
-}
+int32_t PceSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
 
-int32_t PceLoadState() {
-  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
-}
+int32_t PceLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMachine); }
 
-int32_t PceStartSoundLog() {
-  return StatePass(StateIo::Direction::kSave, PcePsgSerialize);
-}
+int32_t PceStartSoundLog() { return StatePass(StateIo::Direction::kSave, PcePsgSerialize); }
 
 const ConsoleOps PceConsoleOps = {
     .load = PceLoad,
@@ -96,6 +90,9 @@ const ConsoleOps PceConsoleOps = {
     .setOption = PceSetOption,
     .firstOption = kOptionClock,
     .lastOption = kOptionLastChannel,
-    .sound = {.init = PsgInit, .loadState = PcePsgLoadState, .write = PsgWrite,
-              .endOfRecords = nullptr, .afterFrame = nullptr},
+    .sound = {.init = PsgInit,
+              .loadState = PcePsgLoadState,
+              .write = PsgWrite,
+              .endOfRecords = nullptr,
+              .afterFrame = nullptr},
 };

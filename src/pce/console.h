@@ -10,7 +10,7 @@
 // Settings the host gives through the option ids. They belong to the host, not to a cartridge,
 // so they keep their values across loads.
 struct PceOptionsState {
-  int32_t SliceCycles = kPceDefaultSliceCycles;                 // option 4: cycles per slice
+  int32_t SliceCycles = kPceDefaultSliceCycles;               // option 4: cycles per slice
   uint32_t channelOption[kPsgChannels] = {1, 1, 1, 1, 1, 1};  // options 6..11; nothing reads them
 };
 

@@ -6,10 +6,10 @@
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "pce/bus.h"
+#include "pce/console.h"
 #include "pce/cpu_ops.h"
 #include "pce/cpu_table.h"
-#include "pce/console.h"
-#include "pce/bus.h"
 #include "pce/timer.h"
 #include "pce/video.h"
 

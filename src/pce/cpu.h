@@ -71,7 +71,6 @@ struct PceCpuState {
 // directly rather than through the global offset table of position-independent code.
 inline PceCpuState PceCpu{};
 
-
 // Status byte bits.
 constexpr uint8_t kPceStatusC = 0x01;
 constexpr uint8_t kPceStatusZ = 0x02;
@@ -193,14 +192,16 @@ PceCpuNext PceCpuJumpFar(uint16_t pc);
 // those beyond the instruction's own.
 inline PceCpuNext PceCpuJump(uint16_t pc) {
   uintptr_t target = PceCpu.window.origin + pc;
-  if (PceCpuBelowLimit(target)) [[likely]] return {reinterpret_cast<const uint8_t*>(target), 0};
+  if (PceCpuBelowLimit(target)) [[likely]]
+    return {reinterpret_cast<const uint8_t*>(target), 0};
   return PceCpuJumpFar(pc);
 }
 
 // The target of a relative jump from `next`: a pointer step while it lands below `limit`.
 inline PceCpuNext PceCpuJumpBy(const uint8_t* next, int displacement) {
   uintptr_t target = reinterpret_cast<uintptr_t>(next) + static_cast<uintptr_t>(displacement);
-  if (PceCpuBelowLimit(target)) [[likely]] return {reinterpret_cast<const uint8_t*>(target), 0};
+  if (PceCpuBelowLimit(target)) [[likely]]
+    return {reinterpret_cast<const uint8_t*>(target), 0};
   return PceCpuJumpFar(static_cast<uint16_t>(PceCpuPc(next) + displacement));
 }
 
@@ -215,7 +216,8 @@ inline uint8_t PceCpuCodeByte(const uint8_t* at, int n) {
 
 inline uint8_t PceReadData(uint16_t address) {
   uintptr_t origin = PceCpu.readOrigin[address >> 13];
-  if (origin != 0) [[likely]] return *reinterpret_cast<const uint8_t*>(origin + address);
+  if (origin != 0) [[likely]]
+    return *reinterpret_cast<const uint8_t*>(origin + address);
   return PceReadDataOutside(address);
 }
 

@@ -15,9 +15,9 @@
 #include <type_traits>
 
 #include "driver/log.h"
+#include "pce/bus.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
-#include "pce/bus.h"
 #include "pce/video.h"
 
 namespace pce_cpu {
@@ -102,9 +102,12 @@ struct Ind {  // (zp)
 
 template <class Mode>
 uint8_t Load(const uint8_t* operand) {
-  if constexpr (Mode::kSpace == Space::kImmediate) return operand[0];
-  else if constexpr (Mode::kSpace == Space::kZeroPage) return ZeroPage()[Mode::Address(operand)];
-  else return PceReadData(Mode::Address(operand));
+  if constexpr (Mode::kSpace == Space::kImmediate)
+    return operand[0];
+  else if constexpr (Mode::kSpace == Space::kZeroPage)
+    return ZeroPage()[Mode::Address(operand)];
+  else
+    return PceReadData(Mode::Address(operand));
 }
 
 // ---- Operations on values (flags changed in the comment) ----
@@ -132,7 +135,8 @@ uint8_t AdcDecimal(uint8_t a, uint8_t v);  // N Z C
 uint8_t SbcDecimal(uint8_t a, uint8_t v);  // N Z C
 
 inline uint8_t Adc(uint8_t a, uint8_t v) {  // N Z C V
-  if (PceCpu.FlagD) [[unlikely]] return AdcDecimal(a, v);
+  if (PceCpu.FlagD) [[unlikely]]
+    return AdcDecimal(a, v);
   unsigned sum = a + v + PceCpu.FlagC;
   uint8_t result = static_cast<uint8_t>(sum);
   PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
@@ -143,7 +147,8 @@ inline uint8_t Adc(uint8_t a, uint8_t v) {  // N Z C V
 
 // Binary SBC adds the inverted operand and the carry.
 inline uint8_t Sbc(uint8_t a, uint8_t v) {  // N Z C V
-  if (PceCpu.FlagD) [[unlikely]] return SbcDecimal(a, v);
+  if (PceCpu.FlagD) [[unlikely]]
+    return SbcDecimal(a, v);
   unsigned sum = a + (v ^ 0xFFu) + PceCpu.FlagC;
   uint8_t result = static_cast<uint8_t>(sum);
   PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
@@ -271,7 +276,8 @@ const uint8_t* Read(const uint8_t* at) {
     value = Load<Mode>(operand);
   }
   if constexpr (kHasDecimalMode<Op>) {
-    if (PceCpu.FlagD) [[unlikely]] return ApplyOutside(value, Apply<Op>, next);
+    if (PceCpu.FlagD) [[unlikely]]
+      return ApplyOutside(value, Apply<Op>, next);
   }
   Apply<Op>(value);
   return next;
@@ -301,7 +307,8 @@ const uint8_t* Store(const uint8_t* at) {
     ZeroPage()[address] = value;
   } else {
     uintptr_t origin = PceCpu.writeOrigin[address >> 13];
-    if (origin == 0) [[unlikely]] return WriteOutside(static_cast<uint16_t>(address), value, next);
+    if (origin == 0) [[unlikely]]
+      return WriteOutside(static_cast<uint16_t>(address), value, next);
     *reinterpret_cast<uint8_t*>(origin + address) = value;
   }
   return next;
@@ -319,7 +326,8 @@ const uint8_t* Modify(const uint8_t* at) {
     cell = Op(cell);
   } else {
     uintptr_t origin = PceCpu.writeOrigin[address >> 13];
-    if (origin == 0) [[unlikely]] return ModifyOutside(static_cast<uint16_t>(address), Op, next);
+    if (origin == 0) [[unlikely]]
+      return ModifyOutside(static_cast<uint16_t>(address), Op, next);
     uint8_t& cell = *reinterpret_cast<uint8_t*>(origin + address);
     cell = Op(cell);
   }
@@ -404,8 +412,7 @@ template <bool Set>
 PceCpuNext BranchOnBit(const uint8_t* at) {
   bool bit = (ZeroPage()[at[1]] >> OpcodeBit(at)) & 1;
   if (bit != Set) return {at + 3, 0};
-  return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(at, at + 3,
-                                                            static_cast<int8_t>(at[2]));
+  return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(at, at + 3, static_cast<int8_t>(at[2]));
 }
 
 // ---- Registers, flags and stack ----
@@ -499,9 +506,7 @@ inline PceCpuNext Bsr(const uint8_t* at) {
   PushWord(static_cast<uint16_t>(PceCpuPc(at) + 1));
   return PceCpuJumpBy(at + 2, static_cast<int8_t>(at[1]));
 }
-inline PceCpuNext Rts(const uint8_t*) {
-  return PceCpuJump(static_cast<uint16_t>(PullWord() + 1));
-}
+inline PceCpuNext Rts(const uint8_t*) { return PceCpuJump(static_cast<uint16_t>(PullWord() + 1)); }
 inline PceCpuNext Rti(const uint8_t*) {
   PceCpuUnpackStatus(PceCpuPull());
   return PceCpuReopenWindow(PullWord());
@@ -525,7 +530,8 @@ inline const uint8_t* Nop(const uint8_t* at) { return at + 1; }
 inline PceCpuNext SpeedSwitch(const uint8_t* at) {
   int32_t cycles = ++PceCpu.freeRun > kPceFreeRunLimit ? 1 : 0;
   const uint8_t* next = at + 1;
-  if (next >= PceCpu.window.limit) [[unlikely]] cycles += kPceCheckedSteps;
+  if (next >= PceCpu.window.limit) [[unlikely]]
+    cycles += kPceCheckedSteps;
   return {next, cycles};
 }
 
@@ -572,10 +578,14 @@ enum class BlockStep { kUp, kDown, kFixed, kAlternate };
 template <BlockStep Step>
 uint16_t BlockAddress(uint16_t start, uint32_t index) {
   switch (Step) {
-    case BlockStep::kUp: return static_cast<uint16_t>(start + index);
-    case BlockStep::kDown: return static_cast<uint16_t>(start - index);
-    case BlockStep::kFixed: return start;
-    case BlockStep::kAlternate: return static_cast<uint16_t>(start + (index & 1));
+    case BlockStep::kUp:
+      return static_cast<uint16_t>(start + index);
+    case BlockStep::kDown:
+      return static_cast<uint16_t>(start - index);
+    case BlockStep::kFixed:
+      return start;
+    case BlockStep::kAlternate:
+      return static_cast<uint16_t>(start + (index & 1));
   }
   return start;
 }

@@ -55,7 +55,7 @@ struct Row {
 constexpr Row kRows[] = {
     {0x00, Brk, 8},
     {0x01, Read<IndX, Ora>, 7},
-    {0x02, Swap<X, Y>, 3},  // SXY
+    {0x02, Swap<X, Y>, 3},         // SXY
     {0x03, StoreVideoPort<0>, 4},  // ST0
     {0x04, Modify<Zp, Tsb>, 6},
     {0x05, Read<Zp, Ora>, 4},
@@ -81,7 +81,7 @@ constexpr Row kRows[] = {
     {0x1E, Modify<AbsX, Asl>, 7},
     {0x20, Jsr, 7},
     {0x21, Read<IndX, And>, 7},
-    {0x22, Swap<A, X>, 3},  // SAX
+    {0x22, Swap<A, X>, 3},         // SAX
     {0x23, StoreVideoPort<3>, 4},  // ST2
     {0x24, Read<Zp, Bit>, 4},
     {0x25, Read<Zp, And>, 4},
@@ -131,7 +131,7 @@ constexpr Row kRows[] = {
     {0x5E, Modify<AbsX, Lsr>, 7},
     {0x60, Rts, 7},
     {0x61, Read<IndX, Adc>, 7},
-    {0x62, Clear<A>, 2},  // CLA
+    {0x62, Clear<A>, 2},         // CLA
     {0x64, Store<Zp, Zero>, 4},  // STZ
     {0x65, Read<Zp, Adc>, 4},
     {0x66, Modify<Zp, Ror>, 6},
@@ -264,9 +264,9 @@ consteval std::array<Row, 32> BitRows() {
   std::size_t i = 0;
   for (int n = 0; n < 8; ++n) {
     auto opcode = [n](int low) { return static_cast<uint8_t>(low | n << 4); };
-    rows[i++] = {opcode(0x07), ChangeBit<false>, 7};                 // RMBn zp
+    rows[i++] = {opcode(0x07), ChangeBit<false>, 7};                   // RMBn zp
     rows[i++] = {opcode(0x0F), BranchOnBit<false>, kBitBranchCycles};  // BBRn zp, rel
-    rows[i++] = {opcode(0x87), ChangeBit<true>, 7};                  // SMBn zp
+    rows[i++] = {opcode(0x87), ChangeBit<true>, 7};                    // SMBn zp
     rows[i++] = {opcode(0x8F), BranchOnBit<true>, kBitBranchCycles};   // BBSn zp, rel
   }
   return rows;
@@ -275,42 +275,18 @@ consteval std::array<Row, 32> BitRows() {
 // T mode: ORA, AND, EOR and ADC in their nine modes operate on the zero-page byte at X, with
 // the cycles of their normal form.
 constexpr Row kTModeRows[] = {
-    {0x01, ReadT<IndX, Ora>, 7},
-    {0x05, ReadT<Zp, Ora>, 4},
-    {0x09, ReadT<Imm, Ora>, 2},
-    {0x0D, ReadT<Abs, Ora>, 5},
-    {0x11, ReadT<IndY, Ora>, 7},
-    {0x12, ReadT<Ind, Ora>, 7},
-    {0x15, ReadT<ZpX, Ora>, 4},
-    {0x19, ReadT<AbsY, Ora>, 5},
-    {0x1D, ReadT<AbsX, Ora>, 5},
-    {0x21, ReadT<IndX, And>, 7},
-    {0x25, ReadT<Zp, And>, 4},
-    {0x29, ReadT<Imm, And>, 2},
-    {0x2D, ReadT<Abs, And>, 5},
-    {0x31, ReadT<IndY, And>, 7},
-    {0x32, ReadT<Ind, And>, 7},
-    {0x35, ReadT<ZpX, And>, 4},
-    {0x39, ReadT<AbsY, And>, 5},
-    {0x3D, ReadT<AbsX, And>, 5},
-    {0x41, ReadT<IndX, Eor>, 7},
-    {0x45, ReadT<Zp, Eor>, 4},
-    {0x49, ReadT<Imm, Eor>, 2},
-    {0x4D, ReadT<Abs, Eor>, 5},
-    {0x51, ReadT<IndY, Eor>, 7},
-    {0x52, ReadT<Ind, Eor>, 7},
-    {0x55, ReadT<ZpX, Eor>, 4},
-    {0x59, ReadT<AbsY, Eor>, 5},
-    {0x5D, ReadT<AbsX, Eor>, 5},
-    {0x61, ReadT<IndX, Adc>, 7},
-    {0x65, ReadT<Zp, Adc>, 4},
-    {0x69, ReadT<Imm, Adc>, 2},
-    {0x6D, ReadT<Abs, Adc>, 5},
-    {0x71, ReadT<IndY, Adc>, 7},
-    {0x72, ReadT<Ind, Adc>, 7},
-    {0x75, ReadT<ZpX, Adc>, 4},
-    {0x79, ReadT<AbsY, Adc>, 5},
-    {0x7D, ReadT<AbsX, Adc>, 5},
+    {0x01, ReadT<IndX, Ora>, 7}, {0x05, ReadT<Zp, Ora>, 4},   {0x09, ReadT<Imm, Ora>, 2},
+    {0x0D, ReadT<Abs, Ora>, 5},  {0x11, ReadT<IndY, Ora>, 7}, {0x12, ReadT<Ind, Ora>, 7},
+    {0x15, ReadT<ZpX, Ora>, 4},  {0x19, ReadT<AbsY, Ora>, 5}, {0x1D, ReadT<AbsX, Ora>, 5},
+    {0x21, ReadT<IndX, And>, 7}, {0x25, ReadT<Zp, And>, 4},   {0x29, ReadT<Imm, And>, 2},
+    {0x2D, ReadT<Abs, And>, 5},  {0x31, ReadT<IndY, And>, 7}, {0x32, ReadT<Ind, And>, 7},
+    {0x35, ReadT<ZpX, And>, 4},  {0x39, ReadT<AbsY, And>, 5}, {0x3D, ReadT<AbsX, And>, 5},
+    {0x41, ReadT<IndX, Eor>, 7}, {0x45, ReadT<Zp, Eor>, 4},   {0x49, ReadT<Imm, Eor>, 2},
+    {0x4D, ReadT<Abs, Eor>, 5},  {0x51, ReadT<IndY, Eor>, 7}, {0x52, ReadT<Ind, Eor>, 7},
+    {0x55, ReadT<ZpX, Eor>, 4},  {0x59, ReadT<AbsY, Eor>, 5}, {0x5D, ReadT<AbsX, Eor>, 5},
+    {0x61, ReadT<IndX, Adc>, 7}, {0x65, ReadT<Zp, Adc>, 4},   {0x69, ReadT<Imm, Adc>, 2},
+    {0x6D, ReadT<Abs, Adc>, 5},  {0x71, ReadT<IndY, Adc>, 7}, {0x72, ReadT<Ind, Adc>, 7},
+    {0x75, ReadT<ZpX, Adc>, 4},  {0x79, ReadT<AbsY, Adc>, 5}, {0x7D, ReadT<AbsX, Adc>, 5},
 };
 
 constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);

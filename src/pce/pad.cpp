@@ -12,9 +12,7 @@ constexpr int kUp = 4, kDown = 5, kLeft = 6, kRight = 7;
 int Bit(int n) { return (PcePad.PadByte >> n) & 1; }
 }  // namespace
 
-void PceUpdatePad(PadState* pads) {
-  PcePad.PadByte = static_cast<uint8_t>(~pads->buttons[0]);
-}
+void PceUpdatePad(PadState* pads) { PcePad.PadByte = static_cast<uint8_t>(~pads->buttons[0]); }
 
 uint8_t PcePadRead() {
   if (PcePad.PadSelect != 0) {

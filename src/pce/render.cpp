@@ -50,8 +50,9 @@ const uint8_t* Tile(uint32_t tile) {
     uint16_t low = words[row], high = words[8 + row];
     for (int x = 0; x < 8; ++x) {
       int bit = 7 - x;
-      pixels[row * 8 + x] = static_cast<uint8_t>(((low >> bit) & 1) | ((low >> (bit + 8)) & 1) << 1 |
-                                                 ((high >> bit) & 1) << 2 | ((high >> (bit + 8)) & 1) << 3);
+      pixels[row * 8 + x] =
+          static_cast<uint8_t>(((low >> bit) & 1) | ((low >> (bit + 8)) & 1) << 1 |
+                               ((high >> bit) & 1) << 2 | ((high >> (bit + 8)) & 1) << 3);
     }
   }
   PceRenderer.TileValid[tile] = 1;
@@ -59,7 +60,8 @@ const uint8_t* Tile(uint32_t tile) {
 }
 
 void ClearLines(uint8_t* (*line)(int), int first, int last) {
-  for (int n = first; n <= last; ++n) std::memset(line(n) + PceVdc.LineBufferLeft, 0, PceVdc.DisplayWidth);
+  for (int n = first; n <= last; ++n)
+    std::memset(line(n) + PceVdc.LineBufferLeft, 0, PceVdc.DisplayWidth);
 }
 
 uint32_t ColourValue(const SurfaceDesc& surface, uint16_t colour) {
@@ -89,7 +91,8 @@ void BlitRow(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) 
 
 int32_t PceRenderAllocate() {
   PceRenderer.BgLineBuffer = static_cast<uint8_t*>(std::calloc(kPceLineCount, kPceLineStride));
-  PceRenderer.SpriteLineBuffer = static_cast<uint8_t*>(std::calloc(kPceSpriteLineCount, kPceLineStride));
+  PceRenderer.SpriteLineBuffer =
+      static_cast<uint8_t*>(std::calloc(kPceSpriteLineCount, kPceLineStride));
   PceRenderer.TileCache = static_cast<uint8_t*>(std::calloc(kPceTileCount, kTilePixels));
   // An all-zero cache matches all-zero video RAM: every tile starts valid.
   PceRenderer.TileValid = static_cast<uint8_t*>(std::malloc(2 * kPceTileCount));
@@ -158,13 +161,15 @@ void PceRenderSprites(int first, int last) {
     for (int e = 0; e < PceRenderer.SpriteLineCount[line]; ++e) {
       const PceSpriteEntry& entry = PceRenderer.SpriteLineList[line][e];
       uint16_t planes[4];
-      for (int p = 0; p < 4; ++p) planes[p] = PceVdc.Vram[static_cast<uint16_t>(entry.patternRow + 16 * p)];
+      for (int p = 0; p < 4; ++p)
+        planes[p] = PceVdc.Vram[static_cast<uint16_t>(entry.patternRow + 16 * p)];
       for (int i = 0; i < 16; ++i) {
-        int colour = ((planes[0] >> i) & 1) | ((planes[1] >> i) & 1) << 1 | ((planes[2] >> i) & 1) << 2 |
-                     ((planes[3] >> i) & 1) << 3;
+        int colour = ((planes[0] >> i) & 1) | ((planes[1] >> i) & 1) << 1 |
+                     ((planes[2] >> i) & 1) << 2 | ((planes[3] >> i) & 1) << 3;
         if (colour == 0) continue;
         int column = entry.x + (entry.flip ? i : 15 - i);
-        if (entry.priority || (bg[column] & 0x0F) == 0) out[column] = static_cast<uint8_t>(entry.palette + colour);
+        if (entry.priority || (bg[column] & 0x0F) == 0)
+          out[column] = static_cast<uint8_t>(entry.palette + colour);
       }
     }
   }
@@ -194,14 +199,14 @@ void PceBuildSpriteLists() {
       for (int cx = 0; cx < width; ++cx) {
         for (int r = 0; r < 16; ++r) {
           uint32_t line = top + 16 * cy + r;
-          if (line >= kPceLineCount || PceRenderer.SpriteLineCount[line] >= kPceSpritesPerLine) continue;
+          if (line >= kPceLineCount || PceRenderer.SpriteLineCount[line] >= kPceSpritesPerLine)
+            continue;
           int cellX = mirrorX ? width - 1 - cx : cx;
           int cellY = mirrorY ? height - 1 - cy : cy;
           int row = mirrorY ? 15 - r : r;
           PceRenderer.SpriteLineList[line][PceRenderer.SpriteLineCount[line]++] = {
               static_cast<uint16_t>(base + 64 * (cellX + 2 * cellY) + row),
-              static_cast<uint16_t>(x + 16 * cx),
-              static_cast<uint8_t>(mirrorX ? 1 : 0),
+              static_cast<uint16_t>(x + 16 * cx), static_cast<uint8_t>(mirrorX ? 1 : 0),
               static_cast<uint8_t>((attributes & kSpritePalette) * 16),
               static_cast<uint8_t>(attributes & kSpritePriority)};
         }

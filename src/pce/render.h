@@ -19,9 +19,9 @@ constexpr int kPceSpritesPerLine = 64;
 struct PceSpriteEntry {
   uint16_t patternRow = 0;  // word address of the row's plane-0 word
   uint16_t x = 0;
-  uint8_t flip = 0;         // 1: mirrored
-  uint8_t palette = 0;      // palette x 16
-  uint8_t priority = 0;     // 0x80: in front of the background
+  uint8_t flip = 0;      // 1: mirrored
+  uint8_t palette = 0;   // palette x 16
+  uint8_t priority = 0;  // 0x80: in front of the background
 };
 
 // The four blocks are allocated by PceRenderAllocate and freed by PceRenderRelease.

@@ -108,6 +108,4 @@ void PcePsgSerialize(StateIo& io) {
   }
 }
 
-int32_t PcePsgLoadState() {
-  return StatePass(StateIo::Direction::kLoad, PcePsgSerialize);
-}
+int32_t PcePsgLoadState() { return StatePass(StateIo::Direction::kLoad, PcePsgSerialize); }

@@ -8,9 +8,9 @@
 
 struct PceTimerState {
   uint8_t TimerEnable = 0;
-  uint8_t TimerReload = 0;   // 0..127
+  uint8_t TimerReload = 0;  // 0..127
   uint8_t TimerCounter = 0;
-  int32_t TimerPhase = 0;    // divides the slice rate down to the timer rate
+  int32_t TimerPhase = 0;  // divides the slice rate down to the timer rate
 };
 
 extern PceTimerState PceTimer;

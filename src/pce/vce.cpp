@@ -18,27 +18,41 @@ uint16_t& Addressed() { return PceVce.ColourTable[PceVce.ColourAddress & kAddres
 
 uint8_t PceVceRead(int port) {
   switch (port) {
-    case 4: return static_cast<uint8_t>(Addressed());
+    case 4:
+      return static_cast<uint8_t>(Addressed());
     case 5: {
       uint8_t high = static_cast<uint8_t>(Addressed() >> 8);
       StepAddress();
       return high;
     }
-    default: LogPrintf("HuC6260 : Read Error\n"); return 0;
+    default:
+      LogPrintf("HuC6260 : Read Error\n");
+      return 0;
   }
 }
 
 void PceVceWrite(int port, uint8_t value) {
   switch (port) {
-    case 0: PceVce.VceControl = value; break;
-    case 2: PceVce.ColourAddress = static_cast<uint16_t>((PceVce.ColourAddress & kHighBit) | value); break;
-    case 3: PceVce.ColourAddress = static_cast<uint16_t>((PceVce.ColourAddress & 0xFF) | (value & 1) << 8); break;
-    case 4: Addressed() = static_cast<uint16_t>((Addressed() & kHighBit) | value); break;
+    case 0:
+      PceVce.VceControl = value;
+      break;
+    case 2:
+      PceVce.ColourAddress = static_cast<uint16_t>((PceVce.ColourAddress & kHighBit) | value);
+      break;
+    case 3:
+      PceVce.ColourAddress =
+          static_cast<uint16_t>((PceVce.ColourAddress & 0xFF) | (value & 1) << 8);
+      break;
+    case 4:
+      Addressed() = static_cast<uint16_t>((Addressed() & kHighBit) | value);
+      break;
     case 5:
       Addressed() = static_cast<uint16_t>((Addressed() & 0xFF) | (value & 1) << 8);
       StepAddress();
       break;
-    default: LogPrintf("HuC6260 : Write Error\n"); break;
+    default:
+      LogPrintf("HuC6260 : Write Error\n");
+      break;
   }
 }
 

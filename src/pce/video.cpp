@@ -33,7 +33,9 @@ constexpr int32_t kMaxPictureLines = kPceLineCount - kPcePictureFirstLine;
 uint16_t& Reg(int n) { return PceVdc.VdcRegisters[n]; }
 
 void SetLow(uint16_t& reg, uint8_t value) { reg = static_cast<uint16_t>((reg & 0xFF00) | value); }
-void SetHigh(uint16_t& reg, uint8_t value) { reg = static_cast<uint16_t>((reg & 0x00FF) | value << 8); }
+void SetHigh(uint16_t& reg, uint8_t value) {
+  reg = static_cast<uint16_t>((reg & 0x00FF) | value << 8);
+}
 
 // The size the frame hook gets. The height is kept within what the line buffers can show
 // (at least one line), so an absurd value written by a program still gives a valid bitmap.
@@ -52,11 +54,13 @@ void SetDefaultGeometry() {
 }
 
 bool GeometryValid() {
-  bool mapOk = PceVdc.MapWidthTiles == 32 || PceVdc.MapWidthTiles == 64 || PceVdc.MapWidthTiles == 128;
+  bool mapOk =
+      PceVdc.MapWidthTiles == 32 || PceVdc.MapWidthTiles == 64 || PceVdc.MapWidthTiles == 128;
   mapOk &= PceVdc.MapHeightPixels == 256 || PceVdc.MapHeightPixels == 512;
   bool layoutOk = PceVdc.LineBufferLeft == kBufferLeft && PceVdc.PictureTopOffset == 0;
   bool sizeOk = PceVdc.DisplayWidth >= 8 && PceVdc.DisplayWidth <= kMaxDisplayWidth &&
-                PceVdc.DisplayWidth % 8 == 0 && PceVdc.DisplayHeight >= 0 && PceVdc.DisplayHeight <= 0xFFFF;
+                PceVdc.DisplayWidth % 8 == 0 && PceVdc.DisplayHeight >= 0 &&
+                PceVdc.DisplayHeight <= 0xFFFF;
   return mapOk && layoutOk && sizeOk;
 }
 
@@ -88,7 +92,9 @@ void WriteVram(bool high, uint8_t value) {
 
 void WriteLow(int reg, uint8_t value) {
   switch (reg) {
-    case kVdcVramData: WriteVram(false, value); break;
+    case kVdcVramData:
+      WriteVram(false, value);
+      break;
     case kVdcScrollY:
       SetLow(Reg(reg), value);
       PceVdc.BgYLatch = Reg(reg);
@@ -99,24 +105,33 @@ void WriteLow(int reg, uint8_t value) {
       PceVdc.MapHeightPixels = value & 0x40 ? 512 : 256;
       break;
     }
-    case kVdcHorizontalSync: PceVdc.LineBufferLeft = kBufferLeft; break;
+    case kVdcHorizontalSync:
+      PceVdc.LineBufferLeft = kBufferLeft;
+      break;
     case kVdcHorizontalDisplay:
       PceVdc.DisplayWidth = (value & 0x7F) * 8 + 8;
       UpdateFrameSize();
       break;
-    case kVdcVerticalSync: break;
+    case kVdcVerticalSync:
+      break;
     case kVdcVerticalDisplay:
       PceVdc.DisplayHeight = (PceVdc.DisplayHeight & ~0xFF) | value;
       PceVdc.VcrValue = value - 1;
       break;
-    case kVdcVerticalDisplayEnd: PceVdc.VcrValue = value - 1; break;
-    default: SetLow(Reg(reg), value); break;
+    case kVdcVerticalDisplayEnd:
+      PceVdc.VcrValue = value - 1;
+      break;
+    default:
+      SetLow(Reg(reg), value);
+      break;
   }
 }
 
 void WriteHigh(int reg, uint8_t value) {
   switch (reg) {
-    case kVdcVramData: WriteVram(true, value); break;
+    case kVdcVramData:
+      WriteVram(true, value);
+      break;
     case kVdcControl: {
       static constexpr uint16_t kIncrements[4] = {1, 32, 64, 128};
       PceVdc.VramIncrement = kIncrements[(value >> 3) & 3];
@@ -127,8 +142,11 @@ void WriteHigh(int reg, uint8_t value) {
       PceVdc.BgYLatch = Reg(reg);
       break;
     case kVdcHorizontalSync:
-    case kVdcHorizontalDisplay: break;
-    case kVdcVerticalSync: PceVdc.VdsValue = value; break;
+    case kVdcHorizontalDisplay:
+      break;
+    case kVdcVerticalSync:
+      PceVdc.VdsValue = value;
+      break;
     case kVdcVerticalDisplay:
       PceVdc.DisplayHeight = (PceVdc.DisplayHeight & 0xFF) | value << 8;
       UpdateFrameSize();
@@ -141,7 +159,9 @@ void WriteHigh(int reg, uint8_t value) {
       SetHigh(Reg(reg), value);
       PceVdc.VdcStatus &= static_cast<uint8_t>(~kVdcStatusTableDone);
       break;
-    default: SetHigh(Reg(reg), value); break;
+    default:
+      SetHigh(Reg(reg), value);
+      break;
   }
 }
 
@@ -202,8 +222,8 @@ void PceVdcCatchUp() {
     PceRenderSprites(PceVdc.NextLineToRender, PceVdc.CurrentLine);
   }
   // The Y scroll steps one line for every line drawn (modulo 16 bits, as the register holds it).
-  Reg(kVdcScrollY) = static_cast<uint16_t>(Reg(kVdcScrollY) + PceVdc.CurrentLine -
-                                           PceVdc.NextLineToRender + 1);
+  Reg(kVdcScrollY) =
+      static_cast<uint16_t>(Reg(kVdcScrollY) + PceVdc.CurrentLine - PceVdc.NextLineToRender + 1);
   PceVdc.NextLineToRender = PceVdc.CurrentLine + 1;
 }
 
@@ -233,7 +253,8 @@ uint8_t PceVdcRead(int port) {
       PceVdc.VdcStatus = 0;
       return 0;
     case 2:
-      if (PceVdc.RegisterSelect == kVdcVramData) return static_cast<uint8_t>(PceVdc.Vram[Reg(kVdcReadAddress)]);
+      if (PceVdc.RegisterSelect == kVdcVramData)
+        return static_cast<uint8_t>(PceVdc.Vram[Reg(kVdcReadAddress)]);
       LogPrintf("HuC6270 Read Error : [%02X - low]\n", PceVdc.RegisterSelect);
       return 0;
     default:
@@ -249,14 +270,20 @@ uint8_t PceVdcRead(int port) {
 
 void PceVdcWrite(int port, uint8_t value) {
   switch (port) {
-    case 0: PceVdc.RegisterSelect = value & kRegisterSelectMask; break;
+    case 0:
+      PceVdc.RegisterSelect = value & kRegisterSelectMask;
+      break;
     case 2:
     case 3:
       if (PceVdc.RegisterSelect != kVdcVramData) PceVdcCatchUp();
-      if (port == 2) WriteLow(PceVdc.RegisterSelect, value);
-      else WriteHigh(PceVdc.RegisterSelect, value);
+      if (port == 2)
+        WriteLow(PceVdc.RegisterSelect, value);
+      else
+        WriteHigh(PceVdc.RegisterSelect, value);
       break;
-    default: LogPrintf("HuC6270 Write Error : %02X <- %02X\n", port, value); break;
+    default:
+      LogPrintf("HuC6270 Write Error : %02X <- %02X\n", port, value);
+      break;
   }
 }
 

@@ -60,14 +60,14 @@ struct PceVdcState {
   int32_t MapWidthTiles = 0;    // 32, 64 or 128
   int32_t MapHeightPixels = 0;  // 256 or 512
   int32_t DisplayWidth = 0, DisplayHeight = 0;
-  int32_t LineBufferLeft = 0;   // first visible column of the line buffers
+  int32_t LineBufferLeft = 0;  // first visible column of the line buffers
   int32_t PictureTopOffset = 0;
   int32_t VdsValue = 0, VcrValue = 0;  // kept for the state file only
-  uint16_t BgYLatch = 0;        // the Y scroll as the program last wrote it
+  uint16_t BgYLatch = 0;               // the Y scroll as the program last wrote it
   uint16_t CurrentLine = 0;
   uint16_t NextLineToRender = 0;
   uint16_t LineCounter = 0;
-  bool lineToggle = false;      // the line step acts on every second slice end
+  bool lineToggle = false;                      // the line step acts on every second slice end
   int32_t frameWidth = 256, frameHeight = 240;  // the size reported to the frame hook
 };
 

@@ -36,17 +36,15 @@ const std::string kSoundTag = "KIVO Sound File ";
 
 INSTANTIATE_TEST_SUITE_P(
     Driver, Detection,
-    testing::Values(DetectionCase{"game.pce", kNes, 64, 2},       // iNES header beats .pce
-                    DetectionCase{"game.gb", kNes, 64, 3},        // name ending beats header
-                    DetectionCase{"game.SMD", "", 64, 4},
-                    DetectionCase{"game.smc", kNes, 64, 4},
+    testing::Values(DetectionCase{"game.pce", kNes, 64, 2},  // iNES header beats .pce
+                    DetectionCase{"game.gb", kNes, 64, 3},   // name ending beats header
+                    DetectionCase{"game.SMD", "", 64, 4}, DetectionCase{"game.smc", kNes, 64, 4},
                     DetectionCase{"tune.bin", kSoundTag, 17, 5},
                     DetectionCase{"x.gbc", kSoundTag, 17, 3},
-                    DetectionCase{"game.xyz", "", 17, 1},         // anything else: PC-Engine
-                    DetectionCase{"plain.nes", "", 64, 1},        // .nes without header
-                    DetectionCase{"short.pce", "", 16, -1},       // fewer than 17 bytes
-                    DetectionCase{"mixed.GbC", "", 17, 3},
-                    DetectionCase{"sgbfile.sgb", "", 17, 3}),
+                    DetectionCase{"game.xyz", "", 17, 1},    // anything else: PC-Engine
+                    DetectionCase{"plain.nes", "", 64, 1},   // .nes without header
+                    DetectionCase{"short.pce", "", 16, -1},  // fewer than 17 bytes
+                    DetectionCase{"mixed.GbC", "", 17, 3}, DetectionCase{"sgbfile.sgb", "", 17, 3}),
     [](const testing::TestParamInfo<DetectionCase>& row) {
       std::string name = row.param.name;
       for (char& c : name) {

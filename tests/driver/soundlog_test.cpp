@@ -41,8 +41,13 @@ void SoundEnd() { ++Sound.endOfRecords; }
 void SoundFrame() { ++Sound.afterFrames; }
 
 const ConsoleOps kSoundConsole = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, SoundSave, "PC", nullptr, nullptr,
-    nullptr, 0,       -1,      {SoundInit, SoundLoad, SoundWrite, SoundEnd, SoundFrame}};
+    nullptr,   nullptr,
+    nullptr,   nullptr,
+    nullptr,   nullptr,
+    SoundSave, "PC",
+    nullptr,   nullptr,
+    nullptr,   0,
+    -1,        {SoundInit, SoundLoad, SoundWrite, SoundEnd, SoundFrame}};
 
 class SoundLogTest : public testing::Test {
  protected:

@@ -132,7 +132,8 @@ TEST(StateIo, FailuresStickAndSkipTheRest) {
       {"wrong tag: nothing after it is read", "Devicx\x01\x05\x00\x00\x00", -1, 0},
       {"short block", std::string("Device\x01\x05\x00\x00\x00\x34\x12\x07", 14), -1, 5},
       {"value past the end reads as ones", "Device\x01", -1, -1},
-      {"a value that names nothing", std::string("Device\x09\x05\x00\x00\x00\x34\x12\x07\x08\x09", 16), -1, 5},
+      {"a value that names nothing",
+       std::string("Device\x09\x05\x00\x00\x00\x34\x12\x07\x08\x09", 16), -1, 5},
       {"complete", std::string("Device\x01\x05\x00\x00\x00\x34\x12\x07\x08\x09", 16), 0, 5},
   };
   for (const Case& c : cases) {

@@ -96,7 +96,8 @@ TEST_F(FcCartridge, RefusedImages) {
 TEST_F(FcCartridge, ProcessorMapAndIoRouting) {
   ASSERT_EQ(FcTestLoad(FcTestCartridge{}.Write("map.nes")), 0);
   FcMemory.FcRam[0x10] = 0x77;
-  for (uint16_t mirror : {uint16_t{0x0810}, uint16_t{0x1010}, uint16_t{0x1810}}) EXPECT_EQ(FcCpuPeek(mirror), 0x77);
+  for (uint16_t mirror : {uint16_t{0x0810}, uint16_t{0x1010}, uint16_t{0x1810}})
+    EXPECT_EQ(FcCpuPeek(mirror), 0x77);
   for (uint16_t quiet : std::initializer_list<uint16_t>{0x2008, 0x3FFF, 0x4014, 0x4018, 0x5000}) {
     EXPECT_EQ(FcIoRead(quiet), 0) << quiet;
   }
@@ -152,7 +153,8 @@ TEST_F(FcCartridge, WithoutVromPatternsComeFromCharacterRam) {
 // absent memory that reads as zeros; nothing is ever fetched through a missing page.
 TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
   ASSERT_EQ(FcTestLoad(FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
-  for (uint16_t address : std::initializer_list<uint16_t>{0x8000, 0xC000, 0xFFFC}) EXPECT_EQ(FcCpuPeek(address), 0);
+  for (uint16_t address : std::initializer_list<uint16_t>{0x8000, 0xC000, 0xFFFC})
+    EXPECT_EQ(FcCpuPeek(address), 0);
   EXPECT_EQ(FcCpu.PC, 0x0000);
   std::memset(FcPpu.FcOam, 0xAA, sizeof FcPpu.FcOam);
   FcIoWrite(0x4014, 0xFF);  // sprite DMA from absent memory
@@ -236,7 +238,10 @@ TEST_F(FcCartridge, PatternPagesAreSavedUnderTheSlotThatHoldsThem) {
       {"1 KB pieces staged for PPU 0x0000", 4, 4, {{0x8000, 0x00}, {0x8001, 0x04}}, {520, 1}},
       // Five serial writes of 1, 0, 0, 0, 0 to 0xA000 select 8 KB bank 1, which the cartridge
       // lacks: the pages fall back to character RAM.
-      {"absent VROM bank", 1, 1, {{0xA000, 1}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}},
+      {"absent VROM bank",
+       1,
+       1,
+       {{0xA000, 1}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}, {0xA000, 0}},
        {512, 513}},
   };
   for (const Case& c : cases) {

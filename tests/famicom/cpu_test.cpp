@@ -266,7 +266,7 @@ TEST_F(FcCpuSeparatePages, BankSwitchTakesEffectAtTheNextInstruction) {
   // The mapper write maps the separate block at 0x8000; the code after the store comes from it.
   FcBus.mapperWrite = [](uint16_t, uint8_t) { FcMemory.FcCpuPages[16] = page.data(); };
   Poke(0x8000, {0x8D, 0x00, 0x80, 0xCA, 0x4C, 0x04, 0x80});  // STA $8000, DEX, JMP $8004
-  page[3] = 0xE8;                                             // INX, JMP $8004
+  page[3] = 0xE8;                                            // INX, JMP $8004
   page[4] = 0x4C;
   page[5] = 0x04;
   page[6] = 0x80;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cpu_fixture.h"
-#include "fixtures/cpu_vectors.h"
 #include "famicom/cpu_table.h"
+#include "fixtures/cpu_vectors.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
       const CpuVectorState& final = vector.final;
       if (DiffersOnPurpose(static_cast<uint8_t>(opcode), initial)) continue;
       Restart();
-      for (const auto& [address, value] : initial.ram) memory[address] = static_cast<uint8_t>(value);
+      for (const auto& [address, value] : initial.ram)
+        memory[address] = static_cast<uint8_t>(value);
       FcCpu.PC = static_cast<uint16_t>(initial["pc"]);
       FcCpu.S = static_cast<uint8_t>(initial["s"]);
       FcCpu.A = static_cast<uint8_t>(initial["a"]);

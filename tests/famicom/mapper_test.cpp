@@ -88,7 +88,8 @@ TEST_F(FcMappers, Mmc1SerialPortAndReset) {
   EXPECT_EQ(Prg8(0), 6);   // program bank 3 at 0x8000
   EXPECT_EQ(Prg8(2), 14);  // the last bank stays at 0xC000
   // A write with bit 7 set starts the sequence over.
-  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0x80, 0, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0x80, 0, 1, 0, 0, 0})
+    FcMapperWrite(0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);  // bank 2
   // Control 0x0E then character 0: with 8 banks the fixed step names bank 15, which does not
   // exist, so 0xC000 keeps the last bank.
@@ -179,7 +180,7 @@ TEST(FcMapperRuns, EachMapperReachesThePicture) {
 TEST(FcMapperRuns, BnromProgramReachesItsLastBankWith0xFF) {
   FcTestCartridge cart = FcTestCart(34, 4, 1);
   cart.program = FcTestProgram({FcTestStore(0x8000, 0xFF),  // select bank 0xFF
-                                {0xAD, 0x00, 0x80},          // LDA $8000
+                                {0xAD, 0x00, 0x80},         // LDA $8000
                                 FcTestBackdropFromA()});
   std::vector<uint8_t> picture = FcTestPicture(cart, "bnrom.nes");
   ASSERT_EQ(picture.size(), 256u * 240);

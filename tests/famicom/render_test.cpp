@@ -75,7 +75,7 @@ TEST_F(FcRendering, SkipCounterDrawsAfterFrameSkipCalls) {
 TEST_F(FcRendering, BackgroundTilesAttributesAndFineScroll) {
   SolidTile(1, 0xFF, 0x00);  // colour 1
   SolidTile(2, 0x0F, 0xFF);  // colours 2 then 3
-  FcPpu.FcPpuRam[0] = 1;           // table A, column 0
+  FcPpu.FcPpuRam[0] = 1;     // table A, column 0
   FcPpu.FcPpuRam[1] = 2;
   FcPpu.FcPpuRam[0x3C0] = 0x02;  // top-left 16x16 area: palette 2
   FcPpu.PpuMask = kFcMaskBackground;

@@ -46,7 +46,7 @@ TEST_F(FcPpuRegisters, NmiAtLine245AfterTheFrameHook) {
   }
   EXPECT_EQ(nmiLines, std::vector<int32_t>{245});
   EXPECT_EQ(framesAtNmi, before + 1);  // the hook ran first
-  EXPECT_EQ(FcPpu.FcLine, -1);               // 262 lines a frame
+  EXPECT_EQ(FcPpu.FcLine, -1);         // 262 lines a frame
 }
 
 TEST_F(FcPpuRegisters, VerticalBlankHeldForThreeLines) {

@@ -26,7 +26,8 @@ std::vector<uint8_t> GbTestCart(const GbTestCartPlan& plan) {
     image[base + 0x3FFF] = static_cast<uint8_t>(bank >> 8);
   }
   std::copy(plan.program.begin(), plan.program.end(), image.begin() + 0x100);
-  for (const auto& [offset, bytes] : plan.code) std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
+  for (const auto& [offset, bytes] : plan.code)
+    std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
   image[0x143] = plan.colour;
   image[0x146] = plan.super;
   image[0x147] = plan.type;

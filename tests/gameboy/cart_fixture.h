@@ -12,9 +12,9 @@ struct GbTestCartPlan {
   uint8_t type = 0x00;
   uint8_t romCode = 0x00;  // banks: 2 << code
   uint8_t ramCode = 0x00;
-  uint8_t colour = 0x00;   // header 0x143
-  uint8_t super = 0x00;    // header 0x146
-  int32_t fileBanks = -1;  // banks actually in the file; -1: what the header says
+  uint8_t colour = 0x00;         // header 0x143
+  uint8_t super = 0x00;          // header 0x146
+  int32_t fileBanks = -1;        // banks actually in the file; -1: what the header says
   std::vector<uint8_t> program;  // placed at 0x0100
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> code;  // more bytes at other offsets
 };

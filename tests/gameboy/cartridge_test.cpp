@@ -24,9 +24,10 @@ TEST_F(GbCartridgeTest, LoadLogsEachStep) {
   std::string path = TestWriteFile("log.gb", GbTestCart(GbCart(0x03, 1, 3)));
   LogCapture log;
   ASSERT_EQ(GbConsoleOps.load(path.c_str()), 0);
-  EXPECT_EQ(log.Text(), "  Opening " + path + "\n  Reading Header\n  Allocate 4 x 16k ROM Bank  Ok\n"
-                        "  Allocate 4 x 8k RAM Bank  Ok\n  Closing " + path +
-                        "\nMapping Memory ( Type 3 )\n");
+  EXPECT_EQ(log.Text(), "  Opening " + path +
+                            "\n  Reading Header\n  Allocate 4 x 16k ROM Bank  Ok\n"
+                            "  Allocate 4 x 8k RAM Bank  Ok\n  Closing " +
+                            path + "\nMapping Memory ( Type 3 )\n");
   EXPECT_EQ(GbCpu.PC, 0x0100);
   EXPECT_EQ(GbCpu.SP, 0xDFFF);
   EXPECT_EQ(BankAt4000(), 1);
@@ -41,7 +42,8 @@ TEST_F(GbCartridgeTest, FileShorterThanItsHeaderOrOfUnknownTypeFails) {
   std::string path = TestWriteFile("odd.gb", GbTestCart(GbCart(0x04)));
   LogCapture log;
   EXPECT_EQ(GbConsoleOps.load(path.c_str()), -1);
-  EXPECT_NE(log.Text().find("Mapping Memory ( Type 4 )\nUndefined Mapper Type\n"), std::string::npos);
+  EXPECT_NE(log.Text().find("Mapping Memory ( Type 4 )\nUndefined Mapper Type\n"),
+            std::string::npos);
   EXPECT_EQ(GbCartridge.GbVram, nullptr);
 }
 
@@ -86,7 +88,8 @@ TEST_F(GbCartridgeTest, ClockRegisterFillsItsPageAndRamComesBack) {
   ASSERT_EQ(GbTestLoad("clock.gb", GbCart(0x10, 1, 3)), 0);
   GbBusWrite(0x4000, 0x08);
   GbBusWrite(0xA123, 0x2A);
-  for (uint16_t address : std::initializer_list<uint16_t>{0xA000, 0xA123, 0xBFFF}) EXPECT_EQ(GbBusRead(address), 0x2A) << address;
+  for (uint16_t address : std::initializer_list<uint16_t>{0xA000, 0xA123, 0xBFFF})
+    EXPECT_EQ(GbBusRead(address), 0x2A) << address;
   GbBusWrite(0x4000, 0x00);
   EXPECT_EQ(GbBusRead(0xA123), 0x00);
 }

@@ -48,9 +48,9 @@ TEST_F(GbConsoleTest, ALoadForgetsWhatTheCartridgeBeforeLeft) {
 TEST_F(GbConsoleTest, ClearingALoadedMachineReleasesItsMemory) {
   ASSERT_EQ(GbTestLoad("held.gb", GbCart(0x10, 1, 3)), 0);
   GbClearMachine();
-  for (const uint8_t* memory : {GbCartridge.GbRomBanks, GbCartridge.GbRamBanks, GbCartridge.GbVram,
-                                GbCartridge.GbWram, GbCartridge.GbClockPages, GbLcd.GbLineBuffer,
-                                GbLcd.GbLineAttr}) {
+  for (const uint8_t* memory :
+       {GbCartridge.GbRomBanks, GbCartridge.GbRamBanks, GbCartridge.GbVram, GbCartridge.GbWram,
+        GbCartridge.GbClockPages, GbLcd.GbLineBuffer, GbLcd.GbLineAttr}) {
     EXPECT_EQ(memory, nullptr);
   }
   for (const uint8_t* page : GbBus.GbPageTable) EXPECT_EQ(page, nullptr);

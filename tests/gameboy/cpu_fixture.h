@@ -27,7 +27,8 @@ class GbCpuTest : public testing::Test {
     for (int i = 0; i < count; ++i) GbCpuRunStep();
   }
   uint16_t StackWord() const {
-    return static_cast<uint16_t>(GbTestMemory[GbCpu.SP] | GbTestMemory[(GbCpu.SP + 1) & 0xFFFF] << 8);
+    return static_cast<uint16_t>(GbTestMemory[GbCpu.SP] | GbTestMemory[(GbCpu.SP + 1) & 0xFFFF]
+                                                              << 8);
   }
 
  private:

@@ -12,10 +12,10 @@ namespace {
 struct InstructionCase {
   const char* name;
   std::vector<uint8_t> program;
-  uint8_t a, f;      // before
-  int32_t sp;        // before (-1: leave the reset value)
+  uint8_t a, f;  // before
+  int32_t sp;    // before (-1: leave the reset value)
   uint8_t aAfter, fAfter;
-  int clocks;        // charged for the whole program
+  int clocks;  // charged for the whole program
 };
 
 void PrintTo(const InstructionCase& c, std::ostream* os) { *os << c.name; }
@@ -51,10 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         InstructionCase{"AddHalfCarryAndCarry", {0xC6, 0x01}, 0xFF, 0x00, -1, 0x00, 0xB0, 8},
         InstructionCase{"SubBorrow", {0xD6, 0x01}, 0x00, 0x00, -1, 0xFF, 0x70, 8},
         InstructionCase{"AndSetsH", {0xE6, 0x0F}, 0xF0, 0x10, -1, 0x00, 0xA0, 8},
-        InstructionCase{"JrCostsEightTakenOrNot", {0x18, 0x00, 0x20, 0x00}, 0, 0x80, -1, 0, 0x80, 16},
+        InstructionCase{
+            "JrCostsEightTakenOrNot", {0x18, 0x00, 0x20, 0x00}, 0, 0x80, -1, 0, 0x80, 16},
         InstructionCase{"CallCostsTwelve", {0xCD, 0x04, 0x01, 0x00}, 0, 0, -1, 0, 0, 12},
         InstructionCase{"BitOfHlCostsSixteen", {0xCB, 0x46}, 0, 0, -1, 0, 0xA0, 16},
-        InstructionCase{"AddSpUsesHighBytesAndSignedCarry", {0xE8, 0xFF}, 0, 0, 0x0000, 0, 0x30, 16}));
+        InstructionCase{
+            "AddSpUsesHighBytesAndSignedCarry", {0xE8, 0xFF}, 0, 0, 0x0000, 0, 0x30, 16}));
 
 class GbCpuFlowTest : public GbCpuTest {};
 
@@ -91,22 +93,22 @@ TEST_F(GbCpuFlowTest, OverflowFlagOfTheAddAndSubtractGroup) {
 // Clocks of the 256 one-byte opcodes, row by row (0x00..0xFF). The CB prefix costs nothing of
 // its own: its second byte (RLC B here) costs 8.
 constexpr uint8_t kClockGrid[256] = {
-    4,  12, 8,  8,  4,  4,  8,  4,  20, 8,  8,  8,  4,  4,  8,  4,   // 0x
-    4,  12, 8,  8,  4,  4,  8,  4,  8,  8,  8,  8,  4,  4,  8,  4,   // 1x
-    8,  12, 8,  8,  4,  4,  8,  4,  8,  8,  8,  8,  4,  4,  8,  4,   // 2x
-    8,  12, 8,  8,  12, 12, 12, 4,  8,  8,  8,  8,  4,  4,  8,  4,   // 3x
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 4x
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 5x
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 6x
-    8,  8,  8,  8,  8,  8,  4,  8,  4,  4,  4,  4,  4,  4,  8,  4,   // 7x
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 8x
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // 9x
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // Ax
-    4,  4,  4,  4,  4,  4,  8,  4,  4,  4,  4,  4,  4,  4,  8,  4,   // Bx
-    8,  12, 12, 12, 12, 16, 8,  32, 8,  8,  12, 0,  12, 12, 8,  32,  // Cx
-    8,  12, 12, 0,  12, 16, 8,  32, 8,  8,  12, 0,  12, 0,  8,  32,  // Dx
-    12, 12, 8,  0,  0,  16, 8,  32, 16, 4,  16, 0,  0,  0,  8,  32,  // Ex
-    12, 12, 8,  4,  0,  16, 8,  32, 12, 8,  16, 4,  0,  0,  8,  32,  // Fx
+    4,  12, 8,  8,  4,  4,  8,  4,  20, 8, 8,  8, 4,  4,  8, 4,   // 0x
+    4,  12, 8,  8,  4,  4,  8,  4,  8,  8, 8,  8, 4,  4,  8, 4,   // 1x
+    8,  12, 8,  8,  4,  4,  8,  4,  8,  8, 8,  8, 4,  4,  8, 4,   // 2x
+    8,  12, 8,  8,  12, 12, 12, 4,  8,  8, 8,  8, 4,  4,  8, 4,   // 3x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // 4x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // 5x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // 6x
+    8,  8,  8,  8,  8,  8,  4,  8,  4,  4, 4,  4, 4,  4,  8, 4,   // 7x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // 8x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // 9x
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // Ax
+    4,  4,  4,  4,  4,  4,  8,  4,  4,  4, 4,  4, 4,  4,  8, 4,   // Bx
+    8,  12, 12, 12, 12, 16, 8,  32, 8,  8, 12, 0, 12, 12, 8, 32,  // Cx
+    8,  12, 12, 0,  12, 16, 8,  32, 8,  8, 12, 0, 12, 0,  8, 32,  // Dx
+    12, 12, 8,  0,  0,  16, 8,  32, 16, 4, 16, 0, 0,  0,  8, 32,  // Ex
+    12, 12, 8,  4,  0,  16, 8,  32, 12, 8, 16, 4, 0,  0,  8, 32,  // Fx
 };
 
 TEST_F(GbCpuFlowTest, EveryOpcodeChargesItsTableClocks) {

@@ -65,7 +65,8 @@ TEST_F(GbCpuVectorTest, EndStateMatchesTheVectors) {
       if (touchesIo(initial.ram) || touchesIo(final.ram) || sp >= 0xFDFE || sp < 2) continue;
 
       SetUp();
-      for (const auto& [address, value] : initial.ram) GbTestMemory[address] = static_cast<uint8_t>(value);
+      for (const auto& [address, value] : initial.ram)
+        GbTestMemory[address] = static_cast<uint8_t>(value);
       GbCpu.PC = static_cast<uint16_t>(initial["pc"]);
       GbCpu.SP = static_cast<uint16_t>(sp);
       GbCpu.r[kGbRegA] = static_cast<uint8_t>(initial["a"]);

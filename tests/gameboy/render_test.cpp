@@ -42,8 +42,8 @@ TEST_F(GbLcdTest, ObjectsClipAtTheLeftAndLowerEntriesWin) {
   }
   GbSolidTile(2, 3);
   const uint8_t oam[] = {16, 4, 1, 0,  // entry 0 at x -4: only its right half, colour 2
-                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                         16, 8, 2, 0};  // entry 5 at x 0, colour 3, drawn first
+                         0,  0, 0, 0, 0, 0, 0,  0, 0, 0,
+                         0,  0, 0, 0, 0, 0, 16, 8, 2, 0};  // entry 5 at x 0, colour 3, drawn first
   std::memcpy(GbLcd.GbOam, oam, sizeof oam);
   GbDrawLines(0, 7);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x, 3) & 3, 2) << x;
@@ -57,8 +57,8 @@ TEST_F(GbLcdTest, BehindBackgroundShowsOnlyOverColourZero) {
   GbIoWrite(0xFF48, 0xE4);
   GbSolidTile(1, 2);
   GbSolidTile(2, 1);
-  GbCartridge.GbVram[0x1800 + 1] = 1;           // x 8..15 background colour 2
-  const uint8_t oam[] = {16, 12, 2, 0x80};      // x 4..11, behind the background
+  GbCartridge.GbVram[0x1800 + 1] = 1;       // x 8..15 background colour 2
+  const uint8_t oam[] = {16, 12, 2, 0x80};  // x 4..11, behind the background
   std::memcpy(GbLcd.GbOam, oam, sizeof oam);
   GbDrawLines(0, 0);
   EXPECT_EQ(Pixel(5, 0), 0x05);  // over colour 0: the object
@@ -99,7 +99,7 @@ TEST_F(GbLcdTest, ColourObjectsRespectBackgroundPriority) {
   GbSolidTile(2, 3);
   GbCartridge.GbVram[0x1800 + 1] = 1;
   GbCartridge.GbVram[kGbVramBankSize + 0x1800 + 1] = 0x80;  // x 8..15: background with priority
-  const uint8_t oam[] = {16, 12, 2, 0x01};        // x 4..11, palette 1
+  const uint8_t oam[] = {16, 12, 2, 0x01};                  // x 4..11, palette 1
   std::memcpy(GbLcd.GbOam, oam, sizeof oam);
   GbDrawLines(0, 0);
   EXPECT_EQ(Pixel(5, 0), GbLcd.GbPaletteSlot[32 + 4 + 3]);
@@ -131,7 +131,8 @@ TEST_F(GbLcdTest, ShadesBecomeCubeIndicesGreenOrGrey) {
                   shade << 6, kGbScreenWidth);
     }
     std::vector<uint8_t> pixels = Blit();
-    for (int shade = 0; shade < 4; ++shade) EXPECT_EQ(pixels[shade * 160], c.expected[shade]) << shade;
+    for (int shade = 0; shade < 4; ++shade)
+      EXPECT_EQ(pixels[shade * 160], c.expected[shade]) << shade;
     GbConsoleOps.unload();
   }
 }
@@ -152,7 +153,8 @@ TEST_F(GbLcdTest, DeeperSurfacesGetFiveBitComponentsAtTheTopOfTheirMasks) {
   std::vector<uint8_t> pixels(160 * 144 * 4);
   SurfaceDesc surface{pixels.data(), 160, 144, 160 * 4, 32, 10, 0xFF0000, 0x00FF00, 0x0000FF, 0};
   ASSERT_EQ(GbRender(&surface), 0);
-  uint32_t pixel = pixels[0] | pixels[1] << 8 | pixels[2] << 16 | static_cast<uint32_t>(pixels[3]) << 24;
+  uint32_t pixel =
+      pixels[0] | pixels[1] << 8 | pixels[2] << 16 | static_cast<uint32_t>(pixels[3]) << 24;
   EXPECT_EQ(pixel, 0xF800F8u);
 }
 

@@ -171,12 +171,14 @@ TEST(GbRunTest, CodeAtPageEndsInHighRamAndUnderABankSwitchRunsAsStepped) {
       0xCD, 0x80, 0xFF,        // loop (0x010C): CALL FF80
       0xC3, 0x00, 0x0F,        // JP 0F00: NOPs up to the page's end
   };
-  plan.code.push_back({0x0FFE, {0x21, 0x34, 0x12,   // LD HL,1234 across 0x1000
-                                0x3E, 0x01, 0xEA, 0x00, 0x20,  // bank 1
-                                0xC3, 0x00, 0x41}});           // JP 4100
-  plan.code.push_back({0x4100, {0x3E, 0x02, 0xEA, 0x00, 0x20,  // bank 2, under PC
-                                0x04, 0x18, 0xFE}});           // INC B; JR $: never runs
-  plan.code.push_back({0x8105, {0x0C, 0xC3, 0x0C, 0x01}});     // INC C; JP loop
+  plan.code.push_back({0x0FFE,
+                       {0x21, 0x34, 0x12,              // LD HL,1234 across 0x1000
+                        0x3E, 0x01, 0xEA, 0x00, 0x20,  // bank 1
+                        0xC3, 0x00, 0x41}});           // JP 4100
+  plan.code.push_back({0x4100,
+                       {0x3E, 0x02, 0xEA, 0x00, 0x20,       // bank 2, under PC
+                        0x04, 0x18, 0xFE}});                // INC B; JR $: never runs
+  plan.code.push_back({0x8105, {0x0C, 0xC3, 0x0C, 0x01}});  // INC C; JP loop
   std::string path = TestWriteFile("pages.gb", GbTestCart(plan));
   MachineSnapshot fast = RunTwoFrames(path, false);
   MachineSnapshot stepped = RunTwoFrames(path, true);
@@ -201,13 +203,13 @@ TEST(GbRunTest, RegistersReadBetweenTicksMatchSteppedTicks) {
       0x21, 0x00, 0xC0,        // LD HL,C000
       // loop (0x010F): LY, STAT, DIV, TIMA and IF into (HL+)
       0xF0, 0x44, 0x22, 0xF0, 0x41, 0x22, 0xF0, 0x04, 0x22, 0xF0, 0x05, 0x22, 0xF0, 0x0F, 0x22,
-      0x7D, 0xE0, 0x45,        // LD A,L; LDH (LYC),A: LYC moves on
-      0x06, 0x07,              // LD B,7
-      0x05, 0x20, 0xFD,        // wait: DEC B; JR NZ,wait
-      0x7C, 0xFE, 0xD0,        // LD A,H; CP D0
-      0x20, 0xE4,              // JR NZ,loop
-      0x26, 0xC0,              // LD H,C0
-      0x18, 0xE0,              // JR loop
+      0x7D, 0xE0, 0x45,  // LD A,L; LDH (LYC),A: LYC moves on
+      0x06, 0x07,        // LD B,7
+      0x05, 0x20, 0xFD,  // wait: DEC B; JR NZ,wait
+      0x7C, 0xFE, 0xD0,  // LD A,H; CP D0
+      0x20, 0xE4,        // JR NZ,loop
+      0x26, 0xC0,        // LD H,C0
+      0x18, 0xE0,        // JR loop
   };
   std::string path = TestWriteFile("reads.gb", GbTestCart(plan));
   MachineSnapshot fast = RunTwoFrames(path, false);

@@ -67,7 +67,8 @@ TEST_F(GbSoundTest, NoiseTableIsTheSameAtEveryInitialisation) {
   for (int draw = 0; draw < 5; ++draw) std::rand();
   GbSoundInit();
   EXPECT_TRUE(std::equal(first.begin(), first.end(), GbNoiseTable));
-  EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](int8_t v) { return v >= -16 && v <= 16; }));
+  EXPECT_TRUE(
+      std::all_of(first.begin(), first.end(), [](int8_t v) { return v >= -16 && v <= 16; }));
   EXPECT_NE(std::count(first.begin(), first.end(), first[0]), kGbNoiseSamples) << "not noise";
 }
 

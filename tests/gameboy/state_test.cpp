@@ -44,7 +44,8 @@ class GbStateTest : public testing::Test {
     return result;
   }
   static std::size_t Find(const std::vector<uint8_t>& bytes, const std::string& tag) {
-    return static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
+    return static_cast<std::size_t>(
+        std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
   }
   static void Put32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -52,12 +53,12 @@ class GbStateTest : public testing::Test {
 };
 
 TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
-  GbBusWrite(0x2000, 5);           // ROM bank 5
-  GbBusWrite(0x4000, 0x09);        // clock register 1 (minutes)
+  GbBusWrite(0x2000, 5);     // ROM bank 5
+  GbBusWrite(0x4000, 0x09);  // clock register 1 (minutes)
   GbBusWrite(0xA000, 33);
-  GbIoWrite(0xFF70, 3);            // work-RAM bank 3
+  GbIoWrite(0xFF70, 3);  // work-RAM bank 3
   GbBusWrite(0xD123, 0x99);
-  GbIoWrite(0xFF4F, 1);            // video-RAM bank 1
+  GbIoWrite(0xFF4F, 1);  // video-RAM bank 1
   GbBusWrite(0x8001, 0x44);
   GbIoWrite(0xFF68, 0x81);
   GbIoWrite(0xFF69, 0x55);
@@ -69,12 +70,12 @@ TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
   GbCpu.GbSpeedFactor = 2;
   std::vector<uint8_t> saved = Save();
   // The chunks' fields, in bytes: the layout stays what earlier saves wrote.
-  EXPECT_EQ(saved.size(), (18 + 4 + 4 + 512) +                                    // state file
-                              (11 + 2 + 2 + 1 + 3 * 2 + 9) +                      // CPU
+  EXPECT_EQ(saved.size(), (18 + 4 + 4 + 512) +                // state file
+                              (11 + 2 + 2 + 1 + 3 * 2 + 9) +  // CPU
                               (14 + 4 * 8192 + 2 * 8192 + 32768 + 16 * 4 + 5 * 4 + 5) +  // memory
-                              (13 + 4 + 4 + 256 + 64 + 64 * 2) +                  // video
-                              (13 + 32 + 5 * 24 * 4 + 4 * 4) +                    // sound
-                              (11 + 1 + 4 + 4 + 1 + 1));                          // pad
+                              (13 + 4 + 4 + 256 + 64 + 64 * 2) +                         // video
+                              (13 + 32 + 5 * 24 * 4 + 4 * 4) +                           // sound
+                              (11 + 1 + 4 + 4 + 1 + 1));                                 // pad
 
   GbConsoleOps.reset();
   GbBusWrite(0x2000, 1);
@@ -172,9 +173,11 @@ TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
   ASSERT_EQ(GbConsoleOps.saveState(), 0);
   std::fclose(StateStream);
   std::vector<uint8_t> bytes = TestReadFile(path);
-  std::size_t low = static_cast<std::size_t>(
-      std::search(bytes.begin(), bytes.end(), std::begin("GAMEBOY Memory"), std::end("GAMEBOY Memory") - 1) -
-      bytes.begin()) + 14 + 8192 + 2 * 8192 + 32768 + 16 * 4 + 8;
+  std::size_t low =
+      static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), std::begin("GAMEBOY Memory"),
+                                           std::end("GAMEBOY Memory") - 1) -
+                               bytes.begin()) +
+      14 + 8192 + 2 * 8192 + 32768 + 16 * 4 + 8;
   for (int i = 0; i < 4; ++i) bytes[low + i] = 0xFF;
   path = TestWriteFile("banks.sta", bytes);
   StateStream = std::fopen(path.c_str(), "rb");

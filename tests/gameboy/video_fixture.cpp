@@ -26,8 +26,8 @@ void GbLcdTest::TickTo(int line, int tick) {
 }
 
 uint8_t GbLcdTest::Pixel(int x, int y) {
-  return GbLcd.GbLineBuffer[(kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin +
-                            x];
+  return GbLcd
+      .GbLineBuffer[(kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin + x];
 }
 
 uint8_t GbLcdTest::Attr(int x, int y) {

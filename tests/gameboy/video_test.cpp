@@ -106,9 +106,11 @@ TEST_F(GbLcdTest, LyWriteRestartsTheFrameWithoutAFrameEnd) {
 
 TEST_F(GbLcdTest, OamDmaCopiesAPageAtOnce) {
   LoadCart();
-  for (int i = 0; i < 160; ++i) GbBusWrite(static_cast<uint16_t>(0xC200 + i), static_cast<uint8_t>(i ^ 0x5A));
+  for (int i = 0; i < 160; ++i)
+    GbBusWrite(static_cast<uint16_t>(0xC200 + i), static_cast<uint8_t>(i ^ 0x5A));
   GbIoWrite(0xFF46, 0xC2);
-  for (int i = 0; i < 160; ++i) ASSERT_EQ(GbIoRead(static_cast<uint16_t>(0xFE00 + i)), i ^ 0x5A) << i;
+  for (int i = 0; i < 160; ++i)
+    ASSERT_EQ(GbIoRead(static_cast<uint16_t>(0xFE00 + i)), i ^ 0x5A) << i;
 }
 
 TEST_F(GbLcdTest, PaletteHighByteWritesTakeFreshSlotsAndWrapAfterTheLast) {
@@ -138,7 +140,8 @@ TEST_F(GbLcdTest, PaletteHighByteWritesTakeFreshSlotsAndWrapAfterTheLast) {
 TEST_F(GbLcdTest, VramDmaCopiesAtOnceOrAtTheNextVisibleLine) {
   for (uint8_t mode : std::initializer_list<uint8_t>{0x03, 0x83}) {
     LoadCart(0x00, 0x80);
-    for (int i = 0; i < 64; ++i) GbBusWrite(static_cast<uint16_t>(0xC000 + i), static_cast<uint8_t>(i + 1));
+    for (int i = 0; i < 64; ++i)
+      GbBusWrite(static_cast<uint16_t>(0xC000 + i), static_cast<uint8_t>(i + 1));
     GbIoWrite(0xFF51, 0xC0);
     GbIoWrite(0xFF52, 0x00);
     GbIoWrite(0xFF53, 0x01);

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "fixtures/temp_file.h"
-#include "pce/cpu.h"
-#include "pce/console.h"
 #include "pce/bus.h"
+#include "pce/console.h"
+#include "pce/cpu.h"
 #include "pce_card.h"
 
 namespace {
@@ -49,7 +49,8 @@ TEST_P(Mirroring, BankMap) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, Mirroring,
     testing::Values(MirrorCase{"three_banks", 3, {{0, 0}, {3, 0}, {6, 0}, {7, 1}, {0xFE, 2}}},
-                    MirrorCase{"banks48", 48, {{0x20, 0}, {0x30, 32}, {0x70, 32}, {0x85, 5}, {0x4F, 47}}},
+                    MirrorCase{
+                        "banks48", 48, {{0x20, 0}, {0x30, 32}, {0x70, 32}, {0x85, 5}, {0x4F, 47}}},
                     MirrorCase{"banks64", 64, {{0x40, 0}, {0x7F, 63}, {0xC1, 1}}},
                     MirrorCase{"banks128", 128, {{0x80, 0}, {0xF6, 118}}}));
 
@@ -160,10 +161,15 @@ TEST_F(CardLoad, LogLines) {
   std::string path = TestWriteFile("logged.pce", WithHeader(PceTestCard(2), 0x02, 0x00));
   LogCapture log;
   ASSERT_EQ(PceLoad(path.c_str()), 0);
-  EXPECT_EQ(log.Text(), "Allocating IO Space\nAllocating SRAM Space\nAllocating RAM Space\n"
-                        "Allocating ROM Space\n  Opening " + path + "\n  Reading Header\n"
-                        "  Allocate 2 x 8k Bank Memory  Ok\n  Closing " + path + "\n"
-                        "Mapping Memory\n");
+  EXPECT_EQ(log.Text(),
+            "Allocating IO Space\nAllocating SRAM Space\nAllocating RAM Space\n"
+            "Allocating ROM Space\n  Opening " +
+                path +
+                "\n  Reading Header\n"
+                "  Allocate 2 x 8k Bank Memory  Ok\n  Closing " +
+                path +
+                "\n"
+                "Mapping Memory\n");
 }
 
 }  // namespace

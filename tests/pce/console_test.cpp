@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "driver/emu.h"
-#include "pce/cpu.h"
 #include "pce/console.h"
+#include "pce/cpu.h"
 #include "pce/pad.h"
-#include "pce/sound.h"
 #include "pce/render.h"
+#include "pce/sound.h"
 #include "pce/timer.h"
 #include "pce/vce.h"
 #include "pce/video.h"

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "fixtures/temp_file.h"
-#include "pce/cpu.h"
-#include "pce/console.h"
 #include "pce/bus.h"
+#include "pce/console.h"
+#include "pce/cpu.h"
 #include "pce_card.h"
 
 namespace {
@@ -62,34 +62,61 @@ INSTANTIATE_TEST_SUITE_P(
         CpuCase{"adc_carry_out", {0x69, 0x01}, {.a = 0xFF, .p = C}, {.a = 0x01, .p = C}, 2},
         CpuCase{"sbc_borrow", {0xE9, 0xF0}, {.a = 0x50, .p = C}, {.a = 0x60}, 2},
         CpuCase{"adc_decimal", {0x69, 0x46}, {.a = 0x58, .p = D}, {.a = 0x04, .p = D | C}, 2},
-        CpuCase{"adc_decimal_keeps_v", {0x69, 0x01}, {.a = 0x79, .p = D | V}, {.a = 0x80, .p = D | V | N}, 2},
+        CpuCase{"adc_decimal_keeps_v",
+                {0x69, 0x01},
+                {.a = 0x79, .p = D | V},
+                {.a = 0x80, .p = D | V | N},
+                2},
         CpuCase{"sbc_decimal", {0xE9, 0x03}, {.a = 0x12, .p = D | C}, {.a = 0x09, .p = D | C}, 2},
-        CpuCase{"sbc_decimal_wraps", {0xE9, 0x01}, {.a = 0x00, .p = D | C}, {.a = 0x99, .p = D | N}, 2},
+        CpuCase{
+            "sbc_decimal_wraps", {0xE9, 0x01}, {.a = 0x00, .p = D | C}, {.a = 0x99, .p = D | N}, 2},
         CpuCase{"cmp_equal", {0xC9, 0x42}, {.a = 0x42}, {.a = 0x42, .p = Z | C}, 2},
         CpuCase{"asl_a", {0x0A}, {.a = 0x81}, {.a = 0x02, .p = C}, 2},
         CpuCase{"ror_zp", {0x66, 0x10}, {.p = C}, {.p = N}, 6, {{0x10, 0x00}}, {{0x10, 0x80}}},
-        CpuCase{"dec_zp_x", {0xD6, 0x0F}, {.x = 1}, {.x = 1, .p = Z}, 6, {{0x10, 1}}, {{0x10, 0}}}));
+        CpuCase{
+            "dec_zp_x", {0xD6, 0x0F}, {.x = 1}, {.x = 1, .p = Z}, 6, {{0x10, 1}}, {{0x10, 0}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     BitTests, CpuInstruction,
-    testing::Values(
-        CpuCase{"bit_imm_takes_n_v_from_operand", {0x89, 0xC0}, {.a = 0x0F}, {.a = 0x0F, .p = N | V | Z}, 2},
-        CpuCase{"tsb_flags_from_old_byte", {0x04, 0x10}, {.a = 0x02}, {.a = 0x02, .p = N | V}, 6,
-                {{0x10, 0xC1}}, {{0x10, 0xC3}}},
-        CpuCase{"trb_z_from_new_byte", {0x14, 0x10}, {.a = 0x01}, {.a = 0x01, .p = Z}, 6,
-                {{0x10, 0x01}}, {{0x10, 0x00}}},
-        CpuCase{"tst_imm_zp", {0x83, 0x01, 0x10}, {}, {.p = V | Z}, 7, {{0x10, 0x40}}},
-        CpuCase{"tst_imm_abs_x", {0xB3, 0x40, 0x00, 0x20}, {.x = 0x10}, {.x = 0x10, .p = V}, 8,
-                {{0x10, 0x40}}},
-        CpuCase{"smb3", {0xB7, 0x10}, {}, {}, 7, {{0x10, 0x00}}, {{0x10, 0x08}}},
-        CpuCase{"rmb0", {0x07, 0x10}, {}, {}, 7, {{0x10, 0xFF}}, {{0x10, 0xFE}}}));
+    testing::Values(CpuCase{"bit_imm_takes_n_v_from_operand",
+                            {0x89, 0xC0},
+                            {.a = 0x0F},
+                            {.a = 0x0F, .p = N | V | Z},
+                            2},
+                    CpuCase{"tsb_flags_from_old_byte",
+                            {0x04, 0x10},
+                            {.a = 0x02},
+                            {.a = 0x02, .p = N | V},
+                            6,
+                            {{0x10, 0xC1}},
+                            {{0x10, 0xC3}}},
+                    CpuCase{"trb_z_from_new_byte",
+                            {0x14, 0x10},
+                            {.a = 0x01},
+                            {.a = 0x01, .p = Z},
+                            6,
+                            {{0x10, 0x01}},
+                            {{0x10, 0x00}}},
+                    CpuCase{"tst_imm_zp", {0x83, 0x01, 0x10}, {}, {.p = V | Z}, 7, {{0x10, 0x40}}},
+                    CpuCase{"tst_imm_abs_x",
+                            {0xB3, 0x40, 0x00, 0x20},
+                            {.x = 0x10},
+                            {.x = 0x10, .p = V},
+                            8,
+                            {{0x10, 0x40}}},
+                    CpuCase{"smb3", {0xB7, 0x10}, {}, {}, 7, {{0x10, 0x00}}, {{0x10, 0x08}}},
+                    CpuCase{"rmb0", {0x07, 0x10}, {}, {}, 7, {{0x10, 0xFF}}, {{0x10, 0xFE}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     AddressWrap, CpuInstruction,
     testing::Values(
         // zp,X wraps inside the zero page.
         CpuCase{"zp_x_wraps", {0xB5, 0xF0}, {.x = 0x20}, {.a = 0x77, .x = 0x20}, 4, {{0x10, 0x77}}},
-        CpuCase{"zp_ind_y", {0xB1, 0x20}, {.y = 2}, {.a = 0x55, .y = 2}, 7,
+        CpuCase{"zp_ind_y",
+                {0xB1, 0x20},
+                {.y = 2},
+                {.a = 0x55, .y = 2},
+                7,
                 {{0x20, 0x40}, {0x21, 0x20}, {0x42, 0x55}}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,30 +130,53 @@ INSTANTIATE_TEST_SUITE_P(
         CpuCase{"csh_is_free", {0xD4}, {}, {}, 0},
         CpuCase{"undefined_acts_as_one_byte", {0x5C, 0xA9, 0x07}, {}, {.a = 0x07}, 7, {}, {}, 2}));
 
-INSTANTIATE_TEST_SUITE_P(
-    TMode, CpuInstruction,
-    testing::Values(
-        CpuCase{"set_ora_imm_targets_zp_x", {0xF4, 0x09, 0x0F}, {.a = 0x01, .x = 0x10},
-                {.a = 0x01, .x = 0x10, .p = N}, 4, {{0x10, 0xF0}}, {{0x10, 0xFF}}},
-        CpuCase{"set_adc_zp", {0xF4, 0x65, 0x20}, {.a = 0x01, .x = 0x10, .p = C},
-                {.a = 0x01, .x = 0x10}, 6, {{0x10, 0x10}, {0x20, 0x05}}, {{0x10, 0x16}}},
-        CpuCase{"set_then_lda_is_plain", {0xF4, 0xA9, 0x05}, {.x = 0x10}, {.a = 0x05, .x = 0x10}, 4,
-                {{0x10, 0x99}}, {{0x10, 0x99}}, 2}));
+INSTANTIATE_TEST_SUITE_P(TMode, CpuInstruction,
+                         testing::Values(CpuCase{"set_ora_imm_targets_zp_x",
+                                                 {0xF4, 0x09, 0x0F},
+                                                 {.a = 0x01, .x = 0x10},
+                                                 {.a = 0x01, .x = 0x10, .p = N},
+                                                 4,
+                                                 {{0x10, 0xF0}},
+                                                 {{0x10, 0xFF}}},
+                                         CpuCase{"set_adc_zp",
+                                                 {0xF4, 0x65, 0x20},
+                                                 {.a = 0x01, .x = 0x10, .p = C},
+                                                 {.a = 0x01, .x = 0x10},
+                                                 6,
+                                                 {{0x10, 0x10}, {0x20, 0x05}},
+                                                 {{0x10, 0x16}}},
+                                         CpuCase{"set_then_lda_is_plain",
+                                                 {0xF4, 0xA9, 0x05},
+                                                 {.x = 0x10},
+                                                 {.a = 0x05, .x = 0x10},
+                                                 4,
+                                                 {{0x10, 0x99}},
+                                                 {{0x10, 0x99}},
+                                                 2}));
 
 INSTANTIATE_TEST_SUITE_P(
     Branches, CpuInstruction,
     testing::Values(
-        CpuCase{"beq_taken", {0xF0, 0x02, 0xA9, 0x01, 0xA9, 0x02}, {.p = Z}, {.a = 0x02}, 5, {}, {}, 2},
+        CpuCase{
+            "beq_taken", {0xF0, 0x02, 0xA9, 0x01, 0xA9, 0x02}, {.p = Z}, {.a = 0x02}, 5, {}, {}, 2},
         CpuCase{"beq_not_taken", {0xF0, 0x02}, {}, {}, 2},
         CpuCase{"bra_flat", {0x80, 0x00}, {}, {}, 4},
-        CpuCase{"bbs_taken", {0xAF, 0x10, 0x02, 0xA9, 0x01, 0xA9, 0x02}, {}, {.a = 0x02}, 10,
-                {{0x10, 0x04}}, {}, 2},
+        CpuCase{"bbs_taken",
+                {0xAF, 0x10, 0x02, 0xA9, 0x01, 0xA9, 0x02},
+                {},
+                {.a = 0x02},
+                10,
+                {{0x10, 0x04}},
+                {},
+                2},
         CpuCase{"bbr_not_taken", {0x2F, 0x10, 0x02}, {}, {}, 6, {{0x10, 0x04}}}));
 
 class CpuFlow : public testing::Test {
  protected:
   void TearDown() override { PceUnload(); }
-  uint8_t Stack(int depth) { return PceMemory.WorkRam[0x100 + static_cast<uint8_t>(PceCpu.S + depth)]; }
+  uint8_t Stack(int depth) {
+    return PceMemory.WorkRam[0x100 + static_cast<uint8_t>(PceCpu.S + depth)];
+  }
 };
 
 TEST_F(CpuFlow, ZeroPagePointerAtFfTakesItsHighByteFromTheStackPage) {
@@ -224,7 +274,7 @@ TEST_F(CpuFlow, LongInstructionAtAPageEndReadsItsLastBytesFromTheNextPage) {
   // behind the bank's storage; the rest comes from logical 0xE000 on (bank 1).
   std::vector<uint8_t> card(2 * 8192, 0xEA);
   card[0x1FFE] = 0x73;
-  card[0x1FFF] = 0x00;  // source 0x2100
+  card[0x1FFF] = 0x00;                                    // source 0x2100
   const uint8_t rest[] = {0x21, 0x00, 0x22, 0x02, 0x00};  // destination 0x2200, length 2
   std::copy(std::begin(rest), std::end(rest), card.begin() + 0x2000);
   ASSERT_EQ(PceLoadCard("page_end.pce", card), 0);
@@ -255,14 +305,16 @@ class BlockTransfer : public testing::TestWithParam<BlockCase> {
 
 TEST_P(BlockTransfer, AddressStepsAndCost) {
   const BlockCase& c = GetParam();
-  ASSERT_EQ(PceLoadProgram({c.opcode, static_cast<uint8_t>(c.source), static_cast<uint8_t>(c.source >> 8),
-                            static_cast<uint8_t>(c.destination), static_cast<uint8_t>(c.destination >> 8),
-                            0x04, 0x00}),
-            0);
+  ASSERT_EQ(
+      PceLoadProgram({c.opcode, static_cast<uint8_t>(c.source), static_cast<uint8_t>(c.source >> 8),
+                      static_cast<uint8_t>(c.destination), static_cast<uint8_t>(c.destination >> 8),
+                      0x04, 0x00}),
+      0);
   for (int i = 0; i < 8; ++i) PceMemory.WorkRam[0x100 + i] = static_cast<uint8_t>(0xA0 + i);
   EXPECT_EQ(PceStepCycles(), 17 + 6 * 4);
   EXPECT_EQ(PceCpu.PC, 0xE007);
-  std::vector<uint8_t> got(PceMemory.WorkRam + 0x1FE, PceMemory.WorkRam + 0x1FE + c.expected.size());
+  std::vector<uint8_t> got(PceMemory.WorkRam + 0x1FE,
+                           PceMemory.WorkRam + 0x1FE + c.expected.size());
   EXPECT_EQ(got, c.expected);
 }
 
@@ -279,7 +331,8 @@ TEST_F(CpuFlow, BlockTransferOfLengthZeroMovesEverythingForSeventeenCycles) {
   // TIN 0x4000 -> 0x2000 with length 0: the last of the 65536 bytes read is 0x3FFF, so the
   // fixed destination ends up holding it. RAM is mapped on every page but the program's.
   ASSERT_EQ(PceLoadProgram({0xD3, 0x00, 0x40, 0x00, 0x20, 0x00, 0x00}), 0);
-  for (int page = 0; page < 7; ++page) PceSetMpr(page, static_cast<uint8_t>(kPceBankRam + page % 4));
+  for (int page = 0; page < 7; ++page)
+    PceSetMpr(page, static_cast<uint8_t>(kPceBankRam + page % 4));
   PceMemory.WorkRam[0x3FFF] = 0x5A;  // logical 0x3FFF: page 1, bank 0xF9
   EXPECT_EQ(PceStepCycles(), 17);
   EXPECT_EQ(PceMemory.WorkRam[0x2000], 0x5A);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "driver/emu.h"
-#include "pce/cpu.h"
-#include "pce/interrupt_control.h"
 #include "pce/bus.h"
 #include "pce/console.h"
+#include "pce/cpu.h"
+#include "pce/interrupt_control.h"
 #include "pce/timer.h"
 #include "pce_card.h"
 
@@ -21,7 +21,7 @@ TEST_F(SliceEnd, PendingInterruptWaitsForTheSliceEndAfterCli) {
   PceCpu.IrqPending = kPceIrq1;
   PceCpuSliceEnd();  // I is still set
   EXPECT_EQ(PceCpu.PC, 0xE000);
-  PceStepCycles();   // CLI: nothing is taken by the instruction itself
+  PceStepCycles();  // CLI: nothing is taken by the instruction itself
   EXPECT_EQ(PceCpu.PC, 0xE001);
   PceCpuSliceEnd();
   EXPECT_EQ(PceCpu.PC, 0xF100);

@@ -2,9 +2,9 @@
 #include "pce_card.h"
 
 #include "fixtures/temp_file.h"
-#include "pce/cpu.h"
-#include "pce/console.h"
 #include "pce/bus.h"
+#include "pce/console.h"
+#include "pce/cpu.h"
 
 std::vector<uint8_t> PceTestCard(int banks) {
   std::vector<uint8_t> card(static_cast<std::size_t>(banks) * kPceBankSize, 0);

@@ -13,9 +13,9 @@ namespace {
 // A card that writes register 11 (width) and 13 (height) and then loops.
 std::vector<uint8_t> SizeCard(uint8_t width, uint8_t heightLow, uint8_t heightHigh) {
   std::vector<uint8_t> card(8192, 0xEA);
-  const uint8_t program[] = {0x03, 11, 0x13, width, 0x23, 0x00,            // ST0/1/2: width
-                             0x03, 13, 0x13, heightLow, 0x23, heightHigh,  // height
-                             0x80, 0xFE};                                  // BRA *
+  const uint8_t program[] = {0x03, 11,  0x13, width,     0x23, 0x00,        // ST0/1/2: width
+                             0x03, 13,  0x13, heightLow, 0x23, heightHigh,  // height
+                             0x80, 0xFE};                                   // BRA *
   std::memcpy(card.data(), program, sizeof program);
   card[0x1FFE] = 0x00;
   card[0x1FFF] = 0xE0;

@@ -42,9 +42,9 @@ TEST_F(PceRenderTest, MirroredSpriteSwapsCellsAndRows) {
 
 TEST_F(PceRenderTest, SpriteListLimitsAndOrder) {
   WriteReg(kVdcSpriteTable, kTable);
-  PutSprite(0, 20, 256 + 64, 0, 0);      // X = width + 64: not drawn
-  PutSprite(1, 0, 40, 0, 0);             // Y = 0: lands on no line
-  PutSprite(2, 20, 0, 0x40, 0x0003);     // X = 0: listed (columns 0..15)
+  PutSprite(0, 20, 256 + 64, 0, 0);   // X = width + 64: not drawn
+  PutSprite(1, 0, 40, 0, 0);          // Y = 0: lands on no line
+  PutSprite(2, 20, 0, 0x40, 0x0003);  // X = 0: listed (columns 0..15)
   PutSprite(3, 20, 10, 0x80, 0x0005);
   PceBuildSpriteLists();
   ASSERT_EQ(PceRenderer.SpriteLineCount[19], 2);
@@ -89,11 +89,12 @@ TEST_F(PceRenderTest, SpritesOffClearsTheLines) {
 }
 
 // Draws a 4 x 2 picture onto a surface and returns its bytes.
-std::vector<uint8_t> Blit(int width, int height, int bitsPerPixel, uint32_t flags = kSurfaceBottomUp) {
+std::vector<uint8_t> Blit(int width, int height, int bitsPerPixel,
+                          uint32_t flags = kSurfaceBottomUp) {
   int bytes = bitsPerPixel / 8;
   std::vector<uint8_t> pixels(static_cast<std::size_t>(width * height * bytes), 0xEE);
-  SurfaceDesc surface{pixels.data(), width, height, width * bytes, bitsPerPixel, 10,
-                      0xF800, 0x07E0, 0x001F, flags};
+  SurfaceDesc surface{pixels.data(), width,  height, width * bytes, bitsPerPixel, 10,
+                      0xF800,        0x07E0, 0x001F, flags};
   EXPECT_EQ(PceRender(&surface), 0);
   return pixels;
 }
@@ -101,9 +102,9 @@ std::vector<uint8_t> Blit(int width, int height, int bitsPerPixel, uint32_t flag
 TEST_F(PceRenderTest, BlitColoursFromBothTables) {
   PceVdc.DisplayWidth = 8;
   PceVdc.DisplayHeight = 2;
-  SetColour(0, 0x1FF);         // backdrop: white
-  SetColour(0x51, 0x038);      // background palette 5 colour 1: red 7 only
-  SetColour(0x50, 0x007);      // never shown: colour 0 of palette 5 is the backdrop
+  SetColour(0, 0x1FF);           // backdrop: white
+  SetColour(0x51, 0x038);        // background palette 5 colour 1: red 7 only
+  SetColour(0x50, 0x007);        // never shown: colour 0 of palette 5 is the backdrop
   SetColour(256 + 0x32, 0x1C0);  // sprite palette 3 colour 2: green 7 only
   uint8_t* bg = PceRenderer.BgLineBuffer + 63 * kPceLineStride + 32;
   uint8_t* sprite = PceRenderer.SpriteLineBuffer + 63 * kPceLineStride + 32;

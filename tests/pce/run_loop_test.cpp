@@ -9,9 +9,9 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
-#include "pce/cpu.h"
-#include "pce/console.h"
 #include "pce/bus.h"
+#include "pce/console.h"
+#include "pce/cpu.h"
 #include "pce/video.h"
 #include "pce_card.h"
 
@@ -29,23 +29,27 @@ void Put(std::vector<uint8_t>& card, std::size_t at, std::initializer_list<uint8
 std::vector<uint8_t> PageWalkCard() {
   std::vector<uint8_t> card(2 * kPceBankSize, 0xEA);  // NOP wherever nothing is placed
   constexpr std::size_t kBank1 = kPceBankSize;
-  Put(card, 0x0100, {0xA9, 0x01, 0x53, 0x20,   // E100 LDA #1; TAM #$20: bank 1 at 0xA000
-                     0xA9, 0x00, 0x53, 0x40,   // E104 LDA #0; TAM #$40: bank 0 at 0xC000
+  Put(card, 0x0100, {0xA9, 0x01, 0x53, 0x20,        // E100 LDA #1; TAM #$20: bank 1 at 0xA000
+                     0xA9, 0x00, 0x53, 0x40,        // E104 LDA #0; TAM #$40: bank 0 at 0xC000
                      0xA9, 0x00, 0x8D, 0x00, 0x0C,  // E108 LDA #0; STA $0C00: timer reload 0
                      0xA9, 0x01, 0x8D, 0x01, 0x0C,  // E10D LDA #1; STA $0C01: timer on
-                     0x58,                     // E112 CLI
-                     0xE6, 0x15,               // E113 INC $15
-                     0x4C, 0xF8, 0xBF});       // E115 JMP $BFF8
-  Put(card, kBank1 + 0x1FF8, {0xE6, 0x10});    // BFF8 INC $10, then NOPs up to the page end
-  Put(card, 0x0000, {0xE6, 0x11,               // C000 INC $11
-                     0xA9, 0x01, 0x53, 0x40}); // C002 LDA #1; TAM #$40: this page is now bank 1
-  Put(card, kBank1 + 0x0006, {0xE6, 0x13,      // C006 INC $13 (bank 1)
-                              0xA9, 0x00, 0x53, 0x40});  // LDA #0; TAM #$40: bank 0 again
-  Put(card, 0x000C, {0xC6, 0x14,               // C00C DEC $14
-                     0xD0, 0xE0,               // C00E BNE $BFF0
-                     0x4C, 0x13, 0xE1});       // C010 JMP $E113
-  Put(card, 0x0200, {0x8D, 0x03, 0x14,         // E200 STA $1403: acknowledge the timer
-                     0xE6, 0x12, 0x40});       // INC $12; RTI
+                     0x58,                          // E112 CLI
+                     0xE6, 0x15,                    // E113 INC $15
+                     0x4C, 0xF8, 0xBF});            // E115 JMP $BFF8
+  Put(card, kBank1 + 0x1FF8, {0xE6, 0x10});         // BFF8 INC $10, then NOPs up to the page end
+  Put(card, 0x0000,
+      {0xE6, 0x11,                // C000 INC $11
+       0xA9, 0x01, 0x53, 0x40});  // C002 LDA #1; TAM #$40: this page is now bank 1
+  Put(card, kBank1 + 0x0006,
+      {0xE6, 0x13,                // C006 INC $13 (bank 1)
+       0xA9, 0x00, 0x53, 0x40});  // LDA #0; TAM #$40: bank 0 again
+  Put(card, 0x000C,
+      {0xC6, 0x14,          // C00C DEC $14
+       0xD0, 0xE0,          // C00E BNE $BFF0
+       0x4C, 0x13, 0xE1});  // C010 JMP $E113
+  Put(card, 0x0200,
+      {0x8D, 0x03, 0x14,    // E200 STA $1403: acknowledge the timer
+       0xE6, 0x12, 0x40});  // INC $12; RTI
   for (std::size_t vector : {0x1FF6u, 0x1FF8u, 0x1FFAu}) Put(card, vector, {0x00, 0xE2});
   Put(card, 0x1FFE, {0x00, 0xE1});
   return card;
@@ -58,21 +62,21 @@ std::vector<uint8_t> PageWalkCard() {
 // the instruction would show.
 std::vector<uint8_t> CallOutCard() {
   std::vector<uint8_t> card(kPceBankSize, 0xEA);
-  Put(card, 0x0100, {0x38,                     // E100 SEC
-                     0x6E, 0x00, 0xE3,         // E101 ROR $E300: reads 0, writes the card bank
-                     0x08, 0x68,               // E104 PHP; PLA
-                     0x18, 0x65, 0x11,         // E106 CLC; ADC $11
-                     0x85, 0x11,               // E109 STA $11
-                     0xAD, 0x00, 0x0C,         // E10B LDA $0C00: timer counter
-                     0x85, 0x12,               // E10E STA $12
-                     0xEE, 0x00, 0x0C,         // E110 INC $0C00: timer reload
-                     0x93, 0x40, 0x02, 0x14,   // E113 TST #$40, $1402: interrupt mask
-                     0x03, 0x05,               // E117 ST0 #5
-                     0xA2, 0x13,               // E119 LDX #$13
-                     0xF4, 0x09, 0x0F,         // E11B SET; ORA #$0F: zero page $13
+  Put(card, 0x0100, {0x38,                    // E100 SEC
+                     0x6E, 0x00, 0xE3,        // E101 ROR $E300: reads 0, writes the card bank
+                     0x08, 0x68,              // E104 PHP; PLA
+                     0x18, 0x65, 0x11,        // E106 CLC; ADC $11
+                     0x85, 0x11,              // E109 STA $11
+                     0xAD, 0x00, 0x0C,        // E10B LDA $0C00: timer counter
+                     0x85, 0x12,              // E10E STA $12
+                     0xEE, 0x00, 0x0C,        // E110 INC $0C00: timer reload
+                     0x93, 0x40, 0x02, 0x14,  // E113 TST #$40, $1402: interrupt mask
+                     0x03, 0x05,              // E117 ST0 #5
+                     0xA2, 0x13,              // E119 LDX #$13
+                     0xF4, 0x09, 0x0F,        // E11B SET; ORA #$0F: zero page $13
                      0x73, 0x01, 0xE3, 0x18, 0x20, 0x04, 0x00,  // E11E TII $E301, $2018, 4
-                     0xE6, 0x10,               // E125 INC $10
-                     0x4C, 0x00, 0xE1});       // E127 JMP $E100
+                     0xE6, 0x10,                                // E125 INC $10
+                     0x4C, 0x00, 0xE1});                        // E127 JMP $E100
   Put(card, 0x0300, {0x00, 0x11, 0x22, 0x33, 0x44});
   Put(card, 0x1FFE, {0x00, 0xE1});
   return card;
@@ -87,7 +91,13 @@ struct MachineState {
 };
 
 MachineState Take() {
-  return {PceCpu.A, PceCpu.X, PceCpu.Y, PceCpu.S, PceCpuPackStatus(false), PceCpu.PC, PceCpu.CycleBudget,
+  return {PceCpu.A,
+          PceCpu.X,
+          PceCpu.Y,
+          PceCpu.S,
+          PceCpuPackStatus(false),
+          PceCpu.PC,
+          PceCpu.CycleBudget,
           std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + 0x20)};
 }
 
@@ -148,9 +158,10 @@ TEST_F(RunLoop, CallOutInstructionsEndWhereSingleStepsEnd) {
 // included: the run must still reach the frame's end.
 TEST_F(RunLoop, SpeedSwitchesAloneStillEndTheFrame) {
   std::vector<uint8_t> card(2 * kPceBankSize, 0xD4);
-  Put(card, 0x0000, {0xA9, 0x01,  // E000 LDA #1; then TAM for each page, the running one last
-                     0x53, 0x01, 0x53, 0x02, 0x53, 0x04, 0x53, 0x08,
-                     0x53, 0x10, 0x53, 0x20, 0x53, 0x40, 0x53, 0x80});
+  Put(card, 0x0000,
+      {0xA9, 0x01,  // E000 LDA #1; then TAM for each page, the running one last
+       0x53, 0x01, 0x53, 0x02, 0x53, 0x04, 0x53, 0x08, 0x53, 0x10, 0x53, 0x20, 0x53, 0x40, 0x53,
+       0x80});
   Put(card, 0x1FFE, {0x00, 0xE0});
   ASSERT_EQ(PceLoadCard("switches.pce", card), 0);
   EmuRequest = kRequestNone;

@@ -16,7 +16,9 @@ namespace {
 class PsgRegisters : public testing::Test {
  protected:
   void SetUp() override { PsgInit(); }
-  static void Write(uint16_t reg, uint8_t value) { PceIoWrite(static_cast<uint16_t>(0x0800 + reg), value); }
+  static void Write(uint16_t reg, uint8_t value) {
+    PceIoWrite(static_cast<uint16_t>(0x0800 + reg), value);
+  }
 };
 
 TEST_F(PsgRegisters, WaveIndexIsSharedByAllChannels) {
@@ -114,7 +116,8 @@ TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
   StateStream = chunk;
   ASSERT_EQ(PceStartSoundLog(), 0);
   StateStream = nullptr;
-  std::vector<uint8_t> log = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n', 'd', ' ', 'F', 'i', 'l', 'e', ' ', 'P', 'C'};
+  std::vector<uint8_t> log = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
+                              'd', ' ', 'F', 'i', 'l', 'e', ' ', 'P', 'C'};
   long size = std::ftell(chunk);
   std::rewind(chunk);
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));

@@ -10,11 +10,11 @@
 #include "driver/frame.h"
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
-#include "pce/cpu.h"
-#include "pce/console.h"
 #include "pce/bus.h"
-#include "pce/sound.h"
+#include "pce/console.h"
+#include "pce/cpu.h"
 #include "pce/render.h"
+#include "pce/sound.h"
 #include "pce/video.h"
 #include "pce_card.h"
 
@@ -24,9 +24,9 @@ namespace {
 // the status, count, and store the count into video RAM at the count's address.
 std::vector<uint8_t> BusyProgram() {
   std::vector<uint8_t> program(0x1117, 0xEA);
-  const uint8_t main[] = {0x78, 0xA9, 0xFF, 0x53, 0x01, 0xA9, 0xF8, 0x53, 0x02, 0x03, 0x05,
-                          0x13, 0x08, 0x23, 0x00, 0x58, 0xE6, 0x10, 0xA5, 0x10, 0x8D, 0x02,
-                          0x08, 0x65, 0x11, 0x85, 0x11, 0x80, 0xF3};
+  const uint8_t main[] = {0x78, 0xA9, 0xFF, 0x53, 0x01, 0xA9, 0xF8, 0x53, 0x02, 0x03,
+                          0x05, 0x13, 0x08, 0x23, 0x00, 0x58, 0xE6, 0x10, 0xA5, 0x10,
+                          0x8D, 0x02, 0x08, 0x65, 0x11, 0x85, 0x11, 0x80, 0xF3};
   const uint8_t irq[] = {0xAD, 0x00, 0x00, 0xE6, 0x12, 0x03, 0x00, 0xA5, 0x12, 0x8D, 0x02, 0x00,
                          0x23, 0x00, 0x03, 0x02, 0x8D, 0x02, 0x00, 0x8D, 0x03, 0x00, 0x40};
   std::memcpy(program.data(), main, sizeof main);
@@ -53,7 +53,12 @@ struct Snapshot {
 };
 
 Snapshot Take() {
-  return {PceCpu.A, PceCpu.X, PceCpu.Y, PceCpu.S, PceCpuPackStatus(false), PceCpu.PC,
+  return {PceCpu.A,
+          PceCpu.X,
+          PceCpu.Y,
+          PceCpu.S,
+          PceCpuPackStatus(false),
+          PceCpu.PC,
           std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + kPceWorkRamSize),
           std::vector<uint16_t>(PceVdc.Vram, PceVdc.Vram + kPceVramWords),
           std::vector<uint16_t>(std::begin(PceVdc.VdcRegisters), std::end(PceVdc.VdcRegisters)),
@@ -158,7 +163,8 @@ TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
   };
   for (Bad bad : {Bad{0, 0}, Bad{1, 100}, Bad{2, 5000}, Bad{3, 1000}, Bad{4, 4096}}) {
     std::vector<uint8_t> changed = bytes;
-    for (int i = 0; i < 4; ++i) changed[video + 4 * bad.field + i] = static_cast<uint8_t>(bad.value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      changed[video + 4 * bad.field + i] = static_cast<uint8_t>(bad.value >> (8 * i));
     std::FILE* file = std::tmpfile();
     std::fwrite(changed.data(), 1, changed.size(), file);
     std::rewind(file);

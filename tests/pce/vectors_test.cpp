@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fixtures/cpu_vectors.h"
+#include "pce/bus.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
-#include "pce/bus.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ const char* SkipReason(const CpuVector& test) {
   const CpuVectorState& in = test.initial;
   uint8_t opcode = static_cast<uint8_t>(test.opcode);
   if (in["p"] & 0x20) return "T is a lasting status bit there; here SET prefixes one instruction";
-  if (opcode == 0xF4) return "SET sets a lasting T bit there; here it runs a following ORA/AND/EOR/ADC at once";
+  if (opcode == 0xF4)
+    return "SET sets a lasting T bit there; here it runs a following ORA/AND/EOR/ADC at once";
   for (uint32_t bank : in.lists.at("mpr")) {
     if (bank == kPceBankIo) return "bank 0xFF is the I/O page here";
   }
@@ -99,7 +100,8 @@ TEST(HuC6280Vectors, EndStateMatches) {
       const std::vector<uint32_t>& mprOut = out.lists.at("mpr");
       for (const auto& [address, value] : in.ram) flat[address] = static_cast<uint8_t>(value);
       PceMemory.WorkRam = flat.data() + mprIn[1] * kPceBankSize;
-      for (int page = 0; page < kPcePageCount; ++page) PceSetMpr(page, static_cast<uint8_t>(mprIn[page]));
+      for (int page = 0; page < kPcePageCount; ++page)
+        PceSetMpr(page, static_cast<uint8_t>(mprIn[page]));
       PceCpu.A = static_cast<uint8_t>(in["a"]);
       PceCpu.X = static_cast<uint8_t>(in["x"]);
       PceCpu.Y = static_cast<uint8_t>(in["y"]);
@@ -140,7 +142,8 @@ TEST(HuC6280Vectors, EndStateMatches) {
     PceCpu.readOrigin[page] = PceCpu.writeOrigin[page] = 0;
   }
   std::string skips;
-  for (auto& [reason, count] : skipped) skips += "\n  skipped " + std::to_string(count) + ": " + reason;
+  for (auto& [reason, count] : skipped)
+    skips += "\n  skipped " + std::to_string(count) + ": " + reason;
   EXPECT_EQ(failures, 0) << skips;
   EXPECT_GT(checked, 8000) << skips;
 }

@@ -26,11 +26,13 @@ TEST_P(DisplaySize, RegistersAndReportedFrame) {
 }
 
 // Heights beyond the 337 lines the line buffers hold, and 0, are reported within 1..337.
-INSTANTIATE_TEST_SUITE_P(
-    Values, DisplaySize,
-    testing::Values(SizeCase{11, 0x1F, 256, 240, 256, 240}, SizeCase{11, 0x3F, 512, 240, 512, 240},
-                    SizeCase{11, 0xFF, 1024, 240, 1024, 240}, SizeCase{13, 0x00EF, 256, 239, 256, 239},
-                    SizeCase{13, 0xFFFF, 256, 0xFFFF, 256, 337}, SizeCase{13, 0x0000, 256, 0, 256, 1}));
+INSTANTIATE_TEST_SUITE_P(Values, DisplaySize,
+                         testing::Values(SizeCase{11, 0x1F, 256, 240, 256, 240},
+                                         SizeCase{11, 0x3F, 512, 240, 512, 240},
+                                         SizeCase{11, 0xFF, 1024, 240, 1024, 240},
+                                         SizeCase{13, 0x00EF, 256, 239, 256, 239},
+                                         SizeCase{13, 0xFFFF, 256, 0xFFFF, 256, 337},
+                                         SizeCase{13, 0x0000, 256, 0, 256, 1}));
 
 TEST_F(VdcRegisters, LowByteOfHeightAloneDoesNotReportTheSize) {
   PceVdcWrite(0, 13);
@@ -116,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
     Directions, VramCopy,
     testing::Values(CopyCase{"one_word", 0, 0x10, 0x40, 0, {{0x40, 0xA0}, {0x41, 0}}},
                     CopyCase{"up", 0, 0x10, 0x40, 2, {{0x40, 0xA0}, {0x42, 0xA2}, {0x43, 0}}},
-                    CopyCase{"both_down", 0x0C, 0x12, 0x42, 2,
+                    CopyCase{"both_down",
+                             0x0C,
+                             0x12,
+                             0x42,
+                             2,
                              {{0x42, 0xA2}, {0x41, 0xA1}, {0x40, 0xA0}, {0x43, 0}}},
                     CopyCase{"wraps", 0x08, 0x10, 0x0000, 1, {{0x0000, 0xA0}, {0xFFFF, 0xA1}}}));
 
@@ -128,8 +134,9 @@ TEST_F(VdcRegisters, MisusedPortsAreLogged) {
   EXPECT_EQ(PceVdcRead(3), 0);
   EXPECT_EQ(PceVceRead(0), 0);
   PceVceWrite(6, 1);
-  EXPECT_EQ(log.Text(), "HuC6270 Write Error : 01 <- 05\nHuC6270 Read Error : [05 - low]\n"
-                        "HuC6270 Read Error : [05 - high]\nHuC6260 : Read Error\nHuC6260 : Write Error\n");
+  EXPECT_EQ(log.Text(),
+            "HuC6270 Write Error : 01 <- 05\nHuC6270 Read Error : [05 - low]\n"
+            "HuC6270 Read Error : [05 - high]\nHuC6260 : Read Error\nHuC6260 : Write Error\n");
 }
 
 TEST_F(VdcRegisters, ColourPortsStepTheNineBitAddress) {

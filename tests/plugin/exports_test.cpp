@@ -44,8 +44,8 @@ TEST(PluginIsSupported, NameEndingsInEitherCase) {
     const char* name;
     int32_t expected;
   } cases[] = {
-      {"ROM.Gbc", -1}, {"a.SMD", -1}, {"x.sfc", 0},    {"tune.snd", 0}, {"gb", -1},
-      {"ce", 0},       {"g.PcE", -1}, {"xnes", -1},    {"a.sgb", -1},   {"a.cgb", -1},
+      {"ROM.Gbc", -1}, {"a.SMD", -1}, {"x.sfc", 0},     {"tune.snd", 0}, {"gb", -1},
+      {"ce", 0},       {"g.PcE", -1}, {"xnes", -1},     {"a.sgb", -1},   {"a.cgb", -1},
       {"b.smc", -1},   {"", 0},       {"game.nes ", 0}, {"g.pc", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSupported(c.name, 0), c.expected) << c.name;
@@ -153,8 +153,8 @@ TEST_F(PictureTest, OutOfMemoryForEitherBlock) {
   for (bool pixelBlock : {false, true}) {
     HLOCAL info = reinterpret_cast<HLOCAL>(0x11), bits = reinterpret_cast<HLOCAL>(0x22);
     if (!pixelBlock) PlatformFailNextAllocations(1);
-    EXPECT_EQ(GetPicture(path_.c_str(), 0, 0, &info, &bits, pixelBlock ? FailPixelBlock : nullptr, 0),
-              4);
+    EXPECT_EQ(
+        GetPicture(path_.c_str(), 0, 0, &info, &bits, pixelBlock ? FailPixelBlock : nullptr, 0), 4);
     EXPECT_EQ(info, nullptr);
     EXPECT_EQ(bits, nullptr);
     EXPECT_EQ(FrameBuffer, nullptr);

@@ -115,6 +115,7 @@ TEST_P(HostileFile, FoldersLongPathsAndStrangeNames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryConsole, HostileFile, testing::Values("pce", "nes", "gb", "gbc", "smc"));
+INSTANTIATE_TEST_SUITE_P(EveryConsole, HostileFile,
+                         testing::Values("pce", "nes", "gb", "gbc", "smc"));
 
 }  // namespace

@@ -11,13 +11,13 @@
 #include "fixtures/plugin_pictures.h"
 #include "fixtures/temp_file.h"
 #include "plugin/exports.h"
-#include "plugin/exports.h"
 
 namespace {
 
 std::vector<std::string> OrderCartridgePaths() {
   std::vector<std::string> paths = DemoCartridgePaths();
-  for (auto console : {PceOrderCartridges, FcOrderCartridges, GbOrderCartridges, SfcOrderCartridges}) {
+  for (auto console :
+       {PceOrderCartridges, FcOrderCartridges, GbOrderCartridges, SfcOrderCartridges}) {
     for (const OrderCartridge& cartridge : console()) {
       paths.push_back(TestWriteFile("order/" + cartridge.name, cartridge.bytes));
     }
@@ -54,7 +54,8 @@ TEST_F(OrderTest, APictureDoesNotDependOnTheCartridgeShownBefore) {
     for (const std::string& after : *paths_) {
       const std::vector<uint8_t>& fresh = (*fresh_)[after];
       PluginPicture(before);
-      EXPECT_TRUE(PluginPicture(after) == fresh) << after << " after " << before << ", GetPicture alone";
+      EXPECT_TRUE(PluginPicture(after) == fresh)
+          << after << " after " << before << ", GetPicture alone";
       PluginPictureAfterInfo(before);
       EXPECT_TRUE(PluginPictureAfterInfo(after) == fresh)
           << after << " after " << before << ", GetPictureInfo then GetPicture";

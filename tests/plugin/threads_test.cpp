@@ -34,7 +34,9 @@ TEST(Threads, ConcurrentCallsEachGetTheirOwnFilesPicture) {
       for (int call = 0; call < kCallsPerThread; ++call) {
         // Each thread walks the cartridges from its own start, half the time asking for the
         // size first, so different consoles and both call sequences overlap.
-        const std::string& path = paths[(static_cast<std::size_t>(t) * 3 + static_cast<std::size_t>(call)) % paths.size()];
+        const std::string& path =
+            paths[(static_cast<std::size_t>(t) * 3 + static_cast<std::size_t>(call)) %
+                  paths.size()];
         std::vector<uint8_t> picture =
             (call + t) % 2 == 0 ? PluginPicture(path) : PluginPictureAfterInfo(path);
         if (picture != fresh.at(path)) ++mismatches;

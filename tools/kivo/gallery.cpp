@@ -93,8 +93,8 @@ void WriteTile(std::ostream& page, const fs::path& folder, const ToolJob& job,
        << Link(fs::path(job.output).lexically_relative(folder)) << "\" width=\""
        << report.width * scale << "\" height=\"" << report.height * scale << "\" alt=\""
        << Html(TileName(folder, job)) << "\">"
-       << "<figcaption><b>" << Html(TileName(folder, job)) << "</b><span>" << Html(report.console) << ", "
-       << report.width << " &times; " << report.height << ", ";
+       << "<figcaption><b>" << Html(TileName(folder, job)) << "</b><span>" << Html(report.console)
+       << ", " << report.width << " &times; " << report.height << ", ";
   if (report.kept) {
     page << "kept from an earlier run";
   } else {

@@ -45,7 +45,8 @@ void ApplySettings(const std::string& path, const ToolRunSettings& settings) {
 // Names the reason a file cannot even be tried; empty when it can.
 std::string UnreadableReason(const std::string& path) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return "cannot open (" + std::string(std::strerror(errno)) + ")";
+  if (stat(path.c_str(), &info) != 0)
+    return "cannot open (" + std::string(std::strerror(errno)) + ")";
   if (S_ISDIR(info.st_mode)) return "is a folder, not a cartridge";
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return "cannot open (" + std::string(std::strerror(errno)) + ")";
@@ -54,7 +55,8 @@ std::string UnreadableReason(const std::string& path) {
 }
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 template <class Run>

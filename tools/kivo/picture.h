@@ -16,8 +16,8 @@ struct ToolPicture {
 };
 
 struct ToolRunSettings {
-  int32_t console = 0;    // 0 detect, 1..4 force
-  int32_t frame = 81;     // the frame that is drawn
+  int32_t console = 0;  // 0 detect, 1..4 force
+  int32_t frame = 81;   // the frame that is drawn
   int32_t pressFrom = 30;
 };
 
