@@ -72,7 +72,9 @@ void SfcCpuRunSlice(int widths) {
   SfcCpuOpenWindow(cpu.PC);
   for (;;) {
     while (cpu.window.at < cpu.window.limit) {
-      uint8_t opcode = *cpu.window.at++;
+      const uint8_t* at = cpu.window.at;
+      uint8_t opcode = *at;
+      cpu.window.at = at + 1;
       table[opcode](cpu);
     }
     cpu.PC = SfcCpuWindowPc();

@@ -86,10 +86,22 @@ uint16_t Pc(const Cpu& cpu) {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cpu.window.at) - cpu.window.origin);
 }
 
+// From the window, `count` operand bytes as one little-endian number: the bytes are read before
+// `at` moves, since a store to `at` could, as far as the language knows, change them.
+template <int Count>
+uint32_t FetchWindow(Cpu& cpu) {
+  const uint8_t* at = cpu.window.at;
+  uint32_t value = at[0];
+  if constexpr (Count > 1) value |= static_cast<uint32_t>(at[1]) << 8;
+  if constexpr (Count > 2) value |= static_cast<uint32_t>(at[2]) << 16;
+  cpu.window.at = at + Count;
+  return value;
+}
+
 // Through the bus, operands wrap within the program bank.
 template <Code F>
 uint8_t Fetch8(Cpu& cpu) {
-  if constexpr (F == Code::Window) return *cpu.window.at++;
+  if constexpr (F == Code::Window) return static_cast<uint8_t>(FetchWindow<1>(cpu));
   uint8_t value = SfcRead8(cpu.PBR | cpu.PC);
   cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
   return value;
@@ -98,12 +110,14 @@ uint8_t Fetch8(Cpu& cpu) {
 // Address operands: low byte first.
 template <Code F>
 uint16_t Fetch16(Cpu& cpu) {
+  if constexpr (F == Code::Window) return static_cast<uint16_t>(FetchWindow<2>(cpu));
   uint16_t low = Fetch8<F>(cpu);
   return static_cast<uint16_t>(low | (Fetch8<F>(cpu) << 8));
 }
 
 template <Code F>
 uint32_t Fetch24(Cpu& cpu) {
+  if constexpr (F == Code::Window) return FetchWindow<3>(cpu);
   uint32_t low = Fetch16<F>(cpu);
   return low | (static_cast<uint32_t>(Fetch8<F>(cpu)) << 16);
 }
