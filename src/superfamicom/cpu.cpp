@@ -61,22 +61,21 @@ uint16_t SfcCpuWindowPc() {
 void SfcCpuStepBus(int widths) {
   uint8_t opcode = SfcRead8(SfcCpu.PBR | SfcCpu.PC);
   SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
-  kSfcCpuBusTables[widths][opcode](SfcCpu);
+  kSfcCpuBusTables[widths][opcode]();
 }
 
 // Runs the slice's instructions from the window and steps those the window cannot hold, until
 // the slice has no cycles left or an instruction leaves the loop.
 void SfcCpuRunSlice(int widths) {
-  const SfcCpuTable& table = kSfcCpuWindowTables[widths];
+  const SfcCpuWindowTable& table = kSfcCpuWindowTables[widths];
   SfcCpuState& cpu = SfcCpu;
   SfcCpuOpenWindow(cpu.PC);
   for (;;) {
-    while (cpu.window.at < cpu.window.limit) {
-      const uint8_t* at = cpu.window.at;
-      uint8_t opcode = *at;
-      cpu.window.at = at + 1;
-      table[opcode](cpu);
-    }
+    // `at` is the working copy of window.at, which the handlers keep up to date only when they
+    // open the window.
+    const uint8_t* at = cpu.window.at;
+    while (at < cpu.window.limit) at = table[*at](at);
+    cpu.window.at = at;
     cpu.PC = SfcCpuWindowPc();
     if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
     SfcCpuStepBus(widths);
@@ -154,7 +153,8 @@ void SfcCpuInterrupt(uint32_t vector) {
   if (SfcRead8(SfcCpu.PBR | SfcCpu.PC) == kSfcOpcodeWai) {
     returnAddress = static_cast<uint16_t>(returnAddress + 1);
   }
-  sfc_cpu::EnterInterrupt<sfc_cpu::Code::Bus>(SfcCpu, returnAddress, vector,
+  const uint8_t* unused = nullptr;
+  sfc_cpu::EnterInterrupt<sfc_cpu::Code::Bus>(SfcCpu, unused, returnAddress, vector,
                                               sfc_cpu::PackStatus(SfcCpu));
 }
 
@@ -184,8 +184,8 @@ void SfcCpuStep() {
   SfcCpuDirectPageAt();
   SfcCpuOpenWindow(SfcCpu.PC);
   if (SfcCpu.window.at < SfcCpu.window.end) {
-    uint8_t opcode = *SfcCpu.window.at++;
-    kSfcCpuWindowTables[widths][opcode](SfcCpu);
+    const uint8_t* at = SfcCpu.window.at;
+    SfcCpu.window.at = kSfcCpuWindowTables[widths][*at](at);
     SfcCpu.PC = SfcCpuWindowPc();
   } else {
     SfcCpuStepBus(widths);

@@ -44,8 +44,9 @@ struct SfcCpuRegisters {
 // and a processor reset leaves alone. The handlers work on this record itself, so the I/O side
 // (the sound port echoes A and X) always sees the registers as they stand.
 struct SfcCpuState : SfcCpuRegisters {
-  // While instructions run from the code window, PC is `window.at` and the PC field is stale
-  // (see SfcCpuOpenWindow); a single step through the page tables keeps PC in its field.
+  // While instructions run from the code window, PC is the run loop's working copy of
+  // `window.at`, stored back when the loop stops, and the PC field is stale (see
+  // SfcCpuOpenWindow); a single step through the page tables keeps PC in its field.
   CodeWindow window;
   // The direct-page window: while the bytes from D to the furthest a direct-page operand reaches
   // lie in one RAM page, direct-page data at D + n is the byte at directOrigin + D + n and skips

@@ -1,7 +1,8 @@
 // The pieces the 65816 handlers are composed of: operand fetches, the stack, addressing modes,
 // operations on values, and access patterns that join a mode to an operation. Each is written
 // once and instantiated per operand width (and per code source) by cpu_table.cpp; nothing here
-// tests a width at run time. Handlers work on the processor record SfcCpu, passed in as `cpu`.
+// tests a width at run time. Handlers work on the processor record SfcCpu, passed in as `cpu`,
+// and take their operand bytes through `at` (see Code).
 //
 // Flags summary: loads, logic, INC/DEC, transfers and pulls set N Z; ADC SBC set N V Z C
 // (V kept in decimal mode); CMP CPX CPY set N Z C; shifts set N Z C; BIT sets Z (and N V from
@@ -16,13 +17,15 @@
 namespace sfc_cpu {
 
 using Cpu = SfcCpuState;
-using Handler = void (*)(Cpu& cpu);
+using Handler = void (*)(Cpu& cpu, const uint8_t*& at);
 
 enum class Width { Byte, Word };
 
 // Where a handler takes its operand bytes from. Window: straight behind the opcode in the code
-// window, PC being `window.at`. Bus: byte by byte through the page tables with PC in its field,
-// for the instruction that runs across a page end or lies on an I/O page, and for single steps.
+// window, from `at`, the run loop's working copy of `window.at`: a handler steps it past its
+// operands and moves it on a jump, and the run loop stores it back when it stops. Bus: byte by
+// byte through the page tables with PC in its field (`at` unused), for the instruction that runs
+// across a page end or lies on an I/O page, and for single steps.
 enum class Code { Window, Bus };
 
 enum class Reg { A, X, Y, S, D, Zero };
@@ -81,27 +84,25 @@ void WriteDirect(const Cpu& cpu, uint32_t address, uint32_t value) {
 
 // PC as the handlers see it.
 template <Code F>
-uint16_t Pc(const Cpu& cpu) {
+uint16_t Pc(const Cpu& cpu, const uint8_t* at) {
   if constexpr (F == Code::Bus) return cpu.PC;
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cpu.window.at) - cpu.window.origin);
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(at) - cpu.window.origin);
 }
 
-// From the window, `count` operand bytes as one little-endian number: the bytes are read before
-// `at` moves, since a store to `at` could, as far as the language knows, change them.
+// From the window, `count` operand bytes as one little-endian number.
 template <int Count>
-uint32_t FetchWindow(Cpu& cpu) {
-  const uint8_t* at = cpu.window.at;
+uint32_t FetchWindow(const uint8_t*& at) {
   uint32_t value = at[0];
   if constexpr (Count > 1) value |= static_cast<uint32_t>(at[1]) << 8;
   if constexpr (Count > 2) value |= static_cast<uint32_t>(at[2]) << 16;
-  cpu.window.at = at + Count;
+  at += Count;
   return value;
 }
 
 // Through the bus, operands wrap within the program bank.
 template <Code F>
-uint8_t Fetch8(Cpu& cpu) {
-  if constexpr (F == Code::Window) return static_cast<uint8_t>(FetchWindow<1>(cpu));
+uint8_t Fetch8(Cpu& cpu, const uint8_t*& at) {
+  if constexpr (F == Code::Window) return static_cast<uint8_t>(FetchWindow<1>(at));
   uint8_t value = SfcRead8(cpu.PBR | cpu.PC);
   cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
   return value;
@@ -109,25 +110,25 @@ uint8_t Fetch8(Cpu& cpu) {
 
 // Address operands: low byte first.
 template <Code F>
-uint16_t Fetch16(Cpu& cpu) {
-  if constexpr (F == Code::Window) return static_cast<uint16_t>(FetchWindow<2>(cpu));
-  uint16_t low = Fetch8<F>(cpu);
-  return static_cast<uint16_t>(low | (Fetch8<F>(cpu) << 8));
+uint16_t Fetch16(Cpu& cpu, const uint8_t*& at) {
+  if constexpr (F == Code::Window) return static_cast<uint16_t>(FetchWindow<2>(at));
+  uint16_t low = Fetch8<F>(cpu, at);
+  return static_cast<uint16_t>(low | (Fetch8<F>(cpu, at) << 8));
 }
 
 template <Code F>
-uint32_t Fetch24(Cpu& cpu) {
-  if constexpr (F == Code::Window) return FetchWindow<3>(cpu);
-  uint32_t low = Fetch16<F>(cpu);
-  return low | (static_cast<uint32_t>(Fetch8<F>(cpu)) << 16);
+uint32_t Fetch24(Cpu& cpu, const uint8_t*& at) {
+  if constexpr (F == Code::Window) return FetchWindow<3>(at);
+  uint32_t low = Fetch16<F>(cpu, at);
+  return low | (static_cast<uint32_t>(Fetch8<F>(cpu, at)) << 16);
 }
 
 // An immediate operand is data: through the bus a 16-bit one follows the data-read rules (high
 // byte first on an I/O page, the storage's next byte at a page end).
 template <Code F, Width W>
-uint32_t FetchImmediate(Cpu& cpu) {
+uint32_t FetchImmediate(Cpu& cpu, const uint8_t*& at) {
   if constexpr (W == Width::Byte || F == Code::Window) {
-    return W == Width::Byte ? Fetch8<F>(cpu) : Fetch16<F>(cpu);
+    return W == Width::Byte ? Fetch8<F>(cpu, at) : Fetch16<F>(cpu, at);
   } else {
     uint16_t value = SfcRead16(cpu.PBR | cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
@@ -140,39 +141,44 @@ uint32_t FetchImmediate(Cpu& cpu) {
 // From the window, a target inside it only moves `at`; one above it stops the run loop, which
 // opens the window again; one below it opens the window here.
 template <Code F>
-void Jump(Cpu& cpu, uint16_t pc) {
+void Jump(Cpu& cpu, const uint8_t*& at, uint16_t pc) {
   if constexpr (F == Code::Bus) {
     cpu.PC = pc;
   } else {
-    cpu.window.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
-    if (cpu.window.at < cpu.window.start) [[unlikely]] SfcCpuOpenWindow(pc);
+    at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
+    if (at < cpu.window.start) [[unlikely]] {
+      SfcCpuOpenWindow(pc);
+      at = cpu.window.at;
+    }
   }
 }
 
 template <Code F>
-void JumpRelative(Cpu& cpu, int32_t offset) {
+void JumpRelative(Cpu& cpu, const uint8_t*& at, int32_t offset) {
   if constexpr (F == Code::Bus) {
     cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
   } else {
     // Integer arithmetic: the target may lie outside the window's storage, and a pointer is
     // formed for it only once the window has been checked.
-    uintptr_t target = reinterpret_cast<uintptr_t>(cpu.window.at) + static_cast<uintptr_t>(offset);
+    uintptr_t target = reinterpret_cast<uintptr_t>(at) + static_cast<uintptr_t>(offset);
     if (target < reinterpret_cast<uintptr_t>(cpu.window.start)) [[unlikely]] {
       SfcCpuOpenWindow(static_cast<uint16_t>(target - cpu.window.origin));
+      at = cpu.window.at;
     } else {
-      cpu.window.at = reinterpret_cast<const uint8_t*>(target);
+      at = reinterpret_cast<const uint8_t*>(target);
     }
   }
 }
 
 // Every change of PBR moves the code elsewhere and goes through here, with the new PC.
 template <Code F>
-void JumpLong(Cpu& cpu, uint32_t bank, uint16_t pc) {
+void JumpLong(Cpu& cpu, const uint8_t*& at, uint32_t bank, uint16_t pc) {
   cpu.PBR = bank << 16;
   if constexpr (F == Code::Bus) {
     cpu.PC = pc;
   } else {
     SfcCpuOpenWindow(pc);
+    at = cpu.window.at;
   }
 }
 
@@ -271,11 +277,11 @@ inline void ClearIndexHighIfNarrow(Cpu& cpu) {
 
 // ---- Addressing modes: each fetches its operand and returns the 24-bit data address ---------
 
-using Mode = uint32_t (*)(Cpu& cpu);
+using Mode = uint32_t (*)(Cpu& cpu, const uint8_t*& at);
 
 template <Code F>
-uint32_t Dp(Cpu& cpu) {
-  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu));
+uint32_t Dp(Cpu& cpu, const uint8_t*& at) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at));
 }
 // The access patterns take the data of dp through the direct-page window.
 template <Mode>
@@ -286,12 +292,12 @@ template <>
 inline constexpr bool kDirect<Dp<Code::Bus>> = true;
 
 template <Code F>
-uint32_t DpX(Cpu& cpu) {
-  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu) + cpu.X);
+uint32_t DpX(Cpu& cpu, const uint8_t*& at) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at) + cpu.X);
 }
 template <Code F>
-uint32_t DpY(Cpu& cpu) {
-  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu) + cpu.Y);
+uint32_t DpY(Cpu& cpu, const uint8_t*& at) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at) + cpu.Y);
 }
 
 // Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches
@@ -302,70 +308,70 @@ inline uint32_t ReadDpPointer(const Cpu& cpu, uint32_t offset) {
 
 // (dp)
 template <Code F>
-uint32_t DpInd(Cpu& cpu) {
-  return cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu));
+uint32_t DpInd(Cpu& cpu, const uint8_t*& at) {
+  return cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, at));
 }
 
 // (dp,X)
 template <Code F>
-uint32_t DpIndX(Cpu& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.D) + Fetch8<F>(cpu) + cpu.X;
+uint32_t DpIndX(Cpu& cpu, const uint8_t*& at) {
+  uint32_t pointer = static_cast<uint32_t>(cpu.D) + Fetch8<F>(cpu, at) + cpu.X;
   return cpu.DBR | SfcRead16(pointer);
 }
 
 // (dp),Y: the index carries into the bank.
 template <Code F>
-uint32_t DpIndY(Cpu& cpu) {
-  return ((cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu))) + cpu.Y) & kSfcAddressMask;
+uint32_t DpIndY(Cpu& cpu, const uint8_t*& at) {
+  return ((cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, at))) + cpu.Y) & kSfcAddressMask;
 }
 
 // [dp]: the bank byte of a long pointer wraps within bank 0.
 template <Code F>
-uint32_t DpIndLong(Cpu& cpu) {
-  uint32_t offset = Fetch8<F>(cpu);
+uint32_t DpIndLong(Cpu& cpu, const uint8_t*& at) {
+  uint32_t offset = Fetch8<F>(cpu, at);
   uint32_t bank = ReadDirect<Width::Byte>(cpu, static_cast<uint16_t>(cpu.D + offset + 2));
   return ReadDpPointer(cpu, offset) | (bank << 16);
 }
 
 // [dp],Y
 template <Code F>
-uint32_t DpIndLongY(Cpu& cpu) {
-  return (DpIndLong<F>(cpu) + cpu.Y) & kSfcAddressMask;
+uint32_t DpIndLongY(Cpu& cpu, const uint8_t*& at) {
+  return (DpIndLong<F>(cpu, at) + cpu.Y) & kSfcAddressMask;
 }
 
 template <Code F>
-uint32_t Abs(Cpu& cpu) {
-  return cpu.DBR | Fetch16<F>(cpu);
+uint32_t Abs(Cpu& cpu, const uint8_t*& at) {
+  return cpu.DBR | Fetch16<F>(cpu, at);
 }
 // Absolute indexing wraps within the data bank.
 template <Code F>
-uint32_t AbsX(Cpu& cpu) {
-  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu) + cpu.X);
+uint32_t AbsX(Cpu& cpu, const uint8_t*& at) {
+  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, at) + cpu.X);
 }
 template <Code F>
-uint32_t AbsY(Cpu& cpu) {
-  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu) + cpu.Y);
+uint32_t AbsY(Cpu& cpu, const uint8_t*& at) {
+  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, at) + cpu.Y);
 }
 
 template <Code F>
-uint32_t Long(Cpu& cpu) {
-  return Fetch24<F>(cpu);
+uint32_t Long(Cpu& cpu, const uint8_t*& at) {
+  return Fetch24<F>(cpu, at);
 }
 template <Code F>
-uint32_t LongX(Cpu& cpu) {
-  return (Fetch24<F>(cpu) + cpu.X) & kSfcAddressMask;
+uint32_t LongX(Cpu& cpu, const uint8_t*& at) {
+  return (Fetch24<F>(cpu, at) + cpu.X) & kSfcAddressMask;
 }
 
 // sr,S
 template <Code F>
-uint32_t Sr(Cpu& cpu) {
-  return static_cast<uint16_t>(cpu.S + Fetch8<F>(cpu));
+uint32_t Sr(Cpu& cpu, const uint8_t*& at) {
+  return static_cast<uint16_t>(cpu.S + Fetch8<F>(cpu, at));
 }
 
 // (sr,S),Y: wraps within the data bank.
 template <Code F>
-uint32_t SrIndY(Cpu& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.S) + Fetch8<F>(cpu);
+uint32_t SrIndY(Cpu& cpu, const uint8_t*& at) {
+  uint32_t pointer = static_cast<uint32_t>(cpu.S) + Fetch8<F>(cpu, at);
   return cpu.DBR | static_cast<uint16_t>(SfcRead16(pointer) + cpu.Y);
 }
 
@@ -541,44 +547,44 @@ void WriteAt(const Cpu& cpu, uint32_t address, uint32_t value) {
 }
 
 template <Width W, Mode Address, Operand Op>
-void Read(Cpu& cpu) {
-  uint32_t address = Address(cpu);
+void Read(Cpu& cpu, const uint8_t*& at) {
+  uint32_t address = Address(cpu, at);
   Op(cpu, ReadAt<W, Address>(cpu, address));
 }
 
 template <Code F, Width W, Operand Op>
-void Immediate(Cpu& cpu) {
-  Op(cpu, FetchImmediate<F, W>(cpu));
+void Immediate(Cpu& cpu, const uint8_t*& at) {
+  Op(cpu, FetchImmediate<F, W>(cpu, at));
 }
 
 template <Width W, Mode Address, Reg R>
-void Store(Cpu& cpu) {
-  uint32_t address = Address(cpu);
+void Store(Cpu& cpu, const uint8_t*& at) {
+  uint32_t address = Address(cpu, at);
   WriteAt<W, Address>(cpu, address, RegGet<R>(cpu));
 }
 
 template <Width W, Mode Address, Modification Op>
-void Modify(Cpu& cpu) {
-  uint32_t address = Address(cpu);
+void Modify(Cpu& cpu, const uint8_t*& at) {
+  uint32_t address = Address(cpu, at);
   uint32_t value = ReadAt<W, Address>(cpu, address);
   WriteAt<W, Address>(cpu, address, Op(cpu, value));
 }
 
 template <Width W, Reg R, Modification Op>
-void ModifyReg(Cpu& cpu) {
+void ModifyReg(Cpu& cpu, const uint8_t*&) {
   RegSet<W, R>(cpu, Op(cpu, RegGet<R>(cpu) & kMask<W>));
 }
 
 // Transfers take the destination's width. TCS and TXS set no flags.
 template <Width W, Reg From, Reg To, bool SetsFlags = true>
-void Transfer(Cpu& cpu) {
+void Transfer(Cpu& cpu, const uint8_t*&) {
   uint32_t value = RegGet<From>(cpu) & kMask<W>;
   RegSet<W, To>(cpu, value);
   if constexpr (SetsFlags) SetNZ<W>(cpu, value);
 }
 
 template <Width W, Reg R>
-void Push(Cpu& cpu) {
+void Push(Cpu& cpu, const uint8_t*&) {
   if constexpr (W == Width::Byte) {
     Push8(cpu, static_cast<uint8_t>(RegGet<R>(cpu)));
   } else {
@@ -587,7 +593,7 @@ void Push(Cpu& cpu) {
 }
 
 template <Width W, Reg R>
-void Pull(Cpu& cpu) {
+void Pull(Cpu& cpu, const uint8_t*&) {
   uint32_t value = W == Width::Byte ? Pull8(cpu) : Pull16(cpu);
   Load<W, R>(cpu, value);
 }
@@ -604,31 +610,31 @@ inline bool Always(const Cpu&) { return true; }
 
 // A taken branch costs one cycle more; BRA is a branch that is always taken.
 template <Code F, Condition Taken, bool Wanted>
-void Branch(Cpu& cpu) {
-  auto offset = static_cast<int8_t>(Fetch8<F>(cpu));
+void Branch(Cpu& cpu, const uint8_t*& at) {
+  auto offset = static_cast<int8_t>(Fetch8<F>(cpu, at));
   if (Taken(cpu) == Wanted) {
-    JumpRelative<F>(cpu, offset);
+    JumpRelative<F>(cpu, at, offset);
     cpu.SfcCyclesLeft -= 1;
   }
 }
 
 template <uint8_t SfcCpuRegisters::*Flag, uint8_t Value>
-void SetFlag(Cpu& cpu) {
+void SetFlag(Cpu& cpu, const uint8_t*&) {
   cpu.*Flag = Value;
 }
 
 // ---- Block moves: one byte per execution; the opcode repeats until A runs out -------------
 
 template <Code F, Width X, int Step>
-void BlockMove(Cpu& cpu) {
-  uint32_t destination = static_cast<uint32_t>(Fetch8<F>(cpu)) << 16;
-  uint32_t source = static_cast<uint32_t>(Fetch8<F>(cpu)) << 16;
+void BlockMove(Cpu& cpu, const uint8_t*& at) {
+  uint32_t destination = static_cast<uint32_t>(Fetch8<F>(cpu, at)) << 16;
+  uint32_t source = static_cast<uint32_t>(Fetch8<F>(cpu, at)) << 16;
   SfcWrite8(destination | cpu.Y, SfcRead8(source | cpu.X));
   cpu.DBR = destination;
   cpu.X = static_cast<uint16_t>((cpu.X + Step) & kMask<X>);
   cpu.Y = static_cast<uint16_t>((cpu.Y + Step) & kMask<X>);
   cpu.A = static_cast<uint16_t>(cpu.A - 1);
-  if (cpu.A != 0xFFFF) JumpRelative<F>(cpu, -3);
+  if (cpu.A != 0xFFFF) JumpRelative<F>(cpu, at, -3);
 }
 
 }  // namespace sfc_cpu

@@ -247,30 +247,48 @@ static_assert(kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, k
 // What a table holds for a row: its handler with the cycle count as a constant. The cycles are
 // charged after the handler, so that a jump that opens a new window does so before the charge
 // and the charge's own sign tells the run loop that the slice is over.
+void Charge(Cpu& cpu, int32_t cycles) {
+  if ((cpu.SfcCyclesLeft -= cycles) < 0) cpu.window.limit = cpu.window.start;
+}
+
 template <Handler Body, int8_t Cycles>
-void Execute(Cpu& cpu) {
-  Body(cpu);
-  if ((cpu.SfcCyclesLeft -= Cycles) < 0) cpu.window.limit = cpu.window.start;
+const uint8_t* ExecuteWindow(const uint8_t* at) {
+  at += 1;
+  Body(SfcCpu, at);
+  Charge(SfcCpu, Cycles);
+  return at;
+}
+
+template <Handler Body, int8_t Cycles>
+void ExecuteBus() {
+  const uint8_t* unused = nullptr;
+  Body(SfcCpu, unused);
+  Charge(SfcCpu, Cycles);
 }
 
 template <Code F, Width M, Width X, std::size_t... Opcode>
-consteval SfcCpuTable BuildTable(std::index_sequence<Opcode...>) {
-  return {{Execute<kRows<F, M, X>.handlers[Opcode], kRows<F, M, X>.cycles[Opcode]>...}};
+consteval auto BuildTable(std::index_sequence<Opcode...>) {
+  constexpr const Rows& rows = kRows<F, M, X>;
+  if constexpr (F == Code::Window) {
+    return SfcCpuWindowTable{{ExecuteWindow<rows.handlers[Opcode], rows.cycles[Opcode]>...}};
+  } else {
+    return SfcCpuBusTable{{ExecuteBus<rows.handlers[Opcode], rows.cycles[Opcode]>...}};
+  }
 }
 
 template <Code F>
-consteval std::array<SfcCpuTable, 4> BuildTables() {
+consteval auto BuildTables() {
   auto opcodes = std::make_index_sequence<256>();
-  return {BuildTable<F, kByte, kByte>(opcodes), BuildTable<F, kWord, kByte>(opcodes),
-          BuildTable<F, kByte, kWord>(opcodes), BuildTable<F, kWord, kWord>(opcodes)};
+  return std::array{BuildTable<F, kByte, kByte>(opcodes), BuildTable<F, kWord, kByte>(opcodes),
+                    BuildTable<F, kByte, kWord>(opcodes), BuildTable<F, kWord, kWord>(opcodes)};
 }
 
-constexpr std::array<SfcCpuTable, 4> kWindowTables = BuildTables<Code::Window>();
-constexpr std::array<SfcCpuTable, 4> kBusTables = BuildTables<Code::Bus>();
+constexpr auto kWindowTables = BuildTables<Code::Window>();
+constexpr auto kBusTables = BuildTables<Code::Bus>();
 
 }  // namespace
 
-const SfcCpuTable kSfcCpuWindowTables[4] = {kWindowTables[0], kWindowTables[1], kWindowTables[2],
-                                            kWindowTables[3]};
-const SfcCpuTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
-                                         kBusTables[3]};
+const SfcCpuWindowTable kSfcCpuWindowTables[4] = {kWindowTables[0], kWindowTables[1],
+                                                  kWindowTables[2], kWindowTables[3]};
+const SfcCpuBusTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
+                                            kBusTables[3]};
