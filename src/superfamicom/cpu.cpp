@@ -65,22 +65,25 @@ void SfcCpuStepBus(int widths) {
 }
 
 // Runs the slice's instructions from the window and steps those the window cannot hold, until
-// the slice has no cycles left or an instruction leaves the loop.
+// the slice has no cycles left or an instruction leaves the loop. The inner loop stops when PC
+// leaves the window (past its end, or by a jump); the window then opens at the new PC.
 void SfcCpuRunSlice(int widths) {
   const SfcCpuWindowTable& table = kSfcCpuWindowTables[widths];
   SfcCpuState& cpu = SfcCpu;
   SfcCpuOpenWindow(cpu.PC);
   for (;;) {
-    // `at` is the working copy of window.at, which the handlers keep up to date only when they
-    // open the window.
+    // `at` is the working copy of window.at.
     const uint8_t* at = cpu.window.at;
-    while (at < cpu.window.limit) at = table[*at](at);
+    while (at < cpu.window.limit) at += table[*at](at);
     cpu.window.at = at;
     cpu.PC = SfcCpuWindowPc();
     if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
-    SfcCpuStepBus(widths);
-    if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
     SfcCpuOpenWindow(cpu.PC);
+    if (cpu.window.at >= cpu.window.end) {
+      SfcCpuStepBus(widths);
+      if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
+      SfcCpuOpenWindow(cpu.PC);
+    }
   }
 }
 
@@ -109,7 +112,8 @@ void (*const SfcCpuRunners[4])() = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>, SfcC
                                     SfcCpuRunWidths<3>};
 
 // An I/O page has no storage and gives an empty window: its start and end are `at` itself, so
-// the run loop stops at once and PC still comes out of `at`.
+// the run loop stops at once and PC still comes out of `at`. A slice without cycles gives a null
+// limit (see sfc_cpu::StopRunLoop).
 void SfcCpuOpenWindow(uint16_t pc) {
   CodeWindow& window = SfcCpu.window;
   const uint8_t* storage = SfcCpu.SfcPageData[(SfcCpu.PBR | pc) >> kSfcPageShift];
@@ -122,7 +126,7 @@ void SfcCpuOpenWindow(uint16_t pc) {
     window.at = window.start = window.end = &noStorage;
   }
   window.origin = reinterpret_cast<uintptr_t>(window.at) - pc;
-  window.limit = SfcCpu.SfcCyclesLeft >= 0 ? window.end : window.start;
+  window.limit = SfcCpu.SfcCyclesLeft >= 0 ? window.end : nullptr;
 }
 
 void SfcCpuDirectPageAt() {
@@ -185,7 +189,7 @@ void SfcCpuStep() {
   SfcCpuOpenWindow(SfcCpu.PC);
   if (SfcCpu.window.at < SfcCpu.window.end) {
     const uint8_t* at = SfcCpu.window.at;
-    SfcCpu.window.at = kSfcCpuWindowTables[widths][*at](at);
+    SfcCpu.window.at = at + kSfcCpuWindowTables[widths][*at](at);
     SfcCpu.PC = SfcCpuWindowPc();
   } else {
     SfcCpuStepBus(widths);

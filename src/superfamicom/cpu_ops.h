@@ -138,18 +138,25 @@ uint32_t FetchImmediate(Cpu& cpu, const uint8_t*& at) {
 
 // ---- Jumps: PC moves within the program bank -------------------------------------------------
 
-// From the window, a target inside it only moves `at`; one above it stops the run loop, which
-// opens the window again; one below it opens the window here.
+// Ends the run loop's inner loop after this instruction. The limit drops to null rather than to
+// the window's start, since a jump may leave `at` below the start (see Jump).
+inline void StopRunLoop(Cpu& cpu) { cpu.window.limit = nullptr; }
+
+// From the window a jump only moves `at`, also to a target outside the window's page: `at` is
+// then only compared with the window's bounds and turned back into PC. A target above the
+// window stops the run loop by itself, one below it (or in another bank) stops it here; the
+// run loop then opens the window at the new PC.
+inline void LeaveWindowIfBelow(Cpu& cpu, const uint8_t* at) {
+  if (at < cpu.window.start) [[unlikely]] StopRunLoop(cpu);
+}
+
 template <Code F>
 void Jump(Cpu& cpu, const uint8_t*& at, uint16_t pc) {
   if constexpr (F == Code::Bus) {
     cpu.PC = pc;
   } else {
     at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
-    if (at < cpu.window.start) [[unlikely]] {
-      SfcCpuOpenWindow(pc);
-      at = cpu.window.at;
-    }
+    LeaveWindowIfBelow(cpu, at);
   }
 }
 
@@ -158,15 +165,10 @@ void JumpRelative(Cpu& cpu, const uint8_t*& at, int32_t offset) {
   if constexpr (F == Code::Bus) {
     cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
   } else {
-    // Integer arithmetic: the target may lie outside the window's storage, and a pointer is
-    // formed for it only once the window has been checked.
-    uintptr_t target = reinterpret_cast<uintptr_t>(at) + static_cast<uintptr_t>(offset);
-    if (target < reinterpret_cast<uintptr_t>(cpu.window.start)) [[unlikely]] {
-      SfcCpuOpenWindow(static_cast<uint16_t>(target - cpu.window.origin));
-      at = cpu.window.at;
-    } else {
-      at = reinterpret_cast<const uint8_t*>(target);
-    }
+    // PC comes back out of `at` within the bank, so the target may lie past the bank's end.
+    at = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(at) +
+                                          static_cast<uintptr_t>(offset));
+    LeaveWindowIfBelow(cpu, at);
   }
 }
 
@@ -177,8 +179,8 @@ void JumpLong(Cpu& cpu, const uint8_t*& at, uint32_t bank, uint16_t pc) {
   if constexpr (F == Code::Bus) {
     cpu.PC = pc;
   } else {
-    SfcCpuOpenWindow(pc);
-    at = cpu.window.at;
+    at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
+    StopRunLoop(cpu);
   }
 }
 
@@ -186,7 +188,7 @@ void JumpLong(Cpu& cpu, const uint8_t*& at, uint32_t bank, uint16_t pc) {
 // `flag` is SfcModeChanged or SfcWaiting.
 inline void LeaveLoop(Cpu& cpu, int32_t& flag) {
   flag = 1;
-  cpu.window.limit = cpu.window.start;
+  StopRunLoop(cpu);
 }
 
 // ---- Stack: always bank 0, never confined to page 1 -----------------------------------------

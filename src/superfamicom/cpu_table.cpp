@@ -245,18 +245,20 @@ static_assert(kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, k
               "all tables charge the same cycles");
 
 // What a table holds for a row: its handler with the cycle count as a constant. The cycles are
-// charged after the handler, so that a jump that opens a new window does so before the charge
-// and the charge's own sign tells the run loop that the slice is over.
+// charged after the handler, which may have charged its own extra cycle (a taken branch) or
+// set the count (WAI), so that the charge's sign tells the run loop that the slice is over.
 void Charge(Cpu& cpu, int32_t cycles) {
-  if ((cpu.SfcCyclesLeft -= cycles) < 0) cpu.window.limit = cpu.window.start;
+  if ((cpu.SfcCyclesLeft -= cycles) < 0) StopRunLoop(cpu);
 }
 
+// The distance is taken between addresses as integers: a jump may have moved `at` out of the
+// window's storage.
 template <Handler Body, int8_t Cycles>
-const uint8_t* ExecuteWindow(const uint8_t* at) {
-  at += 1;
+intptr_t ExecuteWindow(const uint8_t* opcode) {
+  const uint8_t* at = opcode + 1;
   Body(SfcCpu, at);
   Charge(SfcCpu, Cycles);
-  return at;
+  return reinterpret_cast<intptr_t>(at) - reinterpret_cast<intptr_t>(opcode);
 }
 
 template <Handler Body, int8_t Cycles>

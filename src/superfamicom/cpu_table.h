@@ -10,9 +10,10 @@
 // Index: 0 8-bit accumulator and index (also every emulation-mode instruction), 1 16-bit
 // accumulator, 2 16-bit index, 3 both 16-bit. Each handler performs its instruction and charges
 // its cycles. From the window it takes `at`, the host address of its opcode in the code window,
-// returns the address of the next instruction there, and lowers the window's limit when the
-// slice has no cycles left; through the bus it takes the opcode's operands from PC onwards.
-using SfcCpuWindowHandler = const uint8_t* (*)(const uint8_t* at);
+// returns how far the next instruction lies from there (the instruction's length, or where a
+// jump went), and ends the run loop's inner loop when the slice has no cycles left; through
+// the bus it takes the opcode's operands from PC onwards.
+using SfcCpuWindowHandler = intptr_t (*)(const uint8_t* at);
 using SfcCpuBusHandler = void (*)();
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
 using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
