@@ -9,7 +9,6 @@
 #include "superfamicom/io.h"
 #include "superfamicom/timing.h"
 
-SfcCpuState SfcCpu;
 uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;
 void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
 
@@ -135,6 +134,32 @@ void SfcCpuDirectPageAt() {
   bool inside = offset + kSfcDirectReach <= kSfcPageSize && ram != nullptr;
   SfcCpu.directOrigin = inside ? reinterpret_cast<uintptr_t>(ram + offset) - SfcCpu.D : 0;
 }
+
+namespace sfc_cpu {
+
+// Decimal mode works one digit at a time from the lowest; `subtract` means the operand arrives
+// complemented and digits that produced no carry are corrected downwards.
+uint32_t AddDecimal(Cpu& cpu, uint32_t a, uint32_t operand, bool subtract, int bits) {
+  int32_t sum = 0;
+  int32_t carry = cpu.c;
+  for (int shift = 0; shift < bits; shift += 4) {
+    int32_t digit = 0xF << shift;
+    int32_t limit = (0x10 << shift) - 1;
+    sum = static_cast<int32_t>(a & digit) + static_cast<int32_t>(operand & digit) +
+          (carry << shift) + (sum & ((1 << shift) - 1));
+    if (subtract) {
+      carry = sum > limit;
+      if (!carry) sum -= 6 << shift;
+    } else {
+      if (sum > (0xA << shift) - 1) sum += 6 << shift;
+      carry = sum > limit;
+    }
+  }
+  cpu.c = static_cast<uint8_t>(carry);
+  return static_cast<uint32_t>(sum) & ((1u << bits) - 1);
+}
+
+}  // namespace sfc_cpu
 
 uint8_t SfcCpuPackStatus() { return sfc_cpu::PackStatus(SfcCpu); }
 

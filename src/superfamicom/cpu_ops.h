@@ -400,35 +400,15 @@ void Eor(Cpu& cpu, uint32_t value) {
   Load<W, Reg::A>(cpu, (cpu.A ^ value) & kMask<W>);
 }
 
-// Decimal mode works one digit at a time from the lowest; `subtract` means the operand arrives
-// complemented and digits that produced no carry are corrected downwards.
-template <Width W>
-uint32_t AddDecimal(Cpu& cpu, uint32_t a, uint32_t operand, bool subtract) {
-  int32_t sum = 0;
-  int32_t carry = cpu.c;
-  for (int shift = 0; shift < kBits<W>; shift += 4) {
-    int32_t digit = 0xF << shift;
-    int32_t limit = (0x10 << shift) - 1;
-    sum = static_cast<int32_t>(a & digit) + static_cast<int32_t>(operand & digit) +
-          (carry << shift) + (sum & ((1 << shift) - 1));
-    if (subtract) {
-      carry = sum > limit;
-      if (!carry) sum -= 6 << shift;
-    } else {
-      if (sum > (0xA << shift) - 1) sum += 6 << shift;
-      carry = sum > limit;
-    }
-  }
-  cpu.c = static_cast<uint8_t>(carry);
-  return static_cast<uint32_t>(sum) & kMask<W>;
-}
+// Decimal mode: `bits` wide, from the carry. Kept out of line, away from the binary common case.
+uint32_t AddDecimal(Cpu& cpu, uint32_t a, uint32_t operand, bool subtract, int bits);
 
 template <Width W>
-void AddWithCarry(Cpu& cpu, uint32_t operand, bool subtract) {
+inline void AddWithCarry(Cpu& cpu, uint32_t operand, bool subtract) {
   uint32_t a = cpu.A & kMask<W>;
   uint32_t result;
   if (cpu.d != 0) [[unlikely]] {
-    result = AddDecimal<W>(cpu, a, operand, subtract);
+    result = AddDecimal(cpu, a, operand, subtract, kBits<W>);
   } else {
     uint32_t sum = a + operand + cpu.c;
     cpu.v = static_cast<uint8_t>((~(a ^ operand) & (a ^ sum) & kSign<W>) != 0);

@@ -294,3 +294,8 @@ const SfcCpuWindowTable kSfcCpuWindowTables[4] = {kWindowTables[0], kWindowTable
                                                   kWindowTables[2], kWindowTables[3]};
 const SfcCpuBusTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
                                             kBusTables[3]};
+
+// The processor record is defined here, with the handlers that do nearly all the work on it:
+// they then reach its fields at their own fixed addresses, not through the record's address
+// looked up first.
+SfcCpuState SfcCpu;
