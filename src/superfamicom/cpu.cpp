@@ -73,7 +73,7 @@ void SfcCpuRunSlice(int widths) {
   for (;;) {
     // `at` is the working copy of window.at.
     const uint8_t* at = cpu.window.at;
-    while (at < cpu.window.limit) at += table[*at](at);
+    while (at < cpu.window.limit) at = table[*at](at);
     cpu.window.at = at;
     cpu.PC = SfcCpuWindowPc();
     if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
@@ -109,6 +109,13 @@ bool SfcCpuSitsOnWai() {
 
 void (*const SfcCpuRunners[4])() = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>, SfcCpuRunWidths<2>,
                                     SfcCpuRunWidths<3>};
+
+// PC stays in the bank: the handler is a data access, not a jump.
+const uint8_t* SfcCpuHandOver(const uint8_t* opcode) {
+  SfcCpu.PC = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(opcode) - SfcCpu.window.origin);
+  SfcCpuStepBus(SfcCpuWidthIndex());
+  return reinterpret_cast<const uint8_t*>(SfcCpu.window.origin + SfcCpu.PC);
+}
 
 // An I/O page has no storage and gives an empty window: its start and end are `at` itself, so
 // the run loop stops at once and PC still comes out of `at`. A slice without cycles gives a null
@@ -214,7 +221,7 @@ void SfcCpuStep() {
   SfcCpuOpenWindow(SfcCpu.PC);
   if (SfcCpu.window.at < SfcCpu.window.end) {
     const uint8_t* at = SfcCpu.window.at;
-    SfcCpu.window.at = at + kSfcCpuWindowTables[widths][*at](at);
+    SfcCpu.window.at = kSfcCpuWindowTables[widths][*at](at);
     SfcCpu.PC = SfcCpuWindowPc();
   } else {
     SfcCpuStepBus(widths);

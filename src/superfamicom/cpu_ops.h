@@ -387,17 +387,21 @@ void Load(Cpu& cpu, uint32_t value) {
   SetNZ<W>(cpu, value);
 }
 
+// The operand has the accumulator's width, so the logic operations leave B as it is.
 template <Width W>
 void Ora(Cpu& cpu, uint32_t value) {
-  Load<W, Reg::A>(cpu, (cpu.A | value) & kMask<W>);
+  cpu.A = static_cast<uint16_t>(cpu.A | value);
+  SetNZ<W>(cpu, cpu.A);
 }
 template <Width W>
 void And(Cpu& cpu, uint32_t value) {
-  Load<W, Reg::A>(cpu, cpu.A & value & kMask<W>);
+  cpu.A = static_cast<uint16_t>(cpu.A & (value | (0xFFFF & ~kMask<W>)));
+  SetNZ<W>(cpu, cpu.A);
 }
 template <Width W>
 void Eor(Cpu& cpu, uint32_t value) {
-  Load<W, Reg::A>(cpu, (cpu.A ^ value) & kMask<W>);
+  cpu.A = static_cast<uint16_t>(cpu.A ^ value);
+  SetNZ<W>(cpu, cpu.A);
 }
 
 // Decimal mode: `bits` wide, from the carry. Kept out of line, away from the binary common case.
@@ -528,10 +532,50 @@ void WriteAt(const Cpu& cpu, uint32_t address, uint32_t value) {
   }
 }
 
-template <Width W, Mode Address, Operand Op>
+// From the window, the data of a read, store or read-modify-write is taken in place only where
+// that is all the access does: the storage of the direct-page window, of a RAM page, or of a ROM
+// page for a read. Anything else (I/O, a store to ROM, a direct page without its window) hands
+// the instruction over: the handler, having changed nothing yet, sets `at` to null, and the
+// instruction runs again from its opcode through the bus (SfcCpuHandOver).
+template <Mode Address>
+bool InPlace(const Cpu& cpu, uint32_t address, bool reading) {
+  if constexpr (kDirect<Address>) return cpu.directOrigin != 0;
+  uint32_t page = address >> kSfcPageShift;
+  return (reading ? cpu.SfcPageData[page] : cpu.SfcPageWrite[page]) != nullptr;
+}
+
+template <Mode Address>
+uint8_t* StorageAt(const Cpu& cpu, uint32_t address, bool reading) {
+  if constexpr (kDirect<Address>) return reinterpret_cast<uint8_t*>(cpu.directOrigin + address);
+  uint32_t page = address >> kSfcPageShift;
+  uint8_t* storage = reading ? cpu.SfcPageData[page] : cpu.SfcPageWrite[page];
+  return storage + (address & kSfcPageMask);
+}
+
+inline void HandOver(const uint8_t*& at) { at = nullptr; }
+
+// A 16-bit value in storage takes the storage's next byte, also at a page end (see cpu_bus.h).
+template <Width W>
+uint32_t TakeFrom(const uint8_t* data) {
+  if constexpr (W == Width::Byte) return data[0];
+  return static_cast<uint32_t>(data[0] | (data[1] << 8));
+}
+
+template <Width W>
+void PutInto(uint8_t* data, uint32_t value) {
+  data[0] = static_cast<uint8_t>(value);
+  if constexpr (W == Width::Word) data[1] = static_cast<uint8_t>(value >> 8);
+}
+
+template <Code F, Width W, Mode Address, Operand Op>
 void Read(Cpu& cpu, const uint8_t*& at) {
   uint32_t address = Address(cpu, at);
-  Op(cpu, ReadAt<W, Address>(cpu, address));
+  if constexpr (F == Code::Window) {
+    if (!InPlace<Address>(cpu, address, true)) [[unlikely]] return HandOver(at);
+    Op(cpu, TakeFrom<W>(StorageAt<Address>(cpu, address, true)));
+  } else {
+    Op(cpu, ReadAt<W, Address>(cpu, address));
+  }
 }
 
 template <Code F, Width W, Operand Op>
@@ -539,17 +583,28 @@ void Immediate(Cpu& cpu, const uint8_t*& at) {
   Op(cpu, FetchImmediate<F, W>(cpu, at));
 }
 
-template <Width W, Mode Address, Reg R>
+template <Code F, Width W, Mode Address, Reg R>
 void Store(Cpu& cpu, const uint8_t*& at) {
   uint32_t address = Address(cpu, at);
-  WriteAt<W, Address>(cpu, address, RegGet<R>(cpu));
+  if constexpr (F == Code::Window) {
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(at);
+    PutInto<W>(StorageAt<Address>(cpu, address, false), RegGet<R>(cpu));
+  } else {
+    WriteAt<W, Address>(cpu, address, RegGet<R>(cpu));
+  }
 }
 
-template <Width W, Mode Address, Modification Op>
+template <Code F, Width W, Mode Address, Modification Op>
 void Modify(Cpu& cpu, const uint8_t*& at) {
   uint32_t address = Address(cpu, at);
-  uint32_t value = ReadAt<W, Address>(cpu, address);
-  WriteAt<W, Address>(cpu, address, Op(cpu, value));
+  if constexpr (F == Code::Window) {
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(at);
+    uint8_t* data = StorageAt<Address>(cpu, address, false);
+    PutInto<W>(data, Op(cpu, TakeFrom<W>(data)));
+  } else {
+    uint32_t value = ReadAt<W, Address>(cpu, address);
+    WriteAt<W, Address>(cpu, address, Op(cpu, value));
+  }
 }
 
 template <Width W, Reg R, Modification Op>

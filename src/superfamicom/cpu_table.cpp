@@ -41,31 +41,31 @@ struct Rows {
 // ORA AND EOR ADC LDA CMP SBC share one column layout of addressing modes (opcode low bits).
 template <Code F, Width M, Operand Op>
 consteval void AddReadGroup(Rows& t, int base) {
-  t.Add(base + 0x01, Read<M, DpIndX<F>, Op>, 6);
-  t.Add(base + 0x03, Read<M, Sr<F>, Op>, 4);
-  t.Add(base + 0x05, Read<M, Dp<F>, Op>, 3);
-  t.Add(base + 0x07, Read<M, DpIndLong<F>, Op>, 6);
+  t.Add(base + 0x01, Read<F, M, DpIndX<F>, Op>, 6);
+  t.Add(base + 0x03, Read<F, M, Sr<F>, Op>, 4);
+  t.Add(base + 0x05, Read<F, M, Dp<F>, Op>, 3);
+  t.Add(base + 0x07, Read<F, M, DpIndLong<F>, Op>, 6);
   t.Add(base + 0x09, Immediate<F, M, Op>, 2);
-  t.Add(base + 0x0D, Read<M, Abs<F>, Op>, 4);
-  t.Add(base + 0x0F, Read<M, Long<F>, Op>, 5);
-  t.Add(base + 0x11, Read<M, DpIndY<F>, Op>, 5);
-  t.Add(base + 0x12, Read<M, DpInd<F>, Op>, 5);
-  t.Add(base + 0x13, Read<M, SrIndY<F>, Op>, 7);
-  t.Add(base + 0x15, Read<M, DpX<F>, Op>, 4);
-  t.Add(base + 0x17, Read<M, DpIndLongY<F>, Op>, 6);
-  t.Add(base + 0x19, Read<M, AbsY<F>, Op>, 4);
-  t.Add(base + 0x1D, Read<M, AbsX<F>, Op>, 4);
-  t.Add(base + 0x1F, Read<M, LongX<F>, Op>, 5);
+  t.Add(base + 0x0D, Read<F, M, Abs<F>, Op>, 4);
+  t.Add(base + 0x0F, Read<F, M, Long<F>, Op>, 5);
+  t.Add(base + 0x11, Read<F, M, DpIndY<F>, Op>, 5);
+  t.Add(base + 0x12, Read<F, M, DpInd<F>, Op>, 5);
+  t.Add(base + 0x13, Read<F, M, SrIndY<F>, Op>, 7);
+  t.Add(base + 0x15, Read<F, M, DpX<F>, Op>, 4);
+  t.Add(base + 0x17, Read<F, M, DpIndLongY<F>, Op>, 6);
+  t.Add(base + 0x19, Read<F, M, AbsY<F>, Op>, 4);
+  t.Add(base + 0x1D, Read<F, M, AbsX<F>, Op>, 4);
+  t.Add(base + 0x1F, Read<F, M, LongX<F>, Op>, 5);
 }
 
 // ASL ROL LSR ROR: direct page, accumulator, absolute, dp,X and abs,X in the same columns.
 template <Code F, Width M, Modification Op>
 consteval void AddShiftGroup(Rows& t, int base) {
-  t.Add(base + 0x06, Modify<M, Dp<F>, Op>, 5);
+  t.Add(base + 0x06, Modify<F, M, Dp<F>, Op>, 5);
   t.Add(base + 0x0A, ModifyReg<M, A, Op>, 2);
-  t.Add(base + 0x0E, Modify<M, Abs<F>, Op>, 6);
-  t.Add(base + 0x16, Modify<M, DpX<F>, Op>, 6);
-  t.Add(base + 0x1E, Modify<M, AbsX<F>, Op>, 7);
+  t.Add(base + 0x0E, Modify<F, M, Abs<F>, Op>, 6);
+  t.Add(base + 0x16, Modify<F, M, DpX<F>, Op>, 6);
+  t.Add(base + 0x1E, Modify<F, M, AbsX<F>, Op>, 7);
 }
 
 template <Code F, Width M, Width X>
@@ -84,69 +84,69 @@ consteval Rows BuildRows() {
   AddShiftGroup<F, M, Ror<M>>(t, 0x60);
 
   // STA: the read-group columns, except that # is BIT immediate.
-  t.Add(0x81, Store<M, DpIndX<F>, A>, 6);
-  t.Add(0x83, Store<M, Sr<F>, A>, 4);
-  t.Add(0x85, Store<M, Dp<F>, A>, 3);
-  t.Add(0x87, Store<M, DpIndLong<F>, A>, 6);
-  t.Add(0x8D, Store<M, Abs<F>, A>, 4);
-  t.Add(0x8F, Store<M, Long<F>, A>, 5);
-  t.Add(0x91, Store<M, DpIndY<F>, A>, 6);
-  t.Add(0x92, Store<M, DpInd<F>, A>, 5);
-  t.Add(0x93, Store<M, SrIndY<F>, A>, 7);
-  t.Add(0x95, Store<M, DpX<F>, A>, 4);
-  t.Add(0x97, Store<M, DpIndLongY<F>, A>, 6);
-  t.Add(0x99, Store<M, AbsY<F>, A>, 5);
-  t.Add(0x9D, Store<M, AbsX<F>, A>, 5);
-  t.Add(0x9F, Store<M, LongX<F>, A>, 5);
+  t.Add(0x81, Store<F, M, DpIndX<F>, A>, 6);
+  t.Add(0x83, Store<F, M, Sr<F>, A>, 4);
+  t.Add(0x85, Store<F, M, Dp<F>, A>, 3);
+  t.Add(0x87, Store<F, M, DpIndLong<F>, A>, 6);
+  t.Add(0x8D, Store<F, M, Abs<F>, A>, 4);
+  t.Add(0x8F, Store<F, M, Long<F>, A>, 5);
+  t.Add(0x91, Store<F, M, DpIndY<F>, A>, 6);
+  t.Add(0x92, Store<F, M, DpInd<F>, A>, 5);
+  t.Add(0x93, Store<F, M, SrIndY<F>, A>, 7);
+  t.Add(0x95, Store<F, M, DpX<F>, A>, 4);
+  t.Add(0x97, Store<F, M, DpIndLongY<F>, A>, 6);
+  t.Add(0x99, Store<F, M, AbsY<F>, A>, 5);
+  t.Add(0x9D, Store<F, M, AbsX<F>, A>, 5);
+  t.Add(0x9F, Store<F, M, LongX<F>, A>, 5);
 
   // STZ, BIT, TSB, TRB, INC and DEC: accumulator-width memory operations.
-  t.Add(0x64, Store<M, Dp<F>, Zero>, 3);
-  t.Add(0x74, Store<M, DpX<F>, Zero>, 4);
-  t.Add(0x9C, Store<M, Abs<F>, Zero>, 4);
-  t.Add(0x9E, Store<M, AbsX<F>, Zero>, 5);
-  t.Add(0x24, Read<M, Dp<F>, Bit<M>>, 3);
-  t.Add(0x2C, Read<M, Abs<F>, Bit<M>>, 4);
-  t.Add(0x34, Read<M, DpX<F>, Bit<M>>, 4);
-  t.Add(0x3C, Read<M, AbsX<F>, Bit<M>>, 4);
+  t.Add(0x64, Store<F, M, Dp<F>, Zero>, 3);
+  t.Add(0x74, Store<F, M, DpX<F>, Zero>, 4);
+  t.Add(0x9C, Store<F, M, Abs<F>, Zero>, 4);
+  t.Add(0x9E, Store<F, M, AbsX<F>, Zero>, 5);
+  t.Add(0x24, Read<F, M, Dp<F>, Bit<M>>, 3);
+  t.Add(0x2C, Read<F, M, Abs<F>, Bit<M>>, 4);
+  t.Add(0x34, Read<F, M, DpX<F>, Bit<M>>, 4);
+  t.Add(0x3C, Read<F, M, AbsX<F>, Bit<M>>, 4);
   t.Add(0x89, Immediate<F, M, BitImm<M>>, 2);
-  t.Add(0x04, Modify<M, Dp<F>, Tsb<M>>, 5);
-  t.Add(0x0C, Modify<M, Abs<F>, Tsb<M>>, 6);
-  t.Add(0x14, Modify<M, Dp<F>, Trb<M>>, 5);
-  t.Add(0x1C, Modify<M, Abs<F>, Trb<M>>, 6);
+  t.Add(0x04, Modify<F, M, Dp<F>, Tsb<M>>, 5);
+  t.Add(0x0C, Modify<F, M, Abs<F>, Tsb<M>>, 6);
+  t.Add(0x14, Modify<F, M, Dp<F>, Trb<M>>, 5);
+  t.Add(0x1C, Modify<F, M, Abs<F>, Trb<M>>, 6);
   t.Add(0x1A, ModifyReg<M, A, Inc<M>>, 2);
   t.Add(0x3A, ModifyReg<M, A, Dec<M>>, 2);
-  t.Add(0xC6, Modify<M, Dp<F>, Dec<M>>, 5);
-  t.Add(0xCE, Modify<M, Abs<F>, Dec<M>>, 4);
-  t.Add(0xD6, Modify<M, DpX<F>, Dec<M>>, 6);
-  t.Add(0xDE, Modify<M, AbsX<F>, Dec<M>>, 7);
-  t.Add(0xE6, Modify<M, Dp<F>, Inc<M>>, 5);
-  t.Add(0xEE, Modify<M, Abs<F>, Inc<M>>, 6);
-  t.Add(0xF6, Modify<M, DpX<F>, Inc<M>>, 6);
-  t.Add(0xFE, Modify<M, AbsX<F>, Inc<M>>, 7);
+  t.Add(0xC6, Modify<F, M, Dp<F>, Dec<M>>, 5);
+  t.Add(0xCE, Modify<F, M, Abs<F>, Dec<M>>, 4);
+  t.Add(0xD6, Modify<F, M, DpX<F>, Dec<M>>, 6);
+  t.Add(0xDE, Modify<F, M, AbsX<F>, Dec<M>>, 7);
+  t.Add(0xE6, Modify<F, M, Dp<F>, Inc<M>>, 5);
+  t.Add(0xEE, Modify<F, M, Abs<F>, Inc<M>>, 6);
+  t.Add(0xF6, Modify<F, M, DpX<F>, Inc<M>>, 6);
+  t.Add(0xFE, Modify<F, M, AbsX<F>, Inc<M>>, 7);
 
   // Index-register loads, stores and compares.
   t.Add(0xA0, Immediate<F, X, Load<X, Y>>, 2);
-  t.Add(0xA4, Read<X, Dp<F>, Load<X, Y>>, 3);
-  t.Add(0xAC, Read<X, Abs<F>, Load<X, Y>>, 4);
-  t.Add(0xB4, Read<X, DpX<F>, Load<X, Y>>, 4);
-  t.Add(0xBC, Read<X, AbsX<F>, Load<X, Y>>, 4);
+  t.Add(0xA4, Read<F, X, Dp<F>, Load<X, Y>>, 3);
+  t.Add(0xAC, Read<F, X, Abs<F>, Load<X, Y>>, 4);
+  t.Add(0xB4, Read<F, X, DpX<F>, Load<X, Y>>, 4);
+  t.Add(0xBC, Read<F, X, AbsX<F>, Load<X, Y>>, 4);
   t.Add(0xA2, Immediate<F, X, Load<X, Reg::X>>, 2);
-  t.Add(0xA6, Read<X, Dp<F>, Load<X, Reg::X>>, 3);
-  t.Add(0xAE, Read<X, Abs<F>, Load<X, Reg::X>>, 4);
-  t.Add(0xB6, Read<X, DpY<F>, Load<X, Reg::X>>, 4);
-  t.Add(0xBE, Read<X, AbsY<F>, Load<X, Reg::X>>, 4);
-  t.Add(0x84, Store<X, Dp<F>, Y>, 3);
-  t.Add(0x8C, Store<X, Abs<F>, Y>, 4);
-  t.Add(0x94, Store<X, DpX<F>, Y>, 4);
-  t.Add(0x86, Store<X, Dp<F>, Reg::X>, 3);
-  t.Add(0x8E, Store<X, Abs<F>, Reg::X>, 4);
-  t.Add(0x96, Store<X, DpY<F>, Reg::X>, 4);
+  t.Add(0xA6, Read<F, X, Dp<F>, Load<X, Reg::X>>, 3);
+  t.Add(0xAE, Read<F, X, Abs<F>, Load<X, Reg::X>>, 4);
+  t.Add(0xB6, Read<F, X, DpY<F>, Load<X, Reg::X>>, 4);
+  t.Add(0xBE, Read<F, X, AbsY<F>, Load<X, Reg::X>>, 4);
+  t.Add(0x84, Store<F, X, Dp<F>, Y>, 3);
+  t.Add(0x8C, Store<F, X, Abs<F>, Y>, 4);
+  t.Add(0x94, Store<F, X, DpX<F>, Y>, 4);
+  t.Add(0x86, Store<F, X, Dp<F>, Reg::X>, 3);
+  t.Add(0x8E, Store<F, X, Abs<F>, Reg::X>, 4);
+  t.Add(0x96, Store<F, X, DpY<F>, Reg::X>, 4);
   t.Add(0xC0, Immediate<F, X, Compare<X, Y>>, 2);
-  t.Add(0xC4, Read<X, Dp<F>, Compare<X, Y>>, 3);
-  t.Add(0xCC, Read<X, Abs<F>, Compare<X, Y>>, 4);
+  t.Add(0xC4, Read<F, X, Dp<F>, Compare<X, Y>>, 3);
+  t.Add(0xCC, Read<F, X, Abs<F>, Compare<X, Y>>, 4);
   t.Add(0xE0, Immediate<F, X, Compare<X, Reg::X>>, 2);
-  t.Add(0xE4, Read<X, Dp<F>, Compare<X, Reg::X>>, 3);
-  t.Add(0xEC, Read<X, Abs<F>, Compare<X, Reg::X>>, 4);
+  t.Add(0xE4, Read<F, X, Dp<F>, Compare<X, Reg::X>>, 3);
+  t.Add(0xEC, Read<F, X, Abs<F>, Compare<X, Reg::X>>, 4);
 
   // Register increments, transfers, pushes and pulls.
   t.Add(0xE8, ModifyReg<X, Reg::X, Inc<X>>, 2);
@@ -251,14 +251,14 @@ void Charge(Cpu& cpu, int32_t cycles) {
   if ((cpu.SfcCyclesLeft -= cycles) < 0) StopRunLoop(cpu);
 }
 
-// The distance is taken between addresses as integers: a jump may have moved `at` out of the
-// window's storage.
+// A handler that hands its instruction over leaves `at` null (see sfc_cpu::StorageAt).
 template <Handler Body, int8_t Cycles>
-intptr_t ExecuteWindow(const uint8_t* opcode) {
+const uint8_t* ExecuteWindow(const uint8_t* opcode) {
   const uint8_t* at = opcode + 1;
   Body(SfcCpu, at);
+  if (at == nullptr) [[unlikely]] return SfcCpuHandOver(opcode);
   Charge(SfcCpu, Cycles);
-  return reinterpret_cast<intptr_t>(at) - reinterpret_cast<intptr_t>(opcode);
+  return at;
 }
 
 template <Handler Body, int8_t Cycles>

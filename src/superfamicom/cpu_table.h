@@ -10,13 +10,18 @@
 // Index: 0 8-bit accumulator and index (also every emulation-mode instruction), 1 16-bit
 // accumulator, 2 16-bit index, 3 both 16-bit. Each handler performs its instruction and charges
 // its cycles. From the window it takes `at`, the host address of its opcode in the code window,
-// returns how far the next instruction lies from there (the instruction's length, or where a
-// jump went), and ends the run loop's inner loop when the slice has no cycles left; through
-// the bus it takes the opcode's operands from PC onwards.
-using SfcCpuWindowHandler = intptr_t (*)(const uint8_t* at);
+// returns that of the next instruction (which a jump may have put outside the window), and ends
+// the run loop's inner loop when the slice has no cycles left; through the bus it takes the
+// opcode's operands from PC onwards.
+using SfcCpuWindowHandler = const uint8_t* (*)(const uint8_t* at);
 using SfcCpuBusHandler = void (*)();
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
 using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
 
 extern const SfcCpuWindowTable kSfcCpuWindowTables[4];
 extern const SfcCpuBusTable kSfcCpuBusTables[4];
+
+// Runs the instruction at `opcode` in the code window through the bus table instead, for a
+// window handler that finds its data access needs more than the storage in place; returns the
+// position of the next instruction.
+const uint8_t* SfcCpuHandOver(const uint8_t* opcode);
