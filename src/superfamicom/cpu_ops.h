@@ -341,6 +341,22 @@ uint32_t DpIndLongY(Cpu& cpu, const uint8_t*& at) {
   return (DpIndLong<F>(cpu, at) + cpu.Y) & kSfcAddressMask;
 }
 
+// Modes that read a pointer through the bus: from the window their handlers never hand over,
+// since running the instruction again would read the pointer again, and an I/O register may
+// change when read.
+template <Mode>
+inline constexpr bool kPointer = false;
+template <>
+inline constexpr bool kPointer<DpInd<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndX<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndY<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndLong<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndLongY<Code::Window>> = true;
+
 template <Code F>
 uint32_t Abs(Cpu& cpu, const uint8_t*& at) {
   return cpu.DBR | Fetch16<F>(cpu, at);
@@ -376,6 +392,9 @@ uint32_t SrIndY(Cpu& cpu, const uint8_t*& at) {
   uint32_t pointer = static_cast<uint32_t>(cpu.S) + Fetch8<F>(cpu, at);
   return cpu.DBR | static_cast<uint16_t>(SfcRead16(pointer) + cpu.Y);
 }
+
+template <>
+inline constexpr bool kPointer<SrIndY<Code::Window>> = true;
 
 // ---- Operations on a value read from memory ---------------------------------------------------
 
@@ -430,6 +449,19 @@ template <Width W>
 void Sbc(Cpu& cpu, uint32_t value) {
   AddWithCarry<W>(cpu, ~value & kMask<W>, true);
 }
+
+// From the window, ADC and SBC hand their instruction over in decimal mode: the digit-by-digit
+// sum stays off the window handlers.
+template <Operand>
+inline constexpr bool kDecimal = false;
+template <>
+inline constexpr bool kDecimal<Adc<Width::Byte>> = true;
+template <>
+inline constexpr bool kDecimal<Adc<Width::Word>> = true;
+template <>
+inline constexpr bool kDecimal<Sbc<Width::Byte>> = true;
+template <>
+inline constexpr bool kDecimal<Sbc<Width::Word>> = true;
 
 // CMP, CPX and CPY.
 template <Width W, Reg R>
@@ -536,7 +568,8 @@ void WriteAt(const Cpu& cpu, uint32_t address, uint32_t value) {
 // that is all the access does: the storage of the direct-page window, of a RAM page, or of a ROM
 // page for a read. Anything else (I/O, a store to ROM, a direct page without its window) hands
 // the instruction over: the handler, having changed nothing yet, sets `at` to null, and the
-// instruction runs again from its opcode through the bus (SfcCpuHandOver).
+// instruction runs again from its opcode through the bus (SfcCpuHandOver). Modes that read a
+// pointer (kPointer) take their data through the bus in place instead.
 template <Mode Address>
 bool InPlace(const Cpu& cpu, uint32_t address, bool reading) {
   if constexpr (kDirect<Address>) return cpu.directOrigin != 0;
@@ -569,8 +602,11 @@ void PutInto(uint8_t* data, uint32_t value) {
 
 template <Code F, Width W, Mode Address, Operand Op>
 void Read(Cpu& cpu, const uint8_t*& at) {
+  if constexpr (F == Code::Window && kDecimal<Op>) {
+    if (cpu.d != 0) [[unlikely]] return HandOver(at);
+  }
   uint32_t address = Address(cpu, at);
-  if constexpr (F == Code::Window) {
+  if constexpr (F == Code::Window && !kPointer<Address>) {
     if (!InPlace<Address>(cpu, address, true)) [[unlikely]] return HandOver(at);
     Op(cpu, TakeFrom<W>(StorageAt<Address>(cpu, address, true)));
   } else {
@@ -580,13 +616,16 @@ void Read(Cpu& cpu, const uint8_t*& at) {
 
 template <Code F, Width W, Operand Op>
 void Immediate(Cpu& cpu, const uint8_t*& at) {
+  if constexpr (F == Code::Window && kDecimal<Op>) {
+    if (cpu.d != 0) [[unlikely]] return HandOver(at);
+  }
   Op(cpu, FetchImmediate<F, W>(cpu, at));
 }
 
 template <Code F, Width W, Mode Address, Reg R>
 void Store(Cpu& cpu, const uint8_t*& at) {
   uint32_t address = Address(cpu, at);
-  if constexpr (F == Code::Window) {
+  if constexpr (F == Code::Window && !kPointer<Address>) {
     if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(at);
     PutInto<W>(StorageAt<Address>(cpu, address, false), RegGet<R>(cpu));
   } else {
@@ -597,7 +636,7 @@ void Store(Cpu& cpu, const uint8_t*& at) {
 template <Code F, Width W, Mode Address, Modification Op>
 void Modify(Cpu& cpu, const uint8_t*& at) {
   uint32_t address = Address(cpu, at);
-  if constexpr (F == Code::Window) {
+  if constexpr (F == Code::Window && !kPointer<Address>) {
     if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(at);
     uint8_t* data = StorageAt<Address>(cpu, address, false);
     PutInto<W>(data, Op(cpu, TakeFrom<W>(data)));
