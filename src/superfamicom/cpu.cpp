@@ -189,7 +189,7 @@ void SfcCpuInterrupt(uint32_t vector) {
   if (SfcRead8(SfcCpu.PBR | SfcCpu.PC) == kSfcOpcodeWai) {
     returnAddress = static_cast<uint16_t>(returnAddress + 1);
   }
-  const uint8_t* unused = nullptr;
+  sfc_cpu::Cursor unused;
   sfc_cpu::EnterInterrupt<sfc_cpu::Code::Bus>(SfcCpu, unused, returnAddress, vector,
                                               sfc_cpu::PackStatus(SfcCpu));
 }

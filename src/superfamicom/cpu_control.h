@@ -33,7 +33,7 @@ inline void UnpackStatus(SfcCpuRegisters& cpu, uint8_t p) {
 // Interrupt entry, hardware or software: the return bank, address and status go on the stack in
 // emulation mode too.
 template <Code F>
-void EnterInterrupt(Cpu& cpu, const uint8_t*& at, uint16_t returnAddress, uint32_t vector,
+void EnterInterrupt(Cpu& cpu, Cursor& code, uint16_t returnAddress, uint32_t vector,
                     uint8_t status) {
   Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
   Push16(cpu, returnAddress);
@@ -41,7 +41,7 @@ void EnterInterrupt(Cpu& cpu, const uint8_t*& at, uint16_t returnAddress, uint32
   uint16_t target = SfcRead16(vector);
   cpu.d = 0;
   cpu.i = 1;
-  JumpLong<F>(cpu, at, 0, target);
+  JumpLong<F>(cpu, code, 0, target);
 }
 
 // REP, SEP, PLP and RTI may change the widths: the loop must pick its table again.
@@ -51,154 +51,154 @@ inline void LoadStatus(Cpu& cpu, uint8_t p) {
   LeaveLoop(cpu, cpu.SfcModeChanged);
 }
 
-inline void Nop(Cpu&, const uint8_t*&) {}
+inline void Nop(Cpu&, Cursor&) {}
 
 // BRK and COP: the return address skips the signature byte after the opcode.
 template <Code F>
-void Brk(Cpu& cpu, const uint8_t*& at) {
+void Brk(Cpu& cpu, Cursor& code) {
   // In emulation mode the pushed bit 4 is the break bit, and X stays set.
   uint8_t status = PackStatus(cpu);
   if (cpu.e != 0) status |= kSfcFlagX;
-  EnterInterrupt<F>(cpu, at, static_cast<uint16_t>(Pc<F>(cpu, at) + 1), kSfcVectorBrk, status);
+  EnterInterrupt<F>(cpu, code, static_cast<uint16_t>(Pc<F>(cpu, code) + 1), kSfcVectorBrk, status);
   if (cpu.e != 0) cpu.x = 1;
 }
 
 template <Code F>
-void Cop(Cpu& cpu, const uint8_t*& at) {
-  EnterInterrupt<F>(cpu, at, static_cast<uint16_t>(Pc<F>(cpu, at) + 1), kSfcVectorCop, PackStatus(cpu));
+void Cop(Cpu& cpu, Cursor& code) {
+  EnterInterrupt<F>(cpu, code, static_cast<uint16_t>(Pc<F>(cpu, code) + 1), kSfcVectorCop, PackStatus(cpu));
 }
 
 // The width change comes last: the jump opens a window for the run loop, which must still stop.
 template <Code F>
-void Rti(Cpu& cpu, const uint8_t*& at) {
+void Rti(Cpu& cpu, Cursor& code) {
   uint8_t status = Pull8(cpu);
   uint16_t pc = Pull16(cpu);
   uint8_t bank = Pull8(cpu);
-  JumpLong<F>(cpu, at, bank, pc);
+  JumpLong<F>(cpu, code, bank, pc);
   LoadStatus(cpu, status);
 }
 
 // Calls push the address of their last operand byte; the returns add 1.
 template <Code F>
-void Rts(Cpu& cpu, const uint8_t*& at) {
-  Jump<F>(cpu, at, static_cast<uint16_t>(Pull16(cpu) + 1));
+void Rts(Cpu& cpu, Cursor& code) {
+  Jump<F>(cpu, code, static_cast<uint16_t>(Pull16(cpu) + 1));
 }
 
 template <Code F>
-void Rtl(Cpu& cpu, const uint8_t*& at) {
+void Rtl(Cpu& cpu, Cursor& code) {
   auto pc = static_cast<uint16_t>(Pull16(cpu) + 1);
-  JumpLong<F>(cpu, at, Pull8(cpu), pc);
+  JumpLong<F>(cpu, code, Pull8(cpu), pc);
 }
 
 // The absolute jumps charge one cycle more than their table entry.
 template <Code F>
-void JmpAbs(Cpu& cpu, const uint8_t*& at) {
-  Jump<F>(cpu, at, Fetch16<F>(cpu, at));
+void JmpAbs(Cpu& cpu, Cursor& code) {
+  Jump<F>(cpu, code, Fetch16<F>(cpu, code));
   cpu.SfcCyclesLeft -= 1;
 }
 
 template <Code F>
-void JmpLong(Cpu& cpu, const uint8_t*& at) {
-  uint32_t target = Fetch24<F>(cpu, at);
-  JumpLong<F>(cpu, at, target >> 16, static_cast<uint16_t>(target));
+void JmpLong(Cpu& cpu, Cursor& code) {
+  uint32_t target = Fetch24<F>(cpu, code);
+  JumpLong<F>(cpu, code, target >> 16, static_cast<uint16_t>(target));
 }
 
 // JMP (abs) reads its pointer from bank 0.
 template <Code F>
-void JmpInd(Cpu& cpu, const uint8_t*& at) {
-  Jump<F>(cpu, at, SfcRead16(Fetch16<F>(cpu, at)));
+void JmpInd(Cpu& cpu, Cursor& code) {
+  Jump<F>(cpu, code, SfcRead16(Fetch16<F>(cpu, code)));
   cpu.SfcCyclesLeft -= 1;
 }
 
 // The (abs,X) forms read their pointer from the program bank.
 template <Code F>
-void JmpIndX(Cpu& cpu, const uint8_t*& at) {
-  auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, at) + cpu.X);
-  Jump<F>(cpu, at, SfcRead16(cpu.PBR | pointer));
+void JmpIndX(Cpu& cpu, Cursor& code) {
+  auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
+  Jump<F>(cpu, code, SfcRead16(cpu.PBR | pointer));
   cpu.SfcCyclesLeft -= 1;
 }
 
 // JML [abs]
 template <Code F>
-void JmpIndLong(Cpu& cpu, const uint8_t*& at) {
-  uint16_t pointer = Fetch16<F>(cpu, at);
+void JmpIndLong(Cpu& cpu, Cursor& code) {
+  uint16_t pointer = Fetch16<F>(cpu, code);
   uint16_t target = SfcRead16(pointer);
-  JumpLong<F>(cpu, at, SfcRead8(static_cast<uint16_t>(pointer + 2)), target);
+  JumpLong<F>(cpu, code, SfcRead8(static_cast<uint16_t>(pointer + 2)), target);
 }
 
 template <Code F>
-void JsrAbs(Cpu& cpu, const uint8_t*& at) {
-  uint16_t target = Fetch16<F>(cpu, at);
-  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, at) - 1));
-  Jump<F>(cpu, at, target);
+void JsrAbs(Cpu& cpu, Cursor& code) {
+  uint16_t target = Fetch16<F>(cpu, code);
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) - 1));
+  Jump<F>(cpu, code, target);
 }
 
 template <Code F>
-void JsrIndX(Cpu& cpu, const uint8_t*& at) {
-  auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, at) + cpu.X);
-  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, at) - 1));
-  Jump<F>(cpu, at, SfcRead16(cpu.PBR | pointer));
+void JsrIndX(Cpu& cpu, Cursor& code) {
+  auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) - 1));
+  Jump<F>(cpu, code, SfcRead16(cpu.PBR | pointer));
 }
 
 template <Code F>
-void Jsl(Cpu& cpu, const uint8_t*& at) {
-  uint32_t target = Fetch24<F>(cpu, at);
+void Jsl(Cpu& cpu, Cursor& code) {
+  uint32_t target = Fetch24<F>(cpu, code);
   Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
-  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, at) - 1));
-  JumpLong<F>(cpu, at, target >> 16, static_cast<uint16_t>(target));
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) - 1));
+  JumpLong<F>(cpu, code, target >> 16, static_cast<uint16_t>(target));
 }
 
 template <Code F>
-void Brl(Cpu& cpu, const uint8_t*& at) {
-  JumpRelative<F>(cpu, at, static_cast<int16_t>(Fetch16<F>(cpu, at)));
+void Brl(Cpu& cpu, Cursor& code) {
+  JumpRelative<F>(cpu, code, static_cast<int16_t>(Fetch16<F>(cpu, code)));
   cpu.SfcCyclesLeft -= 1;
 }
 
 template <Code F>
-void Pea(Cpu& cpu, const uint8_t*& at) {
-  Push16(cpu, Fetch16<F>(cpu, at));
+void Pea(Cpu& cpu, Cursor& code) {
+  Push16(cpu, Fetch16<F>(cpu, code));
 }
 
 template <Code F>
-void Pei(Cpu& cpu, const uint8_t*& at) {
-  uint32_t value = ReadDirect<Width::Word>(cpu, static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at)));
+void Pei(Cpu& cpu, Cursor& code) {
+  uint32_t value = ReadDirect<Width::Word>(cpu, static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code)));
   Push16(cpu, static_cast<uint16_t>(value));
 }
 
 template <Code F>
-void Per(Cpu& cpu, const uint8_t*& at) {
-  uint16_t offset = Fetch16<F>(cpu, at);
-  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, at) + offset));
+void Per(Cpu& cpu, Cursor& code) {
+  uint16_t offset = Fetch16<F>(cpu, code);
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) + offset));
 }
 
-inline void Phk(Cpu& cpu, const uint8_t*&) { Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16)); }
+inline void Phk(Cpu& cpu, Cursor&) { Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16)); }
 
-inline void Phb(Cpu& cpu, const uint8_t*&) { Push8(cpu, static_cast<uint8_t>(cpu.DBR >> 16)); }
+inline void Phb(Cpu& cpu, Cursor&) { Push8(cpu, static_cast<uint8_t>(cpu.DBR >> 16)); }
 
-inline void Plb(Cpu& cpu, const uint8_t*&) {
+inline void Plb(Cpu& cpu, Cursor&) {
   uint8_t bank = Pull8(cpu);
   cpu.DBR = static_cast<uint32_t>(bank) << 16;
   SetNZ<Width::Byte>(cpu, bank);
 }
 
-inline void Php(Cpu& cpu, const uint8_t*&) { Push8(cpu, PackStatus(cpu)); }
+inline void Php(Cpu& cpu, Cursor&) { Push8(cpu, PackStatus(cpu)); }
 
-inline void Plp(Cpu& cpu, const uint8_t*&) { LoadStatus(cpu, Pull8(cpu)); }
+inline void Plp(Cpu& cpu, Cursor&) { LoadStatus(cpu, Pull8(cpu)); }
 
 template <Code F>
-void Rep(Cpu& cpu, const uint8_t*& at) {
-  uint8_t bits = Fetch8<F>(cpu, at);
+void Rep(Cpu& cpu, Cursor& code) {
+  uint8_t bits = Fetch8<F>(cpu, code);
   LoadStatus(cpu, static_cast<uint8_t>(PackStatus(cpu) & ~bits));
 }
 
 template <Code F>
-void Sep(Cpu& cpu, const uint8_t*& at) {
-  uint8_t bits = Fetch8<F>(cpu, at);
+void Sep(Cpu& cpu, Cursor& code) {
+  uint8_t bits = Fetch8<F>(cpu, code);
   LoadStatus(cpu, static_cast<uint8_t>(PackStatus(cpu) | bits));
 }
 
 // M, X and S are left as they stand: in emulation mode the 8-bit table is used regardless.
-inline void Xce(Cpu& cpu, const uint8_t*&) {
+inline void Xce(Cpu& cpu, Cursor&) {
   uint8_t carry = cpu.c;
   cpu.c = static_cast<uint8_t>(cpu.e != 0);
   cpu.e = carry;
@@ -209,7 +209,7 @@ inline void Xce(Cpu& cpu, const uint8_t*&) {
   LeaveLoop(cpu, cpu.SfcModeChanged);
 }
 
-inline void Xba(Cpu& cpu, const uint8_t*&) {
+inline void Xba(Cpu& cpu, Cursor&) {
   cpu.A = static_cast<uint16_t>((cpu.A >> 8) | (cpu.A << 8));
   SetNZ<Width::Byte>(cpu, cpu.A & 0xFF);
 }
@@ -217,8 +217,8 @@ inline void Xba(Cpu& cpu, const uint8_t*&) {
 // WAI stays on its own opcode and gives up the rest of the slice; interrupt entry steps past it.
 // Its table entry charges `Cycles` after it, so the slice ends at exactly zero.
 template <Code F, int32_t Cycles>
-void Wai(Cpu& cpu, const uint8_t*& at) {
-  JumpRelative<F>(cpu, at, -1);
+void Wai(Cpu& cpu, Cursor& code) {
+  JumpRelative<F>(cpu, code, -1);
   cpu.SfcCyclesLeft = Cycles;
   LeaveLoop(cpu, cpu.SfcWaiting);
 }

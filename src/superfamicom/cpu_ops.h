@@ -2,7 +2,7 @@
 // operations on values, and access patterns that join a mode to an operation. Each is written
 // once and instantiated per operand width (and per code source) by cpu_table.cpp; nothing here
 // tests a width at run time. Handlers work on the processor record SfcCpu, passed in as `cpu`,
-// and take their operand bytes through `at` (see Code).
+// and take their operand bytes through `code` (see Code and Cursor).
 //
 // Flags summary: loads, logic, INC/DEC, transfers and pulls set N Z; ADC SBC set N V Z C
 // (V kept in decimal mode); CMP CPX CPY set N Z C; shifts set N Z C; BIT sets Z (and N V from
@@ -17,15 +17,22 @@
 namespace sfc_cpu {
 
 using Cpu = SfcCpuState;
-using Handler = void (*)(Cpu& cpu, const uint8_t*& at);
+// A window handler's place in the code: `at`, the run loop's working copy of window.at, and
+// whether the handler hands its instruction over (see InPlace).
+struct Cursor {
+  const uint8_t* at = nullptr;
+  bool handOver = false;
+};
+
+using Handler = void (*)(Cpu& cpu, Cursor& code);
 
 enum class Width { Byte, Word };
 
 // Where a handler takes its operand bytes from. Window: straight behind the opcode in the code
-// window, from `at`, the run loop's working copy of `window.at`: a handler steps it past its
+// window, from `code.at`, the run loop's working copy of `window.at`: a handler steps it past its
 // operands and moves it on a jump, and the run loop stores it back when it stops. Bus: byte by
-// byte through the page tables with PC in its field (`at` unused), for the instruction that runs
-// across a page end or lies on an I/O page, and for single steps.
+// byte through the page tables with PC in its field (`code` unused), for the instruction that
+// runs across a page end or lies on an I/O page, and for single steps.
 enum class Code { Window, Bus };
 
 enum class Reg { A, X, Y, S, D, Zero };
@@ -84,9 +91,9 @@ void WriteDirect(const Cpu& cpu, uint32_t address, uint32_t value) {
 
 // PC as the handlers see it.
 template <Code F>
-uint16_t Pc(const Cpu& cpu, const uint8_t* at) {
+uint16_t Pc(const Cpu& cpu, const Cursor& code) {
   if constexpr (F == Code::Bus) return cpu.PC;
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(at) - cpu.window.origin);
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(code.at) - cpu.window.origin);
 }
 
 // From the window, `count` operand bytes as one little-endian number.
@@ -101,8 +108,8 @@ uint32_t FetchWindow(const uint8_t*& at) {
 
 // Through the bus, operands wrap within the program bank.
 template <Code F>
-uint8_t Fetch8(Cpu& cpu, const uint8_t*& at) {
-  if constexpr (F == Code::Window) return static_cast<uint8_t>(FetchWindow<1>(at));
+uint8_t Fetch8(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window) return static_cast<uint8_t>(FetchWindow<1>(code.at));
   uint8_t value = SfcRead8(cpu.PBR | cpu.PC);
   cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
   return value;
@@ -110,25 +117,25 @@ uint8_t Fetch8(Cpu& cpu, const uint8_t*& at) {
 
 // Address operands: low byte first.
 template <Code F>
-uint16_t Fetch16(Cpu& cpu, const uint8_t*& at) {
-  if constexpr (F == Code::Window) return static_cast<uint16_t>(FetchWindow<2>(at));
-  uint16_t low = Fetch8<F>(cpu, at);
-  return static_cast<uint16_t>(low | (Fetch8<F>(cpu, at) << 8));
+uint16_t Fetch16(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window) return static_cast<uint16_t>(FetchWindow<2>(code.at));
+  uint16_t low = Fetch8<F>(cpu, code);
+  return static_cast<uint16_t>(low | (Fetch8<F>(cpu, code) << 8));
 }
 
 template <Code F>
-uint32_t Fetch24(Cpu& cpu, const uint8_t*& at) {
-  if constexpr (F == Code::Window) return FetchWindow<3>(at);
-  uint32_t low = Fetch16<F>(cpu, at);
-  return low | (static_cast<uint32_t>(Fetch8<F>(cpu, at)) << 16);
+uint32_t Fetch24(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window) return FetchWindow<3>(code.at);
+  uint32_t low = Fetch16<F>(cpu, code);
+  return low | (static_cast<uint32_t>(Fetch8<F>(cpu, code)) << 16);
 }
 
 // An immediate operand is data: through the bus a 16-bit one follows the data-read rules (high
 // byte first on an I/O page, the storage's next byte at a page end).
 template <Code F, Width W>
-uint32_t FetchImmediate(Cpu& cpu, const uint8_t*& at) {
+uint32_t FetchImmediate(Cpu& cpu, Cursor& code) {
   if constexpr (W == Width::Byte || F == Code::Window) {
-    return W == Width::Byte ? Fetch8<F>(cpu, at) : Fetch16<F>(cpu, at);
+    return W == Width::Byte ? Fetch8<F>(cpu, code) : Fetch16<F>(cpu, code);
   } else {
     uint16_t value = SfcRead16(cpu.PBR | cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
@@ -151,35 +158,35 @@ inline void LeaveWindowIfBelow(Cpu& cpu, const uint8_t* at) {
 }
 
 template <Code F>
-void Jump(Cpu& cpu, const uint8_t*& at, uint16_t pc) {
+void Jump(Cpu& cpu, Cursor& code, uint16_t pc) {
   if constexpr (F == Code::Bus) {
     cpu.PC = pc;
   } else {
-    at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
-    LeaveWindowIfBelow(cpu, at);
+    code.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
+    LeaveWindowIfBelow(cpu, code.at);
   }
 }
 
 template <Code F>
-void JumpRelative(Cpu& cpu, const uint8_t*& at, int32_t offset) {
+void JumpRelative(Cpu& cpu, Cursor& code, int32_t offset) {
   if constexpr (F == Code::Bus) {
     cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
   } else {
     // PC comes back out of `at` within the bank, so the target may lie past the bank's end.
-    at = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(at) +
-                                          static_cast<uintptr_t>(offset));
-    LeaveWindowIfBelow(cpu, at);
+    code.at = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(code.at) +
+                                               static_cast<uintptr_t>(offset));
+    LeaveWindowIfBelow(cpu, code.at);
   }
 }
 
 // Every change of PBR moves the code elsewhere and goes through here, with the new PC.
 template <Code F>
-void JumpLong(Cpu& cpu, const uint8_t*& at, uint32_t bank, uint16_t pc) {
+void JumpLong(Cpu& cpu, Cursor& code, uint32_t bank, uint16_t pc) {
   cpu.PBR = bank << 16;
   if constexpr (F == Code::Bus) {
     cpu.PC = pc;
   } else {
-    at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
+    code.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
     StopRunLoop(cpu);
   }
 }
@@ -279,11 +286,11 @@ inline void ClearIndexHighIfNarrow(Cpu& cpu) {
 
 // ---- Addressing modes: each fetches its operand and returns the 24-bit data address ---------
 
-using Mode = uint32_t (*)(Cpu& cpu, const uint8_t*& at);
+using Mode = uint32_t (*)(Cpu& cpu, Cursor& code);
 
 template <Code F>
-uint32_t Dp(Cpu& cpu, const uint8_t*& at) {
-  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at));
+uint32_t Dp(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code));
 }
 // The access patterns take the data of dp through the direct-page window.
 template <Mode>
@@ -294,12 +301,12 @@ template <>
 inline constexpr bool kDirect<Dp<Code::Bus>> = true;
 
 template <Code F>
-uint32_t DpX(Cpu& cpu, const uint8_t*& at) {
-  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at) + cpu.X);
+uint32_t DpX(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code) + cpu.X);
 }
 template <Code F>
-uint32_t DpY(Cpu& cpu, const uint8_t*& at) {
-  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, at) + cpu.Y);
+uint32_t DpY(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code) + cpu.Y);
 }
 
 // Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches
@@ -310,35 +317,35 @@ inline uint32_t ReadDpPointer(const Cpu& cpu, uint32_t offset) {
 
 // (dp)
 template <Code F>
-uint32_t DpInd(Cpu& cpu, const uint8_t*& at) {
-  return cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, at));
+uint32_t DpInd(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, code));
 }
 
 // (dp,X)
 template <Code F>
-uint32_t DpIndX(Cpu& cpu, const uint8_t*& at) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.D) + Fetch8<F>(cpu, at) + cpu.X;
+uint32_t DpIndX(Cpu& cpu, Cursor& code) {
+  uint32_t pointer = static_cast<uint32_t>(cpu.D) + Fetch8<F>(cpu, code) + cpu.X;
   return cpu.DBR | SfcRead16(pointer);
 }
 
 // (dp),Y: the index carries into the bank.
 template <Code F>
-uint32_t DpIndY(Cpu& cpu, const uint8_t*& at) {
-  return ((cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, at))) + cpu.Y) & kSfcAddressMask;
+uint32_t DpIndY(Cpu& cpu, Cursor& code) {
+  return ((cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, code))) + cpu.Y) & kSfcAddressMask;
 }
 
 // [dp]: the bank byte of a long pointer wraps within bank 0.
 template <Code F>
-uint32_t DpIndLong(Cpu& cpu, const uint8_t*& at) {
-  uint32_t offset = Fetch8<F>(cpu, at);
+uint32_t DpIndLong(Cpu& cpu, Cursor& code) {
+  uint32_t offset = Fetch8<F>(cpu, code);
   uint32_t bank = ReadDirect<Width::Byte>(cpu, static_cast<uint16_t>(cpu.D + offset + 2));
   return ReadDpPointer(cpu, offset) | (bank << 16);
 }
 
 // [dp],Y
 template <Code F>
-uint32_t DpIndLongY(Cpu& cpu, const uint8_t*& at) {
-  return (DpIndLong<F>(cpu, at) + cpu.Y) & kSfcAddressMask;
+uint32_t DpIndLongY(Cpu& cpu, Cursor& code) {
+  return (DpIndLong<F>(cpu, code) + cpu.Y) & kSfcAddressMask;
 }
 
 // Modes that read a pointer through the bus: from the window their handlers never hand over,
@@ -358,38 +365,38 @@ template <>
 inline constexpr bool kPointer<DpIndLongY<Code::Window>> = true;
 
 template <Code F>
-uint32_t Abs(Cpu& cpu, const uint8_t*& at) {
-  return cpu.DBR | Fetch16<F>(cpu, at);
+uint32_t Abs(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | Fetch16<F>(cpu, code);
 }
 // Absolute indexing wraps within the data bank.
 template <Code F>
-uint32_t AbsX(Cpu& cpu, const uint8_t*& at) {
-  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, at) + cpu.X);
+uint32_t AbsX(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
 }
 template <Code F>
-uint32_t AbsY(Cpu& cpu, const uint8_t*& at) {
-  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, at) + cpu.Y);
+uint32_t AbsY(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.Y);
 }
 
 template <Code F>
-uint32_t Long(Cpu& cpu, const uint8_t*& at) {
-  return Fetch24<F>(cpu, at);
+uint32_t Long(Cpu& cpu, Cursor& code) {
+  return Fetch24<F>(cpu, code);
 }
 template <Code F>
-uint32_t LongX(Cpu& cpu, const uint8_t*& at) {
-  return (Fetch24<F>(cpu, at) + cpu.X) & kSfcAddressMask;
+uint32_t LongX(Cpu& cpu, Cursor& code) {
+  return (Fetch24<F>(cpu, code) + cpu.X) & kSfcAddressMask;
 }
 
 // sr,S
 template <Code F>
-uint32_t Sr(Cpu& cpu, const uint8_t*& at) {
-  return static_cast<uint16_t>(cpu.S + Fetch8<F>(cpu, at));
+uint32_t Sr(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.S + Fetch8<F>(cpu, code));
 }
 
 // (sr,S),Y: wraps within the data bank.
 template <Code F>
-uint32_t SrIndY(Cpu& cpu, const uint8_t*& at) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.S) + Fetch8<F>(cpu, at);
+uint32_t SrIndY(Cpu& cpu, Cursor& code) {
+  uint32_t pointer = static_cast<uint32_t>(cpu.S) + Fetch8<F>(cpu, code);
   return cpu.DBR | static_cast<uint16_t>(SfcRead16(pointer) + cpu.Y);
 }
 
@@ -567,7 +574,7 @@ void WriteAt(const Cpu& cpu, uint32_t address, uint32_t value) {
 // From the window, the data of a read, store or read-modify-write is taken in place only where
 // that is all the access does: the storage of the direct-page window, of a RAM page, or of a ROM
 // page for a read. Anything else (I/O, a store to ROM, a direct page without its window) hands
-// the instruction over: the handler, having changed nothing yet, sets `at` to null, and the
+// the instruction over: the handler, having changed nothing yet, sets `code.handOver`, and the
 // instruction runs again from its opcode through the bus (SfcCpuHandOver). Modes that read a
 // pointer (kPointer) take their data through the bus in place instead.
 template <Mode Address>
@@ -585,7 +592,7 @@ uint8_t* StorageAt(const Cpu& cpu, uint32_t address, bool reading) {
   return storage + (address & kSfcPageMask);
 }
 
-inline void HandOver(const uint8_t*& at) { at = nullptr; }
+inline void HandOver(Cursor& code) { code.handOver = true; }
 
 // A 16-bit value in storage takes the storage's next byte, also at a page end (see cpu_bus.h).
 template <Width W>
@@ -601,13 +608,13 @@ void PutInto(uint8_t* data, uint32_t value) {
 }
 
 template <Code F, Width W, Mode Address, Operand Op>
-void Read(Cpu& cpu, const uint8_t*& at) {
+void Read(Cpu& cpu, Cursor& code) {
   if constexpr (F == Code::Window && kDecimal<Op>) {
-    if (cpu.d != 0) [[unlikely]] return HandOver(at);
+    if (cpu.d != 0) [[unlikely]] return HandOver(code);
   }
-  uint32_t address = Address(cpu, at);
+  uint32_t address = Address(cpu, code);
   if constexpr (F == Code::Window && !kPointer<Address>) {
-    if (!InPlace<Address>(cpu, address, true)) [[unlikely]] return HandOver(at);
+    if (!InPlace<Address>(cpu, address, true)) [[unlikely]] return HandOver(code);
     Op(cpu, TakeFrom<W>(StorageAt<Address>(cpu, address, true)));
   } else {
     Op(cpu, ReadAt<W, Address>(cpu, address));
@@ -615,18 +622,18 @@ void Read(Cpu& cpu, const uint8_t*& at) {
 }
 
 template <Code F, Width W, Operand Op>
-void Immediate(Cpu& cpu, const uint8_t*& at) {
+void Immediate(Cpu& cpu, Cursor& code) {
   if constexpr (F == Code::Window && kDecimal<Op>) {
-    if (cpu.d != 0) [[unlikely]] return HandOver(at);
+    if (cpu.d != 0) [[unlikely]] return HandOver(code);
   }
-  Op(cpu, FetchImmediate<F, W>(cpu, at));
+  Op(cpu, FetchImmediate<F, W>(cpu, code));
 }
 
 template <Code F, Width W, Mode Address, Reg R>
-void Store(Cpu& cpu, const uint8_t*& at) {
-  uint32_t address = Address(cpu, at);
+void Store(Cpu& cpu, Cursor& code) {
+  uint32_t address = Address(cpu, code);
   if constexpr (F == Code::Window && !kPointer<Address>) {
-    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(at);
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(code);
     PutInto<W>(StorageAt<Address>(cpu, address, false), RegGet<R>(cpu));
   } else {
     WriteAt<W, Address>(cpu, address, RegGet<R>(cpu));
@@ -634,10 +641,10 @@ void Store(Cpu& cpu, const uint8_t*& at) {
 }
 
 template <Code F, Width W, Mode Address, Modification Op>
-void Modify(Cpu& cpu, const uint8_t*& at) {
-  uint32_t address = Address(cpu, at);
+void Modify(Cpu& cpu, Cursor& code) {
+  uint32_t address = Address(cpu, code);
   if constexpr (F == Code::Window && !kPointer<Address>) {
-    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(at);
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(code);
     uint8_t* data = StorageAt<Address>(cpu, address, false);
     PutInto<W>(data, Op(cpu, TakeFrom<W>(data)));
   } else {
@@ -647,20 +654,20 @@ void Modify(Cpu& cpu, const uint8_t*& at) {
 }
 
 template <Width W, Reg R, Modification Op>
-void ModifyReg(Cpu& cpu, const uint8_t*&) {
+void ModifyReg(Cpu& cpu, Cursor&) {
   RegSet<W, R>(cpu, Op(cpu, RegGet<R>(cpu) & kMask<W>));
 }
 
 // Transfers take the destination's width. TCS and TXS set no flags.
 template <Width W, Reg From, Reg To, bool SetsFlags = true>
-void Transfer(Cpu& cpu, const uint8_t*&) {
+void Transfer(Cpu& cpu, Cursor&) {
   uint32_t value = RegGet<From>(cpu) & kMask<W>;
   RegSet<W, To>(cpu, value);
   if constexpr (SetsFlags) SetNZ<W>(cpu, value);
 }
 
 template <Width W, Reg R>
-void Push(Cpu& cpu, const uint8_t*&) {
+void Push(Cpu& cpu, Cursor&) {
   if constexpr (W == Width::Byte) {
     Push8(cpu, static_cast<uint8_t>(RegGet<R>(cpu)));
   } else {
@@ -669,7 +676,7 @@ void Push(Cpu& cpu, const uint8_t*&) {
 }
 
 template <Width W, Reg R>
-void Pull(Cpu& cpu, const uint8_t*&) {
+void Pull(Cpu& cpu, Cursor&) {
   uint32_t value = W == Width::Byte ? Pull8(cpu) : Pull16(cpu);
   Load<W, R>(cpu, value);
 }
@@ -686,31 +693,31 @@ inline bool Always(const Cpu&) { return true; }
 
 // A taken branch costs one cycle more; BRA is a branch that is always taken.
 template <Code F, Condition Taken, bool Wanted>
-void Branch(Cpu& cpu, const uint8_t*& at) {
-  auto offset = static_cast<int8_t>(Fetch8<F>(cpu, at));
+void Branch(Cpu& cpu, Cursor& code) {
+  auto offset = static_cast<int8_t>(Fetch8<F>(cpu, code));
   if (Taken(cpu) == Wanted) {
-    JumpRelative<F>(cpu, at, offset);
+    JumpRelative<F>(cpu, code, offset);
     cpu.SfcCyclesLeft -= 1;
   }
 }
 
 template <uint8_t SfcCpuRegisters::*Flag, uint8_t Value>
-void SetFlag(Cpu& cpu, const uint8_t*&) {
+void SetFlag(Cpu& cpu, Cursor&) {
   cpu.*Flag = Value;
 }
 
 // ---- Block moves: one byte per execution; the opcode repeats until A runs out -------------
 
 template <Code F, Width X, int Step>
-void BlockMove(Cpu& cpu, const uint8_t*& at) {
-  uint32_t destination = static_cast<uint32_t>(Fetch8<F>(cpu, at)) << 16;
-  uint32_t source = static_cast<uint32_t>(Fetch8<F>(cpu, at)) << 16;
+void BlockMove(Cpu& cpu, Cursor& code) {
+  uint32_t destination = static_cast<uint32_t>(Fetch8<F>(cpu, code)) << 16;
+  uint32_t source = static_cast<uint32_t>(Fetch8<F>(cpu, code)) << 16;
   SfcWrite8(destination | cpu.Y, SfcRead8(source | cpu.X));
   cpu.DBR = destination;
   cpu.X = static_cast<uint16_t>((cpu.X + Step) & kMask<X>);
   cpu.Y = static_cast<uint16_t>((cpu.Y + Step) & kMask<X>);
   cpu.A = static_cast<uint16_t>(cpu.A - 1);
-  if (cpu.A != 0xFFFF) JumpRelative<F>(cpu, at, -3);
+  if (cpu.A != 0xFFFF) JumpRelative<F>(cpu, code, -3);
 }
 
 }  // namespace sfc_cpu

@@ -251,19 +251,18 @@ void Charge(Cpu& cpu, int32_t cycles) {
   if ((cpu.SfcCyclesLeft -= cycles) < 0) StopRunLoop(cpu);
 }
 
-// A handler that hands its instruction over leaves `at` null (see sfc_cpu::StorageAt).
 template <Handler Body, int8_t Cycles>
 const uint8_t* ExecuteWindow(const uint8_t* opcode) {
-  const uint8_t* at = opcode + 1;
-  Body(SfcCpu, at);
-  if (at == nullptr) [[unlikely]] return SfcCpuHandOver(opcode);
+  Cursor code{opcode + 1};
+  Body(SfcCpu, code);
+  if (code.handOver) [[unlikely]] return SfcCpuHandOver(opcode);
   Charge(SfcCpu, Cycles);
-  return at;
+  return code.at;
 }
 
 template <Handler Body, int8_t Cycles>
 void ExecuteBus() {
-  const uint8_t* unused = nullptr;
+  Cursor unused;
   Body(SfcCpu, unused);
   Charge(SfcCpu, Cycles);
 }
