@@ -63,12 +63,15 @@ void SfcCpuStepBus(int widths) {
   kSfcCpuBusTables[widths][opcode]();
 }
 
-// Runs the slice's instructions from the window and steps those the window cannot hold, until
-// the slice has no cycles left or an instruction leaves the loop. The inner loop stops when PC
-// leaves the window (past its end, or by a jump); the window then opens at the new PC.
-void SfcCpuRunSlice(int widths) {
-  const SfcCpuWindowTable& table = kSfcCpuWindowTables[widths];
+// Runs instructions from the window and steps those the window cannot hold. The inner loop
+// stops when PC leaves the window (past its end, or by a jump), when the slice has no cycles
+// left, or after an instruction that leaves the loop. A slice end with PC still inside the window
+// keeps the window; otherwise the window opens at the new PC.
+template <int Widths>
+void SfcCpuRunWidths() {
+  const SfcCpuWindowTable& table = kSfcCpuWindowTables[Widths];
   SfcCpuState& cpu = SfcCpu;
+  SfcCpuDirectPageAt();
   SfcCpuOpenWindow(cpu.PC);
   for (;;) {
     // `at` is the working copy of window.at.
@@ -76,24 +79,21 @@ void SfcCpuRunSlice(int widths) {
     while (at < cpu.window.limit) at = table[*at](at);
     cpu.window.at = at;
     cpu.PC = SfcCpuWindowPc();
-    if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
+    if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
+    if (cpu.SfcCyclesLeft < 0) {
+      SfcCpuSliceEnd();
+      if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) return;
+      if (at >= cpu.window.start && at < cpu.window.end) {
+        cpu.window.limit = cpu.SfcCyclesLeft >= 0 ? cpu.window.end : nullptr;
+        continue;
+      }
+    }
     SfcCpuOpenWindow(cpu.PC);
     if (cpu.window.at >= cpu.window.end) {
-      SfcCpuStepBus(widths);
-      if (cpu.SfcCyclesLeft < 0 || cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
+      SfcCpuStepBus(Widths);
+      if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
       SfcCpuOpenWindow(cpu.PC);
     }
-  }
-}
-
-template <int Widths>
-void SfcCpuRunWidths() {
-  SfcCpuDirectPageAt();
-  for (;;) {
-    SfcCpuRunSlice(Widths);
-    if (SfcCpu.SfcModeChanged != 0 || SfcCpu.SfcWaiting != 0) return;
-    SfcCpuSliceEnd();
-    if (EmuRunning == 0 || SfcCpuInterruptDue(SfcCpu.i)) return;
   }
 }
 
