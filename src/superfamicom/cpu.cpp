@@ -50,6 +50,11 @@ int SfcCpuWidthIndex() {
   return (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
 }
 
+// The window table for the widths, as the direct-page window stands.
+const SfcCpuWindowTable& SfcCpuPickWindowTable(int widths) {
+  return kSfcCpuWindowTables[widths + (SfcCpu.directOrigin != 0 ? 4 : 0)];
+}
+
 // PC from the window's position.
 uint16_t SfcCpuWindowPc() {
   return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(SfcCpu.window.at) -
@@ -69,11 +74,12 @@ void SfcCpuStepBus(int widths) {
 // keeps the window; otherwise the window opens at the new PC.
 template <int Widths>
 void SfcCpuRunWidths() {
-  const SfcCpuWindowTable& table = kSfcCpuWindowTables[Widths];
   SfcCpuState& cpu = SfcCpu;
   SfcCpuDirectPageAt();
   SfcCpuOpenWindow(cpu.PC);
   for (;;) {
+    // A change of D ends the inner loop: the table is picked again.
+    const SfcCpuWindowTable& table = SfcCpuPickWindowTable(Widths);
     // `at` is the working copy of window.at.
     const uint8_t* at = cpu.window.at;
     while (at < cpu.window.limit) at = table[*at](at);
@@ -221,7 +227,7 @@ void SfcCpuStep() {
   SfcCpuOpenWindow(SfcCpu.PC);
   if (SfcCpu.window.at < SfcCpu.window.end) {
     const uint8_t* at = SfcCpu.window.at;
-    SfcCpu.window.at = kSfcCpuWindowTables[widths][*at](at);
+    SfcCpu.window.at = SfcCpuPickWindowTable(widths)[*at](at);
     SfcCpu.PC = SfcCpuWindowPc();
   } else {
     SfcCpuStepBus(widths);

@@ -274,7 +274,11 @@ void RegSet(Cpu& cpu, uint32_t value) {
   } else {
     reg = static_cast<uint16_t>(value);
   }
-  if constexpr (R == Reg::D) SfcCpuDirectPageAt();
+  // The direct-page window may open or close: the run loop picks its table again.
+  if constexpr (R == Reg::D) {
+    SfcCpuDirectPageAt();
+    StopRunLoop(cpu);
+  }
 }
 
 inline void ClearIndexHighIfNarrow(Cpu& cpu) {
@@ -288,7 +292,9 @@ inline void ClearIndexHighIfNarrow(Cpu& cpu) {
 
 using Mode = uint32_t (*)(Cpu& cpu, Cursor& code);
 
-template <Code F>
+// `Windowed`: the handler belongs to a window table that runs only while the direct-page window
+// is open (see kSfcCpuWindowTables), so its data needs no test for the window.
+template <Code F, bool Windowed = false>
 uint32_t Dp(Cpu& cpu, Cursor& code) {
   return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code));
 }
@@ -298,7 +304,13 @@ inline constexpr bool kDirect = false;
 template <>
 inline constexpr bool kDirect<Dp<Code::Window>> = true;
 template <>
+inline constexpr bool kDirect<Dp<Code::Window, true>> = true;
+template <>
 inline constexpr bool kDirect<Dp<Code::Bus>> = true;
+template <Mode>
+inline constexpr bool kWindowedDirect = false;
+template <>
+inline constexpr bool kWindowedDirect<Dp<Code::Window, true>> = true;
 
 template <Code F>
 uint32_t DpX(Cpu& cpu, Cursor& code) {
@@ -579,6 +591,7 @@ void WriteAt(const Cpu& cpu, uint32_t address, uint32_t value) {
 // pointer (kPointer) take their data through the bus in place instead.
 template <Mode Address>
 bool InPlace(const Cpu& cpu, uint32_t address, bool reading) {
+  if constexpr (kWindowedDirect<Address>) return true;
   if constexpr (kDirect<Address>) return cpu.directOrigin != 0;
   uint32_t page = address >> kSfcPageShift;
   return (reading ? cpu.SfcPageData[page] : cpu.SfcPageWrite[page]) != nullptr;

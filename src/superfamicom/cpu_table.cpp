@@ -39,11 +39,11 @@ struct Rows {
 };
 
 // ORA AND EOR ADC LDA CMP SBC share one column layout of addressing modes (opcode low bits).
-template <Code F, Width M, Operand Op>
+template <Code F, bool Windowed, Width M, Operand Op>
 consteval void AddReadGroup(Rows& t, int base) {
   t.Add(base + 0x01, Read<F, M, DpIndX<F>, Op>, 6);
   t.Add(base + 0x03, Read<F, M, Sr<F>, Op>, 4);
-  t.Add(base + 0x05, Read<F, M, Dp<F>, Op>, 3);
+  t.Add(base + 0x05, Read<F, M, Dp<F, Windowed>, Op>, 3);
   t.Add(base + 0x07, Read<F, M, DpIndLong<F>, Op>, 6);
   t.Add(base + 0x09, Immediate<F, M, Op>, 2);
   t.Add(base + 0x0D, Read<F, M, Abs<F>, Op>, 4);
@@ -59,34 +59,34 @@ consteval void AddReadGroup(Rows& t, int base) {
 }
 
 // ASL ROL LSR ROR: direct page, accumulator, absolute, dp,X and abs,X in the same columns.
-template <Code F, Width M, Modification Op>
+template <Code F, bool Windowed, Width M, Modification Op>
 consteval void AddShiftGroup(Rows& t, int base) {
-  t.Add(base + 0x06, Modify<F, M, Dp<F>, Op>, 5);
+  t.Add(base + 0x06, Modify<F, M, Dp<F, Windowed>, Op>, 5);
   t.Add(base + 0x0A, ModifyReg<M, A, Op>, 2);
   t.Add(base + 0x0E, Modify<F, M, Abs<F>, Op>, 6);
   t.Add(base + 0x16, Modify<F, M, DpX<F>, Op>, 6);
   t.Add(base + 0x1E, Modify<F, M, AbsX<F>, Op>, 7);
 }
 
-template <Code F, Width M, Width X>
+template <Code F, Width M, Width X, bool Windowed>
 consteval Rows BuildRows() {
   Rows t;
-  AddReadGroup<F, M, Ora<M>>(t, 0x00);
-  AddReadGroup<F, M, And<M>>(t, 0x20);
-  AddReadGroup<F, M, Eor<M>>(t, 0x40);
-  AddReadGroup<F, M, Adc<M>>(t, 0x60);
-  AddReadGroup<F, M, Load<M, A>>(t, 0xA0);
-  AddReadGroup<F, M, Compare<M, A>>(t, 0xC0);
-  AddReadGroup<F, M, Sbc<M>>(t, 0xE0);
-  AddShiftGroup<F, M, Asl<M>>(t, 0x00);
-  AddShiftGroup<F, M, Rol<M>>(t, 0x20);
-  AddShiftGroup<F, M, Lsr<M>>(t, 0x40);
-  AddShiftGroup<F, M, Ror<M>>(t, 0x60);
+  AddReadGroup<F, Windowed, M, Ora<M>>(t, 0x00);
+  AddReadGroup<F, Windowed, M, And<M>>(t, 0x20);
+  AddReadGroup<F, Windowed, M, Eor<M>>(t, 0x40);
+  AddReadGroup<F, Windowed, M, Adc<M>>(t, 0x60);
+  AddReadGroup<F, Windowed, M, Load<M, A>>(t, 0xA0);
+  AddReadGroup<F, Windowed, M, Compare<M, A>>(t, 0xC0);
+  AddReadGroup<F, Windowed, M, Sbc<M>>(t, 0xE0);
+  AddShiftGroup<F, Windowed, M, Asl<M>>(t, 0x00);
+  AddShiftGroup<F, Windowed, M, Rol<M>>(t, 0x20);
+  AddShiftGroup<F, Windowed, M, Lsr<M>>(t, 0x40);
+  AddShiftGroup<F, Windowed, M, Ror<M>>(t, 0x60);
 
   // STA: the read-group columns, except that # is BIT immediate.
   t.Add(0x81, Store<F, M, DpIndX<F>, A>, 6);
   t.Add(0x83, Store<F, M, Sr<F>, A>, 4);
-  t.Add(0x85, Store<F, M, Dp<F>, A>, 3);
+  t.Add(0x85, Store<F, M, Dp<F, Windowed>, A>, 3);
   t.Add(0x87, Store<F, M, DpIndLong<F>, A>, 6);
   t.Add(0x8D, Store<F, M, Abs<F>, A>, 4);
   t.Add(0x8F, Store<F, M, Long<F>, A>, 5);
@@ -100,52 +100,52 @@ consteval Rows BuildRows() {
   t.Add(0x9F, Store<F, M, LongX<F>, A>, 5);
 
   // STZ, BIT, TSB, TRB, INC and DEC: accumulator-width memory operations.
-  t.Add(0x64, Store<F, M, Dp<F>, Zero>, 3);
+  t.Add(0x64, Store<F, M, Dp<F, Windowed>, Zero>, 3);
   t.Add(0x74, Store<F, M, DpX<F>, Zero>, 4);
   t.Add(0x9C, Store<F, M, Abs<F>, Zero>, 4);
   t.Add(0x9E, Store<F, M, AbsX<F>, Zero>, 5);
-  t.Add(0x24, Read<F, M, Dp<F>, Bit<M>>, 3);
+  t.Add(0x24, Read<F, M, Dp<F, Windowed>, Bit<M>>, 3);
   t.Add(0x2C, Read<F, M, Abs<F>, Bit<M>>, 4);
   t.Add(0x34, Read<F, M, DpX<F>, Bit<M>>, 4);
   t.Add(0x3C, Read<F, M, AbsX<F>, Bit<M>>, 4);
   t.Add(0x89, Immediate<F, M, BitImm<M>>, 2);
-  t.Add(0x04, Modify<F, M, Dp<F>, Tsb<M>>, 5);
+  t.Add(0x04, Modify<F, M, Dp<F, Windowed>, Tsb<M>>, 5);
   t.Add(0x0C, Modify<F, M, Abs<F>, Tsb<M>>, 6);
-  t.Add(0x14, Modify<F, M, Dp<F>, Trb<M>>, 5);
+  t.Add(0x14, Modify<F, M, Dp<F, Windowed>, Trb<M>>, 5);
   t.Add(0x1C, Modify<F, M, Abs<F>, Trb<M>>, 6);
   t.Add(0x1A, ModifyReg<M, A, Inc<M>>, 2);
   t.Add(0x3A, ModifyReg<M, A, Dec<M>>, 2);
-  t.Add(0xC6, Modify<F, M, Dp<F>, Dec<M>>, 5);
+  t.Add(0xC6, Modify<F, M, Dp<F, Windowed>, Dec<M>>, 5);
   t.Add(0xCE, Modify<F, M, Abs<F>, Dec<M>>, 4);
   t.Add(0xD6, Modify<F, M, DpX<F>, Dec<M>>, 6);
   t.Add(0xDE, Modify<F, M, AbsX<F>, Dec<M>>, 7);
-  t.Add(0xE6, Modify<F, M, Dp<F>, Inc<M>>, 5);
+  t.Add(0xE6, Modify<F, M, Dp<F, Windowed>, Inc<M>>, 5);
   t.Add(0xEE, Modify<F, M, Abs<F>, Inc<M>>, 6);
   t.Add(0xF6, Modify<F, M, DpX<F>, Inc<M>>, 6);
   t.Add(0xFE, Modify<F, M, AbsX<F>, Inc<M>>, 7);
 
   // Index-register loads, stores and compares.
   t.Add(0xA0, Immediate<F, X, Load<X, Y>>, 2);
-  t.Add(0xA4, Read<F, X, Dp<F>, Load<X, Y>>, 3);
+  t.Add(0xA4, Read<F, X, Dp<F, Windowed>, Load<X, Y>>, 3);
   t.Add(0xAC, Read<F, X, Abs<F>, Load<X, Y>>, 4);
   t.Add(0xB4, Read<F, X, DpX<F>, Load<X, Y>>, 4);
   t.Add(0xBC, Read<F, X, AbsX<F>, Load<X, Y>>, 4);
   t.Add(0xA2, Immediate<F, X, Load<X, Reg::X>>, 2);
-  t.Add(0xA6, Read<F, X, Dp<F>, Load<X, Reg::X>>, 3);
+  t.Add(0xA6, Read<F, X, Dp<F, Windowed>, Load<X, Reg::X>>, 3);
   t.Add(0xAE, Read<F, X, Abs<F>, Load<X, Reg::X>>, 4);
   t.Add(0xB6, Read<F, X, DpY<F>, Load<X, Reg::X>>, 4);
   t.Add(0xBE, Read<F, X, AbsY<F>, Load<X, Reg::X>>, 4);
-  t.Add(0x84, Store<F, X, Dp<F>, Y>, 3);
+  t.Add(0x84, Store<F, X, Dp<F, Windowed>, Y>, 3);
   t.Add(0x8C, Store<F, X, Abs<F>, Y>, 4);
   t.Add(0x94, Store<F, X, DpX<F>, Y>, 4);
-  t.Add(0x86, Store<F, X, Dp<F>, Reg::X>, 3);
+  t.Add(0x86, Store<F, X, Dp<F, Windowed>, Reg::X>, 3);
   t.Add(0x8E, Store<F, X, Abs<F>, Reg::X>, 4);
   t.Add(0x96, Store<F, X, DpY<F>, Reg::X>, 4);
   t.Add(0xC0, Immediate<F, X, Compare<X, Y>>, 2);
-  t.Add(0xC4, Read<F, X, Dp<F>, Compare<X, Y>>, 3);
+  t.Add(0xC4, Read<F, X, Dp<F, Windowed>, Compare<X, Y>>, 3);
   t.Add(0xCC, Read<F, X, Abs<F>, Compare<X, Y>>, 4);
   t.Add(0xE0, Immediate<F, X, Compare<X, Reg::X>>, 2);
-  t.Add(0xE4, Read<F, X, Dp<F>, Compare<X, Reg::X>>, 3);
+  t.Add(0xE4, Read<F, X, Dp<F, Windowed>, Compare<X, Reg::X>>, 3);
   t.Add(0xEC, Read<F, X, Abs<F>, Compare<X, Reg::X>>, 4);
 
   // Register increments, transfers, pushes and pulls.
@@ -232,8 +232,8 @@ consteval Rows BuildRows() {
   return t;
 }
 
-template <Code F, Width M, Width X>
-constexpr Rows kRows = BuildRows<F, M, X>();
+template <Code F, Width M, Width X, bool Windowed = false>
+constexpr Rows kRows = BuildRows<F, M, X, Windowed>();
 
 constexpr Width kByte = Width::Byte;
 constexpr Width kWord = Width::Word;
@@ -267,9 +267,9 @@ void ExecuteBus() {
   Charge(SfcCpu, Cycles);
 }
 
-template <Code F, Width M, Width X, std::size_t... Opcode>
+template <Code F, Width M, Width X, bool Windowed, std::size_t... Opcode>
 consteval auto BuildTable(std::index_sequence<Opcode...>) {
-  constexpr const Rows& rows = kRows<F, M, X>;
+  constexpr const Rows& rows = kRows<F, M, X, Windowed>;
   if constexpr (F == Code::Window) {
     return SfcCpuWindowTable{{ExecuteWindow<rows.handlers[Opcode], rows.cycles[Opcode]>...}};
   } else {
@@ -277,20 +277,24 @@ consteval auto BuildTable(std::index_sequence<Opcode...>) {
   }
 }
 
-template <Code F>
+template <Code F, bool Windowed>
 consteval auto BuildTables() {
   auto opcodes = std::make_index_sequence<256>();
-  return std::array{BuildTable<F, kByte, kByte>(opcodes), BuildTable<F, kWord, kByte>(opcodes),
-                    BuildTable<F, kByte, kWord>(opcodes), BuildTable<F, kWord, kWord>(opcodes)};
+  return std::array{BuildTable<F, kByte, kByte, Windowed>(opcodes),
+                    BuildTable<F, kWord, kByte, Windowed>(opcodes),
+                    BuildTable<F, kByte, kWord, Windowed>(opcodes),
+                    BuildTable<F, kWord, kWord, Windowed>(opcodes)};
 }
 
-constexpr auto kWindowTables = BuildTables<Code::Window>();
-constexpr auto kBusTables = BuildTables<Code::Bus>();
+constexpr auto kWindowTables = BuildTables<Code::Window, false>();
+constexpr auto kWindowedTables = BuildTables<Code::Window, true>();
+constexpr auto kBusTables = BuildTables<Code::Bus, false>();
 
 }  // namespace
 
-const SfcCpuWindowTable kSfcCpuWindowTables[4] = {kWindowTables[0], kWindowTables[1],
-                                                  kWindowTables[2], kWindowTables[3]};
+const SfcCpuWindowTable kSfcCpuWindowTables[8] = {
+    kWindowTables[0],   kWindowTables[1],   kWindowTables[2],   kWindowTables[3],
+    kWindowedTables[0], kWindowedTables[1], kWindowedTables[2], kWindowedTables[3]};
 const SfcCpuBusTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
                                             kBusTables[3]};
 

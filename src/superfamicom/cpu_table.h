@@ -18,7 +18,9 @@ using SfcCpuBusHandler = void (*)();
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
 using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
 
-extern const SfcCpuWindowTable kSfcCpuWindowTables[4];
+// The window tables come twice: indexes 4 to 7 are for while the direct-page window is open
+// (SfcCpu.directOrigin non-zero), and take direct-page data from it without looking.
+extern const SfcCpuWindowTable kSfcCpuWindowTables[8];
 extern const SfcCpuBusTable kSfcCpuBusTables[4];
 
 // Runs the instruction at `opcode` in the code window through the bus table instead, for a
