@@ -77,12 +77,11 @@ void SfcCpuRunWidths() {
   SfcCpuState& cpu = SfcCpu;
   SfcCpuDirectPageAt();
   SfcCpuOpenWindow(cpu.PC);
+  const SfcCpuWindowTable* table = &SfcCpuPickWindowTable(Widths);
   for (;;) {
-    // A change of D ends the inner loop: the table is picked again.
-    const SfcCpuWindowTable& table = SfcCpuPickWindowTable(Widths);
     // `at` is the working copy of window.at.
     const uint8_t* at = cpu.window.at;
-    while (at < cpu.window.limit) at = table[*at](at);
+    while (at < cpu.window.limit) at = (*table)[*at](at);
     cpu.window.at = at;
     cpu.PC = SfcCpuWindowPc();
     if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
@@ -100,6 +99,8 @@ void SfcCpuRunWidths() {
       if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
       SfcCpuOpenWindow(cpu.PC);
     }
+    // A change of D closes the window (see sfc_cpu::RegSet): the table is picked again.
+    table = &SfcCpuPickWindowTable(Widths);
   }
 }
 

@@ -274,10 +274,12 @@ void RegSet(Cpu& cpu, uint32_t value) {
   } else {
     reg = static_cast<uint16_t>(value);
   }
-  // The direct-page window may open or close: the run loop picks its table again.
+  // The direct-page window may open or close: the code window closes too, so that the run
+  // loop opens it afresh and picks its table again.
   if constexpr (R == Reg::D) {
     SfcCpuDirectPageAt();
     StopRunLoop(cpu);
+    cpu.window.end = cpu.window.start;
   }
 }
 
