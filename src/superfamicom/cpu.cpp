@@ -83,16 +83,16 @@ void SfcCpuRunWidths() {
     const uint8_t* at = cpu.window.at;
     while (at < cpu.window.limit) at = (*table)[*at](at);
     cpu.window.at = at;
-    cpu.PC = SfcCpuWindowPc();
-    if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
+    if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) break;
     if (cpu.SfcCyclesLeft < 0) {
       SfcCpuSliceEnd();
-      if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) return;
+      if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) break;
       if (at >= cpu.window.start && at < cpu.window.end) {
         cpu.window.limit = cpu.SfcCyclesLeft >= 0 ? cpu.window.end : nullptr;
         continue;
       }
     }
+    cpu.PC = SfcCpuWindowPc();
     SfcCpuOpenWindow(cpu.PC);
     if (cpu.window.at >= cpu.window.end) {
       SfcCpuStepBus(Widths);
@@ -102,6 +102,7 @@ void SfcCpuRunWidths() {
     // A change of D closes the window (see sfc_cpu::RegSet): the table is picked again.
     table = &SfcCpuPickWindowTable(Widths);
   }
+  cpu.PC = SfcCpuWindowPc();
 }
 
 // A processor waiting on WAI spends every slice executing it again, which changes nothing but
