@@ -1,7 +1,8 @@
 // The 65816 opcode rows and the handler tables built from them. Each row joins an opcode to
-// its handler and cycle count; the builder runs once per width combination (and code source),
-// so an opcode's 8- and 16-bit handlers come from the same row, and an opcode that depends on
-// no width gets one handler shared by the four tables.
+// its handler and cycle count; the builder runs once per width combination and code source
+// (and, for the window, once more for while the direct-page window is open), so an opcode's 8-
+// and 16-bit handlers come from the same row, and an opcode that depends on no width gets one
+// handler shared by the tables.
 //
 // Operand legend: Dp direct page, Abs absolute (data bank), Long 24-bit, Sr stack relative,
 // Ind 16-bit pointer, IndLong 24-bit pointer, X Y indexed, Immediate #.

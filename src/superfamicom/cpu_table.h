@@ -1,5 +1,6 @@
 // The 65816 handler tables: one per operand-width combination, for each of the two places an
-// instruction takes its operands from (the code window, or the bus byte by byte).
+// instruction takes its operands from (the code window, or the bus byte by byte), and the
+// hand-over from the one to the other.
 #pragma once
 
 #include <array>
