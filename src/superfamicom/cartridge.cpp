@@ -2,7 +2,7 @@
 //
 // Banks 0x80-0xFF mirror 0x00-0x7F. Within banks 0x00-0x7F (offsets o within the bank):
 //   00-3F  0000-1FFF  work RAM, its first 8 KB in every bank
-//          2000-5FFF  I/O registers (io.cpp)
+//          2000-5FFF  I/O registers (bus.cpp)
 //          6000-7FFF  battery RAM, its first 8 KB in every bank
 //          8000-FFFF  ROM: LoROM 32 KB per bank, HiROM the upper half of a 64 KB bank
 //   40-6F  ROM: LoROM the bank's 32 KB in both halves, HiROM 64 KB bank (b - 0x40)
@@ -17,8 +17,8 @@
 #include "driver/emu.h"
 #include "driver/log.h"
 #include "driver/state.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
-#include "superfamicom/memory.h"
 
 SfcMemoryState SfcMemory;
 

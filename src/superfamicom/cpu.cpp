@@ -3,10 +3,10 @@
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "superfamicom/bus.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/cpu_control.h"
 #include "superfamicom/cpu_table.h"
-#include "superfamicom/io.h"
 #include "superfamicom/timing.h"
 
 uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;

@@ -1,19 +1,19 @@
 // Register routing for the I/O pages. Only the low 16 bits of an address count:
-//   2100-213F  picture processor (ppu.cpp)
-//   2140-217F  sound ports, read from a generator, writes dropped (sound_port.cpp)
-//   4210       NMI flag, cleared by its read (timing.cpp through ppu.cpp)
+//   2100-213F  picture processor (video.cpp)
+//   2140-217F  sound ports, read from a generator, writes dropped (sound.cpp)
+//   4210       NMI flag, cleared by its read (timing.cpp through video.cpp)
 //   4218-421F  pad result registers, writes dropped (pad.cpp)
 //   4300-437F  DMA channels (dma.cpp)
 // Every other address, the work-RAM port 2180-2183 and the serial pad ports included, is a
 // stored byte that reads back what was written.
-#include "superfamicom/io.h"
+#include "superfamicom/bus.h"
 
+#include "superfamicom/cartridge.h"
 #include "superfamicom/dma.h"
-#include "superfamicom/memory.h"
 #include "superfamicom/pad.h"
-#include "superfamicom/ppu.h"
-#include "superfamicom/sound_port.h"
+#include "superfamicom/sound.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 
