@@ -65,13 +65,9 @@ void SfcReset() {
   SfcCpuReset();
 }
 
-int32_t SfcLoadState() {
-  return StatePass(StateIo::Direction::kLoad, SerializeMachine);
-}
+int32_t SfcLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMachine); }
 
-int32_t SfcSaveState() {
-  return StatePass(StateIo::Direction::kSave, SerializeMachine);
-}
+int32_t SfcSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
 
 // The sound log of this console holds its header and the empty sound chunk: the sound
 // processor is not emulated, so no register write is ever recorded.

@@ -32,7 +32,8 @@ void SfcBusIoWrite16(uint32_t address, uint16_t value);
 
 inline uint8_t SfcRead8(uint32_t address) {
   const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] return SfcBusIoRead8(address);
+  if (storage == nullptr) [[unlikely]]
+    return SfcBusIoRead8(address);
   return storage[address & kSfcPageMask];
 }
 
@@ -48,7 +49,8 @@ inline void SfcWrite8(uint32_t address, uint8_t value) {
 
 inline uint16_t SfcRead16(uint32_t address) {
   const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] return SfcBusIoRead16(address);
+  if (storage == nullptr) [[unlikely]]
+    return SfcBusIoRead16(address);
   const uint8_t* at = storage + (address & kSfcPageMask);
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }

@@ -65,7 +65,8 @@ void Brk(Cpu& cpu, Cursor& code) {
 
 template <Code F>
 void Cop(Cpu& cpu, Cursor& code) {
-  EnterInterrupt<F>(cpu, code, static_cast<uint16_t>(Pc<F>(cpu, code) + 1), kSfcVectorCop, PackStatus(cpu));
+  EnterInterrupt<F>(cpu, code, static_cast<uint16_t>(Pc<F>(cpu, code) + 1), kSfcVectorCop,
+                    PackStatus(cpu));
 }
 
 // The width change comes last: the jump opens a window for the run loop, which must still stop.
@@ -161,7 +162,8 @@ void Pea(Cpu& cpu, Cursor& code) {
 
 template <Code F>
 void Pei(Cpu& cpu, Cursor& code) {
-  uint32_t value = ReadDirect<Width::Word>(cpu, static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code)));
+  uint32_t value =
+      ReadDirect<Width::Word>(cpu, static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code)));
   Push16(cpu, static_cast<uint16_t>(value));
 }
 

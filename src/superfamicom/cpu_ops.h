@@ -154,7 +154,8 @@ inline void StopRunLoop(Cpu& cpu) { cpu.window.limit = nullptr; }
 // window stops the run loop by itself, one below it (or in another bank) stops it here; the
 // run loop then opens the window at the new PC.
 inline void LeaveWindowIfBelow(Cpu& cpu, const uint8_t* at) {
-  if (at < cpu.window.start) [[unlikely]] StopRunLoop(cpu);
+  if (at < cpu.window.start) [[unlikely]]
+    StopRunLoop(cpu);
 }
 
 template <Code F>
@@ -625,11 +626,13 @@ void PutInto(uint8_t* data, uint32_t value) {
 template <Code F, Width W, Mode Address, Operand Op>
 void Read(Cpu& cpu, Cursor& code) {
   if constexpr (F == Code::Window && kDecimal<Op>) {
-    if (cpu.d != 0) [[unlikely]] return HandOver(code);
+    if (cpu.d != 0) [[unlikely]]
+      return HandOver(code);
   }
   uint32_t address = Address(cpu, code);
   if constexpr (F == Code::Window && !kPointer<Address>) {
-    if (!InPlace<Address>(cpu, address, true)) [[unlikely]] return HandOver(code);
+    if (!InPlace<Address>(cpu, address, true)) [[unlikely]]
+      return HandOver(code);
     Op(cpu, TakeFrom<W>(StorageAt<Address>(cpu, address, true)));
   } else {
     Op(cpu, ReadAt<W, Address>(cpu, address));
@@ -639,7 +642,8 @@ void Read(Cpu& cpu, Cursor& code) {
 template <Code F, Width W, Operand Op>
 void Immediate(Cpu& cpu, Cursor& code) {
   if constexpr (F == Code::Window && kDecimal<Op>) {
-    if (cpu.d != 0) [[unlikely]] return HandOver(code);
+    if (cpu.d != 0) [[unlikely]]
+      return HandOver(code);
   }
   Op(cpu, FetchImmediate<F, W>(cpu, code));
 }
@@ -648,7 +652,8 @@ template <Code F, Width W, Mode Address, Reg R>
 void Store(Cpu& cpu, Cursor& code) {
   uint32_t address = Address(cpu, code);
   if constexpr (F == Code::Window && !kPointer<Address>) {
-    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(code);
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]]
+      return HandOver(code);
     PutInto<W>(StorageAt<Address>(cpu, address, false), RegGet<R>(cpu));
   } else {
     WriteAt<W, Address>(cpu, address, RegGet<R>(cpu));
@@ -659,7 +664,8 @@ template <Code F, Width W, Mode Address, Modification Op>
 void Modify(Cpu& cpu, Cursor& code) {
   uint32_t address = Address(cpu, code);
   if constexpr (F == Code::Window && !kPointer<Address>) {
-    if (!InPlace<Address>(cpu, address, false)) [[unlikely]] return HandOver(code);
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]]
+      return HandOver(code);
     uint8_t* data = StorageAt<Address>(cpu, address, false);
     PutInto<W>(data, Op(cpu, TakeFrom<W>(data)));
   } else {

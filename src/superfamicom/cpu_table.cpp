@@ -256,7 +256,8 @@ template <Handler Body, int8_t Cycles>
 const uint8_t* ExecuteWindow(const uint8_t* opcode) {
   Cursor code{opcode + 1};
   Body(SfcCpu, code);
-  if (code.handOver) [[unlikely]] return SfcCpuHandOver(opcode);
+  if (code.handOver) [[unlikely]]
+    return SfcCpuHandOver(opcode);
   Charge(SfcCpu, Cycles);
   return code.at;
 }

@@ -43,6 +43,4 @@ void SfcSetOption(int32_t id, uint32_t value) {
 
 void SfcSoundSerialize(StateIo& io) { io.Tag(kSfcSoundChunk); }
 
-int32_t SfcSoundSaveChunk() {
-  return StatePass(StateIo::Direction::kSave, SfcSoundSerialize);
-}
+int32_t SfcSoundSaveChunk() { return StatePass(StateIo::Direction::kSave, SfcSoundSerialize); }

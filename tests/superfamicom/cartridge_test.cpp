@@ -18,13 +18,16 @@ using SfcCartridgeTest = SfcMachineTest;
 // An image of `banks` 8 KB banks whose bytes spell their own offset, with chosen size bytes.
 std::vector<uint8_t> NumberedImage(size_t banks, int loSizeByte, int hiSizeByte) {
   std::vector<uint8_t> image(banks * 0x2000);
-  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i ^ (i >> 8) ^ (i >> 16));
+  for (size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<uint8_t>(i ^ (i >> 8) ^ (i >> 16));
   if (image.size() > 0x7FD7) image[0x7FD7] = static_cast<uint8_t>(loSizeByte);
   if (image.size() > 0xFFD7) image[0xFFD7] = static_cast<uint8_t>(hiSizeByte);
   return image;
 }
 
-uint8_t ImageByte(size_t offset) { return static_cast<uint8_t>(offset ^ (offset >> 8) ^ (offset >> 16)); }
+uint8_t ImageByte(size_t offset) {
+  return static_cast<uint8_t>(offset ^ (offset >> 8) ^ (offset >> 16));
+}
 
 TEST_F(SfcCartridgeTest, LoadLogsEveryStepOfALoRomImage) {
   Load(NumberedImage(128, 10, 0));
@@ -32,8 +35,8 @@ TEST_F(SfcCartridgeTest, LoadLogsEveryStepOfALoRomImage) {
   std::string path = TestPath("test.smc");
   EXPECT_EQ(log_, "Allocating IO Space\nAllocating ROM Space\n  Opening " + path +
                       "\nAllocatint ROM Space\nAllocating RAM Space\nAllocating SRAM Space\n"
-                      "  Allocate 128 x 8k Bank Memory  Ok\n  Closing " + path +
-                      "\nMapping Memory\n  LoROM - (Hi 0 : Lo 10 : Ac 128)\n");
+                      "  Allocate 128 x 8k Bank Memory  Ok\n  Closing " +
+                      path + "\nMapping Memory\n  LoROM - (Hi 0 : Lo 10 : Ac 128)\n");
 }
 
 TEST_F(SfcCartridgeTest, CopierHeaderIsSkipped) {

@@ -22,8 +22,10 @@ TEST_F(SfcCpuCoreTest, SixteenBitIoReadsHighByteFirstAndWritesLowByteFirst) {
   SfcCpu.x = 1;
   SfcCpu.m = 1;
   for (int i = 0; i < 3; ++i) SfcCpuStep();
-  std::vector<SfcIoCall> expected = {
-      {0x002141, 0x10, false}, {0x002140, 0x11, false}, {0x002118, 0x11, true}, {0x002119, 0x10, true}};
+  std::vector<SfcIoCall> expected = {{0x002141, 0x10, false},
+                                     {0x002140, 0x11, false},
+                                     {0x002118, 0x11, true},
+                                     {0x002119, 0x10, true}};
   EXPECT_EQ(ioCalls_, expected);
   EXPECT_EQ(SfcCpu.A, 0x1011);
 }

@@ -45,7 +45,8 @@ void PrintTo(const CpuCase& c, std::ostream* os) { *os << c.name; }
 
 std::string PrintName(const ::testing::TestParamInfo<CpuCase>& info) { return info.param.name; }
 
-class SfcCpuInstructionTest : public SfcCpuBusTest, public ::testing::WithParamInterface<CpuCase> {};
+class SfcCpuInstructionTest : public SfcCpuBusTest,
+                              public ::testing::WithParamInterface<CpuCase> {};
 
 TEST_P(SfcCpuInstructionTest, Executes) {
   const CpuCase& c = GetParam();
@@ -76,11 +77,14 @@ TEST_P(SfcCpuInstructionTest, Executes) {
   EXPECT_EQ(SfcCpu.PBR, static_cast<uint32_t>(a.PBR) << 16);
   EXPECT_EQ(SfcCpuPackStatus(), a.P);
   EXPECT_EQ(SfcCpu.e, a.E);
-  for (auto [address, value] : c.memoryAfter) EXPECT_EQ(Peek(address), value) << std::hex << address;
+  for (auto [address, value] : c.memoryAfter)
+    EXPECT_EQ(Peek(address), value) << std::hex << address;
   EXPECT_EQ(1000 - SfcCpu.SfcCyclesLeft, c.cycles);
 }
 
 // Loads through every addressing mode, including where sums wrap and where they carry.
+// The case tables keep one case to a line or two, as they read best (not formatted).
+// clang-format off
 const CpuCase kAddressingCases[] = {
     {"LdaImm8", {0xA9, 0x12}, {}, {}, {.A = 0x12, .PC = 0x8002}, {}, 2},
     {"LdaImm16", {0xA9, 0x00, 0x80}, {.P = kNativeM16, .E = 0}, {},
@@ -125,9 +129,12 @@ const CpuCase kAddressingCases[] = {
     {"StxDp8", {0x86, 0x40}, {.X = 0x0077, .P = kNative8, .E = 0}, {},
      {.X = 0x0077, .PC = 0x8002, .P = kNative8, .E = 0}, {{0x000040, 0x77}, {0x000041, 0x00}}, 3},
 };
-INSTANTIATE_TEST_SUITE_P(Addressing, SfcCpuInstructionTest, ::testing::ValuesIn(kAddressingCases), PrintName);
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Addressing, SfcCpuInstructionTest, ::testing::ValuesIn(kAddressingCases),
+                         PrintName);
 
 // Arithmetic and logic in both widths, binary and decimal.
+// clang-format off
 const CpuCase kArithmeticCases[] = {
     {"AdcBinaryOverflow", {0x69, 0x01}, {.A = 0x7F}, {}, {.A = 0x80, .PC = 0x8002, .P = 0x34 | 0xC0}, {}, 2},
     {"AdcBinaryCarry16", {0x69, 0x01, 0x00}, {.A = 0xFFFF, .P = kNativeM16, .E = 0}, {},
@@ -163,9 +170,12 @@ const CpuCase kArithmeticCases[] = {
     {"Dex8Wraps", {0xCA}, {.X = 0x00, .P = kNative8, .E = 0}, {}, {.X = 0xFF, .PC = 0x8001, .P = kNative8 | 0x80, .E = 0}, {}, 2},
     {"Eor16", {0x49, 0xFF, 0xFF}, {.A = 0x00FF, .P = kNativeM16, .E = 0}, {}, {.A = 0xFF00, .PC = 0x8003, .P = kNativeM16 | 0x80, .E = 0}, {}, 2},
 };
-INSTANTIATE_TEST_SUITE_P(Arithmetic, SfcCpuInstructionTest, ::testing::ValuesIn(kArithmeticCases), PrintName);
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Arithmetic, SfcCpuInstructionTest, ::testing::ValuesIn(kArithmeticCases),
+                         PrintName);
 
 // Transfers, the stack and the width-changing instructions.
+// clang-format off
 const CpuCase kRegisterCases[] = {
     {"TaxTakesFullA", {0xAA}, {.A = 0x1234, .P = kNativeX16, .E = 0}, {}, {.A = 0x1234, .X = 0x1234, .PC = 0x8001, .P = kNativeX16, .E = 0}, {}, 2},
     {"TxaKeepsB", {0x8A}, {.A = 0x1234, .X = 0x0080, .P = kNative8, .E = 0}, {}, {.A = 0x1280, .X = 0x0080, .PC = 0x8001, .P = kNative8 | 0x80, .E = 0}, {}, 2},
@@ -205,9 +215,12 @@ const CpuCase kRegisterCases[] = {
      {{0x000000, 0x5A}}, {.A = 0xFFFF, .X = 0xFFFF, .Y = 0x00FF, .PC = 0x8003, .P = kNative16, .E = 0},
      {{0x000100, 0x5A}}, 7},
 };
-INSTANTIATE_TEST_SUITE_P(Registers, SfcCpuInstructionTest, ::testing::ValuesIn(kRegisterCases), PrintName);
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Registers, SfcCpuInstructionTest, ::testing::ValuesIn(kRegisterCases),
+                         PrintName);
 
 // Branches, jumps, calls, returns and software interrupts, with the cycles they charge.
+// clang-format off
 const CpuCase kFlowCases[] = {
     {"BneTakenCostsThree", {0xD0, 0x10}, {}, {}, {.PC = 0x8012}, {}, 3},
     {"BneNotTakenCostsTwo", {0xD0, 0x10}, {.P = 0x36}, {}, {.PC = 0x8002, .P = 0x36}, {}, 2},
@@ -242,6 +255,7 @@ const CpuCase kFlowCases[] = {
     {"WaiStaysOnItself", {0xCB}, {}, {}, {.PC = 0x8000}, {}, 1000},
     {"ClcSedCli", {0x18, 0xF8, 0x58}, {.P = 0x35}, {}, {.PC = 0x8003, .P = 0x38}, {}, 6, 3},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Flow, SfcCpuInstructionTest, ::testing::ValuesIn(kFlowCases), PrintName);
 
 }  // namespace

@@ -35,9 +35,30 @@ bool TakesIndexImmediate(int op) { return op == 0xA0 || op == 0xA2 || op == 0xC0
 
 bool Jumps(int op) {
   switch (op) {
-    case 0x00: case 0x02: case 0x10: case 0x20: case 0x22: case 0x30: case 0x40: case 0x4C:
-    case 0x50: case 0x5C: case 0x60: case 0x6B: case 0x6C: case 0x70: case 0x7C: case 0x80:
-    case 0x82: case 0x90: case 0xB0: case 0xCB: case 0xD0: case 0xDC: case 0xF0: case 0xFC:
+    case 0x00:
+    case 0x02:
+    case 0x10:
+    case 0x20:
+    case 0x22:
+    case 0x30:
+    case 0x40:
+    case 0x4C:
+    case 0x50:
+    case 0x5C:
+    case 0x60:
+    case 0x6B:
+    case 0x6C:
+    case 0x70:
+    case 0x7C:
+    case 0x80:
+    case 0x82:
+    case 0x90:
+    case 0xB0:
+    case 0xCB:
+    case 0xD0:
+    case 0xDC:
+    case 0xF0:
+    case 0xFC:
       return true;
     default:
       return false;
@@ -61,7 +82,8 @@ TEST_P(SfcCpuLengthTest, NonJumpingOpcodesSkipTheirOperands) {
     SfcCpu.SfcCyclesLeft = 100;
     SfcCpuStep();
     int length = kLengths[op];
-    if ((TakesAccumulatorImmediate(op) && wideA) || (TakesIndexImmediate(op) && wideIndex)) ++length;
+    if ((TakesAccumulatorImmediate(op) && wideA) || (TakesIndexImmediate(op) && wideIndex))
+      ++length;
     EXPECT_EQ(SfcCpu.PC, 0x8000 + length) << std::hex << "opcode " << op;
   }
 }

@@ -40,20 +40,20 @@ class SfcRunLoopTest : public SfcCpuBusTest {
   // another bank and a block move repeating at a page start; then it spins on a branch.
   void LoadWindowProgram(int32_t cycles) {
     Begin(cycles);
-    Poke(0x008000, {0xE8,                     // INX
-                    0xE0, 0x05,               // CPX #$05
-                    0xD0, 0xF5,               // BNE $7FFA
-                    0x4C, 0xFD, 0x9F});       // JMP $9FFD
-    Poke(0x007FFA, {0xC8,                     // INY
-                    0x4C, 0x00, 0x80});       // JMP $8000
-    Poke(0x009FFD, {0xA9, 0x42,               // LDA #$42
-                    0xC8,                     // INY
-                    0x20, 0x10, 0xC0,         // JSR $C010
+    Poke(0x008000, {0xE8,                      // INX
+                    0xE0, 0x05,                // CPX #$05
+                    0xD0, 0xF5,                // BNE $7FFA
+                    0x4C, 0xFD, 0x9F});        // JMP $9FFD
+    Poke(0x007FFA, {0xC8,                      // INY
+                    0x4C, 0x00, 0x80});        // JMP $8000
+    Poke(0x009FFD, {0xA9, 0x42,                // LDA #$42
+                    0xC8,                      // INY
+                    0x20, 0x10, 0xC0,          // JSR $C010
                     0x5C, 0x00, 0x80, 0x01});  // JML $018000
-    Poke(0x00C010, {0xA9, 0x02,               // LDA #$02
-                    0x60});                   // RTS
-    Poke(0x018000, {0x54, 0x00, 0x00,         // MVN $00,$00: three bytes from X to Y
-                    0x80, 0xFE});             // BRA *
+    Poke(0x00C010, {0xA9, 0x02,                // LDA #$02
+                    0x60});                    // RTS
+    Poke(0x018000, {0x54, 0x00, 0x00,          // MVN $00,$00: three bytes from X to Y
+                    0x80, 0xFE});              // BRA *
     Poke(0x000005, {0x11, 0x22, 0x33, 0x44});
     SfcCpu.Y = 4;
     SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
@@ -65,15 +65,15 @@ class SfcRunLoopTest : public SfcCpuBusTest {
   void LoadIoProgram(int32_t cycles) {
     Begin(cycles);
     MapIo(0x002000);
-    Poke(0x008000, {0xAD, 0x00, 0x20,         // LDA $2000
-                    0x8D, 0x02, 0x20,         // STA $2002
-                    0xEE, 0x04, 0x20,         // INC $2004
-                    0xB2, 0x10,               // LDA ($10): the pointer says 0x2006
-                    0xFC, 0x08, 0x20,         // JSR ($2008,X): push, then the pointer from I/O
-                    0xA2, 0x10, 0x20,         // LDX #$2010
-                    0x9A,                     // TXS: the stack is on the I/O page now
-                    0x48,                     // PHA
-                    0x68,                     // PLA
+    Poke(0x008000, {0xAD, 0x00, 0x20,          // LDA $2000
+                    0x8D, 0x02, 0x20,          // STA $2002
+                    0xEE, 0x04, 0x20,          // INC $2004
+                    0xB2, 0x10,                // LDA ($10): the pointer says 0x2006
+                    0xFC, 0x08, 0x20,          // JSR ($2008,X): push, then the pointer from I/O
+                    0xA2, 0x10, 0x20,          // LDX #$2010
+                    0x9A,                      // TXS: the stack is on the I/O page now
+                    0x48,                      // PHA
+                    0x68,                      // PLA
                     0x22, 0x00, 0x90, 0x00});  // JSL $009000: two pushes
     Poke(0x000010, {0x06, 0x20});
     Poke(0x000001, {0x60});        // RTS, where the JSR pointer read from I/O leads
@@ -145,9 +145,9 @@ TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
 TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
   Begin(2 + 3 + 3 + 3 - 1);
   MapIo(0x002000);
-  Poke(0x008000, {0x5B,         // TCD: D = 0x1FF0
-                  0xA5, 0x20,   // LDA $20: 0x2010, on the I/O page
-                  0x85, 0x08,   // STA $08: 0x1FF8, RAM
+  Poke(0x008000, {0x5B,          // TCD: D = 0x1FF0
+                  0xA5, 0x20,    // LDA $20: 0x2010, on the I/O page
+                  0x85, 0x08,    // STA $08: 0x1FF8, RAM
                   0x64, 0x30});  // STZ $30: 0x2020, on the I/O page
   SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
   SfcCpu.A = 0x1FF0;

@@ -5,7 +5,8 @@
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
 
-std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program, const std::vector<uint8_t>& nmi) {
+std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
+                                  const std::vector<uint8_t>& nmi) {
   std::vector<uint8_t> image(0x8000, 0);
   std::copy(program.begin(), program.end(), image.begin());
   std::copy(nmi.begin(), nmi.end(), image.begin() + kSfcTestNmiOffset);

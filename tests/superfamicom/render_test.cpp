@@ -145,7 +145,7 @@ TEST_F(SfcRenderTest, PlacementCentresOrCrops) {
   std::vector<uint8_t> small;
   SurfaceDesc cropped = Surface(small, 200, 100, 8);
   SfcRender(&cropped);
-  EXPECT_EQ(small[0], 225);        // picture column 28 and line 70 at the corner
+  EXPECT_EQ(small[0], 225);  // picture column 28 and line 70 at the corner
   EXPECT_EQ(small[1], 225);
   EXPECT_EQ(small[200 + 1], 10);
 }

@@ -15,7 +15,8 @@ namespace {
 using SfcTimingTest = SfcMachineTest;
 
 // CLC; XCE; LDA #$80; STA $4200; loop: WAI; BRA loop  (the WAI is at 00:8007)
-const std::vector<uint8_t> kWaitForNmi = {0x18, 0xFB, 0xA9, 0x80, 0x8D, 0x00, 0x42, 0xCB, 0x80, 0xFD};
+const std::vector<uint8_t> kWaitForNmi = {0x18, 0xFB, 0xA9, 0x80, 0x8D,
+                                          0x00, 0x42, 0xCB, 0x80, 0xFD};
 // NMI: INC $10; RTI
 const std::vector<uint8_t> kCountNmi = {0xE6, 0x10, 0x40};
 
@@ -25,7 +26,7 @@ TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
   RunFrames(0);  // the first frame is drawn, so the hook stops the run
   EXPECT_EQ(FrameCounter, 1);
   EXPECT_EQ(SfcTiming.SfcLineCounter, kSfcVblankLine);
-  EXPECT_EQ(SfcCpu.PC, 0xF000);  // inside the NMI handler, not yet run
+  EXPECT_EQ(SfcCpu.PC, 0xF000);         // inside the NMI handler, not yet run
   EXPECT_EQ(SfcRead8(0x0001FE), 0x80);  // return address 0x8008: past the WAI
   EXPECT_EQ(SfcRead8(0x0001FD), 0x08);
   EXPECT_EQ(SfcRead8(0x0001FC), 0xB5);  // N M X I C
