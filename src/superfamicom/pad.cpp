@@ -17,7 +17,7 @@ constexpr uint16_t kSfcPadDirectionsAndStart = 0xFC;  // Select Start Up Down Le
 
 // The high register, bit by bit: B to bit 7, Select..Right (bits 2-7) reversed onto bits 5-0.
 uint8_t SfcPadHigh(uint16_t word) {
-  uint8_t high = (word & kSfcPadB) != 0 ? 0x80 : 0x00;
+  uint8_t high = (word & kSfcPadB) != 0 ? uint8_t{0x80} : uint8_t{0x00};
   for (int bit = 2; bit <= 7; ++bit) {
     if ((word & kSfcPadDirectionsAndStart & (1u << bit)) != 0)
       high |= static_cast<uint8_t>(1u << (7 - bit));
@@ -34,7 +34,7 @@ void SfcUpdatePad(PadState* pads) {
 uint8_t SfcPadRead(uint32_t address) {
   uint32_t offset = address - kSfcRegPadFirst;
   uint16_t word = SfcPad.SfcPads[offset / 2];
-  if ((offset & 1) == 0) return (word & kSfcPadA) != 0 ? 0x80 : 0x00;
+  if ((offset & 1) == 0) return (word & kSfcPadA) != 0 ? uint8_t{0x80} : uint8_t{0x00};
   return SfcPadHigh(word);
 }
 

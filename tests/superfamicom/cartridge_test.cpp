@@ -75,7 +75,7 @@ const LayoutCase kLayoutCases[] = {
     {"FourBanksGiveCodeFive", 4, 5, 0, "  LoROM - (Hi 0 : Lo 5 : Ac 4)\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, SfcLayoutTest, ::testing::ValuesIn(kLayoutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SfcCartridgeTest, LoRomMirrorsAndBanks) {
   Load(NumberedImage(512, 12, 0));  // 4 MB

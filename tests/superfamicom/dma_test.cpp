@@ -96,7 +96,7 @@ const UnitCase kUnitCases[] = {
     {"Mode5OrsTheLowBits", 5, 5, {Source(0), Source(2), 0}, 0x7E0004},
 };
 INSTANTIATE_TEST_SUITE_P(Units, SfcDmaUnitTest, ::testing::ValuesIn(kUnitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SfcDmaTest, ZeroCountMoves65536BytesAcrossTheBankBoundary) {
   SfcWrite8(0x7FFFFE, 0xAB);
