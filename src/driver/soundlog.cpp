@@ -99,7 +99,7 @@ int32_t SoundLogLoad(const char* path) {
     return -1;
   }
   std::fclose(file);
-  SoundLogRecordCount = static_cast<uint32_t>(recordBytes) / kRecordSize;
+  SoundLogRecordCount = static_cast<uint32_t>(static_cast<std::size_t>(recordBytes) / kRecordSize);
   SoundLogIndex = 0;
   return 0;
 }
