@@ -66,7 +66,7 @@ struct FcMemoryState {
 };
 
 // Defined inline, like the processor's registers: every instruction reaches RAM and the page
-// table through it, and the compiler then addresses it directly (see cpu.h).
+// table through it, so each file that runs instructions holds it directly (see cpu.h).
 inline FcMemoryState FcMemory{};
 
 // bus.cpp

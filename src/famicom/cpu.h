@@ -47,8 +47,8 @@ struct FcCpuState {
 };
 
 // The globals that every instruction touches are defined inline, here: each file that uses
-// them then holds their definition, and the compiler addresses them directly instead of
-// through the global offset table that position-independent code needs for declarations.
+// them holds their definition and reaches them directly, not through the indirection a shared
+// library's declarations need (measured on the run-loop fixture when they were placed here).
 inline FcCpuState FcCpu{};
 
 // The call-outs of the core. They point at the console's own handlers; a unit test may point

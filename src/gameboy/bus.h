@@ -31,8 +31,8 @@ void GbBusSerialize(StateIo& io);
 uint8_t GbIoRead(uint16_t address);
 void GbIoWrite(uint16_t address, uint8_t value);
 
-// The page-table byte of an address below 0xFE00. The index is taken from a pointer-wide
-// copy, whose upper bits the compiler knows to be clear: it spares a 16-bit shift and a mask.
+// The page-table byte of an address below 0xFE00. The address comes pointer-wide with its
+// upper bits clear, so the page index is a plain shift (measured: a 16-bit index cost a mask).
 inline uint8_t& GbPageByte(std::size_t address) {
   return GbBus.GbPageTable[address >> 12][address & 0xFFF];
 }

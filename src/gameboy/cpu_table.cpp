@@ -16,8 +16,8 @@
 #include "gameboy/cpu_ops.h"
 #include "gameboy/cpu_table.h"
 
-// Defined beside the handlers that use it most: within its own file the compiler reaches it
-// at a fixed offset from the code, without first loading its address.
+// Defined beside the handlers that use it most, so that every access of theirs to it is one
+// direct access (measured on the run-loop fixture when it was placed here).
 GbCpuState GbCpu;
 
 namespace {
