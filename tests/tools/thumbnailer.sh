@@ -2,7 +2,7 @@
 # The installed thumbnailer run exactly as a file manager runs it: the Exec line of
 # ROOT/usr/share/thumbnailers/kivo.thumbnailer with %s, %i and %o substituted, and the kivo of
 # ROOT/usr/bin found through PATH. Every demo cartridge gets thumbnails at the usual sizes;
-# the failure paths are checked whether or not any cartridge exists yet.
+# the failure paths are checked as well.
 #   thumbnailer.sh ROOT SOURCE_DIR
 set -u
 root=$1 source_dir=$2
@@ -87,7 +87,7 @@ for cart in ${cartridges[@]+"${cartridges[@]}"}; do
 done
 
 if [ ${#cartridges[@]} -eq 0 ]; then
-  echo "no demo cartridges yet: only the thumbnailer's entry and failure paths were checked"
+  fail "no demo cartridges found: the thumbnails were not checked"
 else
   echo "thumbnails of ${#cartridges[@]} cartridges checked"
 fi
