@@ -161,3 +161,5 @@ void SfcCpuSerialize(StateIo& io) {
     SfcCpu.SfcModeChanged = 1;
   }
 }
+
+uint8_t SfcClearedDecimal() { return 0; }

@@ -84,6 +84,8 @@ constexpr uint8_t kSfcOpcodeWai = 0xCB;
 uint8_t SfcCpuPackStatus();
 void SfcCpuUnpackStatus(uint8_t p);
 
+// 0, from a call the dispatch cannot see into (see the interrupt entry in cpu_control.h).
+uint8_t SfcClearedDecimal();
 void SfcCpuReset();
 // The console's Run operation: slices until EmuRunning is found clear.
 void SfcCpuRun();

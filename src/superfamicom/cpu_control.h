@@ -40,12 +40,10 @@
   if (cpu.givenUp) return;
   uint16_t target = SfcCpuRead16(cpu, vector);
   if (cpu.givenUp) return;
-  // D is cleared with a zero the compiler cannot see. Inside the dispatch it knows that the
-  // opcode of BRK is 0, and would store the opcode instead of a literal zero; then every
-  // dispatch keeps a copy of the opcode in a register of its own for this one row.
-  uint8_t clear = 0;
-  asm("" : "+r"(clear));
-  cpu.d = clear;
+  // D is cleared with the zero of an out-of-line call: storing BRK's own opcode (also 0) there
+  // made every dispatch keep a copy of the opcode for this one row (a host instruction per
+  // emulated instruction). Interrupt entries are rare, so the call costs nothing measurable.
+  cpu.d = SfcClearedDecimal();
   cpu.i = 1;
   SfcJumpLong(cpu, 0, target);
 }
