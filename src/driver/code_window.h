@@ -6,9 +6,10 @@
 // something outside the run loop looks at it (PC = at - origin, in the processor's address
 // width). The window covers [start, end): from any position below `end` the longest
 // instruction lies wholly in the page. The run loop goes on while `at` is below `limit`, which
-// is `end` while the slice has cycles left; a core that ends slices through the same test sets
-// it to `start` (below every position in the window) once the slice has none, so that one
-// comparison per instruction covers the page end and the slice end. A core that ends slices on
+// is `end` while the slice has cycles left; a core that ends slices through the same test lowers
+// it below every position once the slice has none (to `start`, or to null where a jump may
+// leave `at` below `start`: the SUPER FAMICOM), so that one comparison per instruction covers
+// the page end and the slice end. A core that ends slices on
 // its cycle budget instead keeps `limit` where the rest of the slice cannot carry `at` to `end`
 // and tests `at` against it only when the window opens, a slice starts or a jump lands; each
 // instruction then tests the budget alone, against the core's `fastFloor`, which closes the
@@ -24,8 +25,9 @@
 // which fetches byte by byte through the page tables with PC in its field; then the core opens
 // the window again at the new PC (`...CpuOpenWindow`). A core whose instructions must not call
 // out of the processor from inside the run loop hands such an instruction over the same way:
-// it puts `at` (and whatever it changed) back where the instruction began, sets its `handOver`
-// flag, and the instruction runs again from its start by single step.
+// it changes nothing, sets its `handOver` flag, and the instruction runs again from its start
+// by single step (the SUPER FAMICOM keeps the flag beside the position in the handler's
+// `Cursor` and runs the instruction through its bus table at once).
 #pragma once
 
 #include <cstdint>

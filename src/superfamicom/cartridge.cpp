@@ -1,15 +1,7 @@
-// Cartridge loading and the memory map.
-//
-// Banks 0x80-0xFF mirror 0x00-0x7F. Within banks 0x00-0x7F (offsets o within the bank):
-//   00-3F  0000-1FFF  work RAM, its first 8 KB in every bank
-//          2000-5FFF  I/O registers (io.cpp)
-//          6000-7FFF  battery RAM, its first 8 KB in every bank
-//          8000-FFFF  ROM: LoROM 32 KB per bank, HiROM the upper half of a 64 KB bank
-//   40-6F  ROM: LoROM the bank's 32 KB in both halves, HiROM 64 KB bank (b - 0x40)
-//   70-77  battery RAM, all 512 KB, linear
-//   78-7D  ROM, as 40-6F
-//   7E-7F  work RAM, all 128 KB, linear
-// Only the first 4 MB of the image are reachable this way.
+// Cartridge loading: the image and its battery RAM into the memories, the layout the header
+// asks for, and the memories' state chunk.
+#include "superfamicom/cartridge.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -17,8 +9,7 @@
 #include "driver/emu.h"
 #include "driver/log.h"
 #include "driver/state.h"
-#include "superfamicom/cpu_bus.h"
-#include "superfamicom/memory.h"
+#include "superfamicom/bus.h"
 
 SfcMemoryState SfcMemory;
 
@@ -27,44 +18,8 @@ namespace {
 constexpr char kSfcMemoryChunk[] = "SUPER FAMICOM Memory";
 constexpr uint32_t kSfcHiRomSizeByte = 0xFFD7;
 constexpr uint32_t kSfcLoRomSizeByte = 0x7FD7;
-constexpr int kSfcPagesPerBank = 8;
 
 uint8_t* SfcAllocate(uint32_t size) { return static_cast<uint8_t*>(std::calloc(size, 1)); }
-
-void SfcMapPage(uint32_t bank, uint32_t page, SfcPageKind kind, uint8_t* storage) {
-  for (uint32_t half : {0x00u, 0x80u}) {
-    SfcSetPage(static_cast<int>((bank | half) * kSfcPagesPerBank + page), kind, storage);
-  }
-}
-
-// ROM storage for page `page` (0..7) of bank `bank` (0x00..0x7F) in either layout.
-uint8_t* SfcRomPage(SfcLayout layout, uint32_t bank, uint32_t page) {
-  uint32_t offset = page * kSfcPageSize;
-  if (layout == SfcLayout::LoRom) return SfcMemory.SfcRom + bank * 0x8000 + (offset & 0x7FFF);
-  uint32_t romBank = bank < 0x40 ? bank : bank - 0x40;
-  return SfcMemory.SfcRom + romBank * 0x10000 + offset;
-}
-
-void SfcMapCommonPages() {
-  for (uint32_t bank = 0x00; bank < 0x40; ++bank) {
-    SfcMapPage(bank, 0, kSfcPageRam, SfcMemory.SfcWram);
-    SfcMapPage(bank, 1, kSfcPageIo, nullptr);
-    SfcMapPage(bank, 2, kSfcPageIo, nullptr);
-    SfcMapPage(bank, 3, kSfcPageRam, SfcMemory.SfcSram);
-  }
-  for (uint32_t bank = 0x70; bank < 0x78; ++bank) {
-    for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRam,
-                 SfcMemory.SfcSram + (bank - 0x70) * 0x10000 + page * kSfcPageSize);
-    }
-  }
-  for (uint32_t bank = 0x7E; bank < 0x80; ++bank) {
-    for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRam,
-                 SfcMemory.SfcWram + (bank - 0x7E) * 0x10000 + page * kSfcPageSize);
-    }
-  }
-}
 
 // Smallest k with 2^k >= banks; the header's size byte counts 1 KB units, a bank is 8 KB.
 int32_t SfcExpectedSizeCode() {
@@ -145,16 +100,6 @@ SfcLayout SfcChooseLayout() {
               SfcMemory.SfcRomBanks);
   }
   return SfcLayout::LoRom;
-}
-
-void SfcMapMemory(SfcLayout layout) {
-  for (uint32_t bank = 0x00; bank < 0x80; ++bank) {
-    for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRom, SfcRomPage(layout, bank, page));
-    }
-  }
-  // The lower half of banks 00-3F, and the RAM banks, overwrite the ROM pages.
-  SfcMapCommonPages();
 }
 
 int32_t SfcCartLoad(const char* path) {

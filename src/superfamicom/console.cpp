@@ -5,14 +5,14 @@
 
 #include "driver/consoles.h"
 #include "driver/state.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/dma.h"
-#include "superfamicom/memory.h"
 #include "superfamicom/pad.h"
-#include "superfamicom/ppu.h"
 #include "superfamicom/render.h"
-#include "superfamicom/sound_port.h"
+#include "superfamicom/sound.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 

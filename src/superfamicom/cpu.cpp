@@ -3,14 +3,12 @@
 
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "superfamicom/bus.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/cpu_control.h"
-#include "superfamicom/cpu_core.h"
 #include "superfamicom/cpu_table.h"
-#include "superfamicom/io.h"
 #include "superfamicom/timing.h"
 
-SfcCpuState SfcCpu;
 uint8_t (*SfcCpuIoRead)(uint32_t address) = SfcIoRead;
 void (*SfcCpuIoWrite)(uint32_t address, uint8_t value) = SfcIoWrite;
 
@@ -35,40 +33,152 @@ void SfcBusIoWrite16(uint32_t address, uint16_t value) {
   SfcWrite8((address + 1) & kSfcAddressMask, static_cast<uint8_t>(value >> 8));
 }
 
-void SfcCpuPublishAX(uint16_t a, uint16_t x) {
-  SfcCpu.A = a;
-  SfcCpu.X = x;
-}
-
 namespace {
 
 constexpr char kSfcCpuChunk[] = "SUPER FAMICOM CPU";
+
+// The code window's end: from any position below it the longest instruction (four bytes) lies
+// in the page.
+constexpr uint32_t kSfcWindowSpan = kSfcPageSize - 3;
+
+// The furthest byte past D that direct-page data reaches: offset 0xFF, and the byte after it
+// that a pointer read takes.
+constexpr uint32_t kSfcDirectReach = 0x102;
 
 int SfcCpuWidthIndex() {
   if (SfcCpu.e != 0) return 0;
   return (SfcCpu.m == 0 ? 1 : 0) | (SfcCpu.x == 0 ? 2 : 0);
 }
 
+// The window table for the widths, as the direct-page window stands.
+const SfcCpuWindowTable& SfcCpuPickWindowTable(int widths) {
+  return kSfcCpuWindowTables[widths + (SfcCpu.directOrigin != 0 ? 4 : 0)];
+}
+
+// PC from the window's position.
+uint16_t SfcCpuWindowPc() {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(SfcCpu.window.at) -
+                               SfcCpu.window.origin);
+}
+
+// One instruction with its operands fetched byte by byte through the page tables.
+void SfcCpuStepBus(int widths) {
+  uint8_t opcode = SfcRead8(SfcCpu.PBR | SfcCpu.PC);
+  SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
+  kSfcCpuBusTables[widths][opcode]();
+}
+
+// Runs instructions from the window and steps those the window cannot hold. The inner loop
+// stops when PC leaves the window (past its end, or by a jump), when the slice has no cycles
+// left, or after an instruction that leaves the loop. A slice end with PC still inside the window
+// keeps the window; otherwise the window opens at the new PC.
+template <int Widths>
+void SfcCpuRunWidths() {
+  SfcCpuState& cpu = SfcCpu;
+  SfcCpuDirectPageAt();
+  SfcCpuOpenWindow(cpu.PC);
+  const SfcCpuWindowTable* table = &SfcCpuPickWindowTable(Widths);
+  for (;;) {
+    // `at` is the working copy of window.at.
+    const uint8_t* at = cpu.window.at;
+    while (at < cpu.window.limit) at = (*table)[*at](at);
+    cpu.window.at = at;
+    if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) break;
+    if (cpu.SfcCyclesLeft < 0) {
+      SfcCpuSliceEnd();
+      if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) break;
+      if (at >= cpu.window.start && at < cpu.window.end) {
+        cpu.window.limit = cpu.SfcCyclesLeft >= 0 ? cpu.window.end : nullptr;
+        continue;
+      }
+    }
+    cpu.PC = SfcCpuWindowPc();
+    SfcCpuOpenWindow(cpu.PC);
+    if (cpu.window.at >= cpu.window.end) {
+      SfcCpuStepBus(Widths);
+      if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) return;
+      SfcCpuOpenWindow(cpu.PC);
+    }
+    // A change of D closes the window (see sfc_cpu::RegSet): the table is picked again.
+    table = &SfcCpuPickWindowTable(Widths);
+  }
+  cpu.PC = SfcCpuWindowPc();
+}
+
 // A processor waiting on WAI spends every slice executing it again, which changes nothing but
-// the cycle count; SfcCpuRun takes that effect itself and spares the runner's register hand-over
-// on each of the hundreds of idle slices of a frame. Only RAM and ROM are looked at: peeking at
-// an I/O page would read it once more than executing does.
+// the cycle count; SfcCpuRun takes that effect itself. Only RAM and ROM are looked at: peeking
+// at an I/O page would read it once more than executing does.
 bool SfcCpuSitsOnWai() {
   const uint8_t* storage = SfcCpu.SfcPageData[(SfcCpu.PBR | SfcCpu.PC) >> kSfcPageShift];
   return storage != nullptr && storage[SfcCpu.PC & kSfcPageMask] == kSfcOpcodeWai;
 }
 
-// Takes back the offset an instruction added to leave the inner loop.
-// A slice never overshoots by more than one instruction's cycles, far from half the offset.
-void SfcCpuEndLeave() {
-  if (SfcCpu.SfcCyclesLeft < -kSfcLeaveLoop / 2) SfcCpu.SfcCyclesLeft += kSfcLeaveLoop;
-}
-
 }  // namespace
 
-uint8_t SfcCpuPackStatus() { return SfcPackStatus(SfcCpu); }
+void (*const SfcCpuRunners[4])() = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>, SfcCpuRunWidths<2>,
+                                    SfcCpuRunWidths<3>};
 
-void SfcCpuUnpackStatus(uint8_t p) { SfcUnpackStatus(SfcCpu, p); }
+// PC stays in the bank: the handler is a data access, not a jump.
+const uint8_t* SfcCpuHandOver(const uint8_t* opcode) {
+  SfcCpu.PC = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(opcode) - SfcCpu.window.origin);
+  SfcCpuStepBus(SfcCpuWidthIndex());
+  return reinterpret_cast<const uint8_t*>(SfcCpu.window.origin + SfcCpu.PC);
+}
+
+// An I/O page has no storage and gives an empty window: its start and end are `at` itself, so
+// the run loop stops at once and PC still comes out of `at`. A slice without cycles gives a null
+// limit (see sfc_cpu::StopRunLoop).
+void SfcCpuOpenWindow(uint16_t pc) {
+  CodeWindow& window = SfcCpu.window;
+  const uint8_t* storage = SfcCpu.SfcPageData[(SfcCpu.PBR | pc) >> kSfcPageShift];
+  if (storage != nullptr) [[likely]] {
+    window.start = storage;
+    window.end = storage + kSfcWindowSpan;
+    window.at = storage + (pc & kSfcPageMask);
+  } else {
+    static const uint8_t noStorage = 0;
+    window.at = window.start = window.end = &noStorage;
+  }
+  window.origin = reinterpret_cast<uintptr_t>(window.at) - pc;
+  window.limit = SfcCpu.SfcCyclesLeft >= 0 ? window.end : nullptr;
+}
+
+void SfcCpuDirectPageAt() {
+  uint32_t offset = SfcCpu.D & kSfcPageMask;
+  uint8_t* ram = SfcCpu.SfcPageWrite[SfcCpu.D >> kSfcPageShift];
+  bool inside = offset + kSfcDirectReach <= kSfcPageSize && ram != nullptr;
+  SfcCpu.directOrigin = inside ? reinterpret_cast<uintptr_t>(ram + offset) - SfcCpu.D : 0;
+}
+
+namespace sfc_cpu {
+
+// Decimal mode works one digit at a time from the lowest; `subtract` means the operand arrives
+// complemented and digits that produced no carry are corrected downwards.
+uint32_t AddDecimal(Cpu& cpu, uint32_t a, uint32_t operand, bool subtract, int bits) {
+  int32_t sum = 0;
+  int32_t carry = cpu.c;
+  for (int shift = 0; shift < bits; shift += 4) {
+    int32_t digit = 0xF << shift;
+    int32_t limit = (0x10 << shift) - 1;
+    sum = static_cast<int32_t>(a & digit) + static_cast<int32_t>(operand & digit) +
+          (carry << shift) + (sum & ((1 << shift) - 1));
+    if (subtract) {
+      carry = sum > limit;
+      if (!carry) sum -= 6 << shift;
+    } else {
+      if (sum > (0xA << shift) - 1) sum += 6 << shift;
+      carry = sum > limit;
+    }
+  }
+  cpu.c = static_cast<uint8_t>(carry);
+  return static_cast<uint32_t>(sum) & ((1u << bits) - 1);
+}
+
+}  // namespace sfc_cpu
+
+uint8_t SfcCpuPackStatus() { return sfc_cpu::PackStatus(SfcCpu); }
+
+void SfcCpuUnpackStatus(uint8_t p) { sfc_cpu::UnpackStatus(SfcCpu, p); }
 
 void SfcCpuReset() {
   SfcCpuRegisters& registers = SfcCpu;
@@ -83,13 +193,13 @@ void SfcCpuReset() {
 }
 
 void SfcCpuInterrupt(uint32_t vector) {
-  SfcCpuCore cpu = SfcCpuEnter(false);
-  uint16_t returnAddress = cpu.PC;
-  if (SfcCpuRead8(cpu, cpu.PBR | cpu.PC) == kSfcOpcodeWai) {
+  uint16_t returnAddress = SfcCpu.PC;
+  if (SfcRead8(SfcCpu.PBR | SfcCpu.PC) == kSfcOpcodeWai) {
     returnAddress = static_cast<uint16_t>(returnAddress + 1);
   }
-  SfcEnterInterrupt(cpu, returnAddress, vector, SfcPackStatus(cpu));
-  SfcCpuLeave(cpu);
+  sfc_cpu::Cursor unused;
+  sfc_cpu::EnterInterrupt<sfc_cpu::Code::Bus>(SfcCpu, unused, returnAddress, vector,
+                                              sfc_cpu::PackStatus(SfcCpu));
 }
 
 void SfcCpuSliceEnd() {
@@ -111,11 +221,19 @@ void SfcCpuTakeInterrupts() {
   }
 }
 
+// The instruction runs from the window when it lies whole in one, as in the run loop.
 void SfcCpuStep() {
-  int index = SfcCpuWidthIndex();
+  int widths = SfcCpuWidthIndex();
   SfcCpu.SfcModeChanged = 0;
-  SfcCpuSteppers[index]();
-  SfcCpuEndLeave();
+  SfcCpuDirectPageAt();
+  SfcCpuOpenWindow(SfcCpu.PC);
+  if (SfcCpu.window.at < SfcCpu.window.end) {
+    const uint8_t* at = SfcCpu.window.at;
+    SfcCpu.window.at = SfcCpuPickWindowTable(widths)[*at](at);
+    SfcCpu.PC = SfcCpuWindowPc();
+  } else {
+    SfcCpuStepBus(widths);
+  }
 }
 
 void SfcCpuRun() {
@@ -130,7 +248,6 @@ void SfcCpuRun() {
       SfcCpu.SfcWaiting = 1;
     } else {
       SfcCpuRunners[SfcCpuWidthIndex()]();
-      SfcCpuEndLeave();
     }
     if (SfcCpu.SfcCyclesLeft < 0 || SfcCpu.SfcWaiting != 0) SfcCpuSliceEnd();
     SfcCpuTakeInterrupts();
@@ -161,5 +278,3 @@ void SfcCpuSerialize(StateIo& io) {
     SfcCpu.SfcModeChanged = 1;
   }
 }
-
-uint8_t SfcClearedDecimal() { return 0; }

@@ -1,7 +1,7 @@
 // The SUPER FAMICOM's 65816 processor: registers, page tables, the run loop that executes one
-// 400-cycle slice per video line, and interrupt entry. The instruction handlers live in
-// cpu_ops.h and cpu_control.h, on the working copy of cpu_core.h, and are gathered into four
-// width tables by cpu_table.cpp.
+// 400-cycle slice per video line, and interrupt entry. The instruction handlers are composed in
+// cpu_ops.h and cpu_control.h and gathered into one handler table per operand-width combination
+// by cpu_table.cpp.
 //
 // Deliberately simple timing: every opcode costs a fixed number of cycles (no extra cycle for
 // 16-bit operands, page crossings or a non-zero direct-page low byte), and interrupts are taken
@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "driver/code_window.h"
 
 class StateIo;
 
@@ -26,9 +28,8 @@ constexpr int kSfcPageCount = 2048;
 constexpr uint32_t kSfcAddressMask = 0xFFFFFF;
 
 // Registers. PBR and DBR are held pre-shifted (bank x 0x10000) so that bank | offset is the
-// 24-bit address. The flags are kept unassembled: N and Z share `nz` (see SfcSetNZ), every
-// other flag is a byte that is non-zero when set. The run loop's working copy (cpu_core.h) is
-// built on these.
+// 24-bit address. The flags are kept unassembled: N and Z share `nz` (see sfc_cpu::SetNZ), every
+// other flag is a byte that is non-zero when set.
 struct SfcCpuRegisters {
   uint16_t A = 0, X = 0, Y = 0, S = 0, D = 0, PC = 0;
   uint32_t PBR = 0, DBR = 0;
@@ -40,8 +41,18 @@ struct SfcCpuRegisters {
 
 // The processor: its registers, what the run loop and the interrupt entry share with them, and
 // the page tables through which it reaches memory (cpu_bus.h), which the cartridge loader fills
-// and a processor reset leaves alone.
+// and a processor reset leaves alone. The handlers work on this record itself, so the I/O side
+// (the sound port echoes A and X) always sees the registers as they stand.
 struct SfcCpuState : SfcCpuRegisters {
+  // While instructions run from the code window, PC is the run loop's working copy of
+  // `window.at`, stored back when the loop stops, and the PC field is stale (see
+  // SfcCpuOpenWindow); a single step through the page tables keeps PC in its field.
+  CodeWindow window;
+  // The direct-page window: while the bytes from D to the furthest a direct-page operand reaches
+  // lie in one RAM page, direct-page data at D + n is the byte at directOrigin + D + n and skips
+  // the page tables; 0 otherwise (see SfcCpuDirectPageAt).
+  uintptr_t directOrigin = 0;
+
   uint16_t SfcIntPending = 0;  // bit 1: NMI requested, bit 0: IRQ requested
   int32_t SfcCyclesLeft = 0;   // cycles left in the current line slice
   int32_t SfcCyclesPerLine = 400;
@@ -56,10 +67,6 @@ struct SfcCpuState : SfcCpuRegisters {
 constexpr uint32_t kSfcNzSign = 0x80000000;
 constexpr uint32_t kSfcNzZero = 0xFFFF;
 extern SfcCpuState SfcCpu;
-
-// An instruction that must end the inner loop (a width change, WAI) also pushes the cycle count
-// this far below zero, so the loop tests one number per instruction; the loop adds it back.
-constexpr int32_t kSfcLeaveLoop = 0x40000000;
 
 constexpr uint16_t kSfcIntIrq = 0x01;
 constexpr uint16_t kSfcIntNmi = 0x02;
@@ -84,13 +91,19 @@ constexpr uint8_t kSfcOpcodeWai = 0xCB;
 uint8_t SfcCpuPackStatus();
 void SfcCpuUnpackStatus(uint8_t p);
 
-// 0, from a call the dispatch cannot see into (see the interrupt entry in cpu_control.h).
-uint8_t SfcClearedDecimal();
 void SfcCpuReset();
 // The console's Run operation: slices until EmuRunning is found clear.
 void SfcCpuRun();
-// Executes one instruction from the table the current widths select.
+// Runs instructions from the table of one width combination (index as for SfcCpuWidthIndex)
+// until one of them may change the widths or waits, or until a slice ends with an interrupt to
+// enter or EmuRunning clear: that slice end it does itself.
+extern void (*const SfcCpuRunners[4])();
+// Executes one instruction from the table the current widths select, PC in its field.
 void SfcCpuStep();
+// Points the code window at the page of `pc` in the program bank.
+void SfcCpuOpenWindow(uint16_t pc);
+// Points the direct-page window at D.
+void SfcCpuDirectPageAt();
 // The work of a slice end: the line step, the vertical-blank check, a fresh slice.
 void SfcCpuSliceEnd();
 // Enters a pending NMI, or else a pending IRQ when I is clear.

@@ -24,60 +24,38 @@ void SfcSetPage(int page, SfcPageKind kind, uint8_t* storage);
 extern uint8_t (*SfcCpuIoRead)(uint32_t address);
 extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
 
-// The I/O side of each access, kept out of line and marked cold so that the handlers keep only
-// their RAM and ROM paths inline.
-[[gnu::cold]] uint8_t SfcBusIoRead8(uint32_t address);
-[[gnu::cold]] void SfcBusIoWrite8(uint32_t address, uint8_t value);
-[[gnu::cold]] uint16_t SfcBusIoRead16(uint32_t address);
-[[gnu::cold]] void SfcBusIoWrite16(uint32_t address, uint16_t value);
+// The I/O side of each access, kept out of line: the handlers keep only their RAM and ROM paths.
+uint8_t SfcBusIoRead8(uint32_t address);
+void SfcBusIoWrite8(uint32_t address, uint8_t value);
+uint16_t SfcBusIoRead16(uint32_t address);
+void SfcBusIoWrite16(uint32_t address, uint16_t value);
 
-// How the caller takes an access that reaches I/O: it may give the access up instead of calling
-// out, and may do something first when it does call. Nothing here; the processor's run loop
-// gives its instruction up, and the processor hands its registers over first (cpu_core.h).
-struct SfcPlainIoCall {
-  [[gnu::always_inline]] bool GivesUp() const { return false; }
-  [[gnu::always_inline]] void Before() const {}
-};
-
-template <typename IoCall = SfcPlainIoCall>
-[[gnu::always_inline]] inline uint8_t SfcRead8(uint32_t address, IoCall ioCall = {}) {
+inline uint8_t SfcRead8(uint32_t address) {
   const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] {
-    if (ioCall.GivesUp()) return 0;
-    ioCall.Before();
+  if (storage == nullptr) [[unlikely]]
     return SfcBusIoRead8(address);
-  }
   return storage[address & kSfcPageMask];
 }
 
-template <typename IoCall = SfcPlainIoCall>
-[[gnu::always_inline]] inline void SfcWrite8(uint32_t address, uint8_t value, IoCall ioCall = {}) {
+inline void SfcWrite8(uint32_t address, uint8_t value) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t* storage = SfcCpu.SfcPageWrite[page];
   if (storage != nullptr) [[likely]] {
     storage[address & kSfcPageMask] = value;
   } else if (SfcCpu.SfcPageType[page] == kSfcPageIo) {
-    if (ioCall.GivesUp()) return;
-    ioCall.Before();
     SfcBusIoWrite8(address, value);
   }
 }
 
-template <typename IoCall = SfcPlainIoCall>
-[[gnu::always_inline]] inline uint16_t SfcRead16(uint32_t address, IoCall ioCall = {}) {
+inline uint16_t SfcRead16(uint32_t address) {
   const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
-  if (storage == nullptr) [[unlikely]] {
-    if (ioCall.GivesUp()) return 0;
-    ioCall.Before();
+  if (storage == nullptr) [[unlikely]]
     return SfcBusIoRead16(address);
-  }
   const uint8_t* at = storage + (address & kSfcPageMask);
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-template <typename IoCall = SfcPlainIoCall>
-[[gnu::always_inline]] inline void SfcWrite16(uint32_t address, uint16_t value,
-                                              IoCall ioCall = {}) {
+inline void SfcWrite16(uint32_t address, uint16_t value) {
   uint32_t page = address >> kSfcPageShift;
   uint8_t* storage = SfcCpu.SfcPageWrite[page];
   if (storage != nullptr) [[likely]] {
@@ -85,8 +63,6 @@ template <typename IoCall = SfcPlainIoCall>
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
   } else if (SfcCpu.SfcPageType[page] == kSfcPageIo) {
-    if (ioCall.GivesUp()) return;
-    ioCall.Before();
     SfcBusIoWrite16(address, value);
   }
 }

@@ -1,11 +1,13 @@
 // The 65816 handlers that depend on no operand width: jumps, calls and returns, software
 // interrupts, the status and mode instructions, bank and direct-page pushes, XBA and WAI.
-// Each is shared by all four dispatch tables.
+// Each is shared by all four width tables.
 #pragma once
 
 #include "superfamicom/cpu_ops.h"
 
-[[gnu::always_inline]] inline uint8_t SfcPackStatus(const SfcCpuRegisters& cpu) {
+namespace sfc_cpu {
+
+inline uint8_t PackStatus(const SfcCpuRegisters& cpu) {
   uint8_t p = 0;
   if ((cpu.nz & kSfcNzSign) != 0) p |= kSfcFlagN;
   if (cpu.c != 0) p |= kSfcFlagC;
@@ -18,7 +20,7 @@
   return p;
 }
 
-[[gnu::always_inline]] inline void SfcUnpackStatus(SfcCpuRegisters& cpu, uint8_t p) {
+inline void UnpackStatus(SfcCpuRegisters& cpu, uint8_t p) {
   cpu.c = p & kSfcFlagC;
   cpu.nz = ((p & kSfcFlagN) != 0 ? kSfcNzSign : 0) | ((p & kSfcFlagZ) != 0 ? 0 : 1);
   cpu.i = p & kSfcFlagI;
@@ -30,188 +32,175 @@
 
 // Interrupt entry, hardware or software: the return bank, address and status go on the stack in
 // emulation mode too.
-[[gnu::always_inline]] inline void SfcEnterInterrupt(SfcCpuCore& cpu, uint16_t returnAddress,
-                                                     uint32_t vector, uint8_t status) {
-  SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
-  if (cpu.givenUp) return;
-  SfcPush16(cpu, returnAddress);
-  if (cpu.givenUp) return;
-  SfcPush8(cpu, status);
-  if (cpu.givenUp) return;
-  uint16_t target = SfcCpuRead16(cpu, vector);
-  if (cpu.givenUp) return;
-  // D is cleared with the zero of an out-of-line call: storing BRK's own opcode (also 0) there
-  // made every dispatch keep a copy of the opcode for this one row (a host instruction per
-  // emulated instruction). Interrupt entries are rare, so the call costs nothing measurable.
-  cpu.d = SfcClearedDecimal();
+template <Code F>
+void EnterInterrupt(Cpu& cpu, Cursor& code, uint16_t returnAddress, uint32_t vector,
+                    uint8_t status) {
+  Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+  Push16(cpu, returnAddress);
+  Push8(cpu, status);
+  uint16_t target = SfcRead16(vector);
+  cpu.d = 0;
   cpu.i = 1;
-  SfcJumpLong(cpu, 0, target);
+  JumpLong<F>(cpu, code, 0, target);
 }
 
 // REP, SEP, PLP and RTI may change the widths: the loop must pick its table again.
-[[gnu::always_inline]] inline void SfcLoadStatus(SfcCpuCore& cpu, uint8_t p) {
-  SfcUnpackStatus(cpu, p);
-  SfcClearIndexHighIfNarrow(cpu);
-  SfcCpuLeaveLoop(cpu, SfcCpu.SfcModeChanged);
+inline void LoadStatus(Cpu& cpu, uint8_t p) {
+  UnpackStatus(cpu, p);
+  ClearIndexHighIfNarrow(cpu);
+  LeaveLoop(cpu, cpu.SfcModeChanged);
 }
 
-[[gnu::always_inline]] inline void SfcOpNop(SfcCpuCore&) {}
+inline void Nop(Cpu&, Cursor&) {}
 
 // BRK and COP: the return address skips the signature byte after the opcode.
-[[gnu::always_inline]] inline void SfcOpBrk(SfcCpuCore& cpu) {
+template <Code F>
+void Brk(Cpu& cpu, Cursor& code) {
   // In emulation mode the pushed bit 4 is the break bit, and X stays set.
-  uint8_t status = SfcPackStatus(cpu);
+  uint8_t status = PackStatus(cpu);
   if (cpu.e != 0) status |= kSfcFlagX;
-  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorBrk, status);
-  if (!cpu.givenUp && cpu.e != 0) cpu.x = 1;
+  EnterInterrupt<F>(cpu, code, static_cast<uint16_t>(Pc<F>(cpu, code) + 1), kSfcVectorBrk, status);
+  if (cpu.e != 0) cpu.x = 1;
 }
 
-[[gnu::always_inline]] inline void SfcOpCop(SfcCpuCore& cpu) {
-  SfcEnterInterrupt(cpu, static_cast<uint16_t>(SfcPc(cpu) + 1), kSfcVectorCop, SfcPackStatus(cpu));
+template <Code F>
+void Cop(Cpu& cpu, Cursor& code) {
+  EnterInterrupt<F>(cpu, code, static_cast<uint16_t>(Pc<F>(cpu, code) + 1), kSfcVectorCop,
+                    PackStatus(cpu));
 }
 
-// The returns take nothing over until every byte is pulled.
-[[gnu::always_inline]] inline void SfcOpRti(SfcCpuCore& cpu) {
-  uint8_t status = SfcPull8(cpu);
-  if (cpu.givenUp) return;
-  uint16_t pc = SfcPull16(cpu);
-  if (cpu.givenUp) return;
-  uint8_t bank = SfcPull8(cpu);
-  if (cpu.givenUp) return;
-  SfcLoadStatus(cpu, status);
-  SfcJumpLong(cpu, bank, pc);
-}
-
-[[gnu::always_inline]] inline void SfcOpRts(SfcCpuCore& cpu) {
-  uint16_t pc = SfcPull16(cpu);
-  if (cpu.givenUp) return;
-  SfcJump(cpu, static_cast<uint16_t>(pc + 1));
-}
-
-[[gnu::always_inline]] inline void SfcOpRtl(SfcCpuCore& cpu) {
-  auto pc = static_cast<uint16_t>(SfcPull16(cpu) + 1);
-  if (cpu.givenUp) return;
-  uint8_t bank = SfcPull8(cpu);
-  if (cpu.givenUp) return;
-  SfcJumpLong(cpu, bank, pc);
-}
-
-// The absolute jumps charge one cycle more than their table entry.
-[[gnu::always_inline]] inline void SfcOpJmpAbs(SfcCpuCore& cpu) {
-  SfcJump(cpu, SfcFetch16(cpu));
-  cpu.cyclesLeft -= 1;
-}
-
-[[gnu::always_inline]] inline void SfcOpJmpLong(SfcCpuCore& cpu) {
-  uint32_t target = SfcFetch24(cpu);
-  SfcJumpLong(cpu, target >> 16, static_cast<uint16_t>(target));
-}
-
-// JMP (abs) reads its pointer from bank 0.
-[[gnu::always_inline]] inline void SfcOpJmpInd(SfcCpuCore& cpu) {
-  uint16_t target = SfcCpuRead16(cpu, SfcFetch16(cpu));
-  if (cpu.givenUp) return;
-  SfcJump(cpu, target);
-  cpu.cyclesLeft -= 1;
-}
-
-// The (abs,X) forms read their pointer from the program bank.
-[[gnu::always_inline]] inline void SfcOpJmpIndX(SfcCpuCore& cpu) {
-  uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
-  uint16_t target = SfcCpuRead16(cpu, cpu.PBR | pointer);
-  if (cpu.givenUp) return;
-  SfcJump(cpu, target);
-  cpu.cyclesLeft -= 1;
-}
-
-[[gnu::always_inline]] inline void SfcOpJmpIndLong(SfcCpuCore& cpu) {
-  uint16_t pointer = SfcFetch16(cpu);
-  uint16_t target = SfcCpuRead16(cpu, pointer);
-  if (cpu.givenUp) return;
-  uint8_t bank = SfcCpuRead8(cpu, static_cast<uint16_t>(pointer + 2));
-  if (cpu.givenUp) return;
-  SfcJumpLong(cpu, bank, target);
+// The width change comes last: the jump opens a window for the run loop, which must still stop.
+template <Code F>
+void Rti(Cpu& cpu, Cursor& code) {
+  uint8_t status = Pull8(cpu);
+  uint16_t pc = Pull16(cpu);
+  uint8_t bank = Pull8(cpu);
+  JumpLong<F>(cpu, code, bank, pc);
+  LoadStatus(cpu, status);
 }
 
 // Calls push the address of their last operand byte; the returns add 1.
-[[gnu::always_inline]] inline void SfcOpJsrAbs(SfcCpuCore& cpu) {
-  uint16_t target = SfcFetch16(cpu);
-  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
-  if (cpu.givenUp) return;
-  SfcJump(cpu, target);
+template <Code F>
+void Rts(Cpu& cpu, Cursor& code) {
+  Jump<F>(cpu, code, static_cast<uint16_t>(Pull16(cpu) + 1));
 }
 
-[[gnu::always_inline]] inline void SfcOpJsrIndX(SfcCpuCore& cpu) {
-  uint16_t pointer = static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
-  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
-  if (cpu.givenUp) return;
-  uint16_t target = SfcCpuRead16(cpu, cpu.PBR | pointer);
-  if (cpu.givenUp) return;
-  SfcJump(cpu, target);
+template <Code F>
+void Rtl(Cpu& cpu, Cursor& code) {
+  auto pc = static_cast<uint16_t>(Pull16(cpu) + 1);
+  JumpLong<F>(cpu, code, Pull8(cpu), pc);
 }
 
-[[gnu::always_inline]] inline void SfcOpJsl(SfcCpuCore& cpu) {
-  uint32_t target = SfcFetch24(cpu);
-  SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
-  if (cpu.givenUp) return;
-  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) - 1));
-  if (cpu.givenUp) return;
-  SfcJumpLong(cpu, target >> 16, static_cast<uint16_t>(target));
+// The absolute jumps charge one cycle more than their table entry.
+template <Code F>
+void JmpAbs(Cpu& cpu, Cursor& code) {
+  Jump<F>(cpu, code, Fetch16<F>(cpu, code));
+  cpu.SfcCyclesLeft -= 1;
 }
 
-[[gnu::always_inline]] inline void SfcOpBrl(SfcCpuCore& cpu) {
-  SfcJumpRelative(cpu, static_cast<int16_t>(SfcFetch16(cpu)));
-  cpu.cyclesLeft -= 1;
+template <Code F>
+void JmpLong(Cpu& cpu, Cursor& code) {
+  uint32_t target = Fetch24<F>(cpu, code);
+  JumpLong<F>(cpu, code, target >> 16, static_cast<uint16_t>(target));
 }
 
-[[gnu::always_inline]] inline void SfcOpPea(SfcCpuCore& cpu) { SfcPush16(cpu, SfcFetch16(cpu)); }
-
-[[gnu::always_inline]] inline void SfcOpPei(SfcCpuCore& cpu) {
-  uint32_t value = SfcReadDp<SfcWidth::Word>(cpu, SfcFetch8(cpu));
-  if (cpu.givenUp) return;
-  SfcPush16(cpu, static_cast<uint16_t>(value));
+// JMP (abs) reads its pointer from bank 0.
+template <Code F>
+void JmpInd(Cpu& cpu, Cursor& code) {
+  Jump<F>(cpu, code, SfcRead16(Fetch16<F>(cpu, code)));
+  cpu.SfcCyclesLeft -= 1;
 }
 
-[[gnu::always_inline]] inline void SfcOpPer(SfcCpuCore& cpu) {
-  uint16_t offset = SfcFetch16(cpu);
-  SfcPush16(cpu, static_cast<uint16_t>(SfcPc(cpu) + offset));
+// The (abs,X) forms read their pointer from the program bank.
+template <Code F>
+void JmpIndX(Cpu& cpu, Cursor& code) {
+  auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
+  Jump<F>(cpu, code, SfcRead16(cpu.PBR | pointer));
+  cpu.SfcCyclesLeft -= 1;
 }
 
-[[gnu::always_inline]] inline void SfcOpPhk(SfcCpuCore& cpu) {
-  SfcPush8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+// JML [abs]
+template <Code F>
+void JmpIndLong(Cpu& cpu, Cursor& code) {
+  uint16_t pointer = Fetch16<F>(cpu, code);
+  uint16_t target = SfcRead16(pointer);
+  JumpLong<F>(cpu, code, SfcRead8(static_cast<uint16_t>(pointer + 2)), target);
 }
 
-[[gnu::always_inline]] inline void SfcOpPhb(SfcCpuCore& cpu) {
-  SfcPush8(cpu, static_cast<uint8_t>(cpu.DBR >> 16));
+template <Code F>
+void JsrAbs(Cpu& cpu, Cursor& code) {
+  uint16_t target = Fetch16<F>(cpu, code);
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) - 1));
+  Jump<F>(cpu, code, target);
 }
 
-[[gnu::always_inline]] inline void SfcOpPlb(SfcCpuCore& cpu) {
-  uint8_t bank = SfcPull8(cpu);
-  if (cpu.givenUp) return;
+template <Code F>
+void JsrIndX(Cpu& cpu, Cursor& code) {
+  auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) - 1));
+  Jump<F>(cpu, code, SfcRead16(cpu.PBR | pointer));
+}
+
+template <Code F>
+void Jsl(Cpu& cpu, Cursor& code) {
+  uint32_t target = Fetch24<F>(cpu, code);
+  Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) - 1));
+  JumpLong<F>(cpu, code, target >> 16, static_cast<uint16_t>(target));
+}
+
+template <Code F>
+void Brl(Cpu& cpu, Cursor& code) {
+  JumpRelative<F>(cpu, code, static_cast<int16_t>(Fetch16<F>(cpu, code)));
+  cpu.SfcCyclesLeft -= 1;
+}
+
+template <Code F>
+void Pea(Cpu& cpu, Cursor& code) {
+  Push16(cpu, Fetch16<F>(cpu, code));
+}
+
+template <Code F>
+void Pei(Cpu& cpu, Cursor& code) {
+  uint32_t value =
+      ReadDirect<Width::Word>(cpu, static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code)));
+  Push16(cpu, static_cast<uint16_t>(value));
+}
+
+template <Code F>
+void Per(Cpu& cpu, Cursor& code) {
+  uint16_t offset = Fetch16<F>(cpu, code);
+  Push16(cpu, static_cast<uint16_t>(Pc<F>(cpu, code) + offset));
+}
+
+inline void Phk(Cpu& cpu, Cursor&) { Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16)); }
+
+inline void Phb(Cpu& cpu, Cursor&) { Push8(cpu, static_cast<uint8_t>(cpu.DBR >> 16)); }
+
+inline void Plb(Cpu& cpu, Cursor&) {
+  uint8_t bank = Pull8(cpu);
   cpu.DBR = static_cast<uint32_t>(bank) << 16;
-  SfcSetNZ<SfcWidth::Byte>(cpu, bank);
+  SetNZ<Width::Byte>(cpu, bank);
 }
 
-[[gnu::always_inline]] inline void SfcOpPhp(SfcCpuCore& cpu) { SfcPush8(cpu, SfcPackStatus(cpu)); }
+inline void Php(Cpu& cpu, Cursor&) { Push8(cpu, PackStatus(cpu)); }
 
-[[gnu::always_inline]] inline void SfcOpPlp(SfcCpuCore& cpu) {
-  uint8_t status = SfcPull8(cpu);
-  if (cpu.givenUp) return;
-  SfcLoadStatus(cpu, status);
+inline void Plp(Cpu& cpu, Cursor&) { LoadStatus(cpu, Pull8(cpu)); }
+
+template <Code F>
+void Rep(Cpu& cpu, Cursor& code) {
+  uint8_t bits = Fetch8<F>(cpu, code);
+  LoadStatus(cpu, static_cast<uint8_t>(PackStatus(cpu) & ~bits));
 }
 
-[[gnu::always_inline]] inline void SfcOpRep(SfcCpuCore& cpu) {
-  uint8_t bits = SfcFetch8(cpu);
-  SfcLoadStatus(cpu, static_cast<uint8_t>(SfcPackStatus(cpu) & ~bits));
-}
-
-[[gnu::always_inline]] inline void SfcOpSep(SfcCpuCore& cpu) {
-  uint8_t bits = SfcFetch8(cpu);
-  SfcLoadStatus(cpu, static_cast<uint8_t>(SfcPackStatus(cpu) | bits));
+template <Code F>
+void Sep(Cpu& cpu, Cursor& code) {
+  uint8_t bits = Fetch8<F>(cpu, code);
+  LoadStatus(cpu, static_cast<uint8_t>(PackStatus(cpu) | bits));
 }
 
 // M, X and S are left as they stand: in emulation mode the 8-bit table is used regardless.
-[[gnu::always_inline]] inline void SfcOpXce(SfcCpuCore& cpu) {
+inline void Xce(Cpu& cpu, Cursor&) {
   uint8_t carry = cpu.c;
   cpu.c = static_cast<uint8_t>(cpu.e != 0);
   cpu.e = carry;
@@ -219,19 +208,21 @@
     cpu.X &= 0xFF;
     cpu.Y &= 0xFF;
   }
-  SfcCpuLeaveLoop(cpu, SfcCpu.SfcModeChanged);
+  LeaveLoop(cpu, cpu.SfcModeChanged);
 }
 
-[[gnu::always_inline]] inline void SfcOpXba(SfcCpuCore& cpu) {
+inline void Xba(Cpu& cpu, Cursor&) {
   cpu.A = static_cast<uint16_t>((cpu.A >> 8) | (cpu.A << 8));
-  SfcSetNZ<SfcWidth::Byte>(cpu, cpu.A & 0xFF);
+  SetNZ<Width::Byte>(cpu, cpu.A & 0xFF);
 }
 
 // WAI stays on its own opcode and gives up the rest of the slice; interrupt entry steps past it.
-// Its row charges `Cycles` after it, so the slice ends at exactly zero.
-template <int32_t Cycles>
-[[gnu::always_inline]] inline void SfcOpWai(SfcCpuCore& cpu) {
-  SfcJumpRelative(cpu, -1);
-  cpu.cyclesLeft = Cycles;
-  SfcCpuLeaveLoop(cpu, SfcCpu.SfcWaiting);
+// Its table entry charges `Cycles` after it, so the slice ends at exactly zero.
+template <Code F, int32_t Cycles>
+void Wai(Cpu& cpu, Cursor& code) {
+  JumpRelative<F>(cpu, code, -1);
+  cpu.SfcCyclesLeft = Cycles;
+  LeaveLoop(cpu, cpu.SfcWaiting);
 }
+
+}  // namespace sfc_cpu

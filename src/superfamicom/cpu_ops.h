@@ -1,7 +1,8 @@
-// The pieces the 65816 handlers are composed of: addressing modes, operations on values, and
-// access patterns that join a mode to an operation, all acting on the working copy of
-// cpu_core.h. Each is written once and instantiated per operand width by cpu_table.cpp;
-// nothing here tests a width at run time.
+// The pieces the 65816 handlers are composed of: operand fetches, the stack, addressing modes,
+// operations on values, and access patterns that join a mode to an operation. Each is written
+// once and instantiated per operand width (and per code source) by cpu_table.cpp; nothing here
+// tests a width at run time. Handlers work on the processor record SfcCpu, passed in as `cpu`,
+// and take their operand bytes through `code` (see Code and Cursor).
 //
 // Flags summary: loads, logic, INC/DEC, transfers and pulls set N Z; ADC SBC set N V Z C
 // (V kept in decimal mode); CMP CPX CPY set N Z C; shifts set N Z C; BIT sets Z (and N V from
@@ -10,20 +11,226 @@
 
 #include <cstdint>
 
-#include "superfamicom/cpu_core.h"
+#include "superfamicom/cpu.h"
+#include "superfamicom/cpu_bus.h"
 
-enum class SfcReg { A, X, Y, S, D, Zero };
+namespace sfc_cpu {
 
-using SfcMode = uint32_t (*)(SfcCpuCore& cpu);
-using SfcOperand = void (*)(SfcCpuCore& cpu, uint32_t value);
-using SfcModify = uint32_t (*)(SfcCpuCore& cpu, uint32_t value);
-using SfcCondition = bool (*)(const SfcCpuCore& cpu);
+using Cpu = SfcCpuState;
+// A window handler's place in the code: `at`, the run loop's working copy of window.at, and
+// whether the handler hands its instruction over (see InPlace).
+struct Cursor {
+  const uint8_t* at = nullptr;
+  bool handOver = false;
+};
 
-// A result goes into `nz` sign-extended, one instruction: its sign bit (7 or 15) reaches bit 31,
-// and the low 16 bits are zero exactly when the result is.
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcSetNZ(SfcCpuCore& cpu, uint32_t result) {
-  if constexpr (W == SfcWidth::Byte) {
+using Handler = void (*)(Cpu& cpu, Cursor& code);
+
+enum class Width { Byte, Word };
+
+// Where a handler takes its operand bytes from. Window: straight behind the opcode in the code
+// window, from `code.at`, the run loop's working copy of `window.at`: a handler steps it past its
+// operands and moves it on a jump, and the run loop stores it back when it stops. Bus: byte by
+// byte through the page tables with PC in its field (`code` unused), for the instruction that
+// runs across a page end or lies on an I/O page, and for single steps.
+enum class Code { Window, Bus };
+
+enum class Reg { A, X, Y, S, D, Zero };
+
+template <Width W>
+constexpr uint32_t kMask = W == Width::Byte ? 0xFFu : 0xFFFFu;
+template <Width W>
+constexpr uint32_t kSign = W == Width::Byte ? 0x80u : 0x8000u;
+template <Width W>
+constexpr int kBits = W == Width::Byte ? 8 : 16;
+
+// ---- Data accesses --------------------------------------------------------------------------
+
+template <Width W>
+uint32_t ReadData(uint32_t address) {
+  if constexpr (W == Width::Byte) {
+    return SfcRead8(address);
+  } else {
+    return SfcRead16(address);
+  }
+}
+
+template <Width W>
+void WriteData(uint32_t address, uint32_t value) {
+  if constexpr (W == Width::Byte) {
+    SfcWrite8(address, static_cast<uint8_t>(value));
+  } else {
+    SfcWrite16(address, static_cast<uint16_t>(value));
+  }
+}
+
+// Direct-page data at `address` (D plus at most 0x101), through the direct-page window when
+// there is one.
+template <Width W>
+uint32_t ReadDirect(const Cpu& cpu, uint32_t address) {
+  if (cpu.directOrigin != 0) [[likely]] {
+    const auto* at = reinterpret_cast<const uint8_t*>(cpu.directOrigin + address);
+    if constexpr (W == Width::Byte) return at[0];
+    return static_cast<uint32_t>(at[0] | (at[1] << 8));
+  }
+  return ReadData<W>(address);
+}
+
+template <Width W>
+void WriteDirect(const Cpu& cpu, uint32_t address, uint32_t value) {
+  if (cpu.directOrigin != 0) [[likely]] {
+    auto* at = reinterpret_cast<uint8_t*>(cpu.directOrigin + address);
+    at[0] = static_cast<uint8_t>(value);
+    if constexpr (W == Width::Word) at[1] = static_cast<uint8_t>(value >> 8);
+    return;
+  }
+  WriteData<W>(address, value);
+}
+
+// ---- Instruction and operand fetches ---------------------------------------------------------
+
+// PC as the handlers see it.
+template <Code F>
+uint16_t Pc(const Cpu& cpu, const Cursor& code) {
+  if constexpr (F == Code::Bus) return cpu.PC;
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(code.at) - cpu.window.origin);
+}
+
+// From the window, `count` operand bytes as one little-endian number.
+template <int Count>
+uint32_t FetchWindow(const uint8_t*& at) {
+  uint32_t value = at[0];
+  if constexpr (Count > 1) value |= static_cast<uint32_t>(at[1]) << 8;
+  if constexpr (Count > 2) value |= static_cast<uint32_t>(at[2]) << 16;
+  at += Count;
+  return value;
+}
+
+// Through the bus, operands wrap within the program bank.
+template <Code F>
+uint8_t Fetch8(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window) return static_cast<uint8_t>(FetchWindow<1>(code.at));
+  uint8_t value = SfcRead8(cpu.PBR | cpu.PC);
+  cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+  return value;
+}
+
+// Address operands: low byte first.
+template <Code F>
+uint16_t Fetch16(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window) return static_cast<uint16_t>(FetchWindow<2>(code.at));
+  uint16_t low = Fetch8<F>(cpu, code);
+  return static_cast<uint16_t>(low | (Fetch8<F>(cpu, code) << 8));
+}
+
+template <Code F>
+uint32_t Fetch24(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window) return FetchWindow<3>(code.at);
+  uint32_t low = Fetch16<F>(cpu, code);
+  return low | (static_cast<uint32_t>(Fetch8<F>(cpu, code)) << 16);
+}
+
+// An immediate operand is data: through the bus a 16-bit one follows the data-read rules (high
+// byte first on an I/O page, the storage's next byte at a page end).
+template <Code F, Width W>
+uint32_t FetchImmediate(Cpu& cpu, Cursor& code) {
+  if constexpr (W == Width::Byte || F == Code::Window) {
+    return W == Width::Byte ? Fetch8<F>(cpu, code) : Fetch16<F>(cpu, code);
+  } else {
+    uint16_t value = SfcRead16(cpu.PBR | cpu.PC);
+    cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
+    return value;
+  }
+}
+
+// ---- Jumps: PC moves within the program bank -------------------------------------------------
+
+// Ends the run loop's inner loop after this instruction. The limit drops to null rather than to
+// the window's start, since a jump may leave `at` below the start (see Jump).
+inline void StopRunLoop(Cpu& cpu) { cpu.window.limit = nullptr; }
+
+// From the window a jump only moves `at`, also to a target outside the window's page: `at` is
+// then only compared with the window's bounds and turned back into PC. A target above the
+// window stops the run loop by itself, one below it (or in another bank) stops it here; the
+// run loop then opens the window at the new PC.
+inline void LeaveWindowIfBelow(Cpu& cpu, const uint8_t* at) {
+  if (at < cpu.window.start) [[unlikely]]
+    StopRunLoop(cpu);
+}
+
+template <Code F>
+void Jump(Cpu& cpu, Cursor& code, uint16_t pc) {
+  if constexpr (F == Code::Bus) {
+    cpu.PC = pc;
+  } else {
+    code.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
+    LeaveWindowIfBelow(cpu, code.at);
+  }
+}
+
+template <Code F>
+void JumpRelative(Cpu& cpu, Cursor& code, int32_t offset) {
+  if constexpr (F == Code::Bus) {
+    cpu.PC = static_cast<uint16_t>(cpu.PC + offset);
+  } else {
+    // PC comes back out of `at` within the bank, so the target may lie past the bank's end.
+    code.at = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(code.at) +
+                                               static_cast<uintptr_t>(offset));
+    LeaveWindowIfBelow(cpu, code.at);
+  }
+}
+
+// Every change of PBR moves the code elsewhere and goes through here, with the new PC.
+template <Code F>
+void JumpLong(Cpu& cpu, Cursor& code, uint32_t bank, uint16_t pc) {
+  cpu.PBR = bank << 16;
+  if constexpr (F == Code::Bus) {
+    cpu.PC = pc;
+  } else {
+    code.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
+    StopRunLoop(cpu);
+  }
+}
+
+// An instruction that may change E, M or X, and WAI, end the run of the inner loop after them:
+// `flag` is SfcModeChanged or SfcWaiting.
+inline void LeaveLoop(Cpu& cpu, int32_t& flag) {
+  flag = 1;
+  StopRunLoop(cpu);
+}
+
+// ---- Stack: always bank 0, never confined to page 1 -----------------------------------------
+
+inline void Push8(Cpu& cpu, uint8_t value) {
+  SfcWrite8(cpu.S, value);
+  cpu.S = static_cast<uint16_t>(cpu.S - 1);
+}
+
+inline void Push16(Cpu& cpu, uint16_t value) {
+  SfcWrite16(static_cast<uint16_t>(cpu.S - 1), value);
+  cpu.S = static_cast<uint16_t>(cpu.S - 2);
+}
+
+inline uint8_t Pull8(Cpu& cpu) {
+  cpu.S = static_cast<uint16_t>(cpu.S + 1);
+  return SfcRead8(cpu.S);
+}
+
+// Pulls read the low byte first, also from an I/O page.
+inline uint16_t Pull16(Cpu& cpu) {
+  cpu.S = static_cast<uint16_t>(cpu.S + 2);
+  uint32_t address = static_cast<uint16_t>(cpu.S - 1);
+  uint8_t low = SfcRead8(address);
+  return static_cast<uint16_t>(low | (SfcRead8(address + 1) << 8));
+}
+
+// ---- Flags and registers ----------------------------------------------------------------------
+
+// A result goes into `nz` sign-extended: its sign bit (7 or 15) reaches bit 31, and the low 16
+// bits are zero exactly when the result is.
+template <Width W>
+void SetNZ(Cpu& cpu, uint32_t result) {
+  if constexpr (W == Width::Byte) {
     cpu.nz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(result)));
   } else {
     cpu.nz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
@@ -31,403 +238,507 @@ template <SfcWidth W>
 }
 
 // Z alone, from a result of the width: N stays.
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcSetZ(SfcCpuCore& cpu, uint32_t result) {
-  cpu.nz = (cpu.nz & ~kSfcNzZero) | (result & kSfcMask<W>);
+template <Width W>
+void SetZ(Cpu& cpu, uint32_t result) {
+  cpu.nz = (cpu.nz & ~kSfcNzZero) | (result & kMask<W>);
 }
 
-// ---- Registers -----------------------------------------------------------------------------
-
-template <SfcReg R>
-[[gnu::always_inline]] inline uint16_t& SfcRegRef(SfcCpuCore& cpu) {
-  static_assert(R != SfcReg::Zero);
-  if constexpr (R == SfcReg::A) return cpu.A;
-  if constexpr (R == SfcReg::X) return cpu.X;
-  if constexpr (R == SfcReg::Y) return cpu.Y;
-  if constexpr (R == SfcReg::S) return cpu.S;
-  if constexpr (R == SfcReg::D) return cpu.D;
+template <Reg R>
+uint16_t& RegRef(Cpu& cpu) {
+  static_assert(R != Reg::Zero);
+  if constexpr (R == Reg::A) return cpu.A;
+  if constexpr (R == Reg::X) return cpu.X;
+  if constexpr (R == Reg::Y) return cpu.Y;
+  if constexpr (R == Reg::S) return cpu.S;
+  if constexpr (R == Reg::D) return cpu.D;
 }
 
-template <SfcReg R>
-[[gnu::always_inline]] inline uint32_t SfcRegGet(SfcCpuCore& cpu) {
-  if constexpr (R == SfcReg::Zero) {
+template <Reg R>
+uint32_t RegGet(Cpu& cpu) {
+  if constexpr (R == Reg::Zero) {
     return 0;
   } else {
-    return SfcRegRef<R>(cpu);
+    return RegRef<R>(cpu);
   }
 }
 
 // An 8-bit write keeps the high byte: B for the accumulator, 0 for an 8-bit index register. An
 // index register's high byte is cleared whenever the index registers become 8 bits wide, so it
 // is written as 0.
-template <SfcWidth W, SfcReg R>
-[[gnu::always_inline]] inline void SfcRegSet(SfcCpuCore& cpu, uint32_t value) {
-  uint16_t& reg = SfcRegRef<R>(cpu);
-  if constexpr (W == SfcWidth::Byte && (R == SfcReg::X || R == SfcReg::Y)) {
+template <Width W, Reg R>
+void RegSet(Cpu& cpu, uint32_t value) {
+  uint16_t& reg = RegRef<R>(cpu);
+  if constexpr (W == Width::Byte && (R == Reg::X || R == Reg::Y)) {
     reg = static_cast<uint16_t>(value & 0xFF);
-  } else if constexpr (W == SfcWidth::Byte) {
+  } else if constexpr (W == Width::Byte) {
     reg = static_cast<uint16_t>((reg & 0xFF00) | (value & 0xFF));
   } else {
     reg = static_cast<uint16_t>(value);
   }
-  if constexpr (R == SfcReg::D) SfcDirectPageAt(cpu);
+  // The direct-page window may open or close: the code window closes too, so that the run
+  // loop opens it afresh and picks its table again.
+  if constexpr (R == Reg::D) {
+    SfcCpuDirectPageAt();
+    StopRunLoop(cpu);
+    cpu.window.end = cpu.window.start;
+  }
 }
 
-[[gnu::always_inline]] inline void SfcClearIndexHighIfNarrow(SfcCpuCore& cpu) {
+inline void ClearIndexHighIfNarrow(Cpu& cpu) {
   if (cpu.x != 0) {
     cpu.X &= 0xFF;
     cpu.Y &= 0xFF;
   }
 }
 
-// ---- Addressing modes: each fetches its operand and returns the 24-bit data address ----------
+// ---- Addressing modes: each fetches its operand and returns the 24-bit data address ---------
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDp(SfcCpuCore& cpu) {
-  return static_cast<uint16_t>(cpu.D + SfcFetch8(cpu));
+using Mode = uint32_t (*)(Cpu& cpu, Cursor& code);
+
+// `Windowed`: the handler belongs to a window table that runs only while the direct-page window
+// is open (see kSfcCpuWindowTables), so its data needs no test for the window.
+template <Code F, bool Windowed = false>
+uint32_t Dp(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code));
 }
-// The access patterns below take the data of dp through the direct-page window instead.
-template <SfcMode Mode>
-inline constexpr bool kSfcDirectMode = false;
+// The access patterns take the data of dp through the direct-page window.
+template <Mode>
+inline constexpr bool kDirect = false;
 template <>
-inline constexpr bool kSfcDirectMode<SfcAddrDp> = true;
+inline constexpr bool kDirect<Dp<Code::Window>> = true;
+template <>
+inline constexpr bool kDirect<Dp<Code::Window, true>> = true;
+template <>
+inline constexpr bool kDirect<Dp<Code::Bus>> = true;
+template <Mode>
+inline constexpr bool kWindowedDirect = false;
+template <>
+inline constexpr bool kWindowedDirect<Dp<Code::Window, true>> = true;
 
-// The data of dp at `offset` from D.
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcReadDp(SfcCpuCore& cpu, uint32_t offset) {
-  return SfcReadDirect<W>(cpu, offset, static_cast<uint16_t>(cpu.D + offset));
+template <Code F>
+uint32_t DpX(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code) + cpu.X);
 }
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcWriteDp(SfcCpuCore& cpu, uint32_t offset, uint32_t value) {
-  SfcWriteDirect<W>(cpu, offset, static_cast<uint16_t>(cpu.D + offset), value);
-}
-[[gnu::always_inline]] inline uint32_t SfcAddrDpX(SfcCpuCore& cpu) {
-  return static_cast<uint16_t>(cpu.D + SfcFetch8(cpu) + cpu.X);
-}
-[[gnu::always_inline]] inline uint32_t SfcAddrDpY(SfcCpuCore& cpu) {
-  return static_cast<uint16_t>(cpu.D + SfcFetch8(cpu) + cpu.Y);
-}
-
-// Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches bank 1.
-[[gnu::always_inline]] inline uint32_t SfcReadDpPointer(SfcCpuCore& cpu, uint32_t offset) {
-  return SfcReadDirect<SfcWidth::Word>(cpu, offset, static_cast<uint32_t>(cpu.D) + offset);
+template <Code F>
+uint32_t DpY(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.D + Fetch8<F>(cpu, code) + cpu.Y);
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDpInd(SfcCpuCore& cpu) {
-  return cpu.DBR | SfcReadDpPointer(cpu, SfcFetch8(cpu));
+// Pointers in the direct page are read at D + n without wrapping: a sum past 0xFFFF reaches
+// bank 1.
+inline uint32_t ReadDpPointer(const Cpu& cpu, uint32_t offset) {
+  return ReadDirect<Width::Word>(cpu, static_cast<uint32_t>(cpu.D) + offset);
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDpIndX(SfcCpuCore& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.D) + SfcFetch8(cpu) + cpu.X;
-  return cpu.DBR | SfcCpuRead16(cpu, pointer);
+// (dp)
+template <Code F>
+uint32_t DpInd(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, code));
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDpIndY(SfcCpuCore& cpu) {
-  return ((cpu.DBR | SfcReadDpPointer(cpu, SfcFetch8(cpu))) + cpu.Y) & kSfcAddressMask;
+// (dp,X)
+template <Code F>
+uint32_t DpIndX(Cpu& cpu, Cursor& code) {
+  uint32_t pointer = static_cast<uint32_t>(cpu.D) + Fetch8<F>(cpu, code) + cpu.X;
+  return cpu.DBR | SfcRead16(pointer);
 }
 
-// The bank byte of a long pointer wraps within bank 0.
-[[gnu::always_inline]] inline uint32_t SfcAddrDpLong(SfcCpuCore& cpu) {
-  uint32_t offset = SfcFetch8(cpu);
-  uint32_t bank = SfcReadDp<SfcWidth::Byte>(cpu, offset + 2);
-  if (cpu.givenUp) return 0;
-  return SfcReadDpPointer(cpu, offset) | (bank << 16);
+// (dp),Y: the index carries into the bank.
+template <Code F>
+uint32_t DpIndY(Cpu& cpu, Cursor& code) {
+  return ((cpu.DBR | ReadDpPointer(cpu, Fetch8<F>(cpu, code))) + cpu.Y) & kSfcAddressMask;
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrDpLongY(SfcCpuCore& cpu) {
-  return (SfcAddrDpLong(cpu) + cpu.Y) & kSfcAddressMask;
+// [dp]: the bank byte of a long pointer wraps within bank 0.
+template <Code F>
+uint32_t DpIndLong(Cpu& cpu, Cursor& code) {
+  uint32_t offset = Fetch8<F>(cpu, code);
+  uint32_t bank = ReadDirect<Width::Byte>(cpu, static_cast<uint16_t>(cpu.D + offset + 2));
+  return ReadDpPointer(cpu, offset) | (bank << 16);
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrAbs(SfcCpuCore& cpu) {
-  return cpu.DBR | SfcFetch16(cpu);
+// [dp],Y
+template <Code F>
+uint32_t DpIndLongY(Cpu& cpu, Cursor& code) {
+  return (DpIndLong<F>(cpu, code) + cpu.Y) & kSfcAddressMask;
+}
+
+// Modes that read a pointer through the bus: from the window their handlers never hand over,
+// since running the instruction again would read the pointer again, and an I/O register may
+// change when read.
+template <Mode>
+inline constexpr bool kPointer = false;
+template <>
+inline constexpr bool kPointer<DpInd<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndX<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndY<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndLong<Code::Window>> = true;
+template <>
+inline constexpr bool kPointer<DpIndLongY<Code::Window>> = true;
+
+template <Code F>
+uint32_t Abs(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | Fetch16<F>(cpu, code);
 }
 // Absolute indexing wraps within the data bank.
-[[gnu::always_inline]] inline uint32_t SfcAddrAbsX(SfcCpuCore& cpu) {
-  return cpu.DBR | static_cast<uint16_t>(SfcFetch16(cpu) + cpu.X);
+template <Code F>
+uint32_t AbsX(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
 }
-[[gnu::always_inline]] inline uint32_t SfcAddrAbsY(SfcCpuCore& cpu) {
-  return cpu.DBR | static_cast<uint16_t>(SfcFetch16(cpu) + cpu.Y);
-}
-
-[[gnu::always_inline]] inline uint32_t SfcAddrLong(SfcCpuCore& cpu) { return SfcFetch24(cpu); }
-[[gnu::always_inline]] inline uint32_t SfcAddrLongX(SfcCpuCore& cpu) {
-  return (SfcFetch24(cpu) + cpu.X) & kSfcAddressMask;
+template <Code F>
+uint32_t AbsY(Cpu& cpu, Cursor& code) {
+  return cpu.DBR | static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.Y);
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrSr(SfcCpuCore& cpu) {
-  return static_cast<uint16_t>(cpu.S + SfcFetch8(cpu));
+template <Code F>
+uint32_t Long(Cpu& cpu, Cursor& code) {
+  return Fetch24<F>(cpu, code);
+}
+template <Code F>
+uint32_t LongX(Cpu& cpu, Cursor& code) {
+  return (Fetch24<F>(cpu, code) + cpu.X) & kSfcAddressMask;
 }
 
-[[gnu::always_inline]] inline uint32_t SfcAddrSrIndY(SfcCpuCore& cpu) {
-  uint32_t pointer = static_cast<uint32_t>(cpu.S) + SfcFetch8(cpu);
-  return cpu.DBR | static_cast<uint16_t>(SfcCpuRead16(cpu, pointer) + cpu.Y);
+// sr,S
+template <Code F>
+uint32_t Sr(Cpu& cpu, Cursor& code) {
+  return static_cast<uint16_t>(cpu.S + Fetch8<F>(cpu, code));
 }
 
-// ---- Operations on a value read from memory --------------------------------------------------
-
-template <SfcWidth W, SfcReg R>
-[[gnu::always_inline]] inline void SfcLoadReg(SfcCpuCore& cpu, uint32_t value) {
-  SfcRegSet<W, R>(cpu, value);
-  SfcSetNZ<W>(cpu, value);
+// (sr,S),Y: wraps within the data bank.
+template <Code F>
+uint32_t SrIndY(Cpu& cpu, Cursor& code) {
+  uint32_t pointer = static_cast<uint32_t>(cpu.S) + Fetch8<F>(cpu, code);
+  return cpu.DBR | static_cast<uint16_t>(SfcRead16(pointer) + cpu.Y);
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcOra(SfcCpuCore& cpu, uint32_t value) {
-  SfcLoadReg<W, SfcReg::A>(cpu, (cpu.A | value) & kSfcMask<W>);
-}
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcAnd(SfcCpuCore& cpu, uint32_t value) {
-  SfcLoadReg<W, SfcReg::A>(cpu, cpu.A & value & kSfcMask<W>);
-}
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcEor(SfcCpuCore& cpu, uint32_t value) {
-  SfcLoadReg<W, SfcReg::A>(cpu, (cpu.A ^ value) & kSfcMask<W>);
+template <>
+inline constexpr bool kPointer<SrIndY<Code::Window>> = true;
+
+// ---- Operations on a value read from memory ---------------------------------------------------
+
+using Operand = void (*)(Cpu& cpu, uint32_t value);
+
+template <Width W, Reg R>
+void Load(Cpu& cpu, uint32_t value) {
+  RegSet<W, R>(cpu, value);
+  SetNZ<W>(cpu, value);
 }
 
-// Decimal mode works one digit at a time from the lowest; `subtract` means the operand arrives
-// complemented and digits that produced no carry are corrected downwards.
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcAddDecimal(SfcCpuCore& cpu, uint32_t a, uint32_t operand,
-                                                     bool subtract) {
-  int32_t sum = 0;
-  int32_t carry = cpu.c;
-  for (int shift = 0; shift < kSfcBits<W>; shift += 4) {
-    int32_t digit = 0xF << shift;
-    int32_t limit = (0x10 << shift) - 1;
-    sum = static_cast<int32_t>(a & digit) + static_cast<int32_t>(operand & digit) +
-          (carry << shift) + (sum & ((1 << shift) - 1));
-    if (subtract) {
-      carry = sum > limit;
-      if (!carry) sum -= 6 << shift;
-    } else {
-      if (sum > (0xA << shift) - 1) sum += 6 << shift;
-      carry = sum > limit;
-    }
-  }
-  cpu.c = static_cast<uint8_t>(carry);
-  return static_cast<uint32_t>(sum) & kSfcMask<W>;
+// The operand has the accumulator's width, so the logic operations leave B as it is.
+template <Width W>
+void Ora(Cpu& cpu, uint32_t value) {
+  cpu.A = static_cast<uint16_t>(cpu.A | value);
+  SetNZ<W>(cpu, cpu.A);
+}
+template <Width W>
+void And(Cpu& cpu, uint32_t value) {
+  cpu.A = static_cast<uint16_t>(cpu.A & (value | (0xFFFF & ~kMask<W>)));
+  SetNZ<W>(cpu, cpu.A);
+}
+template <Width W>
+void Eor(Cpu& cpu, uint32_t value) {
+  cpu.A = static_cast<uint16_t>(cpu.A ^ value);
+  SetNZ<W>(cpu, cpu.A);
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcAddWithCarry(SfcCpuCore& cpu, uint32_t operand,
-                                                   bool subtract) {
-  uint32_t a = cpu.A & kSfcMask<W>;
+// Decimal mode: `bits` wide, from the carry. Kept out of line, away from the binary common case.
+uint32_t AddDecimal(Cpu& cpu, uint32_t a, uint32_t operand, bool subtract, int bits);
+
+template <Width W>
+inline void AddWithCarry(Cpu& cpu, uint32_t operand, bool subtract) {
+  uint32_t a = cpu.A & kMask<W>;
   uint32_t result;
   if (cpu.d != 0) [[unlikely]] {
-    result = SfcAddDecimal<W>(cpu, a, operand, subtract);
+    result = AddDecimal(cpu, a, operand, subtract, kBits<W>);
   } else {
     uint32_t sum = a + operand + cpu.c;
-    cpu.v = static_cast<uint8_t>((~(a ^ operand) & (a ^ sum) & kSfcSign<W>) != 0);
-    cpu.c = static_cast<uint8_t>(sum > kSfcMask<W>);
-    result = sum & kSfcMask<W>;
+    cpu.v = static_cast<uint8_t>((~(a ^ operand) & (a ^ sum) & kSign<W>) != 0);
+    cpu.c = static_cast<uint8_t>(sum > kMask<W>);
+    result = sum & kMask<W>;
   }
-  SfcLoadReg<W, SfcReg::A>(cpu, result);
+  Load<W, Reg::A>(cpu, result);
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcAdc(SfcCpuCore& cpu, uint32_t value) {
-  SfcAddWithCarry<W>(cpu, value, false);
+template <Width W>
+void Adc(Cpu& cpu, uint32_t value) {
+  AddWithCarry<W>(cpu, value, false);
 }
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcSbc(SfcCpuCore& cpu, uint32_t value) {
-  SfcAddWithCarry<W>(cpu, ~value & kSfcMask<W>, true);
+template <Width W>
+void Sbc(Cpu& cpu, uint32_t value) {
+  AddWithCarry<W>(cpu, ~value & kMask<W>, true);
 }
 
-template <SfcWidth W, SfcReg R>
-[[gnu::always_inline]] inline void SfcCompare(SfcCpuCore& cpu, uint32_t value) {
-  uint32_t reg = SfcRegGet<R>(cpu) & kSfcMask<W>;
+// From the window, ADC and SBC hand their instruction over in decimal mode: the digit-by-digit
+// sum stays off the window handlers.
+template <Operand>
+inline constexpr bool kDecimal = false;
+template <>
+inline constexpr bool kDecimal<Adc<Width::Byte>> = true;
+template <>
+inline constexpr bool kDecimal<Adc<Width::Word>> = true;
+template <>
+inline constexpr bool kDecimal<Sbc<Width::Byte>> = true;
+template <>
+inline constexpr bool kDecimal<Sbc<Width::Word>> = true;
+
+// CMP, CPX and CPY.
+template <Width W, Reg R>
+void Compare(Cpu& cpu, uint32_t value) {
+  uint32_t reg = RegGet<R>(cpu) & kMask<W>;
   cpu.c = static_cast<uint8_t>(reg >= value);
-  SfcSetNZ<W>(cpu, (reg - value) & kSfcMask<W>);
+  SetNZ<W>(cpu, (reg - value) & kMask<W>);
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcBit(SfcCpuCore& cpu, uint32_t value) {
+template <Width W>
+void Bit(Cpu& cpu, uint32_t value) {
   // N from the operand's sign bit, shifted to bit 31; the bits below it that come along do not
   // reach the low 16.
-  cpu.nz = (cpu.A & value & kSfcMask<W>) | (value << (32 - kSfcBits<W>));
-  cpu.v = static_cast<uint8_t>((value & (kSfcSign<W> >> 1)) != 0);
+  cpu.nz = (cpu.A & value & kMask<W>) | (value << (32 - kBits<W>));
+  cpu.v = static_cast<uint8_t>((value & (kSign<W> >> 1)) != 0);
 }
 
 // BIT immediate changes only Z.
-template <SfcWidth W>
-[[gnu::always_inline]] inline void SfcBitImm(SfcCpuCore& cpu, uint32_t value) {
-  SfcSetZ<W>(cpu, cpu.A & value);
+template <Width W>
+void BitImm(Cpu& cpu, uint32_t value) {
+  SetZ<W>(cpu, cpu.A & value);
 }
 
-// ---- Read-modify-write operations: value in, new value out ---------------------------------
+// ---- Read-modify-write operations: value in, new value out ----------------------------------
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcAsl(SfcCpuCore& cpu, uint32_t value) {
-  cpu.c = static_cast<uint8_t>((value & kSfcSign<W>) != 0);
-  uint32_t result = (value << 1) & kSfcMask<W>;
-  SfcSetNZ<W>(cpu, result);
+using Modification = uint32_t (*)(Cpu& cpu, uint32_t value);
+
+template <Width W>
+uint32_t Asl(Cpu& cpu, uint32_t value) {
+  cpu.c = static_cast<uint8_t>((value & kSign<W>) != 0);
+  uint32_t result = (value << 1) & kMask<W>;
+  SetNZ<W>(cpu, result);
   return result;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcLsr(SfcCpuCore& cpu, uint32_t value) {
+template <Width W>
+uint32_t Lsr(Cpu& cpu, uint32_t value) {
   cpu.c = static_cast<uint8_t>(value & 1);
   uint32_t result = value >> 1;
-  SfcSetNZ<W>(cpu, result);
+  SetNZ<W>(cpu, result);
   return result;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcRol(SfcCpuCore& cpu, uint32_t value) {
-  uint32_t result = ((value << 1) | cpu.c) & kSfcMask<W>;
-  cpu.c = static_cast<uint8_t>((value & kSfcSign<W>) != 0);
-  SfcSetNZ<W>(cpu, result);
+template <Width W>
+uint32_t Rol(Cpu& cpu, uint32_t value) {
+  uint32_t result = ((value << 1) | cpu.c) & kMask<W>;
+  cpu.c = static_cast<uint8_t>((value & kSign<W>) != 0);
+  SetNZ<W>(cpu, result);
   return result;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcRor(SfcCpuCore& cpu, uint32_t value) {
-  uint32_t result = (value >> 1) | (cpu.c != 0 ? kSfcSign<W> : 0);
+template <Width W>
+uint32_t Ror(Cpu& cpu, uint32_t value) {
+  uint32_t result = (value >> 1) | (cpu.c != 0 ? kSign<W> : 0);
   cpu.c = static_cast<uint8_t>(value & 1);
-  SfcSetNZ<W>(cpu, result);
+  SetNZ<W>(cpu, result);
   return result;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcInc(SfcCpuCore& cpu, uint32_t value) {
-  uint32_t result = (value + 1) & kSfcMask<W>;
-  SfcSetNZ<W>(cpu, result);
+template <Width W>
+uint32_t Inc(Cpu& cpu, uint32_t value) {
+  uint32_t result = (value + 1) & kMask<W>;
+  SetNZ<W>(cpu, result);
   return result;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcDec(SfcCpuCore& cpu, uint32_t value) {
-  uint32_t result = (value - 1) & kSfcMask<W>;
-  SfcSetNZ<W>(cpu, result);
+template <Width W>
+uint32_t Dec(Cpu& cpu, uint32_t value) {
+  uint32_t result = (value - 1) & kMask<W>;
+  SetNZ<W>(cpu, result);
   return result;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcTsb(SfcCpuCore& cpu, uint32_t value) {
-  SfcSetZ<W>(cpu, cpu.A & value);
-  return (value | cpu.A) & kSfcMask<W>;
+template <Width W>
+uint32_t Tsb(Cpu& cpu, uint32_t value) {
+  SetZ<W>(cpu, cpu.A & value);
+  return (value | cpu.A) & kMask<W>;
 }
 
-template <SfcWidth W>
-[[gnu::always_inline]] inline uint32_t SfcTrb(SfcCpuCore& cpu, uint32_t value) {
-  SfcSetZ<W>(cpu, cpu.A & value);
-  return value & ~static_cast<uint32_t>(cpu.A) & kSfcMask<W>;
+template <Width W>
+uint32_t Trb(Cpu& cpu, uint32_t value) {
+  SetZ<W>(cpu, cpu.A & value);
+  return value & ~static_cast<uint32_t>(cpu.A) & kMask<W>;
 }
 
-// ---- Access patterns: one handler = pattern x mode x operation ------------------------------
+// ---- Access patterns: one handler = pattern x mode x operation --------------------------------
 
-// Modes that read a pointer may give up (see SfcCpuGiveUp), so each pattern checks after the mode
-// as well as after each access.
-template <SfcWidth W, SfcMode Mode, SfcOperand Op>
-[[gnu::always_inline]] inline void SfcOpRead(SfcCpuCore& cpu) {
-  uint32_t value;
-  if constexpr (kSfcDirectMode<Mode>) {
-    value = SfcReadDp<W>(cpu, SfcFetch8(cpu));
+template <Width W, Mode Address>
+uint32_t ReadAt(const Cpu& cpu, uint32_t address) {
+  if constexpr (kDirect<Address>) return ReadDirect<W>(cpu, address);
+  return ReadData<W>(address);
+}
+
+template <Width W, Mode Address>
+void WriteAt(const Cpu& cpu, uint32_t address, uint32_t value) {
+  if constexpr (kDirect<Address>) {
+    WriteDirect<W>(cpu, address, value);
   } else {
-    uint32_t address = Mode(cpu);
-    if (cpu.givenUp) return;
-    value = SfcReadSized<W>(cpu, address);
-  }
-  if (cpu.givenUp) return;
-  Op(cpu, value);
-}
-
-template <SfcWidth W, SfcOperand Op>
-[[gnu::always_inline]] inline void SfcOpImmediate(SfcCpuCore& cpu) {
-  Op(cpu, SfcFetchImmediate<W>(cpu));
-}
-
-template <SfcWidth W, SfcMode Mode, SfcReg R>
-[[gnu::always_inline]] inline void SfcOpStore(SfcCpuCore& cpu) {
-  if constexpr (kSfcDirectMode<Mode>) {
-    SfcWriteDp<W>(cpu, SfcFetch8(cpu), SfcRegGet<R>(cpu));
-  } else {
-    uint32_t address = Mode(cpu);
-    if (cpu.givenUp) return;
-    SfcWriteSized<W>(cpu, address, SfcRegGet<R>(cpu));
+    WriteData<W>(address, value);
   }
 }
 
-template <SfcWidth W, SfcMode Mode, SfcModify Op>
-[[gnu::always_inline]] inline void SfcOpModify(SfcCpuCore& cpu) {
-  if constexpr (kSfcDirectMode<Mode>) {
-    uint32_t offset = SfcFetch8(cpu);
-    uint32_t value = SfcReadDp<W>(cpu, offset);
-    if (cpu.givenUp) return;
-    SfcWriteDp<W>(cpu, offset, Op(cpu, value));
+// From the window, the data of a read, store or read-modify-write is taken in place only where
+// that is all the access does: the storage of the direct-page window, of a RAM page, or of a ROM
+// page for a read. Anything else (I/O, a store to ROM, a direct page without its window) hands
+// the instruction over: the handler, having changed nothing yet, sets `code.handOver`, and the
+// instruction runs again from its opcode through the bus (SfcCpuHandOver). Modes that read a
+// pointer (kPointer) take their data through the bus in place instead.
+template <Mode Address>
+bool InPlace(const Cpu& cpu, uint32_t address, bool reading) {
+  if constexpr (kWindowedDirect<Address>) return true;
+  if constexpr (kDirect<Address>) return cpu.directOrigin != 0;
+  uint32_t page = address >> kSfcPageShift;
+  return (reading ? cpu.SfcPageData[page] : cpu.SfcPageWrite[page]) != nullptr;
+}
+
+template <Mode Address>
+uint8_t* StorageAt(const Cpu& cpu, uint32_t address, bool reading) {
+  if constexpr (kDirect<Address>) return reinterpret_cast<uint8_t*>(cpu.directOrigin + address);
+  uint32_t page = address >> kSfcPageShift;
+  uint8_t* storage = reading ? cpu.SfcPageData[page] : cpu.SfcPageWrite[page];
+  return storage + (address & kSfcPageMask);
+}
+
+inline void HandOver(Cursor& code) { code.handOver = true; }
+
+// A 16-bit value in storage takes the storage's next byte, also at a page end (see cpu_bus.h).
+template <Width W>
+uint32_t TakeFrom(const uint8_t* data) {
+  if constexpr (W == Width::Byte) return data[0];
+  return static_cast<uint32_t>(data[0] | (data[1] << 8));
+}
+
+template <Width W>
+void PutInto(uint8_t* data, uint32_t value) {
+  data[0] = static_cast<uint8_t>(value);
+  if constexpr (W == Width::Word) data[1] = static_cast<uint8_t>(value >> 8);
+}
+
+template <Code F, Width W, Mode Address, Operand Op>
+void Read(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window && kDecimal<Op>) {
+    if (cpu.d != 0) [[unlikely]]
+      return HandOver(code);
+  }
+  uint32_t address = Address(cpu, code);
+  if constexpr (F == Code::Window && !kPointer<Address>) {
+    if (!InPlace<Address>(cpu, address, true)) [[unlikely]]
+      return HandOver(code);
+    Op(cpu, TakeFrom<W>(StorageAt<Address>(cpu, address, true)));
   } else {
-    uint32_t address = Mode(cpu);
-    if (cpu.givenUp) return;
-    uint32_t value = SfcReadSized<W>(cpu, address);
-    if (cpu.givenUp) return;
-    SfcWriteSized<W>(cpu, address, Op(cpu, value));
+    Op(cpu, ReadAt<W, Address>(cpu, address));
   }
 }
 
-template <SfcWidth W, SfcReg R, SfcModify Op>
-[[gnu::always_inline]] inline void SfcOpModifyReg(SfcCpuCore& cpu) {
-  SfcRegSet<W, R>(cpu, Op(cpu, SfcRegGet<R>(cpu) & kSfcMask<W>));
+template <Code F, Width W, Operand Op>
+void Immediate(Cpu& cpu, Cursor& code) {
+  if constexpr (F == Code::Window && kDecimal<Op>) {
+    if (cpu.d != 0) [[unlikely]]
+      return HandOver(code);
+  }
+  Op(cpu, FetchImmediate<F, W>(cpu, code));
+}
+
+template <Code F, Width W, Mode Address, Reg R>
+void Store(Cpu& cpu, Cursor& code) {
+  uint32_t address = Address(cpu, code);
+  if constexpr (F == Code::Window && !kPointer<Address>) {
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]]
+      return HandOver(code);
+    PutInto<W>(StorageAt<Address>(cpu, address, false), RegGet<R>(cpu));
+  } else {
+    WriteAt<W, Address>(cpu, address, RegGet<R>(cpu));
+  }
+}
+
+template <Code F, Width W, Mode Address, Modification Op>
+void Modify(Cpu& cpu, Cursor& code) {
+  uint32_t address = Address(cpu, code);
+  if constexpr (F == Code::Window && !kPointer<Address>) {
+    if (!InPlace<Address>(cpu, address, false)) [[unlikely]]
+      return HandOver(code);
+    uint8_t* data = StorageAt<Address>(cpu, address, false);
+    PutInto<W>(data, Op(cpu, TakeFrom<W>(data)));
+  } else {
+    uint32_t value = ReadAt<W, Address>(cpu, address);
+    WriteAt<W, Address>(cpu, address, Op(cpu, value));
+  }
+}
+
+template <Width W, Reg R, Modification Op>
+void ModifyReg(Cpu& cpu, Cursor&) {
+  RegSet<W, R>(cpu, Op(cpu, RegGet<R>(cpu) & kMask<W>));
 }
 
 // Transfers take the destination's width. TCS and TXS set no flags.
-template <SfcWidth W, SfcReg From, SfcReg To, bool SetsFlags = true>
-[[gnu::always_inline]] inline void SfcOpTransfer(SfcCpuCore& cpu) {
-  uint32_t value = SfcRegGet<From>(cpu) & kSfcMask<W>;
-  SfcRegSet<W, To>(cpu, value);
-  if constexpr (SetsFlags) SfcSetNZ<W>(cpu, value);
+template <Width W, Reg From, Reg To, bool SetsFlags = true>
+void Transfer(Cpu& cpu, Cursor&) {
+  uint32_t value = RegGet<From>(cpu) & kMask<W>;
+  RegSet<W, To>(cpu, value);
+  if constexpr (SetsFlags) SetNZ<W>(cpu, value);
 }
 
-template <SfcWidth W, SfcReg R>
-[[gnu::always_inline]] inline void SfcOpPush(SfcCpuCore& cpu) {
-  SfcPushSized<W>(cpu, SfcRegGet<R>(cpu));
+template <Width W, Reg R>
+void Push(Cpu& cpu, Cursor&) {
+  if constexpr (W == Width::Byte) {
+    Push8(cpu, static_cast<uint8_t>(RegGet<R>(cpu)));
+  } else {
+    Push16(cpu, static_cast<uint16_t>(RegGet<R>(cpu)));
+  }
 }
 
-template <SfcWidth W, SfcReg R>
-[[gnu::always_inline]] inline void SfcOpPull(SfcCpuCore& cpu) {
-  uint32_t value = SfcPullSized<W>(cpu);
-  if (cpu.givenUp) return;
-  SfcLoadReg<W, R>(cpu, value);
+template <Width W, Reg R>
+void Pull(Cpu& cpu, Cursor&) {
+  uint32_t value = W == Width::Byte ? Pull8(cpu) : Pull16(cpu);
+  Load<W, R>(cpu, value);
 }
 
-// ---- Branches --------------------------------------------------------------------------------
+// ---- Branches -----------------------------------------------------------------------------------
 
-[[gnu::always_inline]] inline bool SfcIsNegative(const SfcCpuCore& cpu) {
-  return (cpu.nz & kSfcNzSign) != 0;
-}
-[[gnu::always_inline]] inline bool SfcIsOverflow(const SfcCpuCore& cpu) { return cpu.v != 0; }
-[[gnu::always_inline]] inline bool SfcIsCarry(const SfcCpuCore& cpu) { return cpu.c != 0; }
-[[gnu::always_inline]] inline bool SfcIsZero(const SfcCpuCore& cpu) {
-  return (cpu.nz & kSfcNzZero) == 0;
-}
-[[gnu::always_inline]] inline bool SfcAlways(const SfcCpuCore&) { return true; }
+using Condition = bool (*)(const Cpu& cpu);
+
+inline bool IfNegative(const Cpu& cpu) { return (cpu.nz & kSfcNzSign) != 0; }
+inline bool IfOverflow(const Cpu& cpu) { return cpu.v != 0; }
+inline bool IfCarry(const Cpu& cpu) { return cpu.c != 0; }
+inline bool IfZero(const Cpu& cpu) { return (cpu.nz & kSfcNzZero) == 0; }
+inline bool Always(const Cpu&) { return true; }
 
 // A taken branch costs one cycle more; BRA is a branch that is always taken.
-template <SfcCondition Condition, bool Wanted>
-[[gnu::always_inline]] inline void SfcOpBranch(SfcCpuCore& cpu) {
-  auto offset = static_cast<int8_t>(SfcFetch8(cpu));
-  if (Condition(cpu) == Wanted) {
-    SfcJumpRelative(cpu, offset);
-    cpu.cyclesLeft -= 1;
+template <Code F, Condition Taken, bool Wanted>
+void Branch(Cpu& cpu, Cursor& code) {
+  auto offset = static_cast<int8_t>(Fetch8<F>(cpu, code));
+  if (Taken(cpu) == Wanted) {
+    JumpRelative<F>(cpu, code, offset);
+    cpu.SfcCyclesLeft -= 1;
   }
 }
 
 template <uint8_t SfcCpuRegisters::*Flag, uint8_t Value>
-[[gnu::always_inline]] inline void SfcOpSetFlag(SfcCpuCore& cpu) {
+void SetFlag(Cpu& cpu, Cursor&) {
   cpu.*Flag = Value;
 }
 
-// ---- Block moves: one byte per execution; the opcode repeats until A runs out -----------------
+// ---- Block moves: one byte per execution; the opcode repeats until A runs out -------------
 
-template <SfcWidth X, int Step>
-[[gnu::always_inline]] inline void SfcOpBlockMove(SfcCpuCore& cpu) {
-  uint32_t destination = static_cast<uint32_t>(SfcFetch8(cpu)) << 16;
-  uint32_t source = static_cast<uint32_t>(SfcFetch8(cpu)) << 16;
-  uint8_t value = SfcCpuRead8(cpu, source | cpu.X);
-  if (cpu.givenUp) return;
-  SfcCpuWrite8(cpu, destination | cpu.Y, value);
-  if (cpu.givenUp) return;
+template <Code F, Width X, int Step>
+void BlockMove(Cpu& cpu, Cursor& code) {
+  uint32_t destination = static_cast<uint32_t>(Fetch8<F>(cpu, code)) << 16;
+  uint32_t source = static_cast<uint32_t>(Fetch8<F>(cpu, code)) << 16;
+  SfcWrite8(destination | cpu.Y, SfcRead8(source | cpu.X));
   cpu.DBR = destination;
-  cpu.X = static_cast<uint16_t>((cpu.X + Step) & kSfcMask<X>);
-  cpu.Y = static_cast<uint16_t>((cpu.Y + Step) & kSfcMask<X>);
+  cpu.X = static_cast<uint16_t>((cpu.X + Step) & kMask<X>);
+  cpu.Y = static_cast<uint16_t>((cpu.Y + Step) & kMask<X>);
   cpu.A = static_cast<uint16_t>(cpu.A - 1);
-  if (cpu.A != 0xFFFF) SfcJumpRelative(cpu, -3);
+  if (cpu.A != 0xFFFF) JumpRelative<F>(cpu, code, -3);
 }
+
+}  // namespace sfc_cpu

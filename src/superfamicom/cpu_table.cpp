@@ -1,9 +1,11 @@
-// The 65816 opcode rows and the dispatch built from them. Each row joins an opcode to its
-// handler and cycle count; the builder runs once per width combination, so an opcode's 8- and
-// 16-bit handlers come from the same row.
+// The 65816 opcode rows and the handler tables built from them. Each row joins an opcode to
+// its handler and cycle count; the builder runs once per width combination and code source
+// (and, for the window, once more for while the direct-page window is open), so an opcode's 8-
+// and 16-bit handlers come from the same row, and an opcode that depends on no width gets one
+// handler shared by the tables.
 //
-// Operand legend: dp direct page, abs absolute (data bank), long 24-bit, sr stack relative,
-// (..) 16-bit pointer, [..] 24-bit pointer, ,X ,Y indexed, # immediate.
+// Operand legend: Dp direct page, Abs absolute (data bank), Long 24-bit, Sr stack relative,
+// Ind 16-bit pointer, IndLong 24-bit pointer, X Y indexed, Immediate #.
 // Cycles are the 8-bit native-mode counts with none of the additions for 16-bit operands, page
 // crossings or the direct-page low byte. Deliberate departures from the published counts: DEC
 // abs costs 4 and JSR (abs,X) 6; JMP abs, JMP (abs) and JMP (abs,X) cost one cycle more, added by
@@ -11,28 +13,25 @@
 // taken branch does.
 #include "superfamicom/cpu_table.h"
 
+#include <cstddef>
 #include <utility>
 
-#include "driver/emu.h"
 #include "superfamicom/cpu_control.h"
 #include "superfamicom/cpu_ops.h"
 
 namespace {
 
-using enum SfcReg;
-constexpr SfcWidth kByte = SfcWidth::Byte;
-constexpr SfcWidth kWord = SfcWidth::Word;
+using namespace sfc_cpu;
+using enum Reg;
 
-using SfcCpuHandler = void (*)(SfcCpuCore& cpu);
-
-struct SfcCpuTableBuilder {
-  std::array<SfcCpuHandler, 256> handlers{};
+struct Rows {
+  std::array<Handler, 256> handlers{};
   std::array<int8_t, 256> cycles{};
   // Kept apart from the handlers: comparing function addresses is not a constant expression
   // in every build (sanitizers).
   std::array<bool, 256> listed{};
 
-  constexpr void Add(int opcode, SfcCpuHandler handler, int cost) {
+  consteval void Add(int opcode, Handler handler, int cost) {
     if (listed[static_cast<std::size_t>(opcode)]) throw "opcode listed twice";
     listed[static_cast<std::size_t>(opcode)] = true;
     handlers[static_cast<std::size_t>(opcode)] = handler;
@@ -41,192 +40,192 @@ struct SfcCpuTableBuilder {
 };
 
 // ORA AND EOR ADC LDA CMP SBC share one column layout of addressing modes (opcode low bits).
-template <SfcWidth M, SfcOperand Op>
-constexpr void SfcAddReadGroup(SfcCpuTableBuilder& t, int base) {
-  t.Add(base + 0x01, SfcOpRead<M, SfcAddrDpIndX, Op>, 6);
-  t.Add(base + 0x03, SfcOpRead<M, SfcAddrSr, Op>, 4);
-  t.Add(base + 0x05, SfcOpRead<M, SfcAddrDp, Op>, 3);
-  t.Add(base + 0x07, SfcOpRead<M, SfcAddrDpLong, Op>, 6);
-  t.Add(base + 0x09, SfcOpImmediate<M, Op>, 2);
-  t.Add(base + 0x0D, SfcOpRead<M, SfcAddrAbs, Op>, 4);
-  t.Add(base + 0x0F, SfcOpRead<M, SfcAddrLong, Op>, 5);
-  t.Add(base + 0x11, SfcOpRead<M, SfcAddrDpIndY, Op>, 5);
-  t.Add(base + 0x12, SfcOpRead<M, SfcAddrDpInd, Op>, 5);
-  t.Add(base + 0x13, SfcOpRead<M, SfcAddrSrIndY, Op>, 7);
-  t.Add(base + 0x15, SfcOpRead<M, SfcAddrDpX, Op>, 4);
-  t.Add(base + 0x17, SfcOpRead<M, SfcAddrDpLongY, Op>, 6);
-  t.Add(base + 0x19, SfcOpRead<M, SfcAddrAbsY, Op>, 4);
-  t.Add(base + 0x1D, SfcOpRead<M, SfcAddrAbsX, Op>, 4);
-  t.Add(base + 0x1F, SfcOpRead<M, SfcAddrLongX, Op>, 5);
+template <Code F, bool Windowed, Width M, Operand Op>
+consteval void AddReadGroup(Rows& t, int base) {
+  t.Add(base + 0x01, Read<F, M, DpIndX<F>, Op>, 6);
+  t.Add(base + 0x03, Read<F, M, Sr<F>, Op>, 4);
+  t.Add(base + 0x05, Read<F, M, Dp<F, Windowed>, Op>, 3);
+  t.Add(base + 0x07, Read<F, M, DpIndLong<F>, Op>, 6);
+  t.Add(base + 0x09, Immediate<F, M, Op>, 2);
+  t.Add(base + 0x0D, Read<F, M, Abs<F>, Op>, 4);
+  t.Add(base + 0x0F, Read<F, M, Long<F>, Op>, 5);
+  t.Add(base + 0x11, Read<F, M, DpIndY<F>, Op>, 5);
+  t.Add(base + 0x12, Read<F, M, DpInd<F>, Op>, 5);
+  t.Add(base + 0x13, Read<F, M, SrIndY<F>, Op>, 7);
+  t.Add(base + 0x15, Read<F, M, DpX<F>, Op>, 4);
+  t.Add(base + 0x17, Read<F, M, DpIndLongY<F>, Op>, 6);
+  t.Add(base + 0x19, Read<F, M, AbsY<F>, Op>, 4);
+  t.Add(base + 0x1D, Read<F, M, AbsX<F>, Op>, 4);
+  t.Add(base + 0x1F, Read<F, M, LongX<F>, Op>, 5);
 }
 
 // ASL ROL LSR ROR: direct page, accumulator, absolute, dp,X and abs,X in the same columns.
-template <SfcWidth M, SfcModify Op>
-constexpr void SfcAddShiftGroup(SfcCpuTableBuilder& t, int base) {
-  t.Add(base + 0x06, SfcOpModify<M, SfcAddrDp, Op>, 5);
-  t.Add(base + 0x0A, SfcOpModifyReg<M, A, Op>, 2);
-  t.Add(base + 0x0E, SfcOpModify<M, SfcAddrAbs, Op>, 6);
-  t.Add(base + 0x16, SfcOpModify<M, SfcAddrDpX, Op>, 6);
-  t.Add(base + 0x1E, SfcOpModify<M, SfcAddrAbsX, Op>, 7);
+template <Code F, bool Windowed, Width M, Modification Op>
+consteval void AddShiftGroup(Rows& t, int base) {
+  t.Add(base + 0x06, Modify<F, M, Dp<F, Windowed>, Op>, 5);
+  t.Add(base + 0x0A, ModifyReg<M, A, Op>, 2);
+  t.Add(base + 0x0E, Modify<F, M, Abs<F>, Op>, 6);
+  t.Add(base + 0x16, Modify<F, M, DpX<F>, Op>, 6);
+  t.Add(base + 0x1E, Modify<F, M, AbsX<F>, Op>, 7);
 }
 
-template <SfcWidth M, SfcWidth X>
-constexpr SfcCpuTableBuilder SfcCpuBuild() {
-  SfcCpuTableBuilder t;
-  SfcAddReadGroup<M, SfcOra<M>>(t, 0x00);
-  SfcAddReadGroup<M, SfcAnd<M>>(t, 0x20);
-  SfcAddReadGroup<M, SfcEor<M>>(t, 0x40);
-  SfcAddReadGroup<M, SfcAdc<M>>(t, 0x60);
-  SfcAddReadGroup<M, SfcLoadReg<M, A>>(t, 0xA0);
-  SfcAddReadGroup<M, SfcCompare<M, A>>(t, 0xC0);
-  SfcAddReadGroup<M, SfcSbc<M>>(t, 0xE0);
-  SfcAddShiftGroup<M, SfcAsl<M>>(t, 0x00);
-  SfcAddShiftGroup<M, SfcRol<M>>(t, 0x20);
-  SfcAddShiftGroup<M, SfcLsr<M>>(t, 0x40);
-  SfcAddShiftGroup<M, SfcRor<M>>(t, 0x60);
+template <Code F, Width M, Width X, bool Windowed>
+consteval Rows BuildRows() {
+  Rows t;
+  AddReadGroup<F, Windowed, M, Ora<M>>(t, 0x00);
+  AddReadGroup<F, Windowed, M, And<M>>(t, 0x20);
+  AddReadGroup<F, Windowed, M, Eor<M>>(t, 0x40);
+  AddReadGroup<F, Windowed, M, Adc<M>>(t, 0x60);
+  AddReadGroup<F, Windowed, M, Load<M, A>>(t, 0xA0);
+  AddReadGroup<F, Windowed, M, Compare<M, A>>(t, 0xC0);
+  AddReadGroup<F, Windowed, M, Sbc<M>>(t, 0xE0);
+  AddShiftGroup<F, Windowed, M, Asl<M>>(t, 0x00);
+  AddShiftGroup<F, Windowed, M, Rol<M>>(t, 0x20);
+  AddShiftGroup<F, Windowed, M, Lsr<M>>(t, 0x40);
+  AddShiftGroup<F, Windowed, M, Ror<M>>(t, 0x60);
 
   // STA: the read-group columns, except that # is BIT immediate.
-  t.Add(0x81, SfcOpStore<M, SfcAddrDpIndX, A>, 6);
-  t.Add(0x83, SfcOpStore<M, SfcAddrSr, A>, 4);
-  t.Add(0x85, SfcOpStore<M, SfcAddrDp, A>, 3);
-  t.Add(0x87, SfcOpStore<M, SfcAddrDpLong, A>, 6);
-  t.Add(0x8D, SfcOpStore<M, SfcAddrAbs, A>, 4);
-  t.Add(0x8F, SfcOpStore<M, SfcAddrLong, A>, 5);
-  t.Add(0x91, SfcOpStore<M, SfcAddrDpIndY, A>, 6);
-  t.Add(0x92, SfcOpStore<M, SfcAddrDpInd, A>, 5);
-  t.Add(0x93, SfcOpStore<M, SfcAddrSrIndY, A>, 7);
-  t.Add(0x95, SfcOpStore<M, SfcAddrDpX, A>, 4);
-  t.Add(0x97, SfcOpStore<M, SfcAddrDpLongY, A>, 6);
-  t.Add(0x99, SfcOpStore<M, SfcAddrAbsY, A>, 5);
-  t.Add(0x9D, SfcOpStore<M, SfcAddrAbsX, A>, 5);
-  t.Add(0x9F, SfcOpStore<M, SfcAddrLongX, A>, 5);
+  t.Add(0x81, Store<F, M, DpIndX<F>, A>, 6);
+  t.Add(0x83, Store<F, M, Sr<F>, A>, 4);
+  t.Add(0x85, Store<F, M, Dp<F, Windowed>, A>, 3);
+  t.Add(0x87, Store<F, M, DpIndLong<F>, A>, 6);
+  t.Add(0x8D, Store<F, M, Abs<F>, A>, 4);
+  t.Add(0x8F, Store<F, M, Long<F>, A>, 5);
+  t.Add(0x91, Store<F, M, DpIndY<F>, A>, 6);
+  t.Add(0x92, Store<F, M, DpInd<F>, A>, 5);
+  t.Add(0x93, Store<F, M, SrIndY<F>, A>, 7);
+  t.Add(0x95, Store<F, M, DpX<F>, A>, 4);
+  t.Add(0x97, Store<F, M, DpIndLongY<F>, A>, 6);
+  t.Add(0x99, Store<F, M, AbsY<F>, A>, 5);
+  t.Add(0x9D, Store<F, M, AbsX<F>, A>, 5);
+  t.Add(0x9F, Store<F, M, LongX<F>, A>, 5);
 
   // STZ, BIT, TSB, TRB, INC and DEC: accumulator-width memory operations.
-  t.Add(0x64, SfcOpStore<M, SfcAddrDp, Zero>, 3);
-  t.Add(0x74, SfcOpStore<M, SfcAddrDpX, Zero>, 4);
-  t.Add(0x9C, SfcOpStore<M, SfcAddrAbs, Zero>, 4);
-  t.Add(0x9E, SfcOpStore<M, SfcAddrAbsX, Zero>, 5);
-  t.Add(0x24, SfcOpRead<M, SfcAddrDp, SfcBit<M>>, 3);
-  t.Add(0x2C, SfcOpRead<M, SfcAddrAbs, SfcBit<M>>, 4);
-  t.Add(0x34, SfcOpRead<M, SfcAddrDpX, SfcBit<M>>, 4);
-  t.Add(0x3C, SfcOpRead<M, SfcAddrAbsX, SfcBit<M>>, 4);
-  t.Add(0x89, SfcOpImmediate<M, SfcBitImm<M>>, 2);
-  t.Add(0x04, SfcOpModify<M, SfcAddrDp, SfcTsb<M>>, 5);
-  t.Add(0x0C, SfcOpModify<M, SfcAddrAbs, SfcTsb<M>>, 6);
-  t.Add(0x14, SfcOpModify<M, SfcAddrDp, SfcTrb<M>>, 5);
-  t.Add(0x1C, SfcOpModify<M, SfcAddrAbs, SfcTrb<M>>, 6);
-  t.Add(0x1A, SfcOpModifyReg<M, A, SfcInc<M>>, 2);
-  t.Add(0x3A, SfcOpModifyReg<M, A, SfcDec<M>>, 2);
-  t.Add(0xC6, SfcOpModify<M, SfcAddrDp, SfcDec<M>>, 5);
-  t.Add(0xCE, SfcOpModify<M, SfcAddrAbs, SfcDec<M>>, 4);
-  t.Add(0xD6, SfcOpModify<M, SfcAddrDpX, SfcDec<M>>, 6);
-  t.Add(0xDE, SfcOpModify<M, SfcAddrAbsX, SfcDec<M>>, 7);
-  t.Add(0xE6, SfcOpModify<M, SfcAddrDp, SfcInc<M>>, 5);
-  t.Add(0xEE, SfcOpModify<M, SfcAddrAbs, SfcInc<M>>, 6);
-  t.Add(0xF6, SfcOpModify<M, SfcAddrDpX, SfcInc<M>>, 6);
-  t.Add(0xFE, SfcOpModify<M, SfcAddrAbsX, SfcInc<M>>, 7);
+  t.Add(0x64, Store<F, M, Dp<F, Windowed>, Zero>, 3);
+  t.Add(0x74, Store<F, M, DpX<F>, Zero>, 4);
+  t.Add(0x9C, Store<F, M, Abs<F>, Zero>, 4);
+  t.Add(0x9E, Store<F, M, AbsX<F>, Zero>, 5);
+  t.Add(0x24, Read<F, M, Dp<F, Windowed>, Bit<M>>, 3);
+  t.Add(0x2C, Read<F, M, Abs<F>, Bit<M>>, 4);
+  t.Add(0x34, Read<F, M, DpX<F>, Bit<M>>, 4);
+  t.Add(0x3C, Read<F, M, AbsX<F>, Bit<M>>, 4);
+  t.Add(0x89, Immediate<F, M, BitImm<M>>, 2);
+  t.Add(0x04, Modify<F, M, Dp<F, Windowed>, Tsb<M>>, 5);
+  t.Add(0x0C, Modify<F, M, Abs<F>, Tsb<M>>, 6);
+  t.Add(0x14, Modify<F, M, Dp<F, Windowed>, Trb<M>>, 5);
+  t.Add(0x1C, Modify<F, M, Abs<F>, Trb<M>>, 6);
+  t.Add(0x1A, ModifyReg<M, A, Inc<M>>, 2);
+  t.Add(0x3A, ModifyReg<M, A, Dec<M>>, 2);
+  t.Add(0xC6, Modify<F, M, Dp<F, Windowed>, Dec<M>>, 5);
+  t.Add(0xCE, Modify<F, M, Abs<F>, Dec<M>>, 4);
+  t.Add(0xD6, Modify<F, M, DpX<F>, Dec<M>>, 6);
+  t.Add(0xDE, Modify<F, M, AbsX<F>, Dec<M>>, 7);
+  t.Add(0xE6, Modify<F, M, Dp<F, Windowed>, Inc<M>>, 5);
+  t.Add(0xEE, Modify<F, M, Abs<F>, Inc<M>>, 6);
+  t.Add(0xF6, Modify<F, M, DpX<F>, Inc<M>>, 6);
+  t.Add(0xFE, Modify<F, M, AbsX<F>, Inc<M>>, 7);
 
   // Index-register loads, stores and compares.
-  t.Add(0xA0, SfcOpImmediate<X, SfcLoadReg<X, Y>>, 2);
-  t.Add(0xA4, SfcOpRead<X, SfcAddrDp, SfcLoadReg<X, Y>>, 3);
-  t.Add(0xAC, SfcOpRead<X, SfcAddrAbs, SfcLoadReg<X, Y>>, 4);
-  t.Add(0xB4, SfcOpRead<X, SfcAddrDpX, SfcLoadReg<X, Y>>, 4);
-  t.Add(0xBC, SfcOpRead<X, SfcAddrAbsX, SfcLoadReg<X, Y>>, 4);
-  t.Add(0xA2, SfcOpImmediate<X, SfcLoadReg<X, SfcReg::X>>, 2);
-  t.Add(0xA6, SfcOpRead<X, SfcAddrDp, SfcLoadReg<X, SfcReg::X>>, 3);
-  t.Add(0xAE, SfcOpRead<X, SfcAddrAbs, SfcLoadReg<X, SfcReg::X>>, 4);
-  t.Add(0xB6, SfcOpRead<X, SfcAddrDpY, SfcLoadReg<X, SfcReg::X>>, 4);
-  t.Add(0xBE, SfcOpRead<X, SfcAddrAbsY, SfcLoadReg<X, SfcReg::X>>, 4);
-  t.Add(0x84, SfcOpStore<X, SfcAddrDp, Y>, 3);
-  t.Add(0x8C, SfcOpStore<X, SfcAddrAbs, Y>, 4);
-  t.Add(0x94, SfcOpStore<X, SfcAddrDpX, Y>, 4);
-  t.Add(0x86, SfcOpStore<X, SfcAddrDp, SfcReg::X>, 3);
-  t.Add(0x8E, SfcOpStore<X, SfcAddrAbs, SfcReg::X>, 4);
-  t.Add(0x96, SfcOpStore<X, SfcAddrDpY, SfcReg::X>, 4);
-  t.Add(0xC0, SfcOpImmediate<X, SfcCompare<X, Y>>, 2);
-  t.Add(0xC4, SfcOpRead<X, SfcAddrDp, SfcCompare<X, Y>>, 3);
-  t.Add(0xCC, SfcOpRead<X, SfcAddrAbs, SfcCompare<X, Y>>, 4);
-  t.Add(0xE0, SfcOpImmediate<X, SfcCompare<X, SfcReg::X>>, 2);
-  t.Add(0xE4, SfcOpRead<X, SfcAddrDp, SfcCompare<X, SfcReg::X>>, 3);
-  t.Add(0xEC, SfcOpRead<X, SfcAddrAbs, SfcCompare<X, SfcReg::X>>, 4);
+  t.Add(0xA0, Immediate<F, X, Load<X, Y>>, 2);
+  t.Add(0xA4, Read<F, X, Dp<F, Windowed>, Load<X, Y>>, 3);
+  t.Add(0xAC, Read<F, X, Abs<F>, Load<X, Y>>, 4);
+  t.Add(0xB4, Read<F, X, DpX<F>, Load<X, Y>>, 4);
+  t.Add(0xBC, Read<F, X, AbsX<F>, Load<X, Y>>, 4);
+  t.Add(0xA2, Immediate<F, X, Load<X, Reg::X>>, 2);
+  t.Add(0xA6, Read<F, X, Dp<F, Windowed>, Load<X, Reg::X>>, 3);
+  t.Add(0xAE, Read<F, X, Abs<F>, Load<X, Reg::X>>, 4);
+  t.Add(0xB6, Read<F, X, DpY<F>, Load<X, Reg::X>>, 4);
+  t.Add(0xBE, Read<F, X, AbsY<F>, Load<X, Reg::X>>, 4);
+  t.Add(0x84, Store<F, X, Dp<F, Windowed>, Y>, 3);
+  t.Add(0x8C, Store<F, X, Abs<F>, Y>, 4);
+  t.Add(0x94, Store<F, X, DpX<F>, Y>, 4);
+  t.Add(0x86, Store<F, X, Dp<F, Windowed>, Reg::X>, 3);
+  t.Add(0x8E, Store<F, X, Abs<F>, Reg::X>, 4);
+  t.Add(0x96, Store<F, X, DpY<F>, Reg::X>, 4);
+  t.Add(0xC0, Immediate<F, X, Compare<X, Y>>, 2);
+  t.Add(0xC4, Read<F, X, Dp<F, Windowed>, Compare<X, Y>>, 3);
+  t.Add(0xCC, Read<F, X, Abs<F>, Compare<X, Y>>, 4);
+  t.Add(0xE0, Immediate<F, X, Compare<X, Reg::X>>, 2);
+  t.Add(0xE4, Read<F, X, Dp<F, Windowed>, Compare<X, Reg::X>>, 3);
+  t.Add(0xEC, Read<F, X, Abs<F>, Compare<X, Reg::X>>, 4);
 
   // Register increments, transfers, pushes and pulls.
-  t.Add(0xE8, SfcOpModifyReg<X, SfcReg::X, SfcInc<X>>, 2);
-  t.Add(0xC8, SfcOpModifyReg<X, Y, SfcInc<X>>, 2);
-  t.Add(0xCA, SfcOpModifyReg<X, SfcReg::X, SfcDec<X>>, 2);
-  t.Add(0x88, SfcOpModifyReg<X, Y, SfcDec<X>>, 2);
-  t.Add(0xAA, SfcOpTransfer<X, A, SfcReg::X>, 2);
-  t.Add(0xA8, SfcOpTransfer<X, A, Y>, 2);
-  t.Add(0x8A, SfcOpTransfer<M, SfcReg::X, A>, 2);
-  t.Add(0x98, SfcOpTransfer<M, Y, A>, 2);
-  t.Add(0x9B, SfcOpTransfer<X, SfcReg::X, Y>, 2);
-  t.Add(0xBB, SfcOpTransfer<X, Y, SfcReg::X>, 2);
-  t.Add(0xBA, SfcOpTransfer<X, S, SfcReg::X>, 2);
-  t.Add(0x9A, SfcOpTransfer<kWord, SfcReg::X, S, false>, 2);
-  t.Add(0x1B, SfcOpTransfer<kWord, A, S, false>, 2);
-  t.Add(0x3B, SfcOpTransfer<kWord, S, A>, 2);
-  t.Add(0x5B, SfcOpTransfer<kWord, A, D>, 2);
-  t.Add(0x7B, SfcOpTransfer<kWord, D, A>, 2);
-  t.Add(0x48, SfcOpPush<M, A>, 3);
-  t.Add(0xDA, SfcOpPush<X, SfcReg::X>, 3);
-  t.Add(0x5A, SfcOpPush<X, Y>, 3);
-  t.Add(0x0B, SfcOpPush<kWord, D>, 4);
-  t.Add(0x68, SfcOpPull<M, A>, 4);
-  t.Add(0xFA, SfcOpPull<X, SfcReg::X>, 4);
-  t.Add(0x7A, SfcOpPull<X, Y>, 4);
-  t.Add(0x2B, SfcOpPull<kWord, D>, 5);
-  t.Add(0x8B, SfcOpPhb, 3);
-  t.Add(0xAB, SfcOpPlb, 4);
-  t.Add(0x4B, SfcOpPhk, 3);
-  t.Add(0x08, SfcOpPhp, 3);
-  t.Add(0x28, SfcOpPlp, 4);
-  t.Add(0xF4, SfcOpPea, 5);
-  t.Add(0xD4, SfcOpPei, 6);
-  t.Add(0x62, SfcOpPer, 6);
-  t.Add(0x54, SfcOpBlockMove<X, 1>, 7);
-  t.Add(0x44, SfcOpBlockMove<X, -1>, 7);
+  t.Add(0xE8, ModifyReg<X, Reg::X, Inc<X>>, 2);
+  t.Add(0xC8, ModifyReg<X, Y, Inc<X>>, 2);
+  t.Add(0xCA, ModifyReg<X, Reg::X, Dec<X>>, 2);
+  t.Add(0x88, ModifyReg<X, Y, Dec<X>>, 2);
+  t.Add(0xAA, Transfer<X, A, Reg::X>, 2);
+  t.Add(0xA8, Transfer<X, A, Y>, 2);
+  t.Add(0x8A, Transfer<M, Reg::X, A>, 2);
+  t.Add(0x98, Transfer<M, Y, A>, 2);
+  t.Add(0x9B, Transfer<X, Reg::X, Y>, 2);
+  t.Add(0xBB, Transfer<X, Y, Reg::X>, 2);
+  t.Add(0xBA, Transfer<X, S, Reg::X>, 2);
+  t.Add(0x9A, Transfer<Width::Word, Reg::X, S, false>, 2);
+  t.Add(0x1B, Transfer<Width::Word, A, S, false>, 2);
+  t.Add(0x3B, Transfer<Width::Word, S, A>, 2);
+  t.Add(0x5B, Transfer<Width::Word, A, D>, 2);
+  t.Add(0x7B, Transfer<Width::Word, D, A>, 2);
+  t.Add(0x48, Push<M, A>, 3);
+  t.Add(0xDA, Push<X, Reg::X>, 3);
+  t.Add(0x5A, Push<X, Y>, 3);
+  t.Add(0x0B, Push<Width::Word, D>, 4);
+  t.Add(0x68, Pull<M, A>, 4);
+  t.Add(0xFA, Pull<X, Reg::X>, 4);
+  t.Add(0x7A, Pull<X, Y>, 4);
+  t.Add(0x2B, Pull<Width::Word, D>, 5);
+  t.Add(0x8B, Phb, 3);
+  t.Add(0xAB, Plb, 4);
+  t.Add(0x4B, Phk, 3);
+  t.Add(0x08, Php, 3);
+  t.Add(0x28, Plp, 4);
+  t.Add(0xF4, Pea<F>, 5);
+  t.Add(0xD4, Pei<F>, 6);
+  t.Add(0x62, Per<F>, 6);
+  t.Add(0x54, BlockMove<F, X, 1>, 7);
+  t.Add(0x44, BlockMove<F, X, -1>, 7);
 
   // Branches, jumps, calls and returns.
-  t.Add(0x10, SfcOpBranch<SfcIsNegative, false>, 2);
-  t.Add(0x30, SfcOpBranch<SfcIsNegative, true>, 2);
-  t.Add(0x50, SfcOpBranch<SfcIsOverflow, false>, 2);
-  t.Add(0x70, SfcOpBranch<SfcIsOverflow, true>, 2);
-  t.Add(0x90, SfcOpBranch<SfcIsCarry, false>, 2);
-  t.Add(0xB0, SfcOpBranch<SfcIsCarry, true>, 2);
-  t.Add(0xD0, SfcOpBranch<SfcIsZero, false>, 2);
-  t.Add(0xF0, SfcOpBranch<SfcIsZero, true>, 2);
-  t.Add(0x80, SfcOpBranch<SfcAlways, true>, 2);
-  t.Add(0x82, SfcOpBrl, 3);
-  t.Add(0x4C, SfcOpJmpAbs, 3);
-  t.Add(0x5C, SfcOpJmpLong, 4);
-  t.Add(0x6C, SfcOpJmpInd, 5);
-  t.Add(0x7C, SfcOpJmpIndX, 6);
-  t.Add(0xDC, SfcOpJmpIndLong, 6);
-  t.Add(0x20, SfcOpJsrAbs, 6);
-  t.Add(0xFC, SfcOpJsrIndX, 6);
-  t.Add(0x22, SfcOpJsl, 8);
-  t.Add(0x60, SfcOpRts, 6);
-  t.Add(0x6B, SfcOpRtl, 6);
-  t.Add(0x40, SfcOpRti, 7);
-  t.Add(0x00, SfcOpBrk, 8);
-  t.Add(0x02, SfcOpCop, 8);
+  t.Add(0x10, Branch<F, IfNegative, false>, 2);
+  t.Add(0x30, Branch<F, IfNegative, true>, 2);
+  t.Add(0x50, Branch<F, IfOverflow, false>, 2);
+  t.Add(0x70, Branch<F, IfOverflow, true>, 2);
+  t.Add(0x90, Branch<F, IfCarry, false>, 2);
+  t.Add(0xB0, Branch<F, IfCarry, true>, 2);
+  t.Add(0xD0, Branch<F, IfZero, false>, 2);
+  t.Add(0xF0, Branch<F, IfZero, true>, 2);
+  t.Add(0x80, Branch<F, Always, true>, 2);
+  t.Add(0x82, Brl<F>, 3);
+  t.Add(0x4C, JmpAbs<F>, 3);
+  t.Add(0x5C, JmpLong<F>, 4);
+  t.Add(0x6C, JmpInd<F>, 5);
+  t.Add(0x7C, JmpIndX<F>, 6);
+  t.Add(0xDC, JmpIndLong<F>, 6);
+  t.Add(0x20, JsrAbs<F>, 6);
+  t.Add(0xFC, JsrIndX<F>, 6);
+  t.Add(0x22, Jsl<F>, 8);
+  t.Add(0x60, Rts<F>, 6);
+  t.Add(0x6B, Rtl<F>, 6);
+  t.Add(0x40, Rti<F>, 7);
+  t.Add(0x00, Brk<F>, 8);
+  t.Add(0x02, Cop<F>, 8);
 
   // Flags, modes and the quiet opcodes. STP does nothing here; WDM is a one-byte NOP.
-  t.Add(0x18, SfcOpSetFlag<&SfcCpuRegisters::c, 0>, 2);
-  t.Add(0x38, SfcOpSetFlag<&SfcCpuRegisters::c, 1>, 2);
-  t.Add(0x58, SfcOpSetFlag<&SfcCpuRegisters::i, 0>, 2);
-  t.Add(0x78, SfcOpSetFlag<&SfcCpuRegisters::i, 1>, 2);
-  t.Add(0xD8, SfcOpSetFlag<&SfcCpuRegisters::d, 0>, 2);
-  t.Add(0xF8, SfcOpSetFlag<&SfcCpuRegisters::d, 1>, 2);
-  t.Add(0xB8, SfcOpSetFlag<&SfcCpuRegisters::v, 0>, 2);
-  t.Add(0xC2, SfcOpRep, 3);
-  t.Add(0xE2, SfcOpSep, 3);
-  t.Add(0xFB, SfcOpXce, 2);
-  t.Add(0xEB, SfcOpXba, 3);
-  t.Add(0xCB, SfcOpWai<3>, 3);
-  t.Add(0xEA, SfcOpNop, 2);
-  t.Add(0xDB, SfcOpNop, 3);
-  t.Add(0x42, SfcOpNop, 2);
+  t.Add(0x18, SetFlag<&SfcCpuRegisters::c, 0>, 2);
+  t.Add(0x38, SetFlag<&SfcCpuRegisters::c, 1>, 2);
+  t.Add(0x58, SetFlag<&SfcCpuRegisters::i, 0>, 2);
+  t.Add(0x78, SetFlag<&SfcCpuRegisters::i, 1>, 2);
+  t.Add(0xD8, SetFlag<&SfcCpuRegisters::d, 0>, 2);
+  t.Add(0xF8, SetFlag<&SfcCpuRegisters::d, 1>, 2);
+  t.Add(0xB8, SetFlag<&SfcCpuRegisters::v, 0>, 2);
+  t.Add(0xC2, Rep<F>, 3);
+  t.Add(0xE2, Sep<F>, 3);
+  t.Add(0xFB, Xce, 2);
+  t.Add(0xEB, Xba, 3);
+  t.Add(0xCB, Wai<F, 3>, 3);
+  t.Add(0xEA, Nop, 2);
+  t.Add(0xDB, Nop, 3);
+  t.Add(0x42, Nop, 2);
 
   for (bool listed : t.listed) {
     if (!listed) throw "opcode without a row";
@@ -234,123 +233,74 @@ constexpr SfcCpuTableBuilder SfcCpuBuild() {
   return t;
 }
 
-template <SfcWidth M, SfcWidth X>
-constexpr SfcCpuTableBuilder kSfcTable = SfcCpuBuild<M, X>();
+template <Code F, Width M, Width X, bool Windowed = false>
+constexpr Rows kRows = BuildRows<F, M, X, Windowed>();
 
-static_assert(kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kByte>.cycles &&
-                  kSfcTable<kByte, kByte>.cycles == kSfcTable<kByte, kWord>.cycles &&
-                  kSfcTable<kByte, kByte>.cycles == kSfcTable<kWord, kWord>.cycles,
-              "all four tables charge the same cycles");
+constexpr Width kByte = Width::Byte;
+constexpr Width kWord = Width::Word;
 
-// One row as a case of the dispatch: the handler is a constant, so it is inlined, and its
-// cycles are charged as a constant after it runs, so that the subtraction's own sign tells the
-// slice end. The row that takes the slice's cycles below zero, or leaves the loop, lowers the
-// run limit so that the loop stops after it. A row that gave itself up charges nothing: it runs
-// again from `start`.
-template <SfcWidth M, SfcWidth X, std::size_t Opcode>
-[[gnu::always_inline]] inline void SfcCpuRow(SfcCpuCore& cpu) {
-  constexpr SfcCpuHandler handler = kSfcTable<M, X>.handlers[Opcode];
-  cpu.start = cpu.at;
-  cpu.startS = cpu.S;
-  if (cpu.windowed) ++cpu.at;
-  handler(cpu);
-  if (cpu.givenUp) return;
-  if ((cpu.cyclesLeft -= kSfcTable<M, X>.cycles[Opcode]) < 0) [[unlikely]] {
-    cpu.runLimit = cpu.codeStart;
+static_assert(kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, kByte>.cycles &&
+                  kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kByte, kWord>.cycles &&
+                  kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, kWord>.cycles &&
+                  kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Window, kByte, kByte>.cycles,
+              "all tables charge the same cycles");
+
+// What a table holds for a row: its handler with the cycle count as a constant. The cycles are
+// charged after the handler, which may have charged its own extra cycle (a taken branch) or
+// set the count (WAI), so that the charge's sign tells the run loop that the slice is over.
+void Charge(Cpu& cpu, int32_t cycles) {
+  if ((cpu.SfcCyclesLeft -= cycles) < 0) StopRunLoop(cpu);
+}
+
+template <Handler Body, int8_t Cycles>
+const uint8_t* ExecuteWindow(const uint8_t* opcode) {
+  Cursor code{opcode + 1};
+  Body(SfcCpu, code);
+  if (code.handOver) [[unlikely]]
+    return SfcCpuHandOver(opcode);
+  Charge(SfcCpu, Cycles);
+  return code.at;
+}
+
+template <Handler Body, int8_t Cycles>
+void ExecuteBus() {
+  Cursor unused;
+  Body(SfcCpu, unused);
+  Charge(SfcCpu, Cycles);
+}
+
+template <Code F, Width M, Width X, bool Windowed, std::size_t... Opcode>
+consteval auto BuildTable(std::index_sequence<Opcode...>) {
+  constexpr const Rows& rows = kRows<F, M, X, Windowed>;
+  if constexpr (F == Code::Window) {
+    return SfcCpuWindowTable{{ExecuteWindow<rows.handlers[Opcode], rows.cycles[Opcode]>...}};
+  } else {
+    return SfcCpuBusTable{{ExecuteBus<rows.handlers[Opcode], rows.cycles[Opcode]>...}};
   }
 }
 
-// A chain of comparisons of the opcode with each constant, which the compiler turns into a
-// single jump table: a switch whose 256 cases are the rows, written without listing them twice.
-template <SfcWidth M, SfcWidth X, std::size_t... Opcodes>
-[[gnu::always_inline]] inline void SfcCpuDispatch(SfcCpuCore& cpu, uint8_t opcode,
-                                                  std::index_sequence<Opcodes...>) {
-  (void)((opcode == Opcodes && (SfcCpuRow<M, X, Opcodes>(cpu), true)) || ...);
+template <Code F, bool Windowed>
+consteval auto BuildTables() {
+  auto opcodes = std::make_index_sequence<256>();
+  return std::array{BuildTable<F, kByte, kByte, Windowed>(opcodes),
+                    BuildTable<F, kWord, kByte, Windowed>(opcodes),
+                    BuildTable<F, kByte, kWord, Windowed>(opcodes),
+                    BuildTable<F, kWord, kWord, Windowed>(opcodes)};
 }
 
-// Executes one instruction with its operands fetched byte by byte through the page tables:
-// kept out of line, since it serves only instructions across a page end or on an I/O page.
-template <SfcWidth M, SfcWidth X>
-[[gnu::noinline, gnu::cold]] void SfcCpuStepUnwindowed() {
-  SfcCpuCore cpu = SfcCpuEnter(false);
-  uint8_t opcode = SfcFetch8(cpu);
-  SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
-  SfcCpuLeave(cpu);
-}
-
-// Runs the instructions the window holds, until the slice ends, an instruction leaves the loop
-// or gives itself up, or PC leaves the window.
-template <SfcWidth M, SfcWidth X>
-[[gnu::always_inline]] inline void SfcCpuRunWindow(SfcCpuCore& cpu) {
-  while (!cpu.givenUp && cpu.at < cpu.runLimit) {
-    uint8_t opcode = *cpu.at;
-    SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
-  }
-}
-
-// Where the window cannot hold the next instruction: the window moves to PC's page, or else
-// the instruction runs byte by byte, as does one that gave itself up. The registers cross over
-// through SfcCpu, so the working copy never leaves this function.
-template <SfcWidth M, SfcWidth X>
-[[gnu::always_inline]] inline void SfcCpuOutsideWindow(SfcCpuCore& cpu) {
-  if (!cpu.givenUp) {
-    SfcCodeWindowAt(cpu, SfcPc(cpu));
-    if (cpu.at < cpu.codeEnd) return;
-  }
-  SfcCpuLeave(cpu);
-  SfcCpuStepUnwindowed<M, X>();
-  SfcCpuReload(cpu, true);
-}
-
-// A slice end that needs none of the registers runs without leaving the run: a slice lasts
-// only some hundred instructions, and handing the registers over and back would cost as much as
-// a dozen of them. The run ends here, with the slice end done, when an interrupt is to be
-// entered or the run is to stop; an instruction that left the loop ends it before the slice end.
-[[gnu::always_inline]] inline bool SfcCpuSliceEndInRun(SfcCpuCore& cpu) {
-  if (cpu.cyclesLeft < -kSfcLeaveLoop / 2) return false;
-  SfcCpu.SfcCyclesLeft = cpu.cyclesLeft;
-  SfcCpuSliceEnd();
-  cpu.cyclesLeft = SfcCpu.SfcCyclesLeft;
-  if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) return false;
-  SfcSetRunLimit(cpu);
-  return true;
-}
-
-// The registers live in a local copy for the whole run and go back to SfcCpu at its end.
-template <SfcWidth M, SfcWidth X>
-void SfcCpuRunWidths() {
-  SfcCpuCore cpu = SfcCpuEnter(true);
-  for (;;) {
-    SfcCpuRunWindow<M, X>(cpu);
-    if (cpu.cyclesLeft < 0 && !SfcCpuSliceEndInRun(cpu)) break;
-    if (cpu.at >= cpu.runLimit) {
-      SfcCpuOutsideWindow<M, X>(cpu);
-      if (cpu.cyclesLeft < 0 && !SfcCpuSliceEndInRun(cpu)) break;
-    }
-  }
-  SfcCpuLeave(cpu);
-}
-
-template <SfcWidth M, SfcWidth X>
-void SfcCpuStepWidths() {
-  SfcCpuCore cpu = SfcCpuEnter(true);
-  if (cpu.at < cpu.codeEnd) {
-    uint8_t opcode = *cpu.at;
-    SfcCpuDispatch<M, X>(cpu, opcode, std::make_index_sequence<256>());
-    if (!cpu.givenUp) {
-      SfcCpuLeave(cpu);
-      return;
-    }
-  }
-  SfcCpuStepUnwindowed<M, X>();
-}
+constexpr auto kWindowTables = BuildTables<Code::Window, false>();
+constexpr auto kWindowedTables = BuildTables<Code::Window, true>();
+constexpr auto kBusTables = BuildTables<Code::Bus, false>();
 
 }  // namespace
 
-const SfcCpuWidthRun SfcCpuRunners[4] = {
-    SfcCpuRunWidths<kByte, kByte>, SfcCpuRunWidths<kWord, kByte>, SfcCpuRunWidths<kByte, kWord>,
-    SfcCpuRunWidths<kWord, kWord>};
-const SfcCpuWidthRun SfcCpuSteppers[4] = {
-    SfcCpuStepWidths<kByte, kByte>, SfcCpuStepWidths<kWord, kByte>, SfcCpuStepWidths<kByte, kWord>,
-    SfcCpuStepWidths<kWord, kWord>};
-const std::array<int8_t, 256> SfcCpuCycles = kSfcTable<kByte, kByte>.cycles;
+const SfcCpuWindowTable kSfcCpuWindowTables[8] = {
+    kWindowTables[0],   kWindowTables[1],   kWindowTables[2],   kWindowTables[3],
+    kWindowedTables[0], kWindowedTables[1], kWindowedTables[2], kWindowedTables[3]};
+const SfcCpuBusTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
+                                            kBusTables[3]};
+
+// The processor record is defined here, with the handlers that do nearly all the work on it:
+// they then reach its fields at their own fixed addresses, not through the record's address
+// looked up first.
+SfcCpuState SfcCpu;

@@ -1,18 +1,30 @@
-// The 65816 dispatch, one entry per operand-width combination, and the cycle table the four
-// width tables share.
+// The 65816 handler tables: one per operand-width combination, for each of the two places an
+// instruction takes its operands from (the code window, or the bus byte by byte), and the
+// hand-over from the one to the other.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-using SfcCpuWidthRun = void (*)();
+#include "superfamicom/cpu.h"
 
 // Index: 0 8-bit accumulator and index (also every emulation-mode instruction), 1 16-bit
-// accumulator, 2 16-bit index, 3 both 16-bit.
-// Runners execute instructions until one leaves the loop (a width change, WAI), or until a slice
-// ends with an interrupt to enter or EmuRunning clear: they do that slice end themselves, and any
-// slice end before it. Steppers execute one instruction.
-extern const SfcCpuWidthRun SfcCpuRunners[4];
-extern const SfcCpuWidthRun SfcCpuSteppers[4];
-// Cycles charged per opcode (a handler may add to them).
-extern const std::array<int8_t, 256> SfcCpuCycles;
+// accumulator, 2 16-bit index, 3 both 16-bit. Each handler performs its instruction and charges
+// its cycles. From the window it takes `at`, the host address of its opcode in the code window,
+// returns that of the next instruction (which a jump may have put outside the window), and ends
+// the run loop's inner loop when the slice has no cycles left; through the bus it takes the
+// opcode's operands from PC onwards.
+using SfcCpuWindowHandler = const uint8_t* (*)(const uint8_t* at);
+using SfcCpuBusHandler = void (*)();
+using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
+using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
+
+// The window tables come twice: indexes 4 to 7 are for while the direct-page window is open
+// (SfcCpu.directOrigin non-zero), and take direct-page data from it without looking.
+extern const SfcCpuWindowTable kSfcCpuWindowTables[8];
+extern const SfcCpuBusTable kSfcCpuBusTables[4];
+
+// Runs the instruction at `opcode` in the code window through the bus table instead, for a
+// window handler that finds its data access needs more than the storage in place; returns the
+// position of the next instruction.
+const uint8_t* SfcCpuHandOver(const uint8_t* opcode);

@@ -4,9 +4,9 @@
 // for processor writes.
 #include "superfamicom/dma.h"
 
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
-#include "superfamicom/io.h"
-#include "superfamicom/memory.h"
 
 SfcDmaState SfcDma;
 

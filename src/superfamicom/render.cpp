@@ -5,8 +5,8 @@
 #include "superfamicom/render.h"
 
 #include "driver/emu.h"
-#include "superfamicom/ppu.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 SfcRenderState SfcRenderer;
 

@@ -3,8 +3,8 @@
 #include "superfamicom/timing.h"
 
 #include "driver/frame.h"
-#include "superfamicom/io.h"
-#include "superfamicom/memory.h"
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/render.h"
 
 SfcTimingState SfcTiming;

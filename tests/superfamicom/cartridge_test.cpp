@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "driver/emu.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/machine_fixture.h"
-#include "superfamicom/memory.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
-#include "superfamicom/io.h"
 #include "superfamicom/machine_fixture.h"
-#include "superfamicom/memory.h"
-#include "superfamicom/ppu.h"
 #include "superfamicom/render.h"
-#include "superfamicom/sound_port.h"
+#include "superfamicom/sound.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 

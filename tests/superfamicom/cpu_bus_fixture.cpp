@@ -1,8 +1,8 @@
 #include "superfamicom/cpu_bus_fixture.h"
 
+#include "superfamicom/bus.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
-#include "superfamicom/io.h"
 
 std::vector<SfcIoCall> SfcCpuBusTest::ioCalls_;
 uint8_t SfcCpuBusTest::ioReadValue_ = 0;

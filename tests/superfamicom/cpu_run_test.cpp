@@ -1,7 +1,8 @@
 // The 65816 run loop against single steps: the loop keeps PC as a position in a window on the
-// code page and only looks pages up when PC leaves it, and it gives up any instruction that
-// reaches an I/O page to run it again byte by byte. Every way of leaving the window and every
-// kind of I/O access must end where the same instructions, stepped one at a time, end.
+// code page and only looks pages up when PC leaves it; an I/O access from the window either
+// calls the bus in place or hands its instruction over to run again through the bus. Every way
+// of leaving the window and every kind of I/O access must end where the same instructions,
+// stepped one at a time, end.
 #include <gtest/gtest.h>
 
 #include <cstdint>

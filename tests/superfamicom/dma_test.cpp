@@ -3,12 +3,12 @@
 
 #include <vector>
 
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/dma.h"
-#include "superfamicom/io.h"
 #include "superfamicom/machine_fixture.h"
-#include "superfamicom/memory.h"
-#include "superfamicom/ppu.h"
+#include "superfamicom/video.h"
 
 namespace {
 

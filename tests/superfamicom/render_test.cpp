@@ -7,9 +7,9 @@
 
 #include "driver/emu.h"
 #include "superfamicom/machine_fixture.h"
-#include "superfamicom/ppu.h"
 #include "superfamicom/render.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
+#include "superfamicom/bus.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
-#include "superfamicom/io.h"
 #include "superfamicom/machine_fixture.h"
 #include "superfamicom/timing.h"
 

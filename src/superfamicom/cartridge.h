@@ -1,7 +1,10 @@
-// The SUPER FAMICOM's memories and the cartridge loader that fills them and the page tables.
+// The SUPER FAMICOM's memories and the cartridge loader that fills them and, through the memory
+// map, the page tables.
 #pragma once
 
 #include <cstdint>
+
+#include "superfamicom/bus.h"
 
 class StateIo;
 
@@ -25,14 +28,11 @@ struct SfcMemoryState {
 
 extern SfcMemoryState SfcMemory;
 
-enum class SfcLayout { LoRom, HiRom };
-
 // Allocates the memories, which must be absent (a cleared machine), reads the image and its
 // ".sav" file, chooses the layout and fills the page tables.
 int32_t SfcCartLoad(const char* path);
 // The layout the ROM-size bytes of the two header positions ask for (logs the choice).
 SfcLayout SfcChooseLayout();
-void SfcMapMemory(SfcLayout layout);
 // Releases the four memories; tolerates what was never allocated.
 void SfcFreeMemories();
 // The "SUPER FAMICOM Memory" state chunk: its tag alone.

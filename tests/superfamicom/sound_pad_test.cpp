@@ -1,11 +1,11 @@
 // The sound-port generator, the inert options, and the pad result registers.
 #include <gtest/gtest.h>
 
+#include "superfamicom/bus.h"
 #include "superfamicom/cpu.h"
-#include "superfamicom/io.h"
 #include "superfamicom/machine_fixture.h"
 #include "superfamicom/pad.h"
-#include "superfamicom/sound_port.h"
+#include "superfamicom/sound.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Picture-processor registers. There is no read port for VRAM, OAM or CGRAM and no horizontal
 // counter: those addresses read back the last byte written to them.
-#include "superfamicom/ppu.h"
+#include "superfamicom/video.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +8,9 @@
 
 #include "driver/log.h"
 #include "driver/state.h"
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/dma.h"
-#include "superfamicom/io.h"
-#include "superfamicom/memory.h"
 #include "superfamicom/timing.h"
 
 SfcPpuState SfcPpu;

@@ -3,7 +3,7 @@
 // signature 0xAA/0xBB, or an echo of the processor's A or X, so a game polling for a value it
 // wrote itself (and still holds in A or X) sees it within a few reads. One generator serves all
 // four ports; only bit 0 of the address matters.
-#include "superfamicom/sound_port.h"
+#include "superfamicom/sound.h"
 
 #include "driver/state.h"
 #include "superfamicom/cpu.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "superfamicom/io.h"
+#include "superfamicom/bus.h"
 #include "superfamicom/machine_fixture.h"
-#include "superfamicom/ppu.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 
