@@ -5,20 +5,22 @@
 // opcode or operand is one load and stepping PC one add; PC itself is worked out only when
 // something outside the run loop looks at it (PC = at - origin, in the processor's address
 // width). The window covers [start, end): from any position below `end` the longest
-// instruction lies wholly in the page. The run loop goes on while `at` is below `limit`, which
-// is `end` while the slice has cycles left; a core that ends slices through the same test lowers
-// it below every position once the slice has none (to `start`, or to null where a jump may
-// leave `at` below `start`: the SUPER FAMICOM), so that one comparison per instruction covers
-// the page end and the slice end. A core that ends slices on
-// its cycle budget instead keeps `limit` where the rest of the slice cannot carry `at` to `end`
-// and tests `at` against it only when the window opens, a slice starts or a jump lands; each
-// instruction then tests the budget alone, against the core's `fastFloor`, which closes the
-// fast path (a value no budget reaches) whenever `at` may come near `end`. A core whose
-// handlers return the cycles they cost needs no `fastFloor`: the instruction after which `at`
-// may come near `end` adds a value beyond any budget to its cycles (the PC-Engine's
-// `kPceCheckedSteps`), so that the budget test the loop makes anyway ends the fast path; the
-// loop takes that amount back and runs checked steps, each against the window, until `at` is
-// below `limit` again.
+// instruction lies wholly in the page. The run loop goes on while `at` is below `limit` and the
+// slice has cycles left. Where the two tests cost, a core folds them into one:
+// - A core that keeps its budget in memory keeps `limit` where the rest of the slice cannot carry
+//   `at` to `end` and tests `at` against it only when the window opens, a slice starts or a jump
+//   lands; each instruction then tests the budget alone, against the core's `fastFloor`, which
+//   closes the fast path (a value no budget reaches) whenever `at` may come near `end` (the
+//   FAMICOM, the GAMEBOY).
+// - A core whose handlers return the cycles they cost, with the budget in a register, needs no
+//   `fastFloor`: the instruction after which `at` may come near `end` adds a value beyond any
+//   budget to its cycles (the PC-Engine's `kPceCheckedSteps`), so that the budget test the loop
+//   makes anyway ends the fast path; the loop takes that amount back and runs checked steps, each
+//   against the window, until `at` is below `limit` again.
+// - A core whose handlers return their cycles may also keep both tests, `at < limit` and the
+//   budget, with `limit` at `end`; an instruction that must end the loop early (a jump below the
+//   window, a change of the processor's mode) drops `limit` to null (the SUPER FAMICOM, where
+//   folding the tests measured 3% on its CPU-heavy fixture).
 //
 // Leaving the window: an instruction that starts at or past `end` (it may run across the page
 // end), or on a page without storage (I/O), is run by the core's single step (`...CpuStep`),

@@ -95,7 +95,7 @@ void Rtl(Cpu& cpu, Cursor& code) {
 template <Code F>
 void JmpAbs(Cpu& cpu, Cursor& code) {
   Jump<F>(cpu, code, Fetch16<F>(cpu, code));
-  cpu.SfcCyclesLeft -= 1;
+  code.cycles += 1;
 }
 
 template <Code F>
@@ -108,7 +108,7 @@ void JmpLong(Cpu& cpu, Cursor& code) {
 template <Code F>
 void JmpInd(Cpu& cpu, Cursor& code) {
   Jump<F>(cpu, code, SfcRead16(Fetch16<F>(cpu, code)));
-  cpu.SfcCyclesLeft -= 1;
+  code.cycles += 1;
 }
 
 // The (abs,X) forms read their pointer from the program bank.
@@ -116,7 +116,7 @@ template <Code F>
 void JmpIndX(Cpu& cpu, Cursor& code) {
   auto pointer = static_cast<uint16_t>(Fetch16<F>(cpu, code) + cpu.X);
   Jump<F>(cpu, code, SfcRead16(cpu.PBR | pointer));
-  cpu.SfcCyclesLeft -= 1;
+  code.cycles += 1;
 }
 
 // JML [abs]
@@ -152,7 +152,7 @@ void Jsl(Cpu& cpu, Cursor& code) {
 template <Code F>
 void Brl(Cpu& cpu, Cursor& code) {
   JumpRelative<F>(cpu, code, static_cast<int16_t>(Fetch16<F>(cpu, code)));
-  cpu.SfcCyclesLeft -= 1;
+  code.cycles += 1;
 }
 
 template <Code F>
@@ -216,12 +216,11 @@ inline void Xba(Cpu& cpu, Cursor&) {
   SetNZ<Width::Byte>(cpu, cpu.A & 0xFF);
 }
 
-// WAI stays on its own opcode and gives up the rest of the slice; interrupt entry steps past it.
-// Its table entry charges `Cycles` after it, so the slice ends at exactly zero.
-template <Code F, int32_t Cycles>
+// WAI stays on its own opcode and gives up the rest of the slice (see SfcCpuEndWaitingSlice);
+// interrupt entry steps past it.
+template <Code F>
 void Wai(Cpu& cpu, Cursor& code) {
   JumpRelative<F>(cpu, code, -1);
-  cpu.SfcCyclesLeft = Cycles;
   LeaveLoop(cpu, cpu.SfcWaiting);
 }
 

@@ -17,11 +17,13 @@
 namespace sfc_cpu {
 
 using Cpu = SfcCpuState;
-// A window handler's place in the code: `at`, the run loop's working copy of window.at, and
-// whether the handler hands its instruction over (see InPlace).
+// A handler's place in the code: `at`, the run loop's working copy of window.at, whether the
+// handler hands its instruction over (see InPlace), and the cycles it costs beyond its table
+// entry (a taken branch, an absolute jump).
 struct Cursor {
   const uint8_t* at = nullptr;
   bool handOver = false;
+  int32_t cycles = 0;
 };
 
 using Handler = void (*)(Cpu& cpu, Cursor& code);
@@ -31,8 +33,8 @@ enum class Width { Byte, Word };
 // Where a handler takes its operand bytes from. Window: straight behind the opcode in the code
 // window, from `code.at`, the run loop's working copy of `window.at`: a handler steps it past its
 // operands and moves it on a jump, and the run loop stores it back when it stops. Bus: byte by
-// byte through the page tables with PC in its field (`code` unused), for the instruction that
-// runs across a page end or lies on an I/O page, and for single steps.
+// byte through the page tables with PC in its field (`code` keeps only the extra cycles), for
+// the instruction that runs across a page end or lies on an I/O page, and for single steps.
 enum class Code { Window, Bus };
 
 enum class Reg { A, X, Y, S, D, Zero };
@@ -718,7 +720,7 @@ void Branch(Cpu& cpu, Cursor& code) {
   auto offset = static_cast<int8_t>(Fetch8<F>(cpu, code));
   if (Taken(cpu) == Wanted) {
     JumpRelative<F>(cpu, code, offset);
-    cpu.SfcCyclesLeft -= 1;
+    code.cycles += 1;
   }
 }
 

@@ -222,7 +222,7 @@ consteval Rows BuildRows() {
   t.Add(0xE2, Sep<F>, 3);
   t.Add(0xFB, Xce, 2);
   t.Add(0xEB, Xba, 3);
-  t.Add(0xCB, Wai<F, 3>, 3);
+  t.Add(0xCB, Wai<F>, 3);
   t.Add(0xEA, Nop, 2);
   t.Add(0xDB, Nop, 3);
   t.Add(0x42, Nop, 2);
@@ -245,28 +245,22 @@ static_assert(kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, k
                   kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Window, kByte, kByte>.cycles,
               "all tables charge the same cycles");
 
-// What a table holds for a row: its handler with the cycle count as a constant. The cycles are
-// charged after the handler, which may have charged its own extra cycle (a taken branch) or
-// set the count (WAI), so that the charge's sign tells the run loop that the slice is over.
-void Charge(Cpu& cpu, int32_t cycles) {
-  if ((cpu.SfcCyclesLeft -= cycles) < 0) StopRunLoop(cpu);
-}
-
+// What a table holds for a row: its handler with the cycle count as a constant, to which the
+// handler may have added its own extra cycle (a taken branch).
 template <Handler Body, int8_t Cycles>
-const uint8_t* ExecuteWindow(const uint8_t* opcode) {
+SfcCpuNext ExecuteWindow(const uint8_t* opcode) {
   Cursor code{opcode + 1};
   Body(SfcCpu, code);
   if (code.handOver) [[unlikely]]
     return SfcCpuHandOver(opcode);
-  Charge(SfcCpu, Cycles);
-  return code.at;
+  return {code.at, Cycles + code.cycles};
 }
 
 template <Handler Body, int8_t Cycles>
 void ExecuteBus() {
-  Cursor unused;
-  Body(SfcCpu, unused);
-  Charge(SfcCpu, Cycles);
+  Cursor code;
+  Body(SfcCpu, code);
+  SfcCpu.SfcCyclesLeft -= Cycles + code.cycles;
 }
 
 template <Code F, Width M, Width X, bool Windowed, std::size_t... Opcode>

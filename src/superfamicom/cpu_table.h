@@ -9,12 +9,16 @@
 #include "superfamicom/cpu.h"
 
 // Index: 0 8-bit accumulator and index (also every emulation-mode instruction), 1 16-bit
-// accumulator, 2 16-bit index, 3 both 16-bit. Each handler performs its instruction and charges
-// its cycles. From the window it takes `at`, the host address of its opcode in the code window,
-// returns that of the next instruction (which a jump may have put outside the window), and ends
-// the run loop's inner loop when the slice has no cycles left; through the bus it takes the
-// opcode's operands from PC onwards.
-using SfcCpuWindowHandler = const uint8_t* (*)(const uint8_t* at);
+// accumulator, 2 16-bit index, 3 both 16-bit. Each handler performs its instruction. From the
+// window it takes `at`, the host address of its opcode in the code window, and returns that of
+// the next instruction (which a jump may have put outside the window) with the cycles the
+// instruction cost, which the run loop takes from the budget it keeps in a register; through the
+// bus it takes the opcode's operands from PC onwards and charges its cycles to SfcCyclesLeft.
+struct SfcCpuNext {
+  const uint8_t* at;  // the next opcode
+  int32_t cycles;     // what the instruction cost
+};
+using SfcCpuWindowHandler = SfcCpuNext (*)(const uint8_t* at);
 using SfcCpuBusHandler = void (*)();
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
 using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
@@ -26,5 +30,5 @@ extern const SfcCpuBusTable kSfcCpuBusTables[4];
 
 // Runs the instruction at `opcode` in the code window through the bus table instead, for a
 // window handler that finds its data access needs more than the storage in place; returns the
-// position of the next instruction.
-const uint8_t* SfcCpuHandOver(const uint8_t* opcode);
+// position of the next instruction and what the instruction cost.
+SfcCpuNext SfcCpuHandOver(const uint8_t* opcode);
