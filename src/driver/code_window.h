@@ -13,14 +13,11 @@
 //   closes the fast path (a value no budget reaches) whenever `at` may come near `end` (the
 //   FAMICOM, the GAMEBOY).
 // - A core whose handlers return the cycles they cost, with the budget in a register, needs no
-//   `fastFloor`: the instruction after which `at` may come near `end` adds a value beyond any
-//   budget to its cycles (the PC-Engine's `kPceCheckedSteps`), so that the budget test the loop
-//   makes anyway ends the fast path; the loop takes that amount back and runs checked steps, each
-//   against the window, until `at` is below `limit` again.
-// - A core whose handlers return their cycles may also keep both tests, `at < limit` and the
-//   budget, with `limit` at `end`; an instruction that must end the loop early (a jump below the
-//   window, a change of the processor's mode) drops `limit` to null (the SUPER FAMICOM, where
-//   folding the tests measured 3% on its CPU-heavy fixture).
+//   `fastFloor`: the instruction after which `at` may come near `end` (or that must end the fast
+//   path for another reason) adds a value beyond any budget to its cycles (`kPceCheckedSteps`,
+//   `kSfcCheckedSteps`), so that the budget test the loop makes anyway ends the fast path; the
+//   loop takes that amount back and runs checked steps, each against the window, until `at` is
+//   below `limit` again (the PC-Engine, the SUPER FAMICOM).
 //
 // Leaving the window: an instruction that starts at or past `end` (it may run across the page
 // end), or on a page without storage (I/O), is run by the core's single step (`...CpuStep`),

@@ -1,6 +1,9 @@
 // 65816 state, status packing, the slice-based run loop and interrupt entry.
 #include "superfamicom/cpu.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "superfamicom/bus.h"
@@ -68,13 +71,13 @@ void SfcCpuStepBus(int widths) {
   kSfcCpuBusTables[widths][opcode]();
 }
 
-// Runs instructions from the window and steps those the window cannot hold. The inner loop
-// stops when PC leaves the window (past its end, or by a jump), when the slice has no cycles
-// left, or after an instruction that leaves the loop. It keeps the slice's budget in a register
-// and stores it back when it stops: in memory, every instruction's charge would wait for the
-// previous one's store (measured on the CPU-heavy fixture: 0.43 s against 0.34 s for 5,000
-// frames). A slice end with PC still inside the window keeps the window; otherwise the window
-// opens at the new PC.
+// Runs instructions from the window and steps those the window cannot hold. The fast path (see
+// kSfcCheckedSteps) stops when the slice has no cycles left or after an instruction that leaves
+// it; instructions in the window at or past `limit` run one at a time, checked against the
+// window. The loop keeps the slice's budget in a register and stores it back when it stops: in
+// memory, every instruction's charge would wait for the previous one's store (CPU-heavy
+// fixture, 5,000 frames: 0.43 s against 0.34 s). A slice end with PC still inside the window
+// keeps the window; otherwise the window opens at the new PC.
 template <int Widths>
 void SfcCpuRunWidths() {
   SfcCpuState& cpu = SfcCpu;
@@ -85,22 +88,26 @@ void SfcCpuRunWidths() {
     // `at` and `budget` are the working copies of window.at and SfcCyclesLeft.
     const uint8_t* at = cpu.window.at;
     int32_t budget = cpu.SfcCyclesLeft;
-    while (at < cpu.window.limit && budget >= 0) {
+    if (SfcCpuInFastPath(at)) {
+      while (budget >= 0) {
+        SfcCpuNext next = (*table)[*at](at);
+        at = next.at;
+        budget -= next.cycles;
+      }
+      budget = SfcCpuSettle(budget);
+    } else if (budget >= 0 && at >= cpu.window.start && at < cpu.window.end) {
       SfcCpuNext next = (*table)[*at](at);
       at = next.at;
-      budget -= next.cycles;
+      budget = SfcCpuSettle(budget - next.cycles);
     }
     cpu.window.at = at;
     cpu.SfcCyclesLeft = budget;
     if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) break;
-    if (cpu.SfcCyclesLeft < 0) {
+    if (budget < 0) {
       SfcCpuSliceEnd();
       if (EmuRunning == 0 || SfcCpuInterruptDue(cpu.i)) break;
-      if (at >= cpu.window.start && at < cpu.window.end) {
-        cpu.window.limit = cpu.window.end;
-        continue;
-      }
     }
+    if (at >= cpu.window.start && at < cpu.window.end) continue;
     cpu.PC = SfcCpuWindowPc();
     SfcCpuOpenWindow(cpu.PC);
     if (cpu.window.at >= cpu.window.end) {
@@ -134,18 +141,26 @@ void (*const SfcCpuRunners[4])() = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>, SfcC
 
 // PC stays in the bank: the handler is a data access, not a jump.
 // The run loop holds the budget meanwhile, so the bus step's charge is taken back out of
-// SfcCyclesLeft and returned.
+// SfcCyclesLeft and returned. Handed-over instructions only reach data, but the fast path ends
+// after one that did more all the same.
 SfcCpuNext SfcCpuHandOver(const uint8_t* opcode) {
   SfcCpu.PC = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(opcode) - SfcCpu.window.origin);
   int32_t before = SfcCpu.SfcCyclesLeft;
+  uint32_t bank = SfcCpu.PBR;
+  uint16_t direct = SfcCpu.D;
   SfcCpuStepBus(SfcCpuWidthIndex());
   int32_t cost = before - SfcCpu.SfcCyclesLeft;
   SfcCpu.SfcCyclesLeft = before;
-  return {reinterpret_cast<const uint8_t*>(SfcCpu.window.origin + SfcCpu.PC), cost};
+  const auto* next = reinterpret_cast<const uint8_t*>(SfcCpu.window.origin + SfcCpu.PC);
+  bool stays = SfcCpu.PBR == bank && SfcCpu.D == direct && SfcCpu.SfcModeChanged == 0 &&
+               SfcCpu.SfcWaiting == 0 && SfcCpuInFastPath(next);
+  return {next, stays ? cost : cost + kSfcCheckedSteps};
 }
 
-// An I/O page has no storage and gives an empty window: its start and end are `at` itself, so
-// the run loop stops at once and PC still comes out of `at`.
+// The limit lies two bytes per cycle of a slice before the window's end, or at its start where
+// a slice reaches further (then every instruction runs checked). An I/O page has no storage and
+// gives an empty window: its start and end are `at` itself, so the run loop stops at once and PC
+// still comes out of `at`.
 void SfcCpuOpenWindow(uint16_t pc) {
   CodeWindow& window = SfcCpu.window;
   const uint8_t* storage = SfcCpu.SfcPageData[(SfcCpu.PBR | pc) >> kSfcPageShift];
@@ -158,7 +173,9 @@ void SfcCpuOpenWindow(uint16_t pc) {
     window.at = window.start = window.end = &noStorage;
   }
   window.origin = reinterpret_cast<uintptr_t>(window.at) - pc;
-  window.limit = window.end;
+  std::ptrdiff_t fastSpan =
+      (window.end - window.start) - 2 * std::ptrdiff_t{SfcCpu.SfcCyclesPerLine};
+  window.limit = window.start + std::max<std::ptrdiff_t>(fastSpan, 0);
 }
 
 void SfcCpuDirectPageAt() {
@@ -249,7 +266,7 @@ void SfcCpuStep() {
     const uint8_t* at = SfcCpu.window.at;
     SfcCpuNext next = SfcCpuPickWindowTable(widths)[*at](at);
     SfcCpu.window.at = next.at;
-    SfcCpu.SfcCyclesLeft -= next.cycles;
+    SfcCpu.SfcCyclesLeft = SfcCpuSettle(SfcCpu.SfcCyclesLeft - next.cycles);
     SfcCpu.PC = SfcCpuWindowPc();
   } else {
     SfcCpuStepBus(widths);

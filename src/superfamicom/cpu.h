@@ -102,6 +102,32 @@ extern void (*const SfcCpuRunners[4])();
 void SfcCpuStep();
 // Points the code window at the page of `pc` in the program bank.
 void SfcCpuOpenWindow(uint16_t pc);
+
+// The run loop's fast path tests the cycle budget alone: each window handler returns where the
+// next instruction starts and what it cost. The page end needs no test of its own while `at`
+// lies below `limit`, two bytes per cycle of a slice before `end`: no instruction is longer than
+// two bytes per cycle it costs, and the budget never exceeds a slice, so the rest of the slice
+// cannot carry `at` to `end`. Where `at` may land elsewhere (a jump outside [start, limit)), and
+// after an instruction that changes the widths, D or the program bank, or waits, the instruction
+// adds kSfcCheckedSteps to its cycles: the fast path ends at once, the loop takes them back
+// (SfcCpuSettle) and runs instructions one at a time, each checked against the window, or opens
+// the window afresh.
+constexpr int32_t kSfcCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
+
+struct SfcCpuNext {
+  const uint8_t* at;  // the next opcode
+  int32_t cycles;     // what the instruction cost
+};
+
+// The budget after an instruction that left the fast path: kSfcCheckedSteps taken back.
+inline int32_t SfcCpuSettle(int32_t budget) {
+  return budget < -kSfcCheckedSteps / 2 ? budget + kSfcCheckedSteps : budget;
+}
+
+// Whether a host address lies in the window below `limit`.
+inline bool SfcCpuInFastPath(const uint8_t* at) {
+  return at >= SfcCpu.window.start && at < SfcCpu.window.limit;
+}
 // Points the direct-page window at D.
 void SfcCpuDirectPageAt();
 // The work of a slice end: the line step, the vertical-blank check, a fresh slice.

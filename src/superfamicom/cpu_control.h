@@ -45,10 +45,10 @@ void EnterInterrupt(Cpu& cpu, Cursor& code, uint16_t returnAddress, uint32_t vec
 }
 
 // REP, SEP, PLP and RTI may change the widths: the loop must pick its table again.
-inline void LoadStatus(Cpu& cpu, uint8_t p) {
+inline void LoadStatus(Cpu& cpu, Cursor& code, uint8_t p) {
   UnpackStatus(cpu, p);
   ClearIndexHighIfNarrow(cpu);
-  LeaveLoop(cpu, cpu.SfcModeChanged);
+  LeaveLoop(code, cpu.SfcModeChanged);
 }
 
 inline void Nop(Cpu&, Cursor&) {}
@@ -69,14 +69,13 @@ void Cop(Cpu& cpu, Cursor& code) {
                     PackStatus(cpu));
 }
 
-// The width change comes last: the jump opens a window for the run loop, which must still stop.
 template <Code F>
 void Rti(Cpu& cpu, Cursor& code) {
   uint8_t status = Pull8(cpu);
   uint16_t pc = Pull16(cpu);
   uint8_t bank = Pull8(cpu);
   JumpLong<F>(cpu, code, bank, pc);
-  LoadStatus(cpu, status);
+  LoadStatus(cpu, code, status);
 }
 
 // Calls push the address of their last operand byte; the returns add 1.
@@ -185,22 +184,22 @@ inline void Plb(Cpu& cpu, Cursor&) {
 
 inline void Php(Cpu& cpu, Cursor&) { Push8(cpu, PackStatus(cpu)); }
 
-inline void Plp(Cpu& cpu, Cursor&) { LoadStatus(cpu, Pull8(cpu)); }
+inline void Plp(Cpu& cpu, Cursor& code) { LoadStatus(cpu, code, Pull8(cpu)); }
 
 template <Code F>
 void Rep(Cpu& cpu, Cursor& code) {
   uint8_t bits = Fetch8<F>(cpu, code);
-  LoadStatus(cpu, static_cast<uint8_t>(PackStatus(cpu) & ~bits));
+  LoadStatus(cpu, code, static_cast<uint8_t>(PackStatus(cpu) & ~bits));
 }
 
 template <Code F>
 void Sep(Cpu& cpu, Cursor& code) {
   uint8_t bits = Fetch8<F>(cpu, code);
-  LoadStatus(cpu, static_cast<uint8_t>(PackStatus(cpu) | bits));
+  LoadStatus(cpu, code, static_cast<uint8_t>(PackStatus(cpu) | bits));
 }
 
 // M, X and S are left as they stand: in emulation mode the 8-bit table is used regardless.
-inline void Xce(Cpu& cpu, Cursor&) {
+inline void Xce(Cpu& cpu, Cursor& code) {
   uint8_t carry = cpu.c;
   cpu.c = static_cast<uint8_t>(cpu.e != 0);
   cpu.e = carry;
@@ -208,7 +207,7 @@ inline void Xce(Cpu& cpu, Cursor&) {
     cpu.X &= 0xFF;
     cpu.Y &= 0xFF;
   }
-  LeaveLoop(cpu, cpu.SfcModeChanged);
+  LeaveLoop(code, cpu.SfcModeChanged);
 }
 
 inline void Xba(Cpu& cpu, Cursor&) {
@@ -221,7 +220,7 @@ inline void Xba(Cpu& cpu, Cursor&) {
 template <Code F>
 void Wai(Cpu& cpu, Cursor& code) {
   JumpRelative<F>(cpu, code, -1);
-  LeaveLoop(cpu, cpu.SfcWaiting);
+  LeaveLoop(code, cpu.SfcWaiting);
 }
 
 }  // namespace sfc_cpu

@@ -18,12 +18,14 @@ namespace sfc_cpu {
 
 using Cpu = SfcCpuState;
 // A handler's place in the code: `at`, the run loop's working copy of window.at, whether the
-// handler hands its instruction over (see InPlace), and the cycles it costs beyond its table
-// entry (a taken branch, an absolute jump).
+// handler hands its instruction over (see InPlace), the cycles it costs beyond its table entry
+// (a taken branch, an absolute jump), and whether the run loop's fast path ends after it (see
+// StopRunLoop).
 struct Cursor {
   const uint8_t* at = nullptr;
   bool handOver = false;
   int32_t cycles = 0;
+  bool leave = false;
 };
 
 using Handler = void (*)(Cpu& cpu, Cursor& code);
@@ -147,17 +149,17 @@ uint32_t FetchImmediate(Cpu& cpu, Cursor& code) {
 
 // ---- Jumps: PC moves within the program bank -------------------------------------------------
 
-// Ends the run loop's inner loop after this instruction. The limit drops to null rather than to
-// the window's start, since a jump may leave `at` below the start (see Jump).
-inline void StopRunLoop(Cpu& cpu) { cpu.window.limit = nullptr; }
+// Ends the run loop's fast path after this instruction: its table entry then adds
+// kSfcCheckedSteps to the cycles it returns (see cpu_table.cpp).
+inline void StopRunLoop(Cursor& code) { code.leave = true; }
 
 // From the window a jump only moves `at`, also to a target outside the window's page: `at` is
-// then only compared with the window's bounds and turned back into PC. A target above the
-// window stops the run loop by itself, one below it (or in another bank) stops it here; the
-// run loop then opens the window at the new PC.
-inline void LeaveWindowIfBelow(Cpu& cpu, const uint8_t* at) {
-  if (at < cpu.window.start) [[unlikely]]
-    StopRunLoop(cpu);
+// then only compared with the window's bounds and turned back into PC. A target outside the
+// fast path's part of the window stops the fast path; the run loop then runs checked steps, or
+// opens the window at the new PC.
+inline void LeaveFastPathUnlessIn(Cursor& code) {
+  if (!SfcCpuInFastPath(code.at)) [[unlikely]]
+    StopRunLoop(code);
 }
 
 template <Code F>
@@ -166,7 +168,7 @@ void Jump(Cpu& cpu, Cursor& code, uint16_t pc) {
     cpu.PC = pc;
   } else {
     code.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
-    LeaveWindowIfBelow(cpu, code.at);
+    LeaveFastPathUnlessIn(code);
   }
 }
 
@@ -178,7 +180,7 @@ void JumpRelative(Cpu& cpu, Cursor& code, int32_t offset) {
     // PC comes back out of `at` within the bank, so the target may lie past the bank's end.
     code.at = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(code.at) +
                                                static_cast<uintptr_t>(offset));
-    LeaveWindowIfBelow(cpu, code.at);
+    LeaveFastPathUnlessIn(code);
   }
 }
 
@@ -190,15 +192,15 @@ void JumpLong(Cpu& cpu, Cursor& code, uint32_t bank, uint16_t pc) {
     cpu.PC = pc;
   } else {
     code.at = reinterpret_cast<const uint8_t*>(cpu.window.origin + pc);
-    StopRunLoop(cpu);
+    StopRunLoop(code);
   }
 }
 
 // An instruction that may change E, M or X, and WAI, end the run of the inner loop after them:
 // `flag` is SfcModeChanged or SfcWaiting.
-inline void LeaveLoop(Cpu& cpu, int32_t& flag) {
+inline void LeaveLoop(Cursor& code, int32_t& flag) {
   flag = 1;
-  StopRunLoop(cpu);
+  StopRunLoop(code);
 }
 
 // ---- Stack: always bank 0, never confined to page 1 -----------------------------------------
@@ -278,10 +280,10 @@ void RegSet(Cpu& cpu, uint32_t value) {
     reg = static_cast<uint16_t>(value);
   }
   // The direct-page window may open or close: the code window closes too, so that the run
-  // loop opens it afresh and picks its table again.
+  // loop opens it afresh and picks its table again (the handler leaves the fast path, see
+  // Transfer and Pull).
   if constexpr (R == Reg::D) {
     SfcCpuDirectPageAt();
-    StopRunLoop(cpu);
     cpu.window.end = cpu.window.start;
   }
 }
@@ -683,10 +685,11 @@ void ModifyReg(Cpu& cpu, Cursor&) {
 
 // Transfers take the destination's width. TCS and TXS set no flags.
 template <Width W, Reg From, Reg To, bool SetsFlags = true>
-void Transfer(Cpu& cpu, Cursor&) {
+void Transfer(Cpu& cpu, Cursor& code) {
   uint32_t value = RegGet<From>(cpu) & kMask<W>;
   RegSet<W, To>(cpu, value);
   if constexpr (SetsFlags) SetNZ<W>(cpu, value);
+  if constexpr (To == Reg::D) StopRunLoop(code);
 }
 
 template <Width W, Reg R>
@@ -699,9 +702,10 @@ void Push(Cpu& cpu, Cursor&) {
 }
 
 template <Width W, Reg R>
-void Pull(Cpu& cpu, Cursor&) {
+void Pull(Cpu& cpu, Cursor& code) {
   uint32_t value = W == Width::Byte ? Pull8(cpu) : Pull16(cpu);
   Load<W, R>(cpu, value);
+  if constexpr (R == Reg::D) StopRunLoop(code);
 }
 
 // ---- Branches -----------------------------------------------------------------------------------

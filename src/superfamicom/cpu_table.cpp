@@ -245,15 +245,26 @@ static_assert(kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, k
                   kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Window, kByte, kByte>.cycles,
               "all tables charge the same cycles");
 
+// No instruction (four bytes at most) runs further than two bytes per cycle it costs: the fast
+// path's limit relies on it (see kSfcCheckedSteps).
+consteval bool EveryRowCostsTwoCycles() {
+  for (int8_t cycles : kRows<Code::Bus, kByte, kByte>.cycles) {
+    if (cycles < 2) return false;
+  }
+  return true;
+}
+static_assert(EveryRowCostsTwoCycles(), "an instruction runs further than two bytes a cycle");
+
 // What a table holds for a row: its handler with the cycle count as a constant, to which the
-// handler may have added its own extra cycle (a taken branch).
+// handler may have added its own extra cycle (a taken branch), and kSfcCheckedSteps when the
+// run loop's fast path must end after it.
 template <Handler Body, int8_t Cycles>
 SfcCpuNext ExecuteWindow(const uint8_t* opcode) {
   Cursor code{opcode + 1};
   Body(SfcCpu, code);
   if (code.handOver) [[unlikely]]
     return SfcCpuHandOver(opcode);
-  return {code.at, Cycles + code.cycles};
+  return {code.at, Cycles + code.cycles + (code.leave ? kSfcCheckedSteps : 0)};
 }
 
 template <Handler Body, int8_t Cycles>

@@ -14,10 +14,6 @@
 // the next instruction (which a jump may have put outside the window) with the cycles the
 // instruction cost, which the run loop takes from the budget it keeps in a register; through the
 // bus it takes the opcode's operands from PC onwards and charges its cycles to SfcCyclesLeft.
-struct SfcCpuNext {
-  const uint8_t* at;  // the next opcode
-  int32_t cycles;     // what the instruction cost
-};
 using SfcCpuWindowHandler = SfcCpuNext (*)(const uint8_t* at);
 using SfcCpuBusHandler = void (*)();
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;

@@ -140,6 +140,27 @@ TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
   EXPECT_EQ(ioCalls_.back().address, 0x00200Fu);
 }
 
+// Inside the window the fast path tests only the slice's budget, so it must never be entered
+// where a slice of the densest instructions (16-bit immediates: three bytes for two cycles) can
+// run past the window's end. From near the page end such a run ends, on every slice length, where
+// single steps end: across the end its operands come from the I/O page mapped behind it.
+TEST_F(SfcRunLoopTest, ADenseRunNearThePageEndStopsAtTheWindowEnd) {
+  auto load = [this](int32_t cycles) {
+    Begin(cycles);
+    MapIo(0x00A000);
+    for (uint32_t address = 0x9E00; address < 0xA000; address += 3) {
+      Poke(address, {0xA9, 0x34, 0x12});  // LDA #$1234
+    }
+    SfcCpu.PC = 0x9E00;
+    ioReadValue_ = 0x77;
+  };
+  ExpectRunMatchesSteps(load, kSixteenBit, SfcCpu.SfcCyclesPerLine + 1);
+  // The longest slice runs through the page end: the first I/O read is the operand of the
+  // instruction at 0x9FFF, 16-bit data from an I/O page, so its high byte first.
+  ASSERT_FALSE(ioCalls_.empty());
+  EXPECT_EQ(ioCalls_.front().address, 0x00A001u);
+}
+
 // Direct-page data skips the page tables while D keeps it inside one RAM page; a D set during a
 // run that moves it across a page end must send the accesses through the page tables again.
 TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
