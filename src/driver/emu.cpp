@@ -15,6 +15,7 @@ int32_t SoundWriteDisabled = -1;
 int32_t ConsoleType = kConsoleNone;
 int32_t EmuRunning = 0;
 int32_t EmuRequest = kRequestNone;
+uint32_t EmuOptionWrites = 0;
 int32_t FrameSkip = 0;
 std::FILE* SoundLogStream = nullptr;
 int32_t EmuForcedConsole = kConsoleNone;
@@ -120,6 +121,7 @@ void EmuRequestStop() {
 }
 
 void EmuSetOption(int32_t id, uint32_t value) {
+  ++EmuOptionWrites;
   if (id == kOptionFrameSkip) {
     FrameSkip = EmuFrameSkipOverride >= 0 ? EmuFrameSkipOverride : static_cast<int32_t>(value);
     return;

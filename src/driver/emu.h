@@ -48,6 +48,10 @@ extern int32_t EmuForcedConsole;
 // EmuFrameSkipOverride: -1 lets option 1 set FrameSkip; otherwise option 1 sets this value.
 extern int32_t EmuFrameSkipOverride;
 
+// How many times an option has been set: a picture kept from one run stands for the next only
+// while this stands still.
+extern uint32_t EmuOptionWrites;
+
 int32_t EmuRun(const char* path);
 int32_t EmuLoad();
 void EmuUnload();

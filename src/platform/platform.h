@@ -1,14 +1,15 @@
 // The only door to the Windows API. On Windows it is <windows.h>; elsewhere it is a small
 // stand-in with the same names, so the plug-in code reads the same on both systems. It covers
-// just what the exports need: movable local-memory blocks, the calling-convention words and
-// one process-wide lock.
+// just what the exports need: movable local-memory blocks, the calling-convention words, file
+// stamps and one process-wide lock.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <cstddef>
-#include <cstdint>
 
 #define WINAPI
 #define APIENTRY
@@ -36,6 +37,19 @@ __attribute__((visibility("default"))) HLOCAL LocalFree(HLOCAL block);
 // Test seam: when set, LocalAlloc fails (returns null) for the next `count` calls.
 void PlatformFailNextAllocations(int count);
 #endif
+
+// What tells one version of a file from another: its size, the time of its last write and,
+// where the system keeps one, the file's number on its volume, so that a file replaced under the
+// same name reads as another.
+struct PlatformFileStamp {
+  uint64_t size = 0;
+  int64_t writeTime = 0;  // in the system's finest unit
+  uint64_t fileNumber = 0;
+  bool operator==(const PlatformFileStamp&) const = default;
+};
+
+// False when the file cannot be looked at.
+bool PlatformStampFile(const char* path, PlatformFileStamp* stamp);
 
 // The emulator is one global machine, so a call must have it to itself: every export holds this
 // lock for its whole run, and calls from several threads of a host take turns.

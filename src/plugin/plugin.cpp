@@ -1,13 +1,16 @@
 // The host-facing exports: identity, file filter, name test, and the picture of a cartridge
 // image as a DIB. Each picture call is one complete cycle: set the frame skip, size the frame
-// buffer, run the console until it has drawn, copy the frame, free the buffer. Every export
-// holds the process-wide lock, so hosts that call from several threads get their calls in turn.
+// buffer, run the console until it has drawn, copy the frame, free the buffer. The one thing
+// kept between calls is the picture GetPictureInfo ran, for the GetPicture that follows it for
+// the same file (see kept_picture.h); any other call forgets it. Every export holds the
+// process-wide lock, so hosts that call from several threads get their calls in turn.
 #include <cstring>
 
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "plugin/dib.h"
 #include "plugin/exports.h"
+#include "plugin/kept_picture.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ extern "C" {
 
 int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
   PlatformExportLock lock;
+  KeptPictureForget();
   if (infoNumber < 0 || infoNumber > 3 || buffer == nullptr || bufferLength <= 0) return 0;
   const char* text = kPluginInfo[infoNumber];
   int32_t length = static_cast<int32_t>(std::strlen(text));
@@ -62,6 +66,7 @@ int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLen
 
 int32_t WINAPI IsSupported(const char* fileName, uint32_t) {
   PlatformExportLock lock;
+  KeptPictureForget();
   if (fileName == nullptr) return 0;
   for (const char* ending : kSupportedEndings) {
     if (EmuNameEndsWith(fileName, ending)) return -1;
@@ -71,14 +76,17 @@ int32_t WINAPI IsSupported(const char* fileName, uint32_t) {
 
 int32_t WINAPI GetPictureInfo(const char* source, int32_t, uint32_t, PictureInfo* info) {
   PlatformExportLock lock;
+  KeptPictureForget();
   if (source == nullptr || info == nullptr) return kResultNotRead;
   *info = PictureInfo{0, 0, kInitialWidth, kInitialHeight, 0, 0, 8, 0};
+  KeptPictureKey key = KeptPictureKeyOf(source);
   if (RunPictureRecipe(source) != 0) {
     FrameBufferFree();
     return kResultNotRead;
   }
   info->width = FrameWidth;
   info->height = FrameHeight;
+  KeptPictureStore(key);
   FrameBufferFree();
   return 0;
 }
@@ -87,6 +95,7 @@ int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* i
                           HLOCAL* bitsHandle, ProgressCallback progress, int32_t userData) {
   PlatformExportLock lock;
   if (flags != 0 || source == nullptr || infoHandle == nullptr || bitsHandle == nullptr) {
+    KeptPictureForget();
     return kResultNotRead;
   }
   *bitsHandle = nullptr;
@@ -95,8 +104,9 @@ int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* i
   auto* info = static_cast<uint8_t*>(LocalLock(*infoHandle));
   DibWriteInfo(info, kInitialWidth, kInitialHeight);
 
+  // Taken after the callback, which may call the exports again (and so make them forget it).
   ReportProgress(progress, 0, userData);
-  if (RunPictureRecipe(source) != 0) {
+  if (!KeptPictureTake(KeptPictureKeyOf(source)) && RunPictureRecipe(source) != 0) {
     FreeInfoBlock(infoHandle);
     FrameBufferFree();
     return kResultNotRead;
@@ -126,21 +136,25 @@ int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* i
 int32_t WINAPI GetPreview(const char*, int32_t, uint32_t, HLOCAL*, HLOCAL*, ProgressCallback,
                           int32_t) {
   PlatformExportLock lock;
+  KeptPictureForget();
   return -1;
 }
 
 int32_t WINAPI GetArchiveInfo(const char*, int32_t, uint32_t, HLOCAL*) {
   PlatformExportLock lock;
+  KeptPictureForget();
   return -1;
 }
 
 int32_t WINAPI GetFileInfo(const char*, int32_t, const char*, uint32_t, void*) {
   PlatformExportLock lock;
+  KeptPictureForget();
   return -1;
 }
 
 int32_t WINAPI GetFile(const char*, int32_t, char*, uint32_t, ProgressCallback, int32_t) {
   PlatformExportLock lock;
+  KeptPictureForget();
   return -1;
 }
 
