@@ -73,8 +73,27 @@ PceCpuNext PceCpuJumpFar(uint16_t pc) {
 // A jump onto itself changes nothing but the budget until the slice ends, so all its remaining
 // repeats are charged at once: the budget ends exactly where repeating the jump would have left
 // it. The budget already holds this pass.
+namespace pce_cpu {
+
+int32_t WaitLoopBranch(const uint8_t* at, const uint8_t* target, int32_t cycles) {
+  if (!WaitLoopSkipping || target < PceCpu.window.start) return 0;
+  int32_t period = PceWaitLoopPeriod(target, at, cycles);
+  if (period != 0) {
+    PceCpu.waitBranch = at;
+    PceCpu.waitPeriod = period;
+  }
+  return period;
+}
+
+}  // namespace pce_cpu
+
 int32_t PceCpuSettle(int32_t budget) {
   if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
+  if (PceCpu.waitBranch != nullptr) {
+    budget = WaitLoopVisit(PceCpu.waitLoop, PceCpu.waitBranch, PceWaitLoopRegisters(),
+                           PceCpu.waitPeriod, budget);
+    PceCpu.waitBranch = nullptr;
+  }
   int32_t repeat = PceCpu.spinCycles;
   if (repeat != 0) {
     if (budget >= 0) budget -= (budget / repeat + 1) * repeat;
@@ -109,6 +128,7 @@ void PceCpuSliceEnd() {
   }
   PceCpu.CycleBudget += PceOptions.SliceCycles;
   PceCpu.freeRun = 0;
+  WaitLoopForget(PceCpu.waitLoop);
 }
 
 // The loop holds the window's position and the budget in local variables and turns them back

@@ -15,6 +15,7 @@
 
 #include "driver/code_window.h"
 #include "driver/state.h"
+#include "driver/wait_loop.h"
 #include "pce/bus.h"
 
 constexpr int kPcePageCount = 8;
@@ -46,6 +47,11 @@ struct PceCpuState {
   int32_t CycleBudget = 0;
   // A jump onto itself just ran: the cycles of one repeat, for PceCpuSettle (see pce_cpu::Spin).
   int32_t spinCycles = 0;
+  // A branch that closes a wait loop was just taken (see pce_cpu::TakeBranch), with the cycles
+  // of one pass through the loop, for PceCpuSettle; the visits of this slice.
+  const uint8_t* waitBranch = nullptr;
+  int32_t waitPeriod = 0;
+  WaitLoop waitLoop;
   // Instruction fetch while the run loop runs (see driver/code_window.h). The window is the
   // whole 8 KB page: the spare bytes behind every page's storage hold the operands of an
   // instruction that starts in its last bytes (the 7-byte block transfers alone read theirs

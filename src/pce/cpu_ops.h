@@ -19,6 +19,7 @@
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
 #include "pce/video.h"
+#include "pce/wait_loop.h"
 
 namespace pce_cpu {
 
@@ -387,11 +388,20 @@ inline PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
   return {at, kPceCheckedSteps};
 }
 
+// A short branch back over nothing but reads may close a wait loop: the loop then leaves the
+// fast path, and PceCpuSettle reports the visit (see driver/wait_loop.h).
+int32_t WaitLoopBranch(const uint8_t* at, const uint8_t* target, int32_t cycles);
+
 template <int32_t kCycles, int32_t kTakenExtra>
 PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
   if (next + displacement == at) [[unlikely]] {
     PceCpuNext spin = Spin(at, kCycles + kTakenExtra);
     return {spin.at, spin.cycles + kTakenExtra};
+  }
+  if (displacement < 0 && displacement >= -kPceWaitLoopReach) {
+    const uint8_t* target = next + displacement;
+    if (WaitLoopBranch(at, target, kCycles + kTakenExtra) != 0) [[unlikely]]
+      return {target, kPceCheckedSteps + kTakenExtra};
   }
   PceCpuNext target = PceCpuJumpBy(next, displacement);
   return {target.at, target.cycles + kTakenExtra};

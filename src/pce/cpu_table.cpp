@@ -365,8 +365,15 @@ consteval std::array<PceCpuHandler, 256> BuildTModeTable(std::index_sequence<kRo
   return table;
 }
 
+consteval std::array<int8_t, 256> BuildCycles() {
+  std::array<int8_t, 256> cycles{};
+  for (const Row& row : kAllRows) cycles[row.opcode] = static_cast<int8_t>(row.cycles);
+  return cycles;
+}
+
 }  // namespace
 
+const std::array<int8_t, 256> kPceCpuCycles = BuildCycles();
 const std::array<PceCpuHandler, 256> kPceCpuOps =
     BuildTable(std::make_index_sequence<kAllRows.size()>());
 const std::array<PceCpuHandler, 256> kPceCpuTModeOps =

@@ -13,3 +13,5 @@ using PceCpuHandler = PceCpuNext (*)(const uint8_t* at);
 
 extern const std::array<PceCpuHandler, 256> kPceCpuOps;
 extern const std::array<PceCpuHandler, 256> kPceCpuTModeOps;
+// Each opcode's cycles as its table row gives them (0 for the undefined ones).
+extern const std::array<int8_t, 256> kPceCpuCycles;

@@ -1,0 +1,37 @@
+// Wait loops: how every processor core skips a program's waiting without changing what it does.
+//
+// Programs wait in short loops that read and branch back: poll a flag in RAM that an interrupt
+// handler sets, or spin until the next interrupt. Within one slice nothing outside the processor
+// changes (devices step and interrupts are taken at slice ends, and reads that the core lets a
+// loop make have no side effects), so an iteration that starts from the same registers as the
+// one before it, and writes nothing, does exactly what that one did, and so does every further
+// iteration up to the slice end. The core recognises such a loop by the bytes between its
+// backward branch and the branch's target (only reads of storage, checked by the core's own
+// decoder, which also gives the cycles of one pass), and reports each taken branch back to the
+// start as a visit. Two visits in one slice with equal registers and one pass's cycles between
+// them (so nothing else ran in between) prove the loop changes nothing; the whole passes that
+// fit in the rest of the budget are then charged at once, and the loop runs on for real from
+// where the last of them would have left it, so the slice ends at the very instruction and cycle
+// it would have ended at.
+#pragma once
+
+#include <cstdint>
+
+// Whether cores skip wait loops; tests turn it off to compare with plain execution.
+extern bool WaitLoopSkipping;
+
+struct WaitLoop {
+  const uint8_t* branch = nullptr;  // the branch of the last visit; null: none this slice
+  uint64_t registers = 0;           // the processor's registers at that visit, packed
+  int32_t budget = 0;               // the budget then
+  uint32_t skipped = 0;             // passes charged at once, counted for tests
+};
+
+// A visit: the loop's branch was just taken back to its start, leaving `budget` (which may be
+// negative); one pass through the loop costs `period` cycles. Returns the budget to go on with.
+int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, uint64_t registers, int32_t period,
+                      int32_t budget);
+
+// At every slice end, and whenever the processor may have changed otherwise: the next visit
+// starts a new measure.
+inline void WaitLoopForget(WaitLoop& loop) { loop.branch = nullptr; }
