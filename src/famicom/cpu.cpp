@@ -74,6 +74,7 @@ void SliceEnd() {
     fc_cpu::EnterInterrupt(kFcVectorIrq);
   }
   FcCpu.CyclesLeft += kFcCyclesPerLine;
+  WaitLoopForget(FcCpu.waitLoop);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "driver/code_window.h"
 #include "driver/state.h"
+#include "driver/wait_loop.h"
 #include "famicom/bus.h"
 
 constexpr int32_t kFcCyclesPerLine = 113;
@@ -44,6 +45,8 @@ struct FcCpuState {
   // below `window.limit`, else a value no budget reaches, which sends every instruction
   // through the page-end checks.
   int32_t fastFloor = 0;
+  // The wait-loop visits of this slice (see famicom/wait_loop.h).
+  WaitLoop waitLoop;
 };
 
 // The globals that every instruction touches are defined inline, here: each file that uses

@@ -14,6 +14,7 @@
 
 #include "famicom/cpu.h"
 #include "famicom/cpu_table.h"
+#include "famicom/wait_loop.h"
 
 namespace fc_cpu {
 
@@ -325,13 +326,24 @@ template <bool (*Condition)(), bool kWhen>
 void Branch(const uint8_t* code) {
   if (Condition() == kWhen) {
     FcCpu.CyclesLeft -= 1;
-    JumpBy(2 + static_cast<intptr_t>(static_cast<int8_t>(Operand8(code))));
+    intptr_t distance = 2 + static_cast<intptr_t>(static_cast<int8_t>(Operand8(code)));
+    JumpBy(distance);
+    if (distance <= 0 && distance >= -kFcWaitLoopReach) [[unlikely]]
+      FcWaitLoopBranch(code, code + distance, 3);
   } else {
     Advance(2);
   }
 }
 
-inline void JmpAbs(const uint8_t* code) { JumpTo(Operand16(code)); }
+// A jump back over a few bytes may close a wait loop (see FcWaitLoopBranch).
+inline void JmpAbs(const uint8_t* code) {
+  uint16_t from = FcCpuPcNow();
+  uint16_t target = Operand16(code);
+  JumpTo(target);
+  int back = from - target;
+  if (back >= 0 && back <= kFcWaitLoopReach) [[unlikely]]
+    FcWaitLoopBranch(code, code - back, 3);
+}
 // The pointer's high byte comes from the same page: (0x12FF) reads 0x12FF and 0x1200.
 inline void JmpInd(const uint8_t* code) {
   uint16_t pointer = Operand16(code);

@@ -213,6 +213,13 @@ consteval std::array<FcCpuHandler, 256> BuildTable(std::index_sequence<kRow...>)
   return table;
 }
 
+consteval std::array<int8_t, 256> BuildCycles() {
+  std::array<int8_t, 256> cycles{};
+  for (const Row& row : kRows) cycles[row.opcode] = static_cast<int8_t>(row.cycles);
+  return cycles;
+}
+
 }  // namespace
 
+const std::array<int8_t, 256> kFcCpuCycles = BuildCycles();
 const std::array<FcCpuHandler, 256> kFcCpuOps = BuildTable(std::make_index_sequence<kRowCount>());

@@ -8,3 +8,5 @@
 using FcCpuHandler = void (*)(const uint8_t* code);
 
 extern const std::array<FcCpuHandler, 256> kFcCpuOps;
+// Each opcode's cycles as its table row gives them (0 for the undefined ones).
+extern const std::array<int8_t, 256> kFcCpuCycles;

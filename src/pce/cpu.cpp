@@ -12,6 +12,7 @@
 #include "pce/cpu_table.h"
 #include "pce/timer.h"
 #include "pce/video.h"
+#include "pce/wait_loop.h"
 
 void PceCpuInterrupt(uint16_t vector) {
   PceCpuPush(static_cast<uint8_t>(PceCpu.PC >> 8));
@@ -73,20 +74,6 @@ PceCpuNext PceCpuJumpFar(uint16_t pc) {
 // A jump onto itself changes nothing but the budget until the slice ends, so all its remaining
 // repeats are charged at once: the budget ends exactly where repeating the jump would have left
 // it. The budget already holds this pass.
-namespace pce_cpu {
-
-int32_t WaitLoopBranch(const uint8_t* at, const uint8_t* target, int32_t cycles) {
-  if (!WaitLoopSkipping || target < PceCpu.window.start) return 0;
-  int32_t period = PceWaitLoopPeriod(target, at, cycles);
-  if (period != 0) {
-    PceCpu.waitBranch = at;
-    PceCpu.waitPeriod = period;
-  }
-  return period;
-}
-
-}  // namespace pce_cpu
-
 int32_t PceCpuSettle(int32_t budget) {
   if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
   if (PceCpu.waitBranch != nullptr) {

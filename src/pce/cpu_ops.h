@@ -388,10 +388,6 @@ inline PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
   return {at, kPceCheckedSteps};
 }
 
-// A short branch back over nothing but reads may close a wait loop: the loop then leaves the
-// fast path, and PceCpuSettle reports the visit (see driver/wait_loop.h).
-int32_t WaitLoopBranch(const uint8_t* at, const uint8_t* target, int32_t cycles);
-
 template <int32_t kCycles, int32_t kTakenExtra>
 PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
   if (next + displacement == at) [[unlikely]] {
@@ -400,7 +396,8 @@ PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacemen
   }
   if (displacement < 0 && displacement >= -kPceWaitLoopReach) {
     const uint8_t* target = next + displacement;
-    if (WaitLoopBranch(at, target, kCycles + kTakenExtra) != 0) [[unlikely]]
+    // A wait loop leaves the fast path, so that PceCpuSettle reports the visit.
+    if (PceWaitLoopBranch(at, target, kCycles + kTakenExtra) != 0) [[unlikely]]
       return {target, kPceCheckedSteps + kTakenExtra};
   }
   PceCpuNext target = PceCpuJumpBy(next, displacement);

@@ -7,11 +7,10 @@
 // How far back a branch may reach and still close a wait loop.
 constexpr int kPceWaitLoopReach = 16;
 
-// The cycles of one pass through the loop from `start` to the taken branch at `branch` (which
-// costs `branchCycles`), or 0 when the loop may not be skipped: every instruction before the
-// branch must be a read (a load, compare, bit test or logic operation into A, or NOP) whose data
-// lies in storage, not on the I/O page, so that it writes nothing and reads without side effects.
-int32_t PceWaitLoopPeriod(const uint8_t* start, const uint8_t* branch, int32_t branchCycles);
-
 // The registers and flags packed into one number, equal exactly when they behave alike.
 uint64_t PceWaitLoopRegisters();
+
+// A branch at `branch` that costs `cycles` is being taken back to `start`: when it closes a
+// wait loop (a loop of the reads of driver/wait_reads.h, none from the I/O page), notes the
+// visit for PceCpuSettle, which has the budget, and returns the cycles of one pass; else 0.
+int32_t PceWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t cycles);

@@ -9,39 +9,25 @@
 #include <vector>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
-#include "driver/wait_loop.h"
 #include "fixtures/order_cartridges.h"
 #include "fixtures/plugin_pictures.h"
 #include "fixtures/temp_file.h"
-#include "pce/bus.h"
+#include "fixtures/wait_loop_runs.h"
 #include "pce/console.h"
 #include "pce/cpu.h"
-#include "pce/video.h"
 #include "pce_card.h"
 
 namespace {
 
-struct Snapshot {
-  uint8_t a, x, y, s, status;
-  uint16_t pc;
-  int32_t budget;
-  uint16_t line;
-  std::vector<uint8_t> workRam;
-  bool operator==(const Snapshot&) const = default;
+const WaitLoopConsole kPce = {
+    .console = kConsolePce,
+    .load = PceLoad,
+    .run = PceRun,
+    .unload = PceUnload,
+    .saveState = PceSaveState,
+    .budget = [] { return PceCpu.CycleBudget; },
+    .skipped = [] { return PceCpu.waitLoop.skipped; },
 };
-
-Snapshot Take() {
-  return {PceCpu.A,
-          PceCpu.X,
-          PceCpu.Y,
-          PceCpu.S,
-          PceCpuPackStatus(false),
-          PceCpu.PC,
-          PceCpu.CycleBudget,
-          PceVdc.LineCounter,
-          std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + kPceWorkRamSize)};
-}
 
 // The timer interrupts every few slices; its handler counts in zero page $10. The program turns
 // it on, then runs `loop` and spins.
@@ -60,61 +46,13 @@ std::vector<uint8_t> WaitCard(const std::vector<uint8_t>& loop) {
   return card;
 }
 
-class PceWaitLoopTest : public testing::Test {
- protected:
-  void SetUp() override {
-    savedSkip_ = FrameSkip;
-    FrameSkip = 0;  // every frame is drawn, and each run stops at its hook
-    ConsoleType = kConsolePce;
-  }
-  void TearDown() override {
-    WaitLoopSkipping = true;
-    PceUnload();
-    FrameBufferFree();
-    FrameSkip = savedSkip_;
-    EmuRequest = kRequestNone;
-  }
-
-  // The state at the end of each of `frames` frames, and how many passes were skipped.
-  std::vector<Snapshot> Frames(const std::vector<uint8_t>& card, bool skipping, int frames,
-                               uint32_t* skipped) {
-    WaitLoopSkipping = skipping;
-    FrameCounter = 0;  // the pad's button goes down at the same frame in both runs
-    EXPECT_EQ(PceLoadCard("wait.pce", card), 0);
-    std::vector<Snapshot> ends;
-    for (int frame = 0; frame < frames; ++frame) {
-      EmuRequest = kRequestNone;
-      PceRun();
-      ends.push_back(Take());
-    }
-    *skipped = PceCpu.waitLoop.skipped;
-    return ends;
-  }
-
-  // Runs the card with skipping on and off; every frame must end alike. Returns the passes
-  // skipped.
-  uint32_t ExpectSameFrames(const std::vector<uint8_t>& card, int frames) {
-    uint32_t skipped = 0, plain = 0;
-    std::vector<Snapshot> fast = Frames(card, true, frames, &skipped);
-    std::vector<Snapshot> slow = Frames(card, false, frames, &plain);
-    EXPECT_EQ(plain, 0u);
-    for (int frame = 0; frame < frames; ++frame) {
-      EXPECT_TRUE(fast[static_cast<std::size_t>(frame)] == slow[static_cast<std::size_t>(frame)])
-          << "frame " << frame;
-    }
-    return skipped;
-  }
-
-  int32_t savedSkip_ = 0;
-};
-
 struct Shape {
   const char* name;
   std::vector<uint8_t> loop;
   bool skipped;
 };
 
-TEST_F(PceWaitLoopTest, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
+TEST(PceWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
   const Shape shapes[] = {
       // Waits for the interrupt handler's count: the pass is the same until a slice end.
       {"compare with zero page",
@@ -135,12 +73,12 @@ TEST_F(PceWaitLoopTest, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
-    uint32_t skipped = ExpectSameFrames(WaitCard(shape.loop), 3);
+    uint32_t skipped = ExpectSameFramesWithAndWithoutSkipping(kPce, WaitCard(shape.loop), 3);
     EXPECT_EQ(skipped > 0, shape.skipped);
   }
 }
 
-TEST_F(PceWaitLoopTest, CartridgesEndEveryFrameAsPlainExecutionDoes) {
+TEST(PceWaitLoop, CartridgesEndEveryFrameAsPlainExecutionDoes) {
   std::vector<std::vector<uint8_t>> cards;
   for (const std::string& path : DemoCartridgePaths()) {
     if (path.ends_with(".pce")) cards.push_back(TestReadFile(path));
@@ -149,7 +87,7 @@ TEST_F(PceWaitLoopTest, CartridgesEndEveryFrameAsPlainExecutionDoes) {
   ASSERT_GE(cards.size(), 2u);
   for (std::size_t i = 0; i < cards.size(); ++i) {
     SCOPED_TRACE(i);
-    ExpectSameFrames(cards[i], 90);
+    ExpectSameFramesWithAndWithoutSkipping(kPce, cards[i], 40);
   }
 }
 

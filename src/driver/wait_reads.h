@@ -1,0 +1,39 @@
+// The instructions a 6502-family wait loop may be made of (see driver/wait_loop.h): reads into
+// a register or the flags, and NOP. None of them writes memory or changes anything but A, X, Y
+// and the flags, so a loop of them changes nothing that its next pass reads unless its registers
+// differ from one pass to the next, which the visits check. The FAMICOM's 6502 and the
+// PC-Engine's HuC6280 share the opcodes; the CMOS parts add BIT immediate, zp,X and abs,X.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+enum class WaitRead {
+  kNone,       // NOP: one byte
+  kImmediate,  // two bytes
+  kZeroPage,   // two bytes
+  kZeroPageX,  // two bytes
+  kZeroPageY,  // two bytes
+  kAbsolute,   // three bytes
+  kAbsoluteX,  // three bytes
+  kAbsoluteY,  // three bytes
+  kNotARead,   // anything else: the loop is not skipped
+};
+
+WaitRead WaitReadOf(uint8_t opcode, bool cmos);
+int WaitReadLength(WaitRead read);
+
+// What a core tells about itself for WaitReadsPeriod.
+struct WaitReadCore {
+  bool cmos;
+  const std::array<int8_t, 256>& cycles;  // each opcode's cycles
+  bool (*inPlace)(uint16_t address);      // whether a data read there has no side effects
+  uint8_t x, y;                           // the index registers, for indexed addresses
+};
+
+// The cycles of one pass through the loop from `start` to the taken branch at `branch` (which
+// costs `branchCycles`), or 0 when the loop may not be skipped: every instruction before the
+// branch must be one of the reads above, with its data where the core reads it in place (zero
+// page always is).
+int32_t WaitReadsPeriod(const WaitReadCore& core, const uint8_t* start, const uint8_t* branch,
+                        int32_t branchCycles);

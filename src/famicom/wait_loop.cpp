@@ -1,0 +1,30 @@
+#include "famicom/wait_loop.h"
+
+#include "driver/wait_loop.h"
+#include "driver/wait_reads.h"
+#include "famicom/cpu.h"
+#include "famicom/cpu_ops.h"
+#include "famicom/cpu_table.h"
+
+uint64_t FcWaitLoopRegisters() {
+  const FcCpuState& cpu = FcCpu;
+  uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
+                   (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
+                   (cpu.FlagV != 0 ? 16u : 0u);
+  return uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 | uint64_t{cpu.S} << 24 |
+         uint64_t{cpu.FlagZ} << 32 | uint64_t{cpu.FlagN} << 40 | flags << 48;
+}
+
+void FcWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t cycles) {
+  if (!WaitLoopSkipping || FcCpu.window.at != start || start < FcCpu.window.start) return;
+  // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place.
+  WaitReadCore core{.cmos = false,
+                    .cycles = kFcCpuCycles,
+                    .inPlace = [](uint16_t address) { return !fc_cpu::IsIo(address); },
+                    .x = FcCpu.X,
+                    .y = FcCpu.Y};
+  int32_t period = WaitReadsPeriod(core, start, branch, cycles);
+  if (period == 0) return;
+  FcCpu.CyclesLeft =
+      WaitLoopVisit(FcCpu.waitLoop, branch, FcWaitLoopRegisters(), period, FcCpu.CyclesLeft);
+}
