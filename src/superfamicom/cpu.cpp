@@ -242,6 +242,7 @@ void SfcCpuSliceEnd() {
   if (SfcVblankCheck() != 0) SfcCpu.SfcIntPending |= kSfcIntNmi;
   SfcCpu.SfcCyclesLeft += SfcCpu.SfcCyclesPerLine;
   SfcCpu.SfcWaiting = 0;
+  WaitLoopForget(SfcCpu.waitLoop);
 }
 
 // An IRQ pending while the NMI is entered waits: the NMI entry sets I.

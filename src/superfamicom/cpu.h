@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "driver/code_window.h"
+#include "driver/wait_loop.h"
 
 class StateIo;
 
@@ -58,6 +59,11 @@ struct SfcCpuState : SfcCpuRegisters {
   int32_t SfcCyclesPerLine = 400;
   int32_t SfcModeChanged = 0;  // set by instructions that may change E, M or X
   int32_t SfcWaiting = 0;      // set by WAI: the slice ends after it
+  // A branch or jump that closes a wait loop was just taken (see superfamicom/wait_loop.h), with
+  // the cycles of one pass through the loop, for SfcCpuSettle; the visits of this slice.
+  const uint8_t* waitBranch = nullptr;
+  int32_t waitPeriod = 0;
+  WaitLoop waitLoop;
 
   uint8_t SfcPageType[kSfcPageCount] = {};    // an SfcPageKind per page
   uint8_t* SfcPageData[kSfcPageCount] = {};   // the page's storage; null for I/O
@@ -119,9 +125,15 @@ struct SfcCpuNext {
   int32_t cycles;     // what the instruction cost
 };
 
-// The budget after an instruction that left the fast path: kSfcCheckedSteps taken back.
+// A wait loop's visit (see superfamicom/wait_loop.h): the budget to go on with.
+int32_t SfcCpuWaitLoopVisit(int32_t budget);
+
+// The budget after an instruction that left the fast path: kSfcCheckedSteps taken back, and a
+// wait loop's visit reported.
 inline int32_t SfcCpuSettle(int32_t budget) {
-  return budget < -kSfcCheckedSteps / 2 ? budget + kSfcCheckedSteps : budget;
+  if (budget < -kSfcCheckedSteps / 2) budget += kSfcCheckedSteps;
+  if (SfcCpu.waitBranch != nullptr) budget = SfcCpuWaitLoopVisit(budget);
+  return budget;
 }
 
 // Whether a host address lies in the window below `limit`.

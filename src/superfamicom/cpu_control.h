@@ -93,8 +93,12 @@ void Rtl(Cpu& cpu, Cursor& code) {
 // The absolute jumps charge one cycle more than their table entry.
 template <Code F>
 void JmpAbs(Cpu& cpu, Cursor& code) {
+  const uint8_t* jump = F == Code::Window ? code.at - 1 : nullptr;  // the opcode
   Jump<F>(cpu, code, Fetch16<F>(cpu, code));
   code.cycles += 1;
+  if constexpr (F == Code::Window) {
+    if (code.at <= jump && jump - code.at <= kSfcWaitLoopReach) LeaveIfWaitLoop(code, jump);
+  }
 }
 
 template <Code F>

@@ -13,6 +13,8 @@
 
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
+#include "superfamicom/cpu_table.h"
+#include "superfamicom/wait_loop.h"
 
 namespace sfc_cpu {
 
@@ -710,6 +712,14 @@ void Pull(Cpu& cpu, Cursor& code) {
 
 // ---- Branches -----------------------------------------------------------------------------------
 
+// A branch or jump from the window just taken back to `code.at` may close a wait loop: the loop
+// then leaves the fast path, so that SfcCpuSettle reports the visit (see driver/wait_loop.h).
+inline void LeaveIfWaitLoop(Cursor& code, const uint8_t* branch) {
+  int32_t cycles = kSfcCpuCycles[*branch] + code.cycles;
+  if (SfcWaitLoopBranch(branch, code.at, cycles) != 0) [[unlikely]]
+    StopRunLoop(code);
+}
+
 using Condition = bool (*)(const Cpu& cpu);
 
 inline bool IfNegative(const Cpu& cpu) { return (cpu.nz & kSfcNzSign) != 0; }
@@ -721,10 +731,14 @@ inline bool Always(const Cpu&) { return true; }
 // A taken branch costs one cycle more; BRA is a branch that is always taken.
 template <Code F, Condition Taken, bool Wanted>
 void Branch(Cpu& cpu, Cursor& code) {
+  const uint8_t* branch = F == Code::Window ? code.at - 1 : nullptr;  // the opcode
   auto offset = static_cast<int8_t>(Fetch8<F>(cpu, code));
   if (Taken(cpu) == Wanted) {
     JumpRelative<F>(cpu, code, offset);
     code.cycles += 1;
+    if constexpr (F == Code::Window) {
+      if (offset < 0 && offset >= -kSfcWaitLoopReach) LeaveIfWaitLoop(code, branch);
+    }
   }
 }
 

@@ -302,6 +302,7 @@ constexpr auto kBusTables = BuildTables<Code::Bus, false>();
 const SfcCpuWindowTable kSfcCpuWindowTables[8] = {
     kWindowTables[0],   kWindowTables[1],   kWindowTables[2],   kWindowTables[3],
     kWindowedTables[0], kWindowedTables[1], kWindowedTables[2], kWindowedTables[3]};
+const std::array<int8_t, 256> kSfcCpuCycles = kRows<Code::Bus, kByte, kByte>.cycles;
 const SfcCpuBusTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
                                             kBusTables[3]};
 

@@ -23,6 +23,8 @@ using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
 // (SfcCpu.directOrigin non-zero), and take direct-page data from it without looking.
 extern const SfcCpuWindowTable kSfcCpuWindowTables[8];
 extern const SfcCpuBusTable kSfcCpuBusTables[4];
+// Each opcode's cycles as its table row gives them.
+extern const std::array<int8_t, 256> kSfcCpuCycles;
 
 // Runs the instruction at `opcode` in the code window through the bus table instead, for a
 // window handler that finds its data access needs more than the storage in place; returns the

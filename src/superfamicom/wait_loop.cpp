@@ -1,0 +1,90 @@
+#include "superfamicom/wait_loop.h"
+
+#include "driver/wait_loop.h"
+#include "driver/wait_reads.h"
+#include "superfamicom/cpu.h"
+#include "superfamicom/cpu_table.h"
+
+namespace {
+
+// Whether the instruction works on 16-bit data: the index registers' width for the index
+// loads and compares, the accumulator's for the rest.
+bool Wide(uint8_t opcode) {
+  bool index = opcode == 0xA0 || opcode == 0xA2 || opcode == 0xC0 || opcode == 0xE0 ||
+               opcode == 0xA4 || opcode == 0xA6 || opcode == 0xC4 || opcode == 0xE4 ||
+               opcode == 0xAC || opcode == 0xAE || opcode == 0xCC || opcode == 0xEC ||
+               opcode == 0xB4 || opcode == 0xB6 || opcode == 0xBC || opcode == 0xBE;
+  if (SfcCpu.e != 0) return false;
+  return index ? SfcCpu.x == 0 : SfcCpu.m == 0;
+}
+
+// The 24-bit address of the instruction's data, for the modes that have one.
+uint32_t DataAddress(WaitRead read, const uint8_t* at) {
+  const SfcCpuState& cpu = SfcCpu;
+  uint32_t absolute = cpu.DBR | static_cast<uint32_t>(at[1] | at[2] << 8);
+  switch (read) {
+    case WaitRead::kZeroPage:
+      return static_cast<uint16_t>(cpu.D + at[1]);
+    case WaitRead::kZeroPageX:
+      return static_cast<uint16_t>(cpu.D + at[1] + cpu.X);
+    case WaitRead::kZeroPageY:
+      return static_cast<uint16_t>(cpu.D + at[1] + cpu.Y);
+    case WaitRead::kAbsolute:
+      return absolute;
+    case WaitRead::kAbsoluteX:
+      return (absolute + cpu.X) & kSfcAddressMask;
+    case WaitRead::kAbsoluteY:
+      return (absolute + cpu.Y) & kSfcAddressMask;
+    default:
+      return 0;
+  }
+}
+
+bool InStorage(uint32_t address) {
+  return SfcCpu.SfcPageType[(address & kSfcAddressMask) >> kSfcPageShift] != kSfcPageIo;
+}
+
+// The cycles of one pass, or 0 when an instruction before the branch is not a read or takes
+// its data from an I/O page.
+int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles) {
+  int32_t period = branchCycles;
+  for (const uint8_t* at = start; at < branch;) {
+    WaitRead read = WaitReadOf(*at, true);
+    if (read == WaitRead::kNotARead) return 0;
+    bool wide = Wide(*at);
+    if (read != WaitRead::kNone && read != WaitRead::kImmediate) {
+      uint32_t address = DataAddress(read, at);
+      if (!InStorage(address) || (wide && !InStorage(address + 1))) return 0;
+    }
+    period += kSfcCpuCycles[*at];
+    at += WaitReadLength(read) + (read == WaitRead::kImmediate && wide ? 1 : 0);
+    if (at > branch) return 0;  // the branch lies inside an instruction: not a loop body
+  }
+  return period;
+}
+
+}  // namespace
+
+uint64_t SfcWaitLoopRegisters() {
+  const SfcCpuState& cpu = SfcCpu;
+  uint64_t flags = ((cpu.nz & kSfcNzSign) != 0 ? 1u : 0u) | ((cpu.nz & kSfcNzZero) == 0 ? 2u : 0u) |
+                   (cpu.c != 0 ? 4u : 0u) | (cpu.v != 0 ? 8u : 0u);
+  return uint64_t{cpu.A} | uint64_t{cpu.X} << 16 | uint64_t{cpu.Y} << 32 | flags << 48;
+}
+
+int32_t SfcWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t cycles) {
+  if (!WaitLoopSkipping || start < SfcCpu.window.start) return 0;
+  int32_t period = Period(start, branch, cycles);
+  if (period != 0) {
+    SfcCpu.waitBranch = branch;
+    SfcCpu.waitPeriod = period;
+  }
+  return period;
+}
+
+int32_t SfcCpuWaitLoopVisit(int32_t budget) {
+  budget = WaitLoopVisit(SfcCpu.waitLoop, SfcCpu.waitBranch, SfcWaitLoopRegisters(),
+                         SfcCpu.waitPeriod, budget);
+  SfcCpu.waitBranch = nullptr;
+  return budget;
+}
