@@ -12,8 +12,6 @@
 #include "famicom/console.h"
 #include "famicom/cpu.h"
 #include "fixtures/order_cartridges.h"
-#include "fixtures/plugin_pictures.h"
-#include "fixtures/temp_file.h"
 #include "fixtures/wait_loop_runs.h"
 
 namespace {
@@ -44,50 +42,33 @@ std::vector<uint8_t> WaitCartridge(const std::vector<uint8_t>& loop) {
   return image;
 }
 
-struct Shape {
-  const char* name;
-  std::vector<uint8_t> loop;
-  bool skipped;
-};
-
 TEST(FcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
-  const Shape shapes[] = {
-      // Waits for the NMI handler's count: the pass is the same until a slice end.
-      {"compare with zero page",
-       {0xA9, 0x03, 0xC5, 0x10, 0xD0, 0xFC},
-       true},                                                              // LDA #3; CMP $10; BNE
-      {"load from RAM by address", {0xAD, 0x11, 0x00, 0x10, 0xFB}, true},  // LDA $0011; BPL
-      {"indexed read of the cartridge",
-       {0xA2, 0x02, 0xBD, 0x00, 0xF0, 0x29, 0x80, 0xD0, 0xF9},
-       true},  // LDX #2; LDA $F000,X; AND #$80; BNE
-      {"writes memory", {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA}, false},  // INC $11; LDA $12; BEQ
-      {"polls the video status",
-       {0xAD, 0x02, 0x20, 0x29, 0x00, 0xF0, 0xF9},
-       false},  // LDA $2002; AND #0; BEQ: the read clears the vertical-blank flag
-      {"changes A every pass",
-       {0x49, 0xFF, 0xA6, 0x12, 0xF0, 0xFA},
-       false},  // EOR #$FF; LDX $12; BEQ
-  };
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(shape.name);
-    uint32_t skipped =
-        ExpectSameFramesWithAndWithoutSkipping(kFamicom, WaitCartridge(shape.loop), 3);
-    EXPECT_EQ(skipped > 0, shape.skipped);
-  }
+  ExpectWaitLoopShapes(
+      kFamicom, WaitCartridge,
+      {
+          // Waits for the NMI handler's count: the pass is the same until a slice end.
+          {"compare with zero page",
+           {0xA9, 0x03, 0xC5, 0x10, 0xD0, 0xFC},
+           true},  // LDA #3; CMP $10; BNE
+          {"load from RAM by address", {0xAD, 0x11, 0x00, 0x10, 0xFB}, true},  // LDA $0011; BPL
+          {"indexed read of the cartridge",
+           {0xA2, 0x02, 0xBD, 0x00, 0xF0, 0x29, 0x80, 0xD0, 0xF9},
+           true},  // LDX #2; LDA $F000,X; AND #$80; BNE
+          {"writes memory", {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA}, false},  // INC $11; LDA $12; BEQ
+          {"polls the video status",
+           {0xAD, 0x02, 0x20, 0x29, 0x00, 0xF0, 0xF9},
+           false},  // LDA $2002; AND #0; BEQ: the read clears the vertical-blank flag
+          {"changes A every pass",
+           {0x49, 0xFF, 0xA6, 0x12, 0xF0, 0xFA},
+           false},  // EOR #$FF; LDX $12; BEQ
+      });
 }
 
 TEST(FcWaitLoop, CartridgesEndEveryFrameAsPlainExecutionDoes) {
-  std::vector<std::vector<uint8_t>> images;
-  for (const std::string& path : DemoCartridgePaths()) {
-    if (path.ends_with(".nes")) images.push_back(TestReadFile(path));
-  }
-  for (const OrderCartridge& cartridge : FcOrderCartridges()) images.push_back(cartridge.bytes);
-  images.push_back(FcTestCart(0).Build());  // the idle loop: a jump onto itself
-  ASSERT_GE(images.size(), 3u);
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    SCOPED_TRACE(i);
-    ExpectSameFramesWithAndWithoutSkipping(kFamicom, images[i], 40);
-  }
+  std::vector<std::vector<uint8_t>> more;
+  for (const OrderCartridge& cartridge : FcOrderCartridges()) more.push_back(cartridge.bytes);
+  more.push_back(FcTestCart(0).Build());  // the idle loop: a jump onto itself
+  ExpectCartridgesRunAlike(kFamicom, ".nes", more);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 
 #include "driver/emu.h"
 #include "fixtures/order_cartridges.h"
-#include "fixtures/plugin_pictures.h"
-#include "fixtures/temp_file.h"
 #include "fixtures/wait_loop_runs.h"
 #include "pce/console.h"
 #include "pce/cpu.h"
@@ -46,49 +44,33 @@ std::vector<uint8_t> WaitCard(const std::vector<uint8_t>& loop) {
   return card;
 }
 
-struct Shape {
-  const char* name;
-  std::vector<uint8_t> loop;
-  bool skipped;
-};
-
 TEST(PceWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
-  const Shape shapes[] = {
-      // Waits for the interrupt handler's count: the pass is the same until a slice end.
-      {"compare with zero page",
-       {0xA9, 0x03, 0xC5, 0x10, 0xD0, 0xFC},
-       true},                                                              // LDA #3; CMP $10; BNE
-      {"load from RAM by address", {0xAD, 0x11, 0x20, 0x10, 0xFB}, true},  // LDA $2011; BPL
-      {"indexed read of the card",
-       {0xA2, 0x02, 0xBD, 0x00, 0xE0, 0x29, 0x80, 0xD0, 0xF9},
-       true},                                          // LDX #2; LDA $E000,X; AND #$80; BNE
-      {"bit branch", {0xEA, 0x0F, 0x12, 0xFC}, true},  // NOP; BBR0 $12
-      {"writes memory", {0xE6, 0x11, 0xA5, 0x10, 0xF0, 0xFA}, false},  // INC $11; LDA $10; BEQ
-      {"polls the video status",
-       {0xAD, 0x00, 0x00, 0x29, 0x20, 0xF0, 0xF9},
-       false},  // LDA $0000; AND #$20; BEQ: the read clears the status
-      {"changes A every pass",
-       {0xA9, 0x00, 0x49, 0xFF, 0xA6, 0x10, 0xF0, 0xFA},
-       false},  // LDA #0; EOR #$FF; LDX $10; BEQ
-  };
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(shape.name);
-    uint32_t skipped = ExpectSameFramesWithAndWithoutSkipping(kPce, WaitCard(shape.loop), 3);
-    EXPECT_EQ(skipped > 0, shape.skipped);
-  }
+  ExpectWaitLoopShapes(
+      kPce, WaitCard,
+      {
+          // Waits for the interrupt handler's count: the pass is the same until a slice end.
+          {"compare with zero page",
+           {0xA9, 0x03, 0xC5, 0x10, 0xD0, 0xFC},
+           true},  // LDA #3; CMP $10; BNE
+          {"load from RAM by address", {0xAD, 0x11, 0x20, 0x10, 0xFB}, true},  // LDA $2011; BPL
+          {"indexed read of the card",
+           {0xA2, 0x02, 0xBD, 0x00, 0xE0, 0x29, 0x80, 0xD0, 0xF9},
+           true},                                          // LDX #2; LDA $E000,X; AND #$80; BNE
+          {"bit branch", {0xEA, 0x0F, 0x12, 0xFC}, true},  // NOP; BBR0 $12
+          {"writes memory", {0xE6, 0x11, 0xA5, 0x10, 0xF0, 0xFA}, false},  // INC $11; LDA $10; BEQ
+          {"polls the video status",
+           {0xAD, 0x00, 0x00, 0x29, 0x20, 0xF0, 0xF9},
+           false},  // LDA $0000; AND #$20; BEQ: the read clears the status
+          {"changes A every pass",
+           {0xA9, 0x00, 0x49, 0xFF, 0xA6, 0x10, 0xF0, 0xFA},
+           false},  // LDA #0; EOR #$FF; LDX $10; BEQ
+      });
 }
 
 TEST(PceWaitLoop, CartridgesEndEveryFrameAsPlainExecutionDoes) {
-  std::vector<std::vector<uint8_t>> cards;
-  for (const std::string& path : DemoCartridgePaths()) {
-    if (path.ends_with(".pce")) cards.push_back(TestReadFile(path));
-  }
-  for (const OrderCartridge& cartridge : PceOrderCartridges()) cards.push_back(cartridge.bytes);
-  ASSERT_GE(cards.size(), 2u);
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    SCOPED_TRACE(i);
-    ExpectSameFramesWithAndWithoutSkipping(kPce, cards[i], 40);
-  }
+  std::vector<std::vector<uint8_t>> more;
+  for (const OrderCartridge& cartridge : PceOrderCartridges()) more.push_back(cartridge.bytes);
+  ExpectCartridgesRunAlike(kPce, ".pce", more);
 }
 
 }  // namespace

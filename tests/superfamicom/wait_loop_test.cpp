@@ -9,8 +9,6 @@
 
 #include "driver/emu.h"
 #include "fixtures/order_cartridges.h"
-#include "fixtures/plugin_pictures.h"
-#include "fixtures/temp_file.h"
 #include "fixtures/wait_loop_runs.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
@@ -39,53 +37,36 @@ std::vector<uint8_t> WaitImage(const std::vector<uint8_t>& loop) {
   return SfcTestImage(program, {0xE6, 0x10, 0x40});  // INC $10; RTI
 }
 
-struct Shape {
-  const char* name;
-  std::vector<uint8_t> loop;
-  bool skipped;
-};
-
 TEST(SfcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
-  const Shape shapes[] = {
-      // Waits for the NMI handler's count: the pass is the same until a slice end.
-      {"compare with the direct page", {0xA9, 0x03, 0xC5, 0x10, 0xD0, 0xFC}, true},
-      {"load from RAM by address", {0xAD, 0x11, 0x00, 0x10, 0xFB}, true},  // LDA $0011; BPL
-      {"indexed read of the cartridge",
-       {0xA2, 0x02, 0xBD, 0x00, 0x80, 0x29, 0x80, 0xD0, 0xF9},
-       true},  // LDX #2; LDA $8000,X; AND #$80; BNE
-      {"16-bit compare",
-       {0x18, 0xFB, 0xC2, 0x30,   // CLC; XCE; REP #$30
-        0xA9, 0x34, 0x12,         // LDA #$1234
-        0xC5, 0x10, 0xD0, 0xFC},  // CMP $10; BNE
-       true},
-      {"jump back", {0xA5, 0x10, 0x4C, 0x05, 0x80}, true},             // LDA $10; JMP $8005
-      {"writes memory", {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA}, false},  // INC $11; LDA $12; BEQ
-      {"polls an I/O register",
-       {0xAD, 0x12, 0x42, 0x29, 0x00, 0xF0, 0xF9},
-       false},  // LDA $4212; AND #0; BEQ
-      {"changes A every pass",
-       {0x49, 0xFF, 0xA6, 0x12, 0xF0, 0xFA},
-       false},  // EOR #$FF; LDX $12; BEQ
-  };
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(shape.name);
-    uint32_t skipped =
-        ExpectSameFramesWithAndWithoutSkipping(kSuperFamicom, WaitImage(shape.loop), 3);
-    EXPECT_EQ(skipped > 0, shape.skipped);
-  }
+  ExpectWaitLoopShapes(
+      kSuperFamicom, WaitImage,
+      {
+          // Waits for the NMI handler's count: the pass is the same until a slice end.
+          {"compare with the direct page", {0xA9, 0x03, 0xC5, 0x10, 0xD0, 0xFC}, true},
+          {"load from RAM by address", {0xAD, 0x11, 0x00, 0x10, 0xFB}, true},  // LDA $0011; BPL
+          {"indexed read of the cartridge",
+           {0xA2, 0x02, 0xBD, 0x00, 0x80, 0x29, 0x80, 0xD0, 0xF9},
+           true},  // LDX #2; LDA $8000,X; AND #$80; BNE
+          {"16-bit compare",
+           {0x18, 0xFB, 0xC2, 0x30,   // CLC; XCE; REP #$30
+            0xA9, 0x34, 0x12,         // LDA #$1234
+            0xC5, 0x10, 0xD0, 0xFC},  // CMP $10; BNE
+           true},
+          {"jump back", {0xA5, 0x10, 0x4C, 0x05, 0x80}, true},             // LDA $10; JMP $8005
+          {"writes memory", {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA}, false},  // INC $11; LDA $12; BEQ
+          {"polls an I/O register",
+           {0xAD, 0x12, 0x42, 0x29, 0x00, 0xF0, 0xF9},
+           false},  // LDA $4212; AND #0; BEQ
+          {"changes A every pass",
+           {0x49, 0xFF, 0xA6, 0x12, 0xF0, 0xFA},
+           false},  // EOR #$FF; LDX $12; BEQ
+      });
 }
 
 TEST(SfcWaitLoop, CartridgesEndEveryFrameAsPlainExecutionDoes) {
-  std::vector<std::vector<uint8_t>> images;
-  for (const std::string& path : DemoCartridgePaths()) {
-    if (path.ends_with(".smc")) images.push_back(TestReadFile(path));
-  }
-  for (const OrderCartridge& cartridge : SfcOrderCartridges()) images.push_back(cartridge.bytes);
-  ASSERT_GE(images.size(), 3u);
-  for (std::size_t i = 0; i < images.size(); ++i) {
-    SCOPED_TRACE(i);
-    ExpectSameFramesWithAndWithoutSkipping(kSuperFamicom, images[i], 40);
-  }
+  std::vector<std::vector<uint8_t>> more;
+  for (const OrderCartridge& cartridge : SfcOrderCartridges()) more.push_back(cartridge.bytes);
+  ExpectCartridgesRunAlike(kSuperFamicom, ".smc", more);
 }
 
 }  // namespace
