@@ -1,9 +1,10 @@
 // Wait loops: how every processor core skips a program's waiting without changing what it does.
 //
 // Programs wait in short loops that read and branch back: poll a flag in RAM that an interrupt
-// handler sets, or spin until the next interrupt. Within one slice nothing outside the processor
-// changes (devices step and interrupts are taken at slice ends, and reads that the core lets a
-// loop make have no side effects), so an iteration that starts from the same registers as the
+// handler sets, or spin until the next interrupt. Nothing outside the processor changes what
+// such a loop reads before an interrupt is entered (devices step and interrupts are taken at
+// slice ends, no device writes RAM, and the reads a core lets a loop make are of storage, with
+// no side effects), so an iteration that starts from the same registers as the
 // one before it, and writes nothing, does exactly what that one did, and so does every further
 // iteration up to the slice end. The core recognises such a loop by the bytes between its
 // backward branch and the branch's target (only reads of storage, checked by the core's own
@@ -12,7 +13,7 @@
 // them (so nothing else ran in between) prove the loop changes nothing; the whole passes that
 // fit in the rest of the budget are then charged at once, and the loop runs on for real from
 // where the last of them would have left it, so the slice ends at the very instruction and cycle
-// it would have ended at.
+// it would have ended at. The proof holds across slice ends until an interrupt is entered.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,11 @@ struct WaitLoop {
 int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, uint64_t registers, int32_t period,
                       int32_t budget);
 
-// At every slice end, and whenever the processor may have changed otherwise: the next visit
-// starts a new measure.
+// Whenever the processor may have changed otherwise (an interrupt entry, a run that starts with
+// a new budget): the next visit starts a new measure.
 inline void WaitLoopForget(WaitLoop& loop) { loop.branch = nullptr; }
+
+// A slice end that enters no interrupt leaves the registers, RAM and ROM as they were (devices
+// change only their own registers), so what the visits proved still holds; the budget of the
+// last visit gains the new slice's cycles, as the running budget does.
+inline void WaitLoopSliceEnd(WaitLoop& loop, int32_t added) { loop.budget += added; }

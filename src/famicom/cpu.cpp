@@ -74,7 +74,7 @@ void SliceEnd() {
     fc_cpu::EnterInterrupt(kFcVectorIrq);
   }
   FcCpu.CyclesLeft += kFcCyclesPerLine;
-  WaitLoopForget(FcCpu.waitLoop);
+  WaitLoopSliceEnd(FcCpu.waitLoop, kFcCyclesPerLine);
 }
 
 }  // namespace
@@ -133,6 +133,7 @@ void FcCpuStep() {
 void FcCpuRun() {
   EmuRunning = -1;
   FcCpu.CyclesLeft = kFcCyclesPerLine;
+  WaitLoopForget(FcCpu.waitLoop);
   FcCpuOpenWindow(FcCpu.PC);
   for (;;) {
     RunSlice();

@@ -363,6 +363,7 @@ inline void Rti(const uint8_t*) {
 
 // Interrupt entries work on FcCpu.PC: they run at slice ends, outside the code window.
 inline void EnterInterrupt(uint16_t vector) {
+  WaitLoopForget(FcCpu.waitLoop);
   PushWord(FcCpu.PC);
   Push(FcCpuPackStatus());
   FcCpu.FlagD = 0;

@@ -15,6 +15,7 @@
 #include "pce/wait_loop.h"
 
 void PceCpuInterrupt(uint16_t vector) {
+  WaitLoopForget(PceCpu.waitLoop);
   PceCpuPush(static_cast<uint8_t>(PceCpu.PC >> 8));
   PceCpuPush(static_cast<uint8_t>(PceCpu.PC));
   PceCpuPush(PceCpuPackStatus(false));
@@ -115,7 +116,7 @@ void PceCpuSliceEnd() {
   }
   PceCpu.CycleBudget += PceOptions.SliceCycles;
   PceCpu.freeRun = 0;
-  WaitLoopForget(PceCpu.waitLoop);
+  WaitLoopSliceEnd(PceCpu.waitLoop, PceOptions.SliceCycles);
 }
 
 // The loop holds the window's position and the budget in local variables and turns them back
@@ -124,6 +125,7 @@ void PceCpuSliceEnd() {
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceOptions.SliceCycles;
+  WaitLoopForget(PceCpu.waitLoop);
   const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
   for (;;) {
     int32_t budget = PceCpu.CycleBudget;

@@ -242,7 +242,7 @@ void SfcCpuSliceEnd() {
   if (SfcVblankCheck() != 0) SfcCpu.SfcIntPending |= kSfcIntNmi;
   SfcCpu.SfcCyclesLeft += SfcCpu.SfcCyclesPerLine;
   SfcCpu.SfcWaiting = 0;
-  WaitLoopForget(SfcCpu.waitLoop);
+  WaitLoopSliceEnd(SfcCpu.waitLoop, SfcCpu.SfcCyclesPerLine);
 }
 
 // An IRQ pending while the NMI is entered waits: the NMI entry sets I.
@@ -278,6 +278,7 @@ void SfcCpuStep() {
 void SfcCpuRun() {
   EmuRunning = -1;
   SfcCpu.SfcCyclesLeft = SfcCpu.SfcCyclesPerLine;
+  WaitLoopForget(SfcCpu.waitLoop);
   SfcCpu.SfcWaiting = 0;
   for (;;) {
     // The widths are looked at only here: a handler that may change them ends the runner.

@@ -35,6 +35,7 @@ inline void UnpackStatus(SfcCpuRegisters& cpu, uint8_t p) {
 template <Code F>
 void EnterInterrupt(Cpu& cpu, Cursor& code, uint16_t returnAddress, uint32_t vector,
                     uint8_t status) {
+  WaitLoopForget(cpu.waitLoop);
   Push8(cpu, static_cast<uint8_t>(cpu.PBR >> 16));
   Push16(cpu, returnAddress);
   Push8(cpu, status);
