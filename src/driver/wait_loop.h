@@ -30,8 +30,22 @@ struct WaitLoop {
 
 // A visit: the loop's branch was just taken back to its start, leaving `budget` (which may be
 // negative); one pass through the loop costs `period` cycles. Returns the budget to go on with.
-int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, uint64_t registers, int32_t period,
-                      int32_t budget);
+// Inline and without calls, so that a run loop that reports visits keeps its working values in
+// the registers the handler calls leave alone.
+inline int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, uint64_t registers,
+                             int32_t period, int32_t budget) {
+  bool repeated = loop.branch == branch && loop.registers == registers &&
+                  loop.budget - budget == period && period > 0;
+  if (repeated && budget >= period) {
+    int32_t passes = budget / period;
+    budget -= passes * period;
+    loop.skipped += static_cast<uint32_t>(passes);
+  }
+  loop.branch = branch;
+  loop.registers = registers;
+  loop.budget = budget;
+  return budget;
+}
 
 // Whenever the processor may have changed otherwise (an interrupt entry, a run that starts with
 // a new budget): the next visit starts a new measure.

@@ -10,6 +10,7 @@
 //   the I/O call-outs; 0x8000- read from ROM, the new value goes to the mapper (ROM unchanged).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "famicom/cpu.h"
@@ -337,12 +338,10 @@ void Branch(const uint8_t* code) {
 
 // A jump back over a few bytes may close a wait loop (see FcWaitLoopBranch).
 inline void JmpAbs(const uint8_t* code) {
-  uint16_t from = FcCpuPcNow();
-  uint16_t target = Operand16(code);
-  JumpTo(target);
-  int back = from - target;
+  JumpTo(Operand16(code));
+  std::ptrdiff_t back = code - FcCpu.window.at;
   if (back >= 0 && back <= kFcWaitLoopReach) [[unlikely]]
-    FcWaitLoopBranch(code, code - back, 3);
+    FcWaitLoopBranch(code, FcCpu.window.at, 3);
 }
 // The pointer's high byte comes from the same page: (0x12FF) reads 0x12FF and 0x1200.
 inline void JmpInd(const uint8_t* code) {

@@ -78,7 +78,7 @@ PceCpuNext PceCpuJumpFar(uint16_t pc) {
 int32_t PceCpuSettle(int32_t budget) {
   if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
   if (PceCpu.waitBranch != nullptr) {
-    budget = WaitLoopVisit(PceCpu.waitLoop, PceCpu.waitBranch, PceWaitLoopRegisters(),
+    budget = WaitLoopVisit(PceCpu.waitLoop, PceCpu.waitBranch, PceCpu.waitRegisters,
                            PceCpu.waitPeriod, budget);
     PceCpu.waitBranch = nullptr;
   }
@@ -144,7 +144,12 @@ void PceRun() {
         at = next.at;
         budget -= next.cycles;
       }
+      // Settling may call out: `at` waits in the window meanwhile, so that the loops above keep
+      // it in the register the handlers take it in (measured: one host instruction less per
+      // emulated instruction).
+      PceCpu.window.at = at;
       budget = PceCpuSettle(budget);
+      at = PceCpu.window.at;
     }
     PceCpu.CycleBudget = budget;
     PceCpu.window.at = at;

@@ -51,6 +51,7 @@ struct PceCpuState {
   // of one pass through the loop, for PceCpuSettle; the visits of this slice.
   const uint8_t* waitBranch = nullptr;
   int32_t waitPeriod = 0;
+  uint64_t waitRegisters = 0;  // PceWaitLoopRegisters at the branch
   WaitLoop waitLoop;
   // Instruction fetch while the run loop runs (see driver/code_window.h). The window is the
   // whole 8 KB page: the spare bytes behind every page's storage hold the operands of an

@@ -27,6 +27,7 @@ int32_t PceWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t c
   if (period != 0) {
     PceCpu.waitBranch = branch;
     PceCpu.waitPeriod = period;
+    PceCpu.waitRegisters = PceWaitLoopRegisters();
   }
   return period;
 }

@@ -63,6 +63,7 @@ struct SfcCpuState : SfcCpuRegisters {
   // the cycles of one pass through the loop, for SfcCpuSettle; the visits of this slice.
   const uint8_t* waitBranch = nullptr;
   int32_t waitPeriod = 0;
+  uint64_t waitRegisters = 0;  // SfcWaitLoopRegisters at the branch
   WaitLoop waitLoop;
 
   uint8_t SfcPageType[kSfcPageCount] = {};    // an SfcPageKind per page
@@ -125,14 +126,15 @@ struct SfcCpuNext {
   int32_t cycles;     // what the instruction cost
 };
 
-// A wait loop's visit (see superfamicom/wait_loop.h): the budget to go on with.
-int32_t SfcCpuWaitLoopVisit(int32_t budget);
-
 // The budget after an instruction that left the fast path: kSfcCheckedSteps taken back, and a
-// wait loop's visit reported.
+// wait loop's visit reported (see superfamicom/wait_loop.h).
 inline int32_t SfcCpuSettle(int32_t budget) {
   if (budget < -kSfcCheckedSteps / 2) budget += kSfcCheckedSteps;
-  if (SfcCpu.waitBranch != nullptr) budget = SfcCpuWaitLoopVisit(budget);
+  if (SfcCpu.waitBranch != nullptr) {
+    budget = WaitLoopVisit(SfcCpu.waitLoop, SfcCpu.waitBranch, SfcCpu.waitRegisters,
+                           SfcCpu.waitPeriod, budget);
+    SfcCpu.waitBranch = nullptr;
+  }
   return budget;
 }
 

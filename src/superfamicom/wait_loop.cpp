@@ -78,13 +78,7 @@ int32_t SfcWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t c
   if (period != 0) {
     SfcCpu.waitBranch = branch;
     SfcCpu.waitPeriod = period;
+    SfcCpu.waitRegisters = SfcWaitLoopRegisters();
   }
   return period;
-}
-
-int32_t SfcCpuWaitLoopVisit(int32_t budget) {
-  budget = WaitLoopVisit(SfcCpu.waitLoop, SfcCpu.waitBranch, SfcWaitLoopRegisters(),
-                         SfcCpu.waitPeriod, budget);
-  SfcCpu.waitBranch = nullptr;
-  return budget;
 }
