@@ -8,12 +8,13 @@
 // one before it, and writes nothing, does exactly what that one did, and so does every further
 // iteration up to the slice end. The core recognises such a loop by the bytes between its
 // backward branch and the branch's target (only reads of storage, checked by the core's own
-// decoder, which also gives the cycles of one pass), and reports each taken branch back to the
-// start as a visit. Two visits in one slice with equal registers and one pass's cycles between
-// them (so nothing else ran in between) prove the loop changes nothing; the whole passes that
-// fit in the rest of the budget are then charged at once, and the loop runs on for real from
-// where the last of them would have left it, so the slice ends at the very instruction and cycle
-// it would have ended at. The proof holds across slice ends until an interrupt is entered.
+// decoder, which also gives the cycles of one pass, off the handlers' common path), and reports
+// each taken branch back to the start as a visit. Two visits in one slice with equal registers and
+// one pass's cycles between them (so nothing else ran in between) prove the loop changes nothing;
+// the whole passes that fit in the rest of the budget are then charged at once, and the loop runs
+// on for real from where the last of them would have left it, so the slice ends at the very
+// instruction and cycle it would have ended at. The proof holds across slice ends until an
+// interrupt is entered.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct WaitLoop {
   uint64_t registers = 0;           // the processor's registers at that visit, packed
   int32_t budget = 0;               // the budget then
   uint32_t skipped = 0;             // passes charged at once, counted for tests
+  // The last branch whose loop was found not to be made of reads: not looked at again, so that
+  // a busy loop pays one comparison per pass. (Stale, it costs a skip, never a wrong one.)
+  const uint8_t* rejected = nullptr;
 };
 
 // A visit: the loop's branch was just taken back to its start, leaving `budget` (which may be

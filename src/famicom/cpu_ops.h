@@ -328,20 +328,22 @@ void Branch(const uint8_t* code) {
   if (Condition() == kWhen) {
     FcCpu.CyclesLeft -= 1;
     intptr_t distance = 2 + static_cast<intptr_t>(static_cast<int8_t>(Operand8(code)));
+    if (distance <= 0 && distance >= -kFcWaitLoopReach && code != FcCpu.waitLoop.rejected)
+        [[unlikely]]
+      return FcWaitLoopJumpBack(code, distance, 3);
     JumpBy(distance);
-    if (distance <= 0 && distance >= -kFcWaitLoopReach) [[unlikely]]
-      FcWaitLoopBranch(code, code + distance, 3);
   } else {
     Advance(2);
   }
 }
 
-// A jump back over a few bytes may close a wait loop (see FcWaitLoopBranch).
+// A jump back over a few bytes may close a wait loop (see FcWaitLoopJumpBack).
 inline void JmpAbs(const uint8_t* code) {
-  JumpTo(Operand16(code));
-  std::ptrdiff_t back = code - FcCpu.window.at;
-  if (back >= 0 && back <= kFcWaitLoopReach) [[unlikely]]
-    FcWaitLoopBranch(code, FcCpu.window.at, 3);
+  uint16_t target = Operand16(code);
+  uintptr_t back = reinterpret_cast<uintptr_t>(code) - (FcCpu.window.origin + target);
+  if (back <= kFcWaitLoopReach && code != FcCpu.waitLoop.rejected) [[unlikely]]
+    return FcWaitLoopJumpBack(code, -static_cast<intptr_t>(back), 3);
+  JumpTo(target);
 }
 // The pointer's high byte comes from the same page: (0x12FF) reads 0x12FF and 0x1200.
 inline void JmpInd(const uint8_t* code) {

@@ -15,16 +15,26 @@ uint64_t FcWaitLoopRegisters() {
          uint64_t{cpu.FlagZ} << 32 | uint64_t{cpu.FlagN} << 40 | flags << 48;
 }
 
-void FcWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t cycles) {
-  if (!WaitLoopSkipping || FcCpu.window.at != start || start < FcCpu.window.start) return;
-  // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place.
-  WaitReadCore core{.cmos = false,
-                    .cycles = kFcCpuCycles,
-                    .inPlace = [](uint16_t address) { return !fc_cpu::IsIo(address); },
-                    .x = FcCpu.X,
-                    .y = FcCpu.Y};
-  int32_t period = WaitReadsPeriod(core, start, branch, cycles);
-  if (period == 0) return;
+void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) {
+  // The code may be a copy gathered across a page end, not the window itself.
+  bool inWindow = code >= FcCpu.window.start && code < FcCpu.window.end;
+  fc_cpu::JumpBy(distance);
+  if (!inWindow) return;
+  const uint8_t* start = code + distance;
+  int32_t period = 0;
+  if (WaitLoopSkipping && FcCpu.window.at == start && start >= FcCpu.window.start) {
+    // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place.
+    WaitReadCore core{.cmos = false,
+                      .cycles = kFcCpuCycles,
+                      .inPlace = [](uint16_t address) { return !fc_cpu::IsIo(address); },
+                      .x = FcCpu.X,
+                      .y = FcCpu.Y};
+    period = WaitReadsPeriod(core, start, code, cycles);
+  }
+  if (period == 0) {
+    FcCpu.waitLoop.rejected = code;
+    return;
+  }
   FcCpu.CyclesLeft =
-      WaitLoopVisit(FcCpu.waitLoop, branch, FcWaitLoopRegisters(), period, FcCpu.CyclesLeft);
+      WaitLoopVisit(FcCpu.waitLoop, code, FcWaitLoopRegisters(), period, FcCpu.CyclesLeft);
 }

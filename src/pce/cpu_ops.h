@@ -394,12 +394,9 @@ PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacemen
     PceCpuNext spin = Spin(at, kCycles + kTakenExtra);
     return {spin.at, spin.cycles + kTakenExtra};
   }
-  if (displacement < 0 && displacement >= -kPceWaitLoopReach) {
-    const uint8_t* target = next + displacement;
-    // A wait loop leaves the fast path, so that PceCpuSettle reports the visit.
-    if (PceWaitLoopBranch(at, target, kCycles + kTakenExtra) != 0) [[unlikely]]
-      return {target, kPceCheckedSteps + kTakenExtra};
-  }
+  if (displacement < 0 && displacement >= -kPceWaitLoopReach && at != PceCpu.waitLoop.rejected)
+      [[unlikely]]
+    return PceWaitLoopJumpBack(at, next, displacement, kCycles + kTakenExtra, kTakenExtra);
   PceCpuNext target = PceCpuJumpBy(next, displacement);
   return {target.at, target.cycles + kTakenExtra};
 }

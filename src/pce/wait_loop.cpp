@@ -14,20 +14,27 @@ uint64_t PceWaitLoopRegisters() {
          uint64_t{cpu.ZeroValue} << 32 | uint64_t{cpu.SignValue} << 40 | flags << 48;
 }
 
-int32_t PceWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t cycles) {
-  if (!WaitLoopSkipping || start < PceCpu.window.start) return 0;
-  // Zero page is always the first RAM bank; other data must lie on a page with storage.
-  WaitReadCore core{
-      .cmos = true,
-      .cycles = kPceCpuCycles,
-      .inPlace = [](uint16_t address) { return PceCpu.readOrigin[address >> 13] != 0; },
-      .x = PceCpu.X,
-      .y = PceCpu.Y};
-  int32_t period = WaitReadsPeriod(core, start, branch, cycles);
-  if (period != 0) {
-    PceCpu.waitBranch = branch;
-    PceCpu.waitPeriod = period;
-    PceCpu.waitRegisters = PceWaitLoopRegisters();
+PceCpuNext PceWaitLoopJumpBack(const uint8_t* branch, const uint8_t* next, int displacement,
+                               int32_t cycles, int32_t extra) {
+  const uint8_t* start = next + displacement;
+  int32_t period = 0;
+  if (WaitLoopSkipping && start >= PceCpu.window.start) {
+    // Zero page is always the first RAM bank; other data must lie on a page with storage.
+    WaitReadCore core{
+        .cmos = true,
+        .cycles = kPceCpuCycles,
+        .inPlace = [](uint16_t address) { return PceCpu.readOrigin[address >> 13] != 0; },
+        .x = PceCpu.X,
+        .y = PceCpu.Y};
+    period = WaitReadsPeriod(core, start, branch, cycles);
   }
-  return period;
+  if (period == 0) {
+    PceCpu.waitLoop.rejected = branch;
+    PceCpuNext target = PceCpuJumpBy(next, displacement);
+    return {target.at, target.cycles + extra};
+  }
+  PceCpu.waitBranch = branch;
+  PceCpu.waitPeriod = period;
+  PceCpu.waitRegisters = PceWaitLoopRegisters();
+  return {start, kPceCheckedSteps + extra};
 }

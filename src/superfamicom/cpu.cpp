@@ -94,13 +94,16 @@ void SfcCpuRunWidths() {
         at = next.at;
         budget -= next.cycles;
       }
-      budget = SfcCpuSettle(budget);
     } else if (budget >= 0 && at >= cpu.window.start && at < cpu.window.end) {
       SfcCpuNext next = (*table)[*at](at);
       at = next.at;
-      budget = SfcCpuSettle(budget - next.cycles);
+      budget -= next.cycles;
     }
+    // Settling may call out: `at` waits in the window meanwhile, so that the loops above keep
+    // it in the register the handlers take it in.
     cpu.window.at = at;
+    budget = SfcCpuSettle(budget);
+    at = cpu.window.at;
     cpu.SfcCyclesLeft = budget;
     if (cpu.SfcModeChanged != 0 || cpu.SfcWaiting != 0) break;
     if (budget < 0) {

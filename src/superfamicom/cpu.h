@@ -59,11 +59,11 @@ struct SfcCpuState : SfcCpuRegisters {
   int32_t SfcCyclesPerLine = 400;
   int32_t SfcModeChanged = 0;  // set by instructions that may change E, M or X
   int32_t SfcWaiting = 0;      // set by WAI: the slice ends after it
-  // A branch or jump that closes a wait loop was just taken (see superfamicom/wait_loop.h), with
-  // the cycles of one pass through the loop, for SfcCpuSettle; the visits of this slice.
+  // A branch or jump that may close a wait loop was just taken back to `waitStart`, costing
+  // `waitCycles`, for SfcCpuSettle (see superfamicom/wait_loop.h); the visits of this slice.
   const uint8_t* waitBranch = nullptr;
-  int32_t waitPeriod = 0;
-  uint64_t waitRegisters = 0;  // SfcWaitLoopRegisters at the branch
+  const uint8_t* waitStart = nullptr;
+  int32_t waitCycles = 0;
   WaitLoop waitLoop;
 
   uint8_t SfcPageType[kSfcPageCount] = {};    // an SfcPageKind per page
@@ -126,15 +126,15 @@ struct SfcCpuNext {
   int32_t cycles;     // what the instruction cost
 };
 
+// A branch or jump back that may close a wait loop: the visit when it does, with the budget to
+// go on with (see superfamicom/wait_loop.h).
+int32_t SfcCpuWaitLoopVisit(int32_t budget);
+
 // The budget after an instruction that left the fast path: kSfcCheckedSteps taken back, and a
 // wait loop's visit reported (see superfamicom/wait_loop.h).
 inline int32_t SfcCpuSettle(int32_t budget) {
   if (budget < -kSfcCheckedSteps / 2) budget += kSfcCheckedSteps;
-  if (SfcCpu.waitBranch != nullptr) {
-    budget = WaitLoopVisit(SfcCpu.waitLoop, SfcCpu.waitBranch, SfcCpu.waitRegisters,
-                           SfcCpu.waitPeriod, budget);
-    SfcCpu.waitBranch = nullptr;
-  }
+  if (SfcCpu.waitBranch != nullptr) budget = SfcCpuWaitLoopVisit(budget);
   return budget;
 }
 

@@ -98,7 +98,7 @@ void JmpAbs(Cpu& cpu, Cursor& code) {
   Jump<F>(cpu, code, Fetch16<F>(cpu, code));
   code.cycles += 1;
   if constexpr (F == Code::Window) {
-    if (code.at <= jump && jump - code.at <= kSfcWaitLoopReach) LeaveIfWaitLoop(code, jump);
+    if (code.at <= jump && jump - code.at <= kSfcWaitLoopReach) LeaveIfWaitLoop(cpu, code, jump);
   }
 }
 

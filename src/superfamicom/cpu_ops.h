@@ -712,12 +712,15 @@ void Pull(Cpu& cpu, Cursor& code) {
 
 // ---- Branches -----------------------------------------------------------------------------------
 
-// A branch or jump from the window just taken back to `code.at` may close a wait loop: the loop
-// then leaves the fast path, so that SfcCpuSettle reports the visit (see driver/wait_loop.h).
-inline void LeaveIfWaitLoop(Cursor& code, const uint8_t* branch) {
-  int32_t cycles = kSfcCpuCycles[*branch] + code.cycles;
-  if (SfcWaitLoopBranch(branch, code.at, cycles) != 0) [[unlikely]]
-    StopRunLoop(code);
+// A branch or jump from the window just taken back to `code.at` may close a wait loop: unless
+// it was rejected before, it leaves the fast path, and SfcCpuSettle looks at the loop (see
+// driver/wait_loop.h).
+inline void LeaveIfWaitLoop(Cpu& cpu, Cursor& code, const uint8_t* branch) {
+  if (branch == cpu.waitLoop.rejected) return;
+  cpu.waitBranch = branch;
+  cpu.waitStart = code.at;
+  cpu.waitCycles = kSfcCpuCycles[*branch] + code.cycles;
+  StopRunLoop(code);
 }
 
 using Condition = bool (*)(const Cpu& cpu);
@@ -737,7 +740,7 @@ void Branch(Cpu& cpu, Cursor& code) {
     JumpRelative<F>(cpu, code, offset);
     code.cycles += 1;
     if constexpr (F == Code::Window) {
-      if (offset < 0 && offset >= -kSfcWaitLoopReach) LeaveIfWaitLoop(code, branch);
+      if (offset < 0 && offset >= -kSfcWaitLoopReach) LeaveIfWaitLoop(cpu, code, branch);
     }
   }
 }

@@ -72,13 +72,19 @@ uint64_t SfcWaitLoopRegisters() {
   return uint64_t{cpu.A} | uint64_t{cpu.X} << 16 | uint64_t{cpu.Y} << 32 | flags << 48;
 }
 
-int32_t SfcWaitLoopBranch(const uint8_t* branch, const uint8_t* start, int32_t cycles) {
-  if (!WaitLoopSkipping || start < SfcCpu.window.start) return 0;
-  int32_t period = Period(start, branch, cycles);
-  if (period != 0) {
-    SfcCpu.waitBranch = branch;
-    SfcCpu.waitPeriod = period;
-    SfcCpu.waitRegisters = SfcWaitLoopRegisters();
+// The branch is rejected unless its loop is made of the reads of driver/wait_reads.h in the
+// current widths, none from an I/O page.
+int32_t SfcCpuWaitLoopVisit(int32_t budget) {
+  SfcCpuState& cpu = SfcCpu;
+  const uint8_t* branch = cpu.waitBranch;
+  cpu.waitBranch = nullptr;
+  int32_t period = 0;
+  if (WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
+    period = Period(cpu.waitStart, branch, cpu.waitCycles);
   }
-  return period;
+  if (period == 0) {
+    cpu.waitLoop.rejected = branch;
+    return budget;
+  }
+  return WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(), period, budget);
 }
