@@ -23,7 +23,7 @@
 extern bool WaitLoopSkipping;
 
 struct WaitLoop {
-  const uint8_t* branch = nullptr;  // the branch of the last visit; null: none this slice
+  const uint8_t* branch = nullptr;  // the branch of the last visit; null: forgotten since
   uint64_t registers = 0;           // the processor's registers at that visit, packed
   int32_t budget = 0;               // the budget then
   uint32_t skipped = 0;             // passes charged at once, counted for tests
