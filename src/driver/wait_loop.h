@@ -26,7 +26,11 @@ struct WaitLoop {
   const uint8_t* branch = nullptr;  // the branch of the last visit; null: forgotten since
   uint64_t registers = 0;           // the processor's registers at that visit, packed
   int32_t budget = 0;               // the budget then
-  uint32_t skipped = 0;             // passes charged at once, counted for tests
+  int32_t period = 0;               // the cycles of one pass then
+  // Whether that visit repeated the one before. While it did, the loop has been running pass
+  // after pass, so what its decoder found then still holds, and the core need not decode again.
+  bool chained = false;
+  uint32_t skipped = 0;  // passes charged at once, counted for tests
   // The last branch whose loop was found not to be made of reads: not looked at again, so that
   // a busy loop pays one comparison per pass. (Stale, it costs a skip, never a wrong one.)
   const uint8_t* rejected = nullptr;
@@ -48,12 +52,23 @@ inline int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, uint64_t reg
   loop.branch = branch;
   loop.registers = registers;
   loop.budget = budget;
+  loop.period = period;
+  loop.chained = repeated;
   return budget;
+}
+
+// The cycles of one pass of the loop closed by `branch` when the last visits proved it, else 0:
+// then the core decodes it.
+inline int32_t WaitLoopKnownPeriod(const WaitLoop& loop, const uint8_t* branch) {
+  return loop.chained && loop.branch == branch ? loop.period : 0;
 }
 
 // Whenever the processor may have changed otherwise (an interrupt entry, a run that starts with
 // a new budget): the next visit starts a new measure.
-inline void WaitLoopForget(WaitLoop& loop) { loop.branch = nullptr; }
+inline void WaitLoopForget(WaitLoop& loop) {
+  loop.branch = nullptr;
+  loop.chained = false;
+}
 
 // A slice end that enters no interrupt leaves the registers, RAM and ROM as they were (devices
 // change only their own registers), so what the visits proved still holds; the budget of the

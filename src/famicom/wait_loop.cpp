@@ -21,8 +21,9 @@ void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) 
   fc_cpu::JumpBy(distance);
   if (!inWindow) return;
   const uint8_t* start = code + distance;
-  int32_t period = 0;
-  if (WaitLoopSkipping && FcCpu.window.at == start && start >= FcCpu.window.start) {
+  if (FcCpu.window.at != start || start < FcCpu.window.start) return;
+  int32_t period = WaitLoopKnownPeriod(FcCpu.waitLoop, code);
+  if (period == 0 && WaitLoopSkipping) {
     // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place.
     WaitReadCore core{.cmos = false,
                       .cycles = kFcCpuCycles,

@@ -17,8 +17,8 @@ uint64_t PceWaitLoopRegisters() {
 PceCpuNext PceWaitLoopJumpBack(const uint8_t* branch, const uint8_t* next, int displacement,
                                int32_t cycles, int32_t extra) {
   const uint8_t* start = next + displacement;
-  int32_t period = 0;
-  if (WaitLoopSkipping && start >= PceCpu.window.start) {
+  int32_t period = WaitLoopKnownPeriod(PceCpu.waitLoop, branch);
+  if (period == 0 && WaitLoopSkipping && start >= PceCpu.window.start) {
     // Zero page is always the first RAM bank; other data must lie on a page with storage.
     WaitReadCore core{
         .cmos = true,

@@ -78,8 +78,8 @@ int32_t SfcCpuWaitLoopVisit(int32_t budget) {
   SfcCpuState& cpu = SfcCpu;
   const uint8_t* branch = cpu.waitBranch;
   cpu.waitBranch = nullptr;
-  int32_t period = 0;
-  if (WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
+  int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
+  if (period == 0 && WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
     period = Period(cpu.waitStart, branch, cpu.waitCycles);
   }
   if (period == 0) {
