@@ -77,11 +77,7 @@ PceCpuNext PceCpuJumpFar(uint16_t pc) {
 // it. The budget already holds this pass.
 int32_t PceCpuSettle(int32_t budget) {
   if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
-  if (PceCpu.waitBranch != nullptr) {
-    budget = WaitLoopVisit(PceCpu.waitLoop, PceCpu.waitBranch, PceCpu.waitRegisters,
-                           PceCpu.waitPeriod, budget);
-    PceCpu.waitBranch = nullptr;
-  }
+  if (PceCpu.waitBranch != nullptr) budget = PceCpuWaitLoopVisit(budget);
   int32_t repeat = PceCpu.spinCycles;
   if (repeat != 0) {
     if (budget >= 0) budget -= (budget / repeat + 1) * repeat;

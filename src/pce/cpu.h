@@ -47,11 +47,11 @@ struct PceCpuState {
   int32_t CycleBudget = 0;
   // A jump onto itself just ran: the cycles of one repeat, for PceCpuSettle (see pce_cpu::Spin).
   int32_t spinCycles = 0;
-  // A branch that closes a wait loop was just taken (see pce_cpu::TakeBranch), with the cycles
-  // of one pass through the loop, for PceCpuSettle; the visits of this slice.
+  // A branch that may close a wait loop was just taken back to `waitStart`, costing
+  // `waitCycles`, for PceCpuSettle (see pce/wait_loop.h); the visits so far.
   const uint8_t* waitBranch = nullptr;
-  int32_t waitPeriod = 0;
-  uint64_t waitRegisters = 0;  // PceWaitLoopRegisters at the branch
+  const uint8_t* waitStart = nullptr;
+  int32_t waitCycles = 0;
   WaitLoop waitLoop;
   // Instruction fetch while the run loop runs (see driver/code_window.h). The window is the
   // whole 8 KB page: the spare bytes behind every page's storage hold the operands of an
@@ -169,8 +169,8 @@ struct PceCpuNext {
   int32_t cycles;     // what the instruction cost
 };
 
-// The budget after an instruction that left the loop: kPceCheckedSteps taken back, and the
-// remaining repeats of a jump onto itself charged.
+// The budget after an instruction that left the loop: kPceCheckedSteps taken back, the
+// remaining repeats of a jump onto itself charged, and a wait loop's visit reported.
 int32_t PceCpuSettle(int32_t budget);
 
 // Points the window at PC's page and returns the position of PC in it.

@@ -394,9 +394,15 @@ PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacemen
     PceCpuNext spin = Spin(at, kCycles + kTakenExtra);
     return {spin.at, spin.cycles + kTakenExtra};
   }
-  if (displacement < 0 && displacement >= -kPceWaitLoopReach && at != PceCpu.waitLoop.rejected)
-      [[unlikely]]
-    return PceWaitLoopJumpBack(at, next, displacement, kCycles + kTakenExtra, kTakenExtra);
+  // A short branch back that may close a wait loop leaves the fast path, unless it was rejected
+  // before; PceCpuSettle looks at the loop (see pce/wait_loop.h).
+  if (displacement < 0 && displacement >= -kPceWaitLoopReach && at != PceCpu.waitLoop.rejected &&
+      next + displacement >= PceCpu.window.start) [[unlikely]] {
+    PceCpu.waitBranch = at;
+    PceCpu.waitStart = next + displacement;
+    PceCpu.waitCycles = kCycles + kTakenExtra;
+    return {PceCpu.waitStart, kPceCheckedSteps + kTakenExtra};
+  }
   PceCpuNext target = PceCpuJumpBy(next, displacement);
   return {target.at, target.cycles + kTakenExtra};
 }

@@ -14,27 +14,24 @@ uint64_t PceWaitLoopRegisters() {
          uint64_t{cpu.ZeroValue} << 32 | uint64_t{cpu.SignValue} << 40 | flags << 48;
 }
 
-PceCpuNext PceWaitLoopJumpBack(const uint8_t* branch, const uint8_t* next, int displacement,
-                               int32_t cycles, int32_t extra) {
-  const uint8_t* start = next + displacement;
-  int32_t period = WaitLoopKnownPeriod(PceCpu.waitLoop, branch);
-  if (period == 0 && WaitLoopSkipping && start >= PceCpu.window.start) {
+int32_t PceCpuWaitLoopVisit(int32_t budget) {
+  PceCpuState& cpu = PceCpu;
+  const uint8_t* branch = cpu.waitBranch;
+  cpu.waitBranch = nullptr;
+  int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
+  if (period == 0 && WaitLoopSkipping) {
     // Zero page is always the first RAM bank; other data must lie on a page with storage.
     WaitReadCore core{
         .cmos = true,
         .cycles = kPceCpuCycles,
         .inPlace = [](uint16_t address) { return PceCpu.readOrigin[address >> 13] != 0; },
-        .x = PceCpu.X,
-        .y = PceCpu.Y};
-    period = WaitReadsPeriod(core, start, branch, cycles);
+        .x = cpu.X,
+        .y = cpu.Y};
+    period = WaitReadsPeriod(core, cpu.waitStart, branch, cpu.waitCycles);
   }
   if (period == 0) {
-    PceCpu.waitLoop.rejected = branch;
-    PceCpuNext target = PceCpuJumpBy(next, displacement);
-    return {target.at, target.cycles + extra};
+    cpu.waitLoop.rejected = branch;
+    return budget;
   }
-  PceCpu.waitBranch = branch;
-  PceCpu.waitPeriod = period;
-  PceCpu.waitRegisters = PceWaitLoopRegisters();
-  return {start, kPceCheckedSteps + extra};
+  return WaitLoopVisit(cpu.waitLoop, branch, PceWaitLoopRegisters(), period, budget);
 }
