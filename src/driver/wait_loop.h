@@ -4,17 +4,22 @@
 // handler sets, or spin until the next interrupt. Nothing outside the processor changes what
 // such a loop reads before an interrupt is entered (devices step and interrupts are taken at
 // slice ends, no device writes RAM, and the reads a core lets a loop make are of storage, with
-// no side effects), so an iteration that starts from the same registers as the
-// one before it, and writes nothing, does exactly what that one did, and so does every further
-// iteration up to the slice end. The core recognises such a loop by the bytes between its
-// backward branch and the branch's target (only reads of storage, checked by the core's own
-// decoder, which also gives the cycles of one pass, off the handlers' common path), and reports
-// each taken branch back to the start as a visit. Two visits in one slice with equal registers and
-// one pass's cycles between them (so nothing else ran in between) prove the loop changes nothing;
-// the whole passes that fit in the rest of the budget are then charged at once, and the loop runs
-// on for real from where the last of them would have left it, so the slice ends at the very
-// instruction and cycle it would have ended at. The proof holds across slice ends until an
-// interrupt is entered.
+// no side effects). So a pass that starts from the same registers as the one before it, and
+// writes nothing, does exactly what that one did, and so does every further pass.
+//
+// The core recognises such a loop by the bytes between its backward branch and the branch's
+// target (only reads of storage, checked by the core's own decoder, which also gives the cycles
+// of one pass, off the handlers' common path), and reports each taken branch back to the start
+// as a visit. Two visits with equal registers and one pass's cycles between them (so nothing else
+// ran in between) prove the loop changes nothing; the whole passes that fit in the rest of the
+// budget are then charged at once, and the loop runs on for real from where the last of them
+// would have left it, so the slice ends at the very instruction and cycle it would have ended at.
+// The proof holds across slice ends until an interrupt is entered.
+//
+// Where the visit happens follows where the core keeps its budget (see driver/code_window.h): a
+// core that keeps it in memory visits from the branch handler (`FcWaitLoopJumpBack`); a core
+// whose handlers return their cycles notes the candidate (`waitBranch`, `waitStart`,
+// `waitCycles`), leaves the fast path, and visits while settling (`...CpuWaitLoopVisit`).
 #pragma once
 
 #include <cstdint>
