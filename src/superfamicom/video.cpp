@@ -11,6 +11,8 @@
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/dma.h"
+#include "superfamicom/full_ppu.h"
+#include "superfamicom/full_render.h"
 #include "superfamicom/timing.h"
 
 SfcPpuState SfcPpu;
@@ -127,6 +129,7 @@ uint8_t SfcPpuRead(uint32_t address) {
 
 void SfcPpuWrite(uint32_t address, uint8_t value) {
   SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
+  if (SfcFullPictureWanted) SfcFullPpuWrite(address, value);
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
     SfcPpu.SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;
