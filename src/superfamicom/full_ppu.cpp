@@ -27,7 +27,6 @@ constexpr uint8_t kSfcFullVramStepOnHigh = 0x80;
 constexpr uint16_t kSfcFullVramSteps[4] = {1, 32, 128, 128};
 constexpr uint16_t kSfcFullVramWordMask = 0x7FFF;  // 32K words
 constexpr uint16_t kSfcFullOamAddressMask = 0x3FF;
-constexpr uint16_t kSfcFullScrollMask = 0x3FF;
 
 // A horizontal offset takes its low three bits from the register's own old value, the rest
 // from the latch; a vertical offset takes the latch whole. Both leave the new byte latched.
@@ -36,11 +35,10 @@ void SfcFullScrollWrite(uint32_t address, uint8_t value) {
   bool vertical = ((address - kSfcFullRegBg1HScroll) & 1) != 0;
   uint8_t latch = SfcFullPpu.scrollLatch;
   if (vertical) {
-    SfcFullPpu.vScroll[bg] = static_cast<uint16_t>((value << 8 | latch) & kSfcFullScrollMask);
+    SfcFullPpu.vScroll[bg] = static_cast<uint16_t>(value << 8 | latch);
   } else {
     uint16_t old = SfcFullPpu.hScroll[bg];
-    SfcFullPpu.hScroll[bg] =
-        static_cast<uint16_t>((value << 8 | (latch & ~7) | ((old >> 8) & 7)) & kSfcFullScrollMask);
+    SfcFullPpu.hScroll[bg] = static_cast<uint16_t>(value << 8 | (latch & ~7) | ((old >> 8) & 7));
   }
   SfcFullPpu.scrollLatch = value;
 }

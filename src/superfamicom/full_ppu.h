@@ -42,7 +42,9 @@ struct SfcFullPpuState {
   uint8_t cgramLatch = 0;    // the low byte, written together with the high one
   uint8_t scrollLatch = 0;   // shared by all eight background scroll registers
   uint8_t mode7Latch = 0;    // shared by the mode 7 matrix, centre and scroll registers
-  uint16_t hScroll[kSfcFullBackgrounds] = {};  // 10 bits each
+  // Kept as written, all 16 bits: the next horizontal write takes bits 8-10 back. The picture
+  // uses the low 10 bits.
+  uint16_t hScroll[kSfcFullBackgrounds] = {};
   uint16_t vScroll[kSfcFullBackgrounds] = {};
   uint16_t mode7[8] = {};  // HOFS, VOFS, A, B, C, D, X, Y; 13 or 16 bits as written
 
