@@ -240,4 +240,108 @@ TEST_P(SfcFullPriority, TheFrontLayerWins) {
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullPriority, ::testing::ValuesIn(kPriorityCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A sprite case: sprite 0 at (40, 50) with tile 0x22, one pixel marked at (1, 2) of a tile.
+struct SpriteCase {
+  const char* name;
+  uint8_t select;  // OBSEL
+  bool large;
+  uint8_t attributes;
+  uint32_t tableWord;  // where the sprite's tiles start
+  uint32_t markTile;   // relative to 0x22
+  int32_t x, line;
+};
+
+const SpriteCase kSpriteCases[] = {
+    {"Small8", 0x00, false, 0x00, 0, 0, 41, 53},
+    {"FlipX", 0x00, false, 0x40, 0, 0, 46, 53},
+    {"FlipY", 0x00, false, 0x80, 0, 0, 41, 56},
+    {"Large16RightTile", 0x00, true, 0x00, 0, 1, 49, 53},
+    {"Large16FlipXRightTileOnTheLeft", 0x00, true, 0x40, 0, 1, 46, 53},
+    {"Small16OfSize3", 0x60, false, 0x00, 0, 1, 49, 53},
+    {"Large32TileRowBelow", 0x60, true, 0x00, 0, 0x10, 41, 61},
+    {"NameBase", 0x02, false, 0x00, 0x4000, 0, 41, 53},
+    {"SecondTableAfterTheGap", 0x09, false, 0x01, 0x2000 + 0x2000, 0, 41, 53},
+};
+
+class SfcFullSprite : public SfcFullTest, public ::testing::WithParamInterface<SpriteCase> {};
+
+TEST_P(SfcFullSprite, ShowsTheMarkedPixelAlone) {
+  const SpriteCase& c = GetParam();
+  Write(0x2101, c.select);
+  Write(0x212C, kSfcFullLayerSprites);
+  uint8_t* sprite = SfcFullPpu.oam;
+  sprite[0] = 40;
+  sprite[1] = 50;
+  sprite[2] = 0x22;
+  sprite[3] = c.attributes;
+  SfcFullPpu.oam[kSfcFullOamHighTable] = c.large ? 2 : 0;
+  Mark(c.tableWord + (0x22 + c.markTile) * 16, 1, 2, 5);
+  SfcFullDrawLine(c.line);
+  int shown = 0;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (Index(c.line, x) == 0) continue;
+    ++shown;
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(Index(c.line, x), 128 + 5);
+  }
+  EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullSprite, ::testing::ValuesIn(kSpriteCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// `count` sprites of 8 x 8 (or 16 x 16) at x = step * i on one line: which of them show.
+class SfcFullSpriteLimits : public SfcFullTest {
+ protected:
+  void Place(int count, int32_t step, bool large) {
+    Write(0x212C, kSfcFullLayerSprites);
+    Mark(0x22 * 16, 1, 2, 5);
+    for (int i = 0; i < count; ++i) {
+      SfcFullPpu.oam[4 * i] = static_cast<uint8_t>(step * i);
+      SfcFullPpu.oam[4 * i + 1] = 50;
+      SfcFullPpu.oam[4 * i + 2] = 0x22;
+      if (large)
+        SfcFullPpu.oam[kSfcFullOamHighTable + i / 4] |= static_cast<uint8_t>(2 << 2 * (i % 4));
+    }
+    SfcFullDrawLine(53);
+  }
+  static bool Shows(int sprite, int32_t step) { return Index(53, step * sprite + 1) != 0; }
+};
+
+TEST_F(SfcFullSpriteLimits, ThirtyTwoSpritesPerLine) {
+  Place(33, 4, false);
+  EXPECT_TRUE(Shows(0, 4));
+  EXPECT_TRUE(Shows(31, 4));
+  EXPECT_FALSE(Shows(32, 4));
+}
+
+TEST_F(SfcFullSpriteLimits, ThirtyFourSliversDropTheFirstSprites) {
+  Place(17, 14, true);  // 34 slivers: all shown
+  EXPECT_TRUE(Shows(0, 14));
+  EXPECT_TRUE(Shows(16, 14));
+  SetUp();
+  Place(18, 14, true);  // 36: the first sprite's two are not fetched
+  EXPECT_FALSE(Shows(0, 14));
+  EXPECT_TRUE(Shows(1, 14));
+  EXPECT_TRUE(Shows(17, 14));
+}
+
+TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
+  Write(0x2102, 2 * 5);  // sprite 5 first
+  Write(0x2103, kSfcFullOamRotation);
+  Place(33, 4, false);
+  EXPECT_TRUE(Shows(32, 4));
+  EXPECT_FALSE(Shows(4, 4)) << "the 32 found are sprites 5..36";
+}
+
+TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
+  const std::string source = KIVO_SOURCE_DIR;
+  IndexedImage expected = ReadIndexedPng(source + "/tests/golden/superfamicom-demo.png");
+  SfcFullPictureWanted = true;
+  IndexedImage actual = IndexedImageFromDib(PluginPicture(source + "/demo/superfamicom/demo.smc"));
+  SfcFullPictureWanted = false;
+  EXPECT_TRUE(SfcFullRenderer.drawn);
+  EXPECT_TRUE(actual == expected);
+}
+
 }  // namespace
