@@ -3,36 +3,22 @@
 // gets what the console would show. Reads are still served by the plug-in's model.
 #include "superfamicom/full_ppu.h"
 
+#include "superfamicom/ppu_registers.h"
+
 SfcFullPpuState SfcFullPpu;
 
 namespace {
 
 constexpr uint32_t kSfcFullRegFirst = 0x2100;
 constexpr uint32_t kSfcFullRegLast = 0x2133;
-constexpr uint32_t kSfcFullRegOamAddressLow = 0x2102;
-constexpr uint32_t kSfcFullRegOamAddressHigh = 0x2103;
-constexpr uint32_t kSfcFullRegOamData = 0x2104;
-constexpr uint32_t kSfcFullRegBg1HScroll = 0x210D;  // then V, and so on up to 0x2114
-constexpr uint32_t kSfcFullRegBg4VScroll = 0x2114;
-constexpr uint32_t kSfcFullRegVramMode = 0x2115;
-constexpr uint32_t kSfcFullRegVramAddressLow = 0x2116;
-constexpr uint32_t kSfcFullRegVramAddressHigh = 0x2117;
-constexpr uint32_t kSfcFullRegVramDataLow = 0x2118;
-constexpr uint32_t kSfcFullRegVramDataHigh = 0x2119;
-constexpr uint32_t kSfcFullRegMode7First = 0x211B;  // A, B, C, D, X, Y up to 0x2120
-constexpr uint32_t kSfcFullRegMode7Last = 0x2120;
-constexpr uint32_t kSfcFullRegCgramAddress = 0x2121;
-constexpr uint32_t kSfcFullRegCgramData = 0x2122;
-constexpr uint8_t kSfcFullVramStepOnHigh = 0x80;
-constexpr uint16_t kSfcFullVramSteps[4] = {1, 32, 128, 128};
 constexpr uint16_t kSfcFullVramWordMask = 0x7FFF;  // 32K words
 constexpr uint16_t kSfcFullOamAddressMask = 0x3FF;
 
 // A horizontal offset takes its low three bits from the register's own old value, the rest
 // from the latch; a vertical offset takes the latch whole. Both leave the new byte latched.
 void SfcFullScrollWrite(uint32_t address, uint8_t value) {
-  uint32_t bg = (address - kSfcFullRegBg1HScroll) / 2;
-  bool vertical = ((address - kSfcFullRegBg1HScroll) & 1) != 0;
+  uint32_t bg = (address - kSfcRegBg1HScroll) / 2;
+  bool vertical = ((address - kSfcRegBg1HScroll) & 1) != 0;
   uint8_t latch = SfcFullPpu.scrollLatch;
   if (vertical) {
     SfcFullPpu.vScroll[bg] = static_cast<uint16_t>(value << 8 | latch);
@@ -50,12 +36,12 @@ void SfcFullMode7Write(uint32_t index, uint8_t value) {
 }
 
 void SfcFullVramWrite(uint8_t value, bool isHigh) {
-  uint8_t vmain = SfcFullPpu.regs[kSfcFullRegVramMode - kSfcFullRegFirst];
+  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
   uint16_t word = SfcFullVramRemap(SfcFullPpu.vramAddress, vmain);
   SfcFullPpu.vram[2u * word + (isHigh ? 1 : 0)] = value;
-  if (((vmain & kSfcFullVramStepOnHigh) != 0) == isHigh) {
+  if (((vmain & kSfcVramIncrementOnHigh) != 0) == isHigh) {
     SfcFullPpu.vramAddress =
-        static_cast<uint16_t>(SfcFullPpu.vramAddress + kSfcFullVramSteps[vmain & 3]);
+        static_cast<uint16_t>(SfcFullPpu.vramAddress + kSfcVramSteps[vmain & 3]);
   }
 }
 
@@ -75,8 +61,8 @@ void SfcFullOamWrite(uint8_t value) {
 }
 
 void SfcFullOamAddressWrite() {
-  uint8_t low = SfcFullPpu.regs[kSfcFullRegOamAddressLow - kSfcFullRegFirst];
-  uint8_t high = SfcFullPpu.regs[kSfcFullRegOamAddressHigh - kSfcFullRegFirst];
+  uint8_t low = SfcFullPpu.regs[kSfcRegOamAddress - kSfcFullRegFirst];
+  uint8_t high = SfcFullPpu.regs[kSfcRegOamAddressHigh - kSfcFullRegFirst];
   SfcFullPpu.oamReload = static_cast<uint16_t>((high & 1) << 8 | low);
   SfcFullPpuVblank();
 }
@@ -117,40 +103,39 @@ void SfcFullPpuVblank() {
 void SfcFullPpuWrite(uint32_t address, uint8_t value) {
   if (address < kSfcFullRegFirst || address > kSfcFullRegLast) return;
   SfcFullPpu.regs[address - kSfcFullRegFirst] = value;
-  if (address >= kSfcFullRegBg1HScroll && address <= kSfcFullRegBg4VScroll) {
-    if (address <= kSfcFullRegBg1HScroll + 1)
-      SfcFullMode7Write(address - kSfcFullRegBg1HScroll, value);
+  if (address >= kSfcRegBg1HScroll && address <= kSfcRegBg4VScroll) {
+    if (address <= kSfcRegBg1HScroll + 1) SfcFullMode7Write(address - kSfcRegBg1HScroll, value);
     SfcFullScrollWrite(address, value);
     return;
   }
-  if (address >= kSfcFullRegMode7First && address <= kSfcFullRegMode7Last) {
-    SfcFullMode7Write(address - kSfcFullRegMode7First + 2, value);
+  if (address >= kSfcRegMode7First && address <= kSfcRegMode7Last) {
+    SfcFullMode7Write(address - kSfcRegMode7First + 2, value);
     return;
   }
   switch (address) {
-    case kSfcFullRegOamAddressLow:
-    case kSfcFullRegOamAddressHigh:
+    case kSfcRegOamAddress:
+    case kSfcRegOamAddressHigh:
       SfcFullOamAddressWrite();
       break;
-    case kSfcFullRegOamData:
+    case kSfcRegOamData:
       SfcFullOamWrite(value);
       break;
-    case kSfcFullRegVramAddressLow:  // the address steps, so each write replaces one byte
+    case kSfcRegVramAddressLow:  // the address steps, so each write replaces one byte
       SfcFullPpu.vramAddress = static_cast<uint16_t>((SfcFullPpu.vramAddress & 0xFF00) | value);
       break;
-    case kSfcFullRegVramAddressHigh:
+    case kSfcRegVramAddressHigh:
       SfcFullPpu.vramAddress =
           static_cast<uint16_t>((SfcFullPpu.vramAddress & 0x00FF) | value << 8);
       break;
-    case kSfcFullRegVramDataLow:
-    case kSfcFullRegVramDataHigh:
-      SfcFullVramWrite(value, address == kSfcFullRegVramDataHigh);
+    case kSfcRegVramDataLow:
+    case kSfcRegVramDataHigh:
+      SfcFullVramWrite(value, address == kSfcRegVramDataHigh);
       break;
-    case kSfcFullRegCgramAddress:
+    case kSfcRegCgramAddress:
       SfcFullPpu.cgramAddress = value;
       SfcFullPpu.cgramHigh = false;
       break;
-    case kSfcFullRegCgramData:
+    case kSfcRegCgramData:
       SfcFullCgramWrite(value);
       break;
     default:

@@ -7,6 +7,7 @@
 
 #include "driver/emu.h"
 #include "superfamicom/full_ppu.h"
+#include "superfamicom/ppu_registers.h"
 #include "superfamicom/render.h"
 #include "superfamicom/timing.h"
 
@@ -15,13 +16,6 @@ bool SfcFullPictureWanted = false;
 
 namespace {
 
-constexpr uint32_t kSfcFullRegDisplay = 0x2100;
-constexpr uint32_t kSfcFullRegSpriteSelect = 0x2101;
-constexpr uint32_t kSfcFullRegBgMode = 0x2105;
-constexpr uint32_t kSfcFullRegBg1Map = 0x2107;  // .. 0x210A
-constexpr uint32_t kSfcFullRegBg12Chars = 0x210B;
-constexpr uint32_t kSfcFullRegMainScreen = 0x212C;
-constexpr uint32_t kSfcFullRegScreenSetting = 0x2133;
 constexpr uint16_t kSfcFullWordMask = 0x7FFF;
 constexpr int kSfcFullSprites = 128;
 constexpr int kSfcFullSpritesPerLine = 32;
@@ -91,10 +85,10 @@ uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
 
 void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int32_t line,
                            SfcFullLine& out) {
-  uint8_t bgMode = SfcFullReg(kSfcFullRegBgMode);
-  uint8_t screens = SfcFullReg(kSfcFullRegBg1Map + static_cast<uint32_t>(bg));
+  uint8_t bgMode = SfcFullReg(kSfcRegBgMode);
+  uint8_t screens = SfcFullReg(kSfcRegBg1Map + static_cast<uint32_t>(bg));
   uint32_t chars =
-      ((SfcFullReg(kSfcFullRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
+      ((SfcFullReg(kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
       << 12;
   uint32_t tileShift = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
   uint32_t tileMask = (1u << tileShift) - 1;
@@ -131,7 +125,7 @@ SfcFullSprite SfcFullSpriteAt(int32_t index) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * index];
   uint8_t high = SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4));
   int32_t x = entry[0] | (high & 1) << 8;
-  uint8_t sizes = SfcFullReg(kSfcFullRegSpriteSelect) >> 5;
+  uint8_t sizes = SfcFullReg(kSfcRegSpriteSelect) >> 5;
   return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
 }
 
@@ -140,7 +134,7 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
                        SfcFullLine& sprites) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * sprite.index];
   uint8_t attributes = entry[3];
-  uint8_t select = SfcFullReg(kSfcFullRegSpriteSelect);
+  uint8_t select = SfcFullReg(kSfcRegSpriteSelect);
   uint32_t base = (select & 7u) << 13;
   if ((attributes & 1) != 0) base += (((select >> 3) & 3u) + 1) << 12;  // the second table
   bool flipX = (attributes & 0x40) != 0;
@@ -167,7 +161,7 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
 // then fetches their tiles from the last found back to the first, 34 at most: on a crowded
 // line the first sprites lose their tiles.
 void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
-  bool rotate = (SfcFullReg(0x2103) & kSfcFullOamRotation) != 0;
+  bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
   int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
   SfcFullSprite found[kSfcFullSpritesPerLine];
   int32_t count = 0;
@@ -218,8 +212,8 @@ void SfcFullPutLine(const SfcFullLine& line, uint8_t display, uint8_t (*out)[3])
 
 void SfcFullDrawLine(int32_t line) {
   SfcFullLine composed;
-  uint8_t mode = SfcFullReg(kSfcFullRegBgMode) & kSfcFullModeMask;
-  uint8_t mainScreen = SfcFullReg(kSfcFullRegMainScreen);
+  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
+  uint8_t mainScreen = SfcFullReg(kSfcRegMainScreen);
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
     const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
     if (layer.bits != 0 && (mainScreen & (1 << bg)) != 0)
@@ -227,14 +221,14 @@ void SfcFullDrawLine(int32_t line) {
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
   if ((mainScreen & kSfcFullLayerSprites) != 0) SfcFullDrawSprites(line - 1, composed);
-  SfcFullPutLine(composed, SfcFullReg(kSfcFullRegDisplay), SfcFullRenderer.frame[line - 1]);
+  SfcFullPutLine(composed, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);
 }
 
 void SfcFullLineEnd(int32_t line) {
-  bool overscan = (SfcFullReg(kSfcFullRegScreenSetting) & kSfcFullOverscan) != 0;
+  bool overscan = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullOverscan) != 0;
   int32_t lines = overscan ? kSfcFullLines : kSfcFullShortLines;
   // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
-  if (line == lines + 1 && (SfcFullReg(kSfcFullRegDisplay) & kSfcFullForcedBlank) == 0)
+  if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
     SfcFullPpuVblank();
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
   if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
