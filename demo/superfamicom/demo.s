@@ -20,6 +20,7 @@ BG1VOFS = $210E
 VMAIN   = $2115
 VMADDL  = $2116
 CGADD   = $2121
+TM      = $212C
 APUIO0  = $2140
 APUIO1  = $2141
 NMITIMEN = $4200
@@ -114,6 +115,8 @@ Reset:
 
         jsr PlaceSprites
 
+        lda #$11
+        sta TM                  ; background 1 and the sprites on the main screen
         lda #$0F
         sta INIDISP
         lda #$80

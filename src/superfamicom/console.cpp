@@ -8,6 +8,8 @@
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/dma.h"
+#include "superfamicom/full_ppu.h"
+#include "superfamicom/full_render.h"
 #include "superfamicom/pad.h"
 #include "superfamicom/render.h"
 #include "superfamicom/sound.h"
@@ -41,6 +43,8 @@ void SfcClearMachine() {
   SfcMemory = {};
   SfcCpu = {};
   SfcPpu = {};
+  SfcFullPpu = {};
+  SfcFullRenderer = {};
   SfcDma = {};
   SfcTiming = {};
   SfcRenderer = {};

@@ -5,6 +5,7 @@
 #include "driver/frame.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
+#include "superfamicom/full_render.h"
 #include "superfamicom/render.h"
 
 SfcTimingState SfcTiming;
@@ -19,6 +20,7 @@ uint8_t& SfcReg(uint32_t address) { return SfcMemory.SfcIoRegs[SfcIoIndex(addres
 }  // namespace
 
 int32_t SfcLineAdvance() {
+  if (SfcFullPictureWanted) SfcFullLineEnd(SfcTiming.SfcLineCounter);
   ++SfcTiming.SfcLineCounter;
   SfcTiming.SfcRenderLastLine = SfcTiming.SfcLineCounter;
   if (SfcTiming.SfcLineCounter > kSfcLastLine) {

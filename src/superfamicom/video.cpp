@@ -11,6 +11,9 @@
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/dma.h"
+#include "superfamicom/full_ppu.h"
+#include "superfamicom/full_render.h"
+#include "superfamicom/ppu_registers.h"
 #include "superfamicom/timing.h"
 
 SfcPpuState SfcPpu;
@@ -18,25 +21,6 @@ SfcPpuState SfcPpu;
 namespace {
 
 constexpr char kSfcVideoChunk[] = "SUPER FAMICOM Video";
-constexpr uint32_t kSfcRegOamAddress = 0x2102;
-constexpr uint32_t kSfcRegOamData = 0x2104;
-constexpr uint32_t kSfcRegBgMode = 0x2105;
-constexpr uint32_t kSfcRegBg1Map = 0x2107;  // .. 0x210A for backgrounds 1-4
-constexpr uint32_t kSfcRegBg12Chars = 0x210B;
-constexpr uint32_t kSfcRegBg34Chars = 0x210C;
-constexpr uint32_t kSfcRegBg1HScroll = 0x210D;  // then V, and so on up to 0x2114
-constexpr uint32_t kSfcRegBg4VScroll = 0x2114;
-constexpr uint32_t kSfcRegVramMode = 0x2115;
-constexpr uint32_t kSfcRegVramAddressLow = 0x2116;
-constexpr uint32_t kSfcRegVramAddressHigh = 0x2117;
-constexpr uint32_t kSfcRegVramDataLow = 0x2118;
-constexpr uint32_t kSfcRegVramDataHigh = 0x2119;
-constexpr uint32_t kSfcRegCgramAddress = 0x2121;
-constexpr uint32_t kSfcRegCgramData = 0x2122;
-constexpr uint32_t kSfcRegCounterLatch = 0x2137;
-constexpr uint32_t kSfcRegVerticalCounter = 0x213D;
-constexpr uint8_t kSfcVramIncrementOnHigh = 0x80;
-constexpr uint16_t kSfcVramSteps[4] = {1, 32, 128, 128};
 
 // Scroll registers take two writes and keep no latch: each write pushes the old high byte down.
 void SfcScrollWrite(uint16_t& offset, uint8_t value) {
@@ -127,6 +111,7 @@ uint8_t SfcPpuRead(uint32_t address) {
 
 void SfcPpuWrite(uint32_t address, uint8_t value) {
   SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
+  if (SfcFullPictureWanted) SfcFullPpuWrite(address, value);
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
     SfcPpu.SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;

@@ -9,7 +9,7 @@ fail() { echo "FAILED: $*"; failed=1; }
 
 "$kivo" --help > "$dir/help" 2>&1 || fail "--help exits with non-zero status"
 for option in --output --format --info --json --verbose --jobs --console --frame --press-from --thumbnail --size \
-              --skip-existing --gallery; do
+              --skip-existing --gallery --picture; do
   grep -q -- "$option" "$dir/help" || fail "--help does not document $option"
 done
 

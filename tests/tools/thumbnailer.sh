@@ -61,7 +61,8 @@ shopt -s nullglob nocaseglob
 cartridges=("$source_dir"/demo/*/*.{pce,nes,gb,gbc,sgb,cgb,smc,smd,sfc})
 shopt -u nocaseglob
 for cart in ${cartridges[@]+"${cartridges[@]}"}; do
-  kivo "$cart" -o "$work/full.png" 2> "$work/stderr" || { fail "$cart: no picture: $(cat "$work/stderr")"; continue; }
+  # The thumbnailer draws the SUPER FAMICOM's full picture; the other consoles ignore the option.
+  kivo --picture full "$cart" -o "$work/full.png" 2> "$work/stderr" || { fail "$cart: no picture: $(cat "$work/stderr")"; continue; }
   read -r width height <<< "$(png_size "$work/full.png")"
   longer=$(( width > height ? width : height ))
   for size in 128 256 512 1024; do

@@ -36,7 +36,47 @@ void Put32(std::FILE* file, uint32_t value) {
   Put16(file, value >> 16);
 }
 
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+
+void PutFileHeader(std::FILE* file, uint32_t offset, uint32_t bitsSize) {
+  std::fputc('B', file);
+  std::fputc('M', file);
+  Put32(file, offset + bitsSize);
+  Put32(file, 0);
+  Put32(file, offset);
+}
+
+// A 24-bit BMP: no palette, rows bottom line first, blue-green-red, padded to four bytes.
+std::string WriteRgbBmp(const ToolPicture& picture, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return OpenError(path);
+  uint32_t width = static_cast<uint32_t>(picture.width);
+  uint32_t height = static_cast<uint32_t>(picture.height);
+  uint32_t stride = (width * 3 + 3) & ~3u;
+  PutFileHeader(file, kFileHeaderSize + kInfoHeaderSize, stride * height);
+  for (uint32_t value : {kInfoHeaderSize, width, height}) Put32(file, value);
+  Put16(file, 1);   // planes
+  Put16(file, 24);  // bits per pixel
+  for (uint32_t value : {0u, stride * height, 2835u, 2835u, 0u, 0u}) Put32(file, value);
+  std::vector<uint8_t> row(stride, 0);
+  for (uint32_t y = height; y-- > 0;) {
+    const uint8_t* in = &picture.rgb[static_cast<std::size_t>(y) * width * 3];
+    for (uint32_t x = 0; x < width; ++x) {
+      row[3 * x] = in[3 * x + 2];
+      row[3 * x + 1] = in[3 * x + 1];
+      row[3 * x + 2] = in[3 * x];
+    }
+    std::fwrite(row.data(), 1, row.size(), file);
+  }
+  bool ok = !std::ferror(file);
+  ok = std::fclose(file) == 0 && ok;
+  return ok ? "" : Discard(path, OpenError(path));
+}
+
 }  // namespace
+
+int32_t ToolBytesPerPixel(const ToolPicture& picture) { return picture.IsRgb() ? 3 : 1; }
 
 std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -50,16 +90,19 @@ std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               static_cast<png_uint_32>(picture.height), 8,
+               picture.IsRgb() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     palette[i] = {picture.palette[i][0], picture.palette[i][1], picture.palette[i][2]};
   }
-  png_set_PLTE(png, info, palette, 256);
+  if (!picture.IsRgb()) png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
+  const uint8_t* rows = picture.IsRgb() ? picture.rgb.data() : picture.pixels.data();
+  std::size_t stride = static_cast<std::size_t>(picture.width) * ToolBytesPerPixel(picture);
   for (int32_t y = 0; y < picture.height; ++y) {
-    png_write_row(png, picture.pixels.data() + static_cast<std::size_t>(y) * picture.width);
+    png_write_row(png, rows + static_cast<std::size_t>(y) * stride);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -68,15 +111,11 @@ std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
 }
 
 std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path) {
+  if (picture.IsRgb()) return WriteRgbBmp(picture, path);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return OpenError(path);
-  constexpr uint32_t kFileHeaderSize = 14;
   uint32_t offset = kFileHeaderSize + static_cast<uint32_t>(picture.dibInfo.size());
-  std::fputc('B', file);
-  std::fputc('M', file);
-  Put32(file, offset + static_cast<uint32_t>(picture.dibBits.size()));
-  Put32(file, 0);
-  Put32(file, offset);
+  PutFileHeader(file, offset, static_cast<uint32_t>(picture.dibBits.size()));
   std::fwrite(picture.dibInfo.data(), 1, picture.dibInfo.size(), file);
   std::fwrite(picture.dibBits.data(), 1, picture.dibBits.size(), file);
   bool ok = !std::ferror(file);
@@ -123,13 +162,17 @@ ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
   scaled.width = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.width} * size / longer));
   scaled.height =
       std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
-  scaled.pixels.resize(static_cast<std::size_t>(scaled.width) * scaled.height);
+  std::size_t bytes = static_cast<std::size_t>(ToolBytesPerPixel(picture));
+  const std::vector<uint8_t>& in = picture.IsRgb() ? picture.rgb : picture.pixels;
+  std::vector<uint8_t>& out = picture.IsRgb() ? scaled.rgb : scaled.pixels;
+  out.resize(static_cast<std::size_t>(scaled.width) * scaled.height * bytes);
   for (int32_t y = 0; y < scaled.height; ++y) {
     int32_t sourceY = static_cast<int32_t>(int64_t{y} * picture.height / scaled.height);
     for (int32_t x = 0; x < scaled.width; ++x) {
       int32_t sourceX = static_cast<int32_t>(int64_t{x} * picture.width / scaled.width);
-      scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x] =
-          picture.pixels[static_cast<std::size_t>(sourceY) * picture.width + sourceX];
+      std::memcpy(&out[(static_cast<std::size_t>(y) * scaled.width + x) * bytes],
+                  &in[(static_cast<std::size_t>(sourceY) * picture.width + sourceX) * bytes],
+                  bytes);
     }
   }
   return scaled;

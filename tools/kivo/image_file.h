@@ -1,11 +1,14 @@
 // Writing a picture to disk: 8-bit indexed PNG with the plug-in palette, or the DIB itself
-// behind a BMP file header; and nearest-neighbour scaling for thumbnails.
+// behind a BMP file header; a 24-bit picture as an RGB PNG or a 24-bit BMP; and
+// nearest-neighbour scaling for thumbnails.
 #pragma once
 
 #include <string>
 
 #include "picture.h"
 
+// 3 for a 24-bit picture, 1 for an indexed one.
+int32_t ToolBytesPerPixel(const ToolPicture& picture);
 // Both return an empty string on success, else what went wrong.
 std::string ToolWritePng(const ToolPicture& picture, const std::string& path);
 std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path);

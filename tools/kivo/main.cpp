@@ -30,6 +30,7 @@ struct Arguments {
   std::string output;
   std::string format = "png";
   std::string console;
+  std::string picture = "plugin";
   bool info = false;
   bool json = false;
   bool verbose = false;
@@ -122,6 +123,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 64));
   app.add_option("--console", args.console, "Force the console instead of detecting it")
       ->check(CLI::IsMember({"pce", "famicom", "gameboy", "superfamicom"}));
+  app.add_option("--picture", args.picture,
+                 "plugin: what the plug-in shows (default); full: the SUPER FAMICOM's whole "
+                 "screen in 24-bit colour (other consoles give the plug-in's picture)")
+      ->check(CLI::IsMember({"plugin", "full"}));
   app.add_option("--frame", args.frame, "Draw this frame instead of 81")
       ->check(CLI::Range(1, 100000));
   app.add_option("--press-from", args.pressFrom, "Hold the first button from this frame on (30)")
@@ -141,7 +146,14 @@ int main(int argc, char** argv) {
   options.info = args.info;
   options.json = args.json;
 
-  if (args.thumbnail) return RunThumbnail(args, options.settings);
+  options.settings.picture =
+      args.picture == "full" ? ToolPictureKind::kFull : ToolPictureKind::kPlugin;
+
+  if (args.thumbnail) {
+    // A file manager shows the console's own screen: the full picture wherever there is one.
+    options.settings.picture = ToolPictureKind::kFull;
+    return RunThumbnail(args, options.settings);
+  }
 
   ToolPlanOptions planOptions;
   planOptions.output = args.output;

@@ -12,6 +12,7 @@
 #include "driver/frame.h"
 #include "plugin/dib.h"
 #include "plugin/exports.h"
+#include "superfamicom/full_render.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void ApplySettings(const std::string& path, const ToolRunSettings& settings) {
   EmuFrameSkipOverride = settings.frame - 1;
   FrameLimit = settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
   FramePressFrom = settings.pressFrom;
+  SfcFullPictureWanted = settings.picture == ToolPictureKind::kFull;
 }
 
 // Names the reason a file cannot even be tried; empty when it can.
@@ -76,6 +78,7 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
   EmuFrameSkipOverride = -1;
   FrameLimit = kFrameDefaultLimit;
   FramePressFrom = kFrameDefaultPressFrom;
+  SfcFullPictureWanted = false;
   if (status == 4) {
     result.error = "out of memory";
   } else if (status != 0) {
@@ -85,6 +88,14 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
     result.console = ToolConsoleName(ConsoleType);
   }
   return result;
+}
+
+// The SUPER FAMICOM's own screen, drawn during the same run as the plug-in's picture.
+void TakeFullPicture(ToolPicture& picture) {
+  picture.width = kSfcFullWidth;
+  picture.height = SfcFullRenderer.height;
+  const uint8_t* frame = &SfcFullRenderer.frame[0][0][0];
+  picture.rgb.assign(frame, frame + static_cast<std::size_t>(picture.width) * picture.height * 3);
 }
 
 }  // namespace
@@ -159,6 +170,10 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
   LocalFree(bits);
   LocalUnlock(info);
   LocalFree(info);
+  if (settings.picture == ToolPictureKind::kFull && ConsoleType == kConsoleSuperFamicom &&
+      SfcFullRenderer.drawn) {
+    TakeFullPicture(picture);
+  }
   return result;
 }
 

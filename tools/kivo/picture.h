@@ -1,5 +1,6 @@
 // One cartridge through the plug-in exports: the DIB GetPicture returns, kept as a top-down
-// indexed picture with its palette, plus what the tool reports about the run.
+// indexed picture with its palette, plus what the tool reports about the run. With the full
+// picture asked for, a SUPER FAMICOM cartridge gives the console's own 24-bit screen instead.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +14,20 @@ struct ToolPicture {
   uint8_t palette[256][3] = {};           // red, green, blue
   std::vector<uint8_t> pixels;            // width x height indices, top line first
   std::vector<uint8_t> dibInfo, dibBits;  // the two blocks exactly as the host gets them
+  std::vector<uint8_t> rgb;  // a 24-bit picture instead: red, green, blue, top line first
+
+  bool IsRgb() const { return !rgb.empty(); }
 };
+
+// plugin: what the plug-in shows; full: the SUPER FAMICOM's whole screen (other consoles keep
+// the plug-in's picture).
+enum class ToolPictureKind { kPlugin, kFull };
 
 struct ToolRunSettings {
   int32_t console = 0;  // 0 detect, 1..4 force
   int32_t frame = 81;   // the frame that is drawn
   int32_t pressFrom = 30;
+  ToolPictureKind picture = ToolPictureKind::kPlugin;
 };
 
 struct ToolRunResult {

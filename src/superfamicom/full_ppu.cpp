@@ -1,0 +1,144 @@
+// The full picture's register file. What the hardware latches is latched here too, so that a
+// game which relies on write order (scroll pairs, colour pairs, OAM pairs, VRAM remapping)
+// gets what the console would show. Reads are still served by the plug-in's model.
+#include "superfamicom/full_ppu.h"
+
+#include "superfamicom/ppu_registers.h"
+
+SfcFullPpuState SfcFullPpu;
+
+namespace {
+
+constexpr uint32_t kSfcFullRegFirst = 0x2100;
+constexpr uint32_t kSfcFullRegLast = 0x2133;
+constexpr uint16_t kSfcFullVramWordMask = 0x7FFF;  // 32K words
+constexpr uint16_t kSfcFullOamAddressMask = 0x3FF;
+
+// A horizontal offset takes its low three bits from the register's own old value, the rest
+// from the latch; a vertical offset takes the latch whole. Both leave the new byte latched.
+void SfcFullScrollWrite(uint32_t address, uint8_t value) {
+  uint32_t bg = (address - kSfcRegBg1HScroll) / 2;
+  bool vertical = ((address - kSfcRegBg1HScroll) & 1) != 0;
+  uint8_t latch = SfcFullPpu.scrollLatch;
+  if (vertical) {
+    SfcFullPpu.vScroll[bg] = static_cast<uint16_t>(value << 8 | latch);
+  } else {
+    uint16_t old = SfcFullPpu.hScroll[bg];
+    SfcFullPpu.hScroll[bg] = static_cast<uint16_t>(value << 8 | (latch & ~7) | ((old >> 8) & 7));
+  }
+  SfcFullPpu.scrollLatch = value;
+}
+
+// 0x210D and 0x210E are also mode 7's offsets, behind a latch of their own.
+void SfcFullMode7Write(uint32_t index, uint8_t value) {
+  SfcFullPpu.mode7[index] = static_cast<uint16_t>(value << 8 | SfcFullPpu.mode7Latch);
+  SfcFullPpu.mode7Latch = value;
+}
+
+void SfcFullVramWrite(uint8_t value, bool isHigh) {
+  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
+  uint16_t word = SfcFullVramRemap(SfcFullPpu.vramAddress, vmain);
+  SfcFullPpu.vram[2u * word + (isHigh ? 1 : 0)] = value;
+  if (((vmain & kSfcVramIncrementOnHigh) != 0) == isHigh) {
+    SfcFullPpu.vramAddress =
+        static_cast<uint16_t>(SfcFullPpu.vramAddress + kSfcVramSteps[vmain & 3]);
+  }
+}
+
+// The low table is written in pairs (the even byte waits for the odd one); the high table
+// byte by byte, its 32 bytes mirrored over the last 512 addresses.
+void SfcFullOamWrite(uint8_t value) {
+  uint16_t address = SfcFullPpu.oamAddress;
+  if (address >= kSfcFullOamHighTable) {
+    SfcFullPpu.oam[kSfcFullOamHighTable + (address & 0x1F)] = value;
+  } else if ((address & 1) == 0) {
+    SfcFullPpu.oamLatch = value;
+  } else {
+    SfcFullPpu.oam[address - 1] = SfcFullPpu.oamLatch;
+    SfcFullPpu.oam[address] = value;
+  }
+  SfcFullPpu.oamAddress = static_cast<uint16_t>((address + 1) & kSfcFullOamAddressMask);
+}
+
+void SfcFullOamAddressWrite() {
+  uint8_t low = SfcFullPpu.regs[kSfcRegOamAddress - kSfcFullRegFirst];
+  uint8_t high = SfcFullPpu.regs[kSfcRegOamAddressHigh - kSfcFullRegFirst];
+  SfcFullPpu.oamReload = static_cast<uint16_t>((high & 1) << 8 | low);
+  SfcFullPpuVblank();
+}
+
+// The colour is stored only when its high byte arrives.
+void SfcFullCgramWrite(uint8_t value) {
+  if (!SfcFullPpu.cgramHigh) {
+    SfcFullPpu.cgramLatch = value;
+  } else {
+    SfcFullPpu.cgram[SfcFullPpu.cgramAddress] =
+        static_cast<uint16_t>((value & 0x7F) << 8 | SfcFullPpu.cgramLatch);
+    SfcFullPpu.cgramAddress = static_cast<uint8_t>(SfcFullPpu.cgramAddress + 1);
+  }
+  SfcFullPpu.cgramHigh = !SfcFullPpu.cgramHigh;
+}
+
+}  // namespace
+
+uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain) {
+  // Remapping rotates the low 8, 9 or 10 bits left by three, so that a bitmap written in
+  // rows lands in tile order.
+  uint32_t remap = (vmain >> 2) & 3;
+  uint16_t word = address & kSfcFullVramWordMask;
+  if (remap == 0) return word;
+  uint32_t bits = 7 + remap;
+  uint32_t mask = (1u << bits) - 1;
+  uint32_t low = word & mask;
+  uint32_t rotated = ((low << 3) | (low >> (bits - 3))) & mask;
+  return static_cast<uint16_t>((word & ~mask) | rotated);
+}
+
+uint8_t SfcFullReg(uint32_t address) { return SfcFullPpu.regs[address - kSfcFullRegFirst]; }
+
+void SfcFullPpuVblank() {
+  SfcFullPpu.oamAddress = static_cast<uint16_t>(SfcFullPpu.oamReload << 1);
+}
+
+void SfcFullPpuWrite(uint32_t address, uint8_t value) {
+  if (address < kSfcFullRegFirst || address > kSfcFullRegLast) return;
+  SfcFullPpu.regs[address - kSfcFullRegFirst] = value;
+  if (address >= kSfcRegBg1HScroll && address <= kSfcRegBg4VScroll) {
+    if (address <= kSfcRegBg1HScroll + 1) SfcFullMode7Write(address - kSfcRegBg1HScroll, value);
+    SfcFullScrollWrite(address, value);
+    return;
+  }
+  if (address >= kSfcRegMode7First && address <= kSfcRegMode7Last) {
+    SfcFullMode7Write(address - kSfcRegMode7First + 2, value);
+    return;
+  }
+  switch (address) {
+    case kSfcRegOamAddress:
+    case kSfcRegOamAddressHigh:
+      SfcFullOamAddressWrite();
+      break;
+    case kSfcRegOamData:
+      SfcFullOamWrite(value);
+      break;
+    case kSfcRegVramAddressLow:  // the address steps, so each write replaces one byte
+      SfcFullPpu.vramAddress = static_cast<uint16_t>((SfcFullPpu.vramAddress & 0xFF00) | value);
+      break;
+    case kSfcRegVramAddressHigh:
+      SfcFullPpu.vramAddress =
+          static_cast<uint16_t>((SfcFullPpu.vramAddress & 0x00FF) | value << 8);
+      break;
+    case kSfcRegVramDataLow:
+    case kSfcRegVramDataHigh:
+      SfcFullVramWrite(value, address == kSfcRegVramDataHigh);
+      break;
+    case kSfcRegCgramAddress:
+      SfcFullPpu.cgramAddress = value;
+      SfcFullPpu.cgramHigh = false;
+      break;
+    case kSfcRegCgramData:
+      SfcFullCgramWrite(value);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,64 @@
+// The picture processor's registers 0x2100-0x2133 as the hardware keeps them, for the full
+// picture of the kivo tool. The plug-in's own model (video.h) stays as it is; this one follows
+// the same writes, with its own VRAM, CGRAM and OAM, and is filled only while the full picture
+// is wanted. It is no part of the state file.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kSfcFullVramSize = 0x10000;
+constexpr int kSfcFullCgramColours = 256;
+constexpr uint32_t kSfcFullOamSize = 0x220;  // 512 bytes of sprites, then the 32-byte high table
+constexpr uint32_t kSfcFullOamHighTable = 0x200;
+constexpr int kSfcFullBackgrounds = 4;
+
+// INIDISP (0x2100)
+constexpr uint8_t kSfcFullForcedBlank = 0x80;
+constexpr uint8_t kSfcFullBrightnessMask = 0x0F;
+// BGMODE (0x2105)
+constexpr uint8_t kSfcFullModeMask = 0x07;
+constexpr uint8_t kSfcFullBg3Priority = 0x08;
+constexpr uint8_t kSfcFullBg1BigTiles = 0x10;  // then 0x20, 0x40, 0x80 for BG2-4
+// BGnSC (0x2107-0x210A)
+constexpr uint8_t kSfcFullMapWide = 0x01;
+constexpr uint8_t kSfcFullMapTall = 0x02;
+// OAMADDH (0x2103)
+constexpr uint8_t kSfcFullOamRotation = 0x80;
+// SETINI (0x2133)
+constexpr uint8_t kSfcFullOverscan = 0x04;
+// TM (0x212C): one bit per layer
+constexpr uint8_t kSfcFullLayerSprites = 0x10;
+
+struct SfcFullPpuState {
+  // The raw bytes of 0x2100-0x2133, for settings that need no decoding beyond their bits.
+  uint8_t regs[0x34] = {};
+
+  uint16_t vramAddress = 0;  // word address, before remapping
+  uint16_t oamReload = 0;    // OAMADDL/H: 9-bit word address, reloaded at vertical blank
+  uint16_t oamAddress = 0;   // the internal byte address (10 bits)
+  uint8_t oamLatch = 0;      // the even byte of a low-table pair, written with the odd one
+  uint8_t cgramAddress = 0;  // in colours
+  bool cgramHigh = false;    // the next CGDATA byte is the high one
+  uint8_t cgramLatch = 0;    // the low byte, written together with the high one
+  uint8_t scrollLatch = 0;   // shared by all eight background scroll registers
+  uint8_t mode7Latch = 0;    // shared by the mode 7 matrix, centre and scroll registers
+  // Kept as written, all 16 bits: the next horizontal write takes bits 8-10 back. The picture
+  // uses the low 10 bits.
+  uint16_t hScroll[kSfcFullBackgrounds] = {};
+  uint16_t vScroll[kSfcFullBackgrounds] = {};
+  uint16_t mode7[8] = {};  // HOFS, VOFS, A, B, C, D, X, Y; 13 or 16 bits as written
+
+  uint8_t vram[kSfcFullVramSize] = {};
+  uint16_t cgram[kSfcFullCgramColours] = {};
+  uint8_t oam[kSfcFullOamSize] = {};
+};
+
+extern SfcFullPpuState SfcFullPpu;
+
+// A register write the game made to 0x2100-0x213F (the read-only rest is ignored).
+void SfcFullPpuWrite(uint32_t address, uint8_t value);
+// Vertical blank outside forced blank reloads the OAM address from OAMADDL/H.
+void SfcFullPpuVblank();
+uint8_t SfcFullReg(uint32_t address);
+// The word the VRAM port reaches for `address`, after VMAIN's remapping.
+uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain);

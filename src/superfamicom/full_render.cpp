@@ -1,0 +1,239 @@
+// The full picture's line renderer. Each line is composed from layers that each give a colour
+// index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
+// depth 0. Backgrounds are drawn for modes 0 and 1 and sprites in every mode. Modes 2-7, the
+// windows, colour math, mosaic and the sub screen are not drawn yet: their backgrounds are left
+// out, so the backdrop shows where they would be, rather than a wrong picture.
+#include "superfamicom/full_render.h"
+
+#include "driver/emu.h"
+#include "superfamicom/full_ppu.h"
+#include "superfamicom/ppu_registers.h"
+#include "superfamicom/render.h"
+#include "superfamicom/timing.h"
+
+SfcFullRenderState SfcFullRenderer;
+bool SfcFullPictureWanted = false;
+
+namespace {
+
+constexpr uint16_t kSfcFullWordMask = 0x7FFF;
+constexpr int kSfcFullSprites = 128;
+constexpr int kSfcFullSpritesPerLine = 32;
+constexpr int kSfcFullSliversPerLine = 34;
+
+// How a mode draws one background: bits per pixel (0: not drawn) and the depths of its low-
+// and high-priority tiles. Sprites of priority 0-3 sit at depths 3, 6, 9 and 12 in between.
+struct SfcFullLayer {
+  uint8_t bits;
+  uint8_t depthLow;
+  uint8_t depthHigh;
+};
+
+// Front to back, mode 0: S3 BG1h BG2h S2 BG1l BG2l S1 BG3h BG4h S0 BG3l BG4l; mode 1 is the
+// same without BG4, and BG3's high tiles move in front of everything with BGMODE bit 3.
+constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
+    {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
+    {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},  // modes 2-7: not drawn yet
+};
+constexpr uint8_t kSfcFullBg3OnTop = 13;
+constexpr uint8_t kSfcFullSpriteDepths[4] = {3, 6, 9, 12};
+
+// Sprite sizes (width, height) for OBSEL bits 5-7: the small size, then the large one.
+struct SfcFullSpriteSize {
+  uint8_t width;
+  uint8_t height;
+};
+constexpr SfcFullSpriteSize kSfcFullSpriteSizes[8][2] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}},
+};
+
+struct SfcFullLine {
+  uint8_t colour[kSfcFullWidth] = {};  // CGRAM index
+  uint8_t depth[kSfcFullWidth] = {};
+};
+
+// Colour (0 = transparent) of one pixel of a tile of 2, 4 or 8 bits per pixel: the planes go
+// in pairs, one word per row, eight words per pair.
+uint8_t SfcFullTilePixel(uint32_t tileWord, uint32_t bits, uint32_t row, uint32_t column) {
+  uint32_t colour = 0;
+  uint32_t shift = 7 - column;
+  for (uint32_t pair = 0; pair < bits / 2; ++pair) {
+    uint32_t word = (tileWord + 8 * pair + row) & kSfcFullWordMask;
+    colour |= ((SfcFullPpu.vram[2 * word] >> shift) & 1u) << (2 * pair);
+    colour |= ((SfcFullPpu.vram[2 * word + 1] >> shift) & 1u) << (2 * pair + 1);
+  }
+  return static_cast<uint8_t>(colour);
+}
+
+// A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
+uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
+  bool wide = (screens & kSfcFullMapWide) != 0;
+  bool tall = (screens & kSfcFullMapTall) != 0;
+  uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32 + (tileX & 31);
+  if (wide && (tileX & 32) != 0) word += 0x400;
+  if (tall && (tileY & 32) != 0) word += wide ? 0x800 : 0x400;
+  word &= kSfcFullWordMask;
+  return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
+}
+
+void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int32_t line,
+                           SfcFullLine& out) {
+  uint8_t bgMode = SfcFullReg(kSfcRegBgMode);
+  uint8_t screens = SfcFullReg(kSfcRegBg1Map + static_cast<uint32_t>(bg));
+  uint32_t chars =
+      ((SfcFullReg(kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
+      << 12;
+  uint32_t tileShift = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
+  uint32_t tileMask = (1u << tileShift) - 1;
+  uint32_t tileWords = 4u * layer.bits;
+  // Mode 0 gives each background its own 32 colours; the others share the first palettes.
+  uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
+  uint8_t depthHigh = layer.depthHigh;
+  if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
+  uint32_t y = (SfcFullPpu.vScroll[bg] + static_cast<uint32_t>(line)) & 0x3FF;
+  for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
+    uint32_t mapX = (SfcFullPpu.hScroll[bg] + x) & 0x3FF;
+    uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShift, y >> tileShift);
+    uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : layer.depthLow;
+    if (depth <= out.depth[x]) continue;
+    uint32_t inX = mapX & tileMask, inY = y & tileMask;
+    if ((entry & 0x4000) != 0) inX = tileMask - inX;
+    if ((entry & 0x8000) != 0) inY = tileMask - inY;
+    uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
+    uint8_t colour = SfcFullTilePixel(chars + tile * tileWords, layer.bits, inY & 7, inX & 7);
+    if (colour == 0) continue;
+    uint32_t palette = (entry >> 10) & 7u;
+    out.colour[x] = static_cast<uint8_t>(paletteBase + (palette << layer.bits) + colour);
+    out.depth[x] = depth;
+  }
+}
+
+struct SfcFullSprite {
+  int32_t index;
+  int32_t x;  // -256..255
+  SfcFullSpriteSize size;
+};
+
+SfcFullSprite SfcFullSpriteAt(int32_t index) {
+  const uint8_t* entry = &SfcFullPpu.oam[4 * index];
+  uint8_t high = SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4));
+  int32_t x = entry[0] | (high & 1) << 8;
+  uint8_t sizes = SfcFullReg(kSfcRegSpriteSelect) >> 5;
+  return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
+}
+
+// One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
+void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t spriteRow,
+                       SfcFullLine& sprites) {
+  const uint8_t* entry = &SfcFullPpu.oam[4 * sprite.index];
+  uint8_t attributes = entry[3];
+  uint8_t select = SfcFullReg(kSfcRegSpriteSelect);
+  uint32_t base = (select & 7u) << 13;
+  if ((attributes & 1) != 0) base += (((select >> 3) & 3u) + 1) << 12;  // the second table
+  bool flipX = (attributes & 0x40) != 0;
+  uint32_t columns = sprite.size.width / 8u;
+  uint32_t sourceColumn =
+      flipX ? columns - 1 - static_cast<uint32_t>(tileColumn) : static_cast<uint32_t>(tileColumn);
+  // Tiles of a big sprite are taken from a 16 x 16 grid of tiles that wraps in both ways.
+  uint32_t name = entry[2];
+  uint32_t tile = ((((name >> 4) + spriteRow / 8) & 15) << 4) | ((name + sourceColumn) & 15);
+  uint8_t depth = kSfcFullSpriteDepths[(attributes >> 4) & 3];
+  uint32_t palette = 128u + ((attributes >> 1) & 7u) * 16;
+  for (int32_t k = 0; k < 8; ++k) {
+    int32_t x = sprite.x + 8 * tileColumn + k;
+    if (x < 0 || x >= kSfcFullWidth) continue;
+    uint32_t column = flipX ? 7 - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+    uint8_t colour = SfcFullTilePixel(base + tile * 16, 4, spriteRow & 7, column);
+    if (colour == 0) continue;
+    sprites.colour[x] = static_cast<uint8_t>(palette + colour);
+    sprites.depth[x] = depth;
+  }
+}
+
+// The console finds the first 32 sprites on the line (from the rotation's first sprite on),
+// then fetches their tiles from the last found back to the first, 34 at most: on a crowded
+// line the first sprites lose their tiles.
+void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
+  bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
+  int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
+  SfcFullSprite found[kSfcFullSpritesPerLine];
+  int32_t count = 0;
+  for (int32_t i = 0; i < kSfcFullSprites && count < kSfcFullSpritesPerLine; ++i) {
+    SfcFullSprite sprite = SfcFullSpriteAt((first + i) & (kSfcFullSprites - 1));
+    int32_t y = SfcFullPpu.oam[4 * sprite.index + 1];
+    bool onLine = ((row - y) & 0xFF) < sprite.size.height;
+    // A sprite at x = -256 still counts against the limit, though nothing of it shows.
+    bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
+    if (onLine && onScreen) found[count++] = sprite;
+  }
+  SfcFullLine sprites;
+  int32_t slivers = 0;
+  for (int32_t n = count - 1; n >= 0 && slivers < kSfcFullSliversPerLine; --n) {
+    const SfcFullSprite& sprite = found[n];
+    uint32_t spriteRow = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
+    if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) != 0)
+      spriteRow = sprite.size.height - 1 - spriteRow;
+    for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
+      int32_t x = sprite.x + 8 * column;
+      if (x <= -8 || x >= kSfcFullWidth) continue;
+      if (slivers == kSfcFullSliversPerLine) break;
+      ++slivers;
+      SfcFullDrawSliver(sprite, column, spriteRow, sprites);
+    }
+  }
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (sprites.depth[x] > out.depth[x]) {
+      out.colour[x] = sprites.colour[x];
+      out.depth[x] = sprites.depth[x];
+    }
+  }
+}
+
+// TODO: unverified against the console: brightness b scales each component by (b + 1) / 16.
+void SfcFullPutLine(const SfcFullLine& line, uint8_t display, uint8_t (*out)[3]) {
+  bool blank = (display & kSfcFullForcedBlank) != 0;
+  uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    uint16_t colour = SfcFullPpu.cgram[line.colour[x]];
+    for (uint32_t c = 0; c < 3; ++c) {
+      out[x][c] = SfcFullExpand(((colour >> (5 * c)) & 0x1Fu) * scale / 16);
+    }
+  }
+}
+
+}  // namespace
+
+void SfcFullDrawLine(int32_t line) {
+  SfcFullLine composed;
+  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
+  uint8_t mainScreen = SfcFullReg(kSfcRegMainScreen);
+  for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
+    const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
+    if (layer.bits != 0 && (mainScreen & (1 << bg)) != 0)
+      SfcFullDrawBackground(bg, layer, mode, line, composed);
+  }
+  // Sprites show one line below their y, so screen line 1 is sprite row 0.
+  if ((mainScreen & kSfcFullLayerSprites) != 0) SfcFullDrawSprites(line - 1, composed);
+  SfcFullPutLine(composed, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);
+}
+
+void SfcFullLineEnd(int32_t line) {
+  bool overscan = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullOverscan) != 0;
+  int32_t lines = overscan ? kSfcFullLines : kSfcFullShortLines;
+  // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
+  if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
+    SfcFullPpuVblank();
+  if (SfcRenderer.SfcFrameCount < FrameSkip) return;
+  if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
+  if (line == kSfcVblankLine - 1) {
+    SfcFullRenderer.height = lines;
+    SfcFullRenderer.drawn = true;
+  }
+}

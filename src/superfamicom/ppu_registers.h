@@ -1,0 +1,32 @@
+// Addresses of the picture processor's registers, shared by the plug-in's model (video.cpp) and
+// the full picture's register file (full_ppu.cpp).
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kSfcRegOamAddress = 0x2102;
+constexpr uint32_t kSfcRegOamData = 0x2104;
+constexpr uint32_t kSfcRegBgMode = 0x2105;
+constexpr uint32_t kSfcRegBg1Map = 0x2107;  // .. 0x210A for backgrounds 1-4
+constexpr uint32_t kSfcRegBg12Chars = 0x210B;
+constexpr uint32_t kSfcRegBg34Chars = 0x210C;
+constexpr uint32_t kSfcRegBg1HScroll = 0x210D;  // then V, and so on up to 0x2114
+constexpr uint32_t kSfcRegBg4VScroll = 0x2114;
+constexpr uint32_t kSfcRegVramMode = 0x2115;
+constexpr uint32_t kSfcRegVramAddressLow = 0x2116;
+constexpr uint32_t kSfcRegVramAddressHigh = 0x2117;
+constexpr uint32_t kSfcRegVramDataLow = 0x2118;
+constexpr uint32_t kSfcRegVramDataHigh = 0x2119;
+constexpr uint32_t kSfcRegCgramAddress = 0x2121;
+constexpr uint32_t kSfcRegCgramData = 0x2122;
+constexpr uint32_t kSfcRegCounterLatch = 0x2137;
+constexpr uint32_t kSfcRegVerticalCounter = 0x213D;
+constexpr uint8_t kSfcVramIncrementOnHigh = 0x80;
+constexpr uint16_t kSfcVramSteps[4] = {1, 32, 128, 128};
+constexpr uint32_t kSfcRegDisplay = 0x2100;       // INIDISP
+constexpr uint32_t kSfcRegSpriteSelect = 0x2101;  // OBSEL
+constexpr uint32_t kSfcRegOamAddressHigh = 0x2103;
+constexpr uint32_t kSfcRegMode7First = 0x211B;  // A, B, C, D, X, Y up to 0x2120
+constexpr uint32_t kSfcRegMode7Last = 0x2120;
+constexpr uint32_t kSfcRegMainScreen = 0x212C;     // TM
+constexpr uint32_t kSfcRegScreenSetting = 0x2133;  // SETINI

@@ -1,0 +1,347 @@
+// The full picture: the register file's latches, backgrounds per mode and tile size, sprites
+// per size with their limits, the colour expansion, and the plug-in's picture left alone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/emu.h"
+#include "fixtures/indexed_png.h"
+#include "fixtures/plugin_pictures.h"
+#include "superfamicom/full_ppu.h"
+#include "superfamicom/full_render.h"
+
+namespace {
+
+// Colour i of CGRAM is i itself (red = bits 0-4, green = bits 5-7), so a pixel names the index.
+class SfcFullTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SfcFullPpu = {};
+    SfcFullRenderer = {};
+    for (int i = 0; i < kSfcFullCgramColours; ++i) SfcFullPpu.cgram[i] = static_cast<uint16_t>(i);
+    Write(0x2100, 0x0F);
+    for (int sprite = 0; sprite < 128; ++sprite) SfcFullPpu.oam[4 * sprite + 1] = 0xF0;  // unseen
+  }
+  static void Write(uint32_t address, uint8_t value) { SfcFullPpuWrite(address, value); }
+  static void SetWord(uint32_t word, uint16_t value) {
+    SfcFullPpu.vram[2 * word] = static_cast<uint8_t>(value);
+    SfcFullPpu.vram[2 * word + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  // One pixel of colour `colour` at (column, row) of the tile at `tileWord`.
+  static void Mark(uint32_t tileWord, uint32_t column, uint32_t row, uint32_t colour) {
+    for (uint32_t plane = 0; plane < 8; ++plane) {
+      if ((colour >> plane & 1) == 0) continue;
+      SfcFullPpu.vram[2 * (tileWord + 8 * (plane / 2) + row) + plane % 2] |=
+          static_cast<uint8_t>(0x80 >> column);
+    }
+  }
+  static int Index(int32_t line, int32_t x) {
+    const uint8_t* pixel = SfcFullRenderer.frame[line - 1][x];
+    return (pixel[0] >> 3) | (pixel[1] >> 3) << 5;
+  }
+};
+
+TEST_F(SfcFullTest, ColoursExpandFiveBitsToEightExactly) {
+  struct {
+    uint16_t colour;
+    uint8_t rgb[3];
+  } const cases[] = {
+      {0x7FFF, {255, 255, 255}}, {0x0000, {0, 0, 0}}, {0x5550, {132, 82, 173}},  // 16, 10, 21
+  };
+  Write(0x212C, 0);  // the backdrop alone
+  for (const auto& c : cases) {
+    SfcFullPpu.cgram[0] = c.colour;
+    SfcFullDrawLine(1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(SfcFullRenderer.frame[0][0][k], c.rgb[k]) << c.colour;
+  }
+  for (uint32_t c = 0; c < 32; ++c) EXPECT_EQ(SfcFullExpand(c) >> 3, c);
+}
+
+TEST_F(SfcFullTest, ForcedBlankIsBlackAndBrightnessScales) {
+  SfcFullPpu.cgram[0] = 0x7FFF;
+  Write(0x2100, 0x8F);
+  SfcFullDrawLine(1);
+  EXPECT_EQ(SfcFullRenderer.frame[0][0][0], 0);
+  Write(0x2100, 0x07);  // half brightness
+  SfcFullDrawLine(1);
+  EXPECT_EQ(SfcFullRenderer.frame[0][0][0], SfcFullExpand(15));
+}
+
+TEST_F(SfcFullTest, ScrollWritesShareOneLatch) {
+  Write(0x210D, 0x34);
+  Write(0x210D, 0x02);  // BG1 horizontal = 0x234
+  EXPECT_EQ(SfcFullPpu.hScroll[0], 0x234);
+  Write(0x2110, 0x01);  // BG2 vertical takes the latched 0x02 as its low byte
+  EXPECT_EQ(SfcFullPpu.vScroll[1], 0x102);
+  Write(0x210D, 0xF8);
+  Write(0x210D, 0x00);  // low three bits come back from the first byte, through the register
+  EXPECT_EQ(SfcFullPpu.hScroll[0] & 0x3FF, 0x0F8);
+}
+
+TEST_F(SfcFullTest, PortsLatchTheirPairs) {
+  Write(0x2121, 5);
+  Write(0x2122, 0x34);
+  EXPECT_EQ(SfcFullPpu.cgram[5], 5) << "a colour changes only with its high byte";
+  Write(0x2122, 0xF2);
+  EXPECT_EQ(SfcFullPpu.cgram[5], 0x7234);
+  Write(0x2102, 1);
+  Write(0x2103, 0);
+  Write(0x2104, 0xAA);
+  EXPECT_EQ(SfcFullPpu.oam[2], 0) << "the even byte waits for the odd one";
+  Write(0x2104, 0xBB);
+  EXPECT_EQ(SfcFullPpu.oam[2], 0xAA);
+  EXPECT_EQ(SfcFullPpu.oam[3], 0xBB);
+  Write(0x2103, 1);  // the high table, written byte by byte
+  Write(0x2102, 0);
+  Write(0x2104, 0x5A);
+  EXPECT_EQ(SfcFullPpu.oam[0x200], 0x5A);
+}
+
+TEST_F(SfcFullTest, VramStepsAndRemaps) {
+  Write(0x2115, 0x80 | 0x01);  // step 32 after the high byte
+  Write(0x2116, 0x10);
+  Write(0x2117, 0x00);
+  Write(0x2118, 0x11);
+  Write(0x2119, 0x22);
+  Write(0x2119, 0x33);
+  EXPECT_EQ(SfcFullPpu.vram[0x20], 0x11);
+  EXPECT_EQ(SfcFullPpu.vram[0x21], 0x22);
+  EXPECT_EQ(SfcFullPpu.vram[0x61], 0x33);
+  Write(0x2116, 0x00);  // the low byte alone keeps the stepped high byte
+  EXPECT_EQ(SfcFullPpu.vramAddress, 0x0000);
+  // Remapping rotates the low 8, 9 or 10 bits left by three.
+  EXPECT_EQ(SfcFullVramRemap(0x1234, 0x04), 0x12A1);  // aaaaaaaaBBBccccc
+  EXPECT_EQ(SfcFullVramRemap(0x1234, 0x08), 0x13A0);  // aaaaaaaBBBcccccc
+  EXPECT_EQ(SfcFullVramRemap(0x1234, 0x0C), 0x11A4);  // aaaaaaBBBccccccc
+  EXPECT_EQ(SfcFullVramRemap(0x9234, 0x00), 0x1234) << "32K words";
+}
+
+// A background case: one tile marked at (1, 2), placed in the map at (mapX, mapY).
+struct BackgroundCase {
+  const char* name;
+  uint8_t mode;  // BGMODE, tile size bits included
+  int bg;
+  uint8_t screens;  // BGnSC size bits
+  uint32_t mapX, mapY;
+  uint16_t flags;     // the entry's palette, priority and flip bits
+  uint32_t markTile;  // tile marked, relative to the entry's tile
+  uint16_t hScroll, vScroll;
+  int32_t x, line;
+  int index;
+};
+
+const BackgroundCase kBackgroundCases[] = {
+    {"Mode0Bg1", 0x00, 0, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 2 * 4 + 1},
+    {"Mode0Bg3OwnColours", 0x00, 2, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 64 + 2 * 4 + 1},
+    {"Mode1Bg1FourBits", 0x01, 0, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 2 * 16 + 5},
+    {"Mode1Bg3TwoBits", 0x01, 2, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 2 * 4 + 1},
+    {"FlipX", 0x01, 0, 0, 3, 4, 0x4000, 0, 0, 0, 30, 34, 5},
+    {"FlipY", 0x01, 0, 0, 3, 4, 0x8000, 0, 0, 0, 25, 37, 5},
+    {"Scrolled", 0x01, 1, 0, 3, 4, 0, 0, 5, 3, 20, 31, 5},
+    {"BigTileRight", 0x11, 0, 0, 3, 4, 0, 1, 0, 0, 57, 66, 5},
+    {"BigTileBelowFlipX", 0x21, 1, 0, 3, 4, 0x4000, 16, 0, 0, 62, 74, 5},
+    {"WideMapRightScreen", 0x01, 0, kSfcFullMapWide, 33, 4, 0, 0, 256, 0, 9, 34, 5},
+    {"TallMapLowerScreen", 0x01, 0, kSfcFullMapTall, 3, 33, 0, 0, 0, 256, 25, 10, 5},
+    {"NarrowMapWraps", 0x01, 0, 0, 3, 4, 0, 0, 256, 0, 25, 34, 5},
+};
+
+class SfcFullBackground : public SfcFullTest,
+                          public ::testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(SfcFullBackground, ShowsTheMarkedPixelAlone) {
+  const BackgroundCase& c = GetParam();
+  const uint32_t mapBase = 0x1000, chars = 0x2000;
+  uint32_t bits = (c.mode & 7) == 0 || c.bg == 2 ? 2 : 4;
+  Write(0x2105, c.mode);
+  Write(static_cast<uint32_t>(0x2107 + c.bg), static_cast<uint8_t>(mapBase >> 8 | c.screens));
+  Write(static_cast<uint32_t>(0x210B + c.bg / 2), static_cast<uint8_t>(2 << (4 * (c.bg & 1))));
+  for (uint32_t address : {0x210Du, 0x210Eu}) {
+    uint16_t value = address == 0x210D ? c.hScroll : c.vScroll;
+    Write(address + 2u * static_cast<uint32_t>(c.bg), static_cast<uint8_t>(value));
+    Write(address + 2u * static_cast<uint32_t>(c.bg), static_cast<uint8_t>(value >> 8));
+  }
+  Write(0x212C, static_cast<uint8_t>(1 << c.bg));
+  uint32_t entry = mapBase + (c.mapY & 31) * 32 + (c.mapX & 31);
+  bool wide = (c.screens & kSfcFullMapWide) != 0;
+  if (c.mapX >= 32) entry += 0x400;
+  if (c.mapY >= 32) entry += wide ? 0x800 : 0x400;
+  // Tile 0x22, away from tile 0's 16 x 16 block, which every other map entry shows.
+  SetWord(entry, static_cast<uint16_t>(0x22 | c.flags));
+  Mark(chars + (0x22 + c.markTile) * 4 * bits, 1, 2, bits == 2 ? 1 : 5);
+  SfcFullDrawLine(c.line);
+  int shown = 0;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (Index(c.line, x) != 0) {
+      ++shown;
+      EXPECT_EQ(x, c.x);
+      EXPECT_EQ(Index(c.line, x), c.index);
+    }
+  }
+  EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullBackground, ::testing::ValuesIn(kBackgroundCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Two layers on one pixel: which one the main screen shows.
+struct PriorityCase {
+  const char* name;
+  uint8_t mode;
+  int front, back;  // backgrounds 0-3, or 4 for a sprite
+  bool frontHigh, backHigh;
+  int spritePriority;
+};
+
+const PriorityCase kPriorityCases[] = {
+    {"Mode1Bg1OverBg2", 0x01, 0, 1, false, false, 0},
+    {"Mode1Bg2HighOverBg1Low", 0x01, 1, 0, true, false, 0},
+    {"Mode1Bg3HighOnTopWithBit3", 0x09, 2, 0, true, true, 0},
+    {"Mode1Bg1HighOverBg3HighWithoutBit3", 0x01, 0, 2, true, true, 0},
+    {"Mode0Bg4HighOverBg3Low", 0x00, 3, 2, true, false, 0},
+    {"Sprite3OverBg1High", 0x01, 4, 0, false, true, 3},
+    {"Bg1HighOverSprite2", 0x01, 0, 4, true, false, 2},
+    {"Sprite0OverBg3Low", 0x01, 4, 2, false, false, 0},
+};
+
+class SfcFullPriority : public SfcFullTest, public ::testing::WithParamInterface<PriorityCase> {};
+
+TEST_P(SfcFullPriority, TheFrontLayerWins) {
+  const PriorityCase& c = GetParam();
+  Write(0x2105, c.mode);
+  // Background n: tiles at word 0x1000 (n + 1), map at 0x5000 + 0x400 n; sprite tiles at 0.
+  Write(0x210B, 0x21);
+  Write(0x210C, 0x43);
+  uint8_t layers = 0;
+  int colourOf[5] = {};
+  for (int layer : {c.front, c.back}) {
+    bool high = layer == c.front ? c.frontHigh : c.backHigh;
+    layers |= static_cast<uint8_t>(1 << layer);
+    if (layer == 4) {  // sprite 0, tile 0 at word 0, over the top-left pixel of line 1
+      SfcFullPpu.oam[1] = 0;
+      SfcFullPpu.oam[3] = static_cast<uint8_t>(c.spritePriority << 4 | 1 << 1);
+      Mark(0, 0, 0, 3);
+      colourOf[layer] = 128 + 16 + 3;
+      continue;
+    }
+    uint32_t map = 0x5000 + 0x400u * static_cast<uint32_t>(layer);
+    Write(static_cast<uint32_t>(0x2107 + layer), static_cast<uint8_t>(map >> 8));
+    uint32_t tile = 1;
+    uint32_t palette = 1 + static_cast<uint32_t>(layer);  // a colour of its own per layer
+    SetWord(map, static_cast<uint16_t>(tile | palette << 10 | (high ? 0x2000 : 0)));
+    uint32_t bits = (c.mode & 7) == 0 || layer == 2 ? 2 : 4;
+    Mark(0x1000u * (static_cast<uint32_t>(layer) + 1) + tile * 4 * bits, 0, 1, 1);
+    colourOf[layer] = ((c.mode & 7) == 0 ? 32 * layer : 0) + static_cast<int>(palette << bits) + 1;
+  }
+  Write(0x212C, layers);
+  SfcFullDrawLine(1);  // map row 1 of the backgrounds, sprite row 0
+  EXPECT_EQ(Index(1, 0), colourOf[c.front]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullPriority, ::testing::ValuesIn(kPriorityCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A sprite case: sprite 0 at (40, 50) with tile 0x22, one pixel marked at (1, 2) of a tile.
+struct SpriteCase {
+  const char* name;
+  uint8_t select;  // OBSEL
+  bool large;
+  uint8_t attributes;
+  uint32_t tableWord;  // where the sprite's tiles start
+  uint32_t markTile;   // relative to 0x22
+  int32_t x, line;
+};
+
+const SpriteCase kSpriteCases[] = {
+    {"Small8", 0x00, false, 0x00, 0, 0, 41, 53},
+    {"FlipX", 0x00, false, 0x40, 0, 0, 46, 53},
+    {"FlipY", 0x00, false, 0x80, 0, 0, 41, 56},
+    {"Large16RightTile", 0x00, true, 0x00, 0, 1, 49, 53},
+    {"Large16FlipXRightTileOnTheLeft", 0x00, true, 0x40, 0, 1, 46, 53},
+    {"Small16OfSize3", 0x60, false, 0x00, 0, 1, 49, 53},
+    {"Large32TileRowBelow", 0x60, true, 0x00, 0, 0x10, 41, 61},
+    {"NameBase", 0x02, false, 0x00, 0x4000, 0, 41, 53},
+    {"SecondTableAfterTheGap", 0x09, false, 0x01, 0x2000 + 0x2000, 0, 41, 53},
+};
+
+class SfcFullSprite : public SfcFullTest, public ::testing::WithParamInterface<SpriteCase> {};
+
+TEST_P(SfcFullSprite, ShowsTheMarkedPixelAlone) {
+  const SpriteCase& c = GetParam();
+  Write(0x2101, c.select);
+  Write(0x212C, kSfcFullLayerSprites);
+  uint8_t* sprite = SfcFullPpu.oam;
+  sprite[0] = 40;
+  sprite[1] = 50;
+  sprite[2] = 0x22;
+  sprite[3] = c.attributes;
+  SfcFullPpu.oam[kSfcFullOamHighTable] = c.large ? 2 : 0;
+  Mark(c.tableWord + (0x22 + c.markTile) * 16, 1, 2, 5);
+  SfcFullDrawLine(c.line);
+  int shown = 0;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (Index(c.line, x) == 0) continue;
+    ++shown;
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(Index(c.line, x), 128 + 5);
+  }
+  EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullSprite, ::testing::ValuesIn(kSpriteCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// `count` sprites of 8 x 8 (or 16 x 16) at x = step * i on one line: which of them show.
+class SfcFullSpriteLimits : public SfcFullTest {
+ protected:
+  void Place(int count, int32_t step, bool large) {
+    Write(0x212C, kSfcFullLayerSprites);
+    Mark(0x22 * 16, 1, 2, 5);
+    for (int i = 0; i < count; ++i) {
+      SfcFullPpu.oam[4 * i] = static_cast<uint8_t>(step * i);
+      SfcFullPpu.oam[4 * i + 1] = 50;
+      SfcFullPpu.oam[4 * i + 2] = 0x22;
+      if (large)
+        SfcFullPpu.oam[kSfcFullOamHighTable + i / 4] |= static_cast<uint8_t>(2 << 2 * (i % 4));
+    }
+    SfcFullDrawLine(53);
+  }
+  static bool Shows(int sprite, int32_t step) { return Index(53, step * sprite + 1) != 0; }
+};
+
+TEST_F(SfcFullSpriteLimits, ThirtyTwoSpritesPerLine) {
+  Place(33, 4, false);
+  EXPECT_TRUE(Shows(0, 4));
+  EXPECT_TRUE(Shows(31, 4));
+  EXPECT_FALSE(Shows(32, 4));
+}
+
+TEST_F(SfcFullSpriteLimits, ThirtyFourSliversDropTheFirstSprites) {
+  Place(17, 14, true);  // 34 slivers: all shown
+  EXPECT_TRUE(Shows(0, 14));
+  EXPECT_TRUE(Shows(16, 14));
+  SetUp();
+  Place(18, 14, true);  // 36: the first sprite's two are not fetched
+  EXPECT_FALSE(Shows(0, 14));
+  EXPECT_TRUE(Shows(1, 14));
+  EXPECT_TRUE(Shows(17, 14));
+}
+
+TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
+  Write(0x2102, 2 * 5);  // sprite 5 first
+  Write(0x2103, kSfcFullOamRotation);
+  Place(33, 4, false);
+  EXPECT_TRUE(Shows(32, 4));
+  EXPECT_FALSE(Shows(4, 4)) << "the 32 found are sprites 5..36";
+}
+
+TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
+  const std::string source = KIVO_SOURCE_DIR;
+  IndexedImage expected = ReadIndexedPng(source + "/tests/golden/superfamicom-demo.png");
+  SfcFullPictureWanted = true;
+  IndexedImage actual = IndexedImageFromDib(PluginPicture(source + "/demo/superfamicom/demo.smc"));
+  SfcFullPictureWanted = false;
+  EXPECT_TRUE(SfcFullRenderer.drawn);
+  EXPECT_TRUE(actual == expected);
+}
+
+}  // namespace

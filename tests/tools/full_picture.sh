@@ -1,0 +1,36 @@
+#!/bin/sh
+# kivo --picture full: the SUPER FAMICOM's own screen in 24-bit colour, the plug-in's picture
+# for the other consoles and by default.
+#   full_picture.sh KIVO SOURCE_DIR
+set -u
+kivo=$1
+demo=$2/demo
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+# Byte N (from 0) of a file, as a decimal number.
+byte() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
+
+"$kivo" --picture full "$demo/superfamicom/demo.smc" -o "$dir/full.png" 2>/dev/null ||
+  fail "--picture full gives no picture"
+[ "$(byte "$dir/full.png" 25)" = 2 ] || fail "the full picture's PNG is not RGB"
+[ "$(byte "$dir/full.png" 22)$(byte "$dir/full.png" 23)" = 0224 ] ||
+  fail "the full picture is not 224 lines high without the overscan bit"
+
+"$kivo" "$demo/superfamicom/demo.smc" -o "$dir/plugin.png" 2>/dev/null || fail "no plug-in picture"
+[ "$(byte "$dir/plugin.png" 25)" = 3 ] || fail "the default is not the plug-in's indexed picture"
+
+# The demo's background uses many colours; the backdrop alone would be one.
+"$kivo" --picture full "$demo/superfamicom/demo.smc" -o "$dir/full.bmp" 2>/dev/null ||
+  fail "--picture full gives no BMP"
+[ "$(byte "$dir/full.bmp" 28)" = 24 ] || fail "the full picture's BMP is not 24-bit"
+colours=$(tail -c +55 "$dir/full.bmp" | od -An -v -tx1 -w3 | sort -u | wc -l)
+[ "$colours" -gt 16 ] || fail "the full picture shows $colours colours, not the background"
+
+for cart in "$demo/famicom/demo.nes" "$demo/gameboy/demo.gb"; do
+  "$kivo" --picture full "$cart" -o "$dir/other-full.png" 2>/dev/null
+  "$kivo" "$cart" -o "$dir/other.png" 2>/dev/null
+  cmp -s "$dir/other-full.png" "$dir/other.png" || fail "$cart: --picture full changed its picture"
+done
+exit $failed
