@@ -20,6 +20,7 @@ int32_t FrameSkip = 0;
 std::FILE* SoundLogStream = nullptr;
 int32_t EmuForcedConsole = kConsoleNone;
 int32_t EmuFrameSkipOverride = -1;
+bool EmuFullPicture = false;
 
 namespace {
 

@@ -47,6 +47,9 @@ extern std::FILE* SoundLogStream;
 extern int32_t EmuForcedConsole;
 // EmuFrameSkipOverride: -1 lets option 1 set FrameSkip; otherwise option 1 sets this value.
 extern int32_t EmuFrameSkipOverride;
+// EmuFullPicture: consoles that can draw more than the plug-in's picture (the SUPER FAMICOM's
+// every layer, in 24-bit colour) do so as well.
+extern bool EmuFullPicture;
 
 // How many times an option has been set: a picture kept from one run stands for the next only
 // while this stands still.

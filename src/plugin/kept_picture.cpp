@@ -34,6 +34,7 @@ KeptPictureKey KeptPictureKeyOf(const char* source) {
   key.pressFrom = FramePressFrom;
   key.forcedConsole = EmuForcedConsole;
   key.frameSkipOverride = EmuFrameSkipOverride;
+  key.fullPicture = EmuFullPicture;
   return key;
 }
 

@@ -20,6 +20,7 @@ struct KeptPictureKey {
   int32_t pressFrom = 0;
   int32_t forcedConsole = 0;
   int32_t frameSkipOverride = 0;
+  bool fullPicture = false;
   bool operator==(const KeptPictureKey&) const = default;
 };
 

@@ -12,7 +12,6 @@
 #include "superfamicom/timing.h"
 
 SfcFullRenderState SfcFullRenderer;
-bool SfcFullPictureWanted = false;
 
 namespace {
 
@@ -196,7 +195,7 @@ void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
   }
 }
 
-// TODO: unverified against the console: brightness b scales each component by (b + 1) / 16.
+// Brightness b (0-15) fades each component linearly, by (b + 1) / 16; forced blank shows black.
 void SfcFullPutLine(const SfcFullLine& line, uint8_t display, uint8_t (*out)[3]) {
   bool blank = (display & kSfcFullForcedBlank) != 0;
   uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;

@@ -16,8 +16,6 @@ struct SfcFullRenderState {
 };
 
 extern SfcFullRenderState SfcFullRenderer;
-// Set by the tool before a run; kept across loads, like the host's options.
-extern bool SfcFullPictureWanted;
 
 // Called at every slice end with the line that has just ended.
 void SfcFullLineEnd(int32_t line);

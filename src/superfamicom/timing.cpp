@@ -2,6 +2,7 @@
 // or divider: those registers are plain stored bytes.
 #include "superfamicom/timing.h"
 
+#include "driver/emu.h"
 #include "driver/frame.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
@@ -20,7 +21,7 @@ uint8_t& SfcReg(uint32_t address) { return SfcMemory.SfcIoRegs[SfcIoIndex(addres
 }  // namespace
 
 int32_t SfcLineAdvance() {
-  if (SfcFullPictureWanted) SfcFullLineEnd(SfcTiming.SfcLineCounter);
+  if (EmuFullPicture) SfcFullLineEnd(SfcTiming.SfcLineCounter);
   ++SfcTiming.SfcLineCounter;
   SfcTiming.SfcRenderLastLine = SfcTiming.SfcLineCounter;
   if (SfcTiming.SfcLineCounter > kSfcLastLine) {

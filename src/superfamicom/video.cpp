@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "driver/emu.h"
 #include "driver/log.h"
 #include "driver/state.h"
 #include "superfamicom/bus.h"
@@ -111,7 +112,7 @@ uint8_t SfcPpuRead(uint32_t address) {
 
 void SfcPpuWrite(uint32_t address, uint8_t value) {
   SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
-  if (SfcFullPictureWanted) SfcFullPpuWrite(address, value);
+  if (EmuFullPicture) SfcFullPpuWrite(address, value);
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
     SfcPpu.SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;

@@ -337,9 +337,9 @@ TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
 TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
   const std::string source = KIVO_SOURCE_DIR;
   IndexedImage expected = ReadIndexedPng(source + "/tests/golden/superfamicom-demo.png");
-  SfcFullPictureWanted = true;
+  EmuFullPicture = true;
   IndexedImage actual = IndexedImageFromDib(PluginPicture(source + "/demo/superfamicom/demo.smc"));
-  SfcFullPictureWanted = false;
+  EmuFullPicture = false;
   EXPECT_TRUE(SfcFullRenderer.drawn);
   EXPECT_TRUE(actual == expected);
 }

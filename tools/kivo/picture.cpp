@@ -41,7 +41,7 @@ void ApplySettings(const std::string& path, const ToolRunSettings& settings) {
   EmuFrameSkipOverride = settings.frame - 1;
   FrameLimit = settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
   FramePressFrom = settings.pressFrom;
-  SfcFullPictureWanted = settings.picture == ToolPictureKind::kFull;
+  EmuFullPicture = settings.picture == ToolPictureKind::kFull;
 }
 
 // Names the reason a file cannot even be tried; empty when it can.
@@ -78,7 +78,7 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
   EmuFrameSkipOverride = -1;
   FrameLimit = kFrameDefaultLimit;
   FramePressFrom = kFrameDefaultPressFrom;
-  SfcFullPictureWanted = false;
+  EmuFullPicture = false;
   if (status == 4) {
     result.error = "out of memory";
   } else if (status != 0) {
