@@ -122,9 +122,10 @@ struct SfcFullSprite {
 
 SfcFullSprite SfcFullSpriteAt(int32_t index) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * index];
-  uint8_t high = SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4));
+  auto high =
+      static_cast<uint8_t>(SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4)));
   int32_t x = entry[0] | (high & 1) << 8;
-  uint8_t sizes = SfcFullReg(kSfcRegSpriteSelect) >> 5;
+  auto sizes = static_cast<uint8_t>(SfcFullReg(kSfcRegSpriteSelect) >> 5);
   return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
 }
 
