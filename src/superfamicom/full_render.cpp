@@ -1,6 +1,6 @@
 // The full picture's line renderer. Each line is composed from layers that each give a colour
 // index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
-// depth 0. Backgrounds are drawn for modes 0 and 1 and sprites in every mode. Modes 2-7, the
+// depth 0. Backgrounds are drawn for modes 0-4 and sprites in every mode. Modes 5-7, the
 // windows, colour math, mosaic and the sub screen are not drawn yet: their backgrounds are left
 // out, so the backdrop shows where they would be, rather than a wrong picture.
 #include "superfamicom/full_render.h"
@@ -29,16 +29,19 @@ struct SfcFullLayer {
 };
 
 // Front to back, mode 0: S3 BG1h BG2h S2 BG1l BG2l S1 BG3h BG4h S0 BG3l BG4l; mode 1 is the
-// same without BG4, and BG3's high tiles move in front of everything with BGMODE bit 3.
+// same without BG4, and BG3's high tiles move in front of everything with BGMODE bit 3. Modes
+// 2-4 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4.
+// Modes 2 and 4 take per-tile offsets from BG3's map; that is not drawn yet, so their
+// backgrounds scroll as a whole. Modes 5 and 6 (high resolution) are not drawn yet either.
 constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
     {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
+    {{4, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 2
+    {{8, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 3
+    {{8, 5, 11}, {2, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 4
     {},
     {},
-    {},
-    {},
-    {},
-    {},  // modes 2-7: not drawn yet
+    {},  // modes 5-7: drawn elsewhere or not yet
 };
 constexpr uint8_t kSfcFullBg3OnTop = 13;
 constexpr uint8_t kSfcFullSpriteDepths[4] = {3, 6, 9, 12};
@@ -108,7 +111,8 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
     uint8_t colour = SfcFullTilePixel(chars + tile * tileWords, layer.bits, inY & 7, inX & 7);
     if (colour == 0) continue;
-    uint32_t palette = (entry >> 10) & 7u;
+    // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
+    uint32_t palette = layer.bits == 8 ? 0 : (entry >> 10) & 7u;
     out.colour[x] = static_cast<uint8_t>(paletteBase + (palette << layer.bits) + colour);
     out.depth[x] = depth;
   }

@@ -35,6 +35,12 @@ class SfcFullTest : public ::testing::Test {
           static_cast<uint8_t>(0x80 >> column);
     }
   }
+  // Bits per pixel of a background in a mode, as the console's mode table gives them.
+  static uint32_t BitsOf(uint8_t mode, int bg) {
+    static const uint32_t kBits[5][4] = {
+        {2, 2, 2, 2}, {4, 4, 2, 0}, {4, 4, 0, 0}, {8, 4, 0, 0}, {8, 2, 0, 0}};
+    return kBits[mode & 7][bg];
+  }
   static int Index(int32_t line, int32_t x) {
     const uint8_t* pixel = SfcFullRenderer.frame[line - 1][x];
     return (pixel[0] >> 3) | (pixel[1] >> 3) << 5;
@@ -143,6 +149,10 @@ const BackgroundCase kBackgroundCases[] = {
     {"WideMapRightScreen", 0x01, 0, kSfcFullMapWide, 33, 4, 0, 0, 256, 0, 9, 34, 5},
     {"TallMapLowerScreen", 0x01, 0, kSfcFullMapTall, 3, 33, 0, 0, 0, 256, 25, 10, 5},
     {"NarrowMapWraps", 0x01, 0, 0, 3, 4, 0, 0, 256, 0, 25, 34, 5},
+    {"Mode2Bg2FourBits", 0x02, 1, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 2 * 16 + 5},
+    {"Mode3Bg1EightBitsNoPalette", 0x03, 0, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 0x85},
+    {"Mode4Bg2TwoBits", 0x04, 1, 0, 3, 4, 2 << 10, 0, 0, 0, 25, 34, 2 * 4 + 1},
+    {"Mode4BigEightBitTileRight", 0x14, 0, 0, 3, 4, 0, 1, 0, 0, 57, 66, 0x85},
 };
 
 class SfcFullBackground : public SfcFullTest,
@@ -151,7 +161,7 @@ class SfcFullBackground : public SfcFullTest,
 TEST_P(SfcFullBackground, ShowsTheMarkedPixelAlone) {
   const BackgroundCase& c = GetParam();
   const uint32_t mapBase = 0x1000, chars = 0x2000;
-  uint32_t bits = (c.mode & 7) == 0 || c.bg == 2 ? 2 : 4;
+  uint32_t bits = BitsOf(c.mode, c.bg);
   Write(0x2105, c.mode);
   Write(static_cast<uint32_t>(0x2107 + c.bg), static_cast<uint8_t>(mapBase >> 8 | c.screens));
   Write(static_cast<uint32_t>(0x210B + c.bg / 2), static_cast<uint8_t>(2 << (4 * (c.bg & 1))));
@@ -167,7 +177,7 @@ TEST_P(SfcFullBackground, ShowsTheMarkedPixelAlone) {
   if (c.mapY >= 32) entry += wide ? 0x800 : 0x400;
   // Tile 0x22, away from tile 0's 16 x 16 block, which every other map entry shows.
   SetWord(entry, static_cast<uint16_t>(0x22 | c.flags));
-  Mark(chars + (0x22 + c.markTile) * 4 * bits, 1, 2, bits == 2 ? 1 : 5);
+  Mark(chars + (0x22 + c.markTile) * 4 * bits, 1, 2, bits == 2 ? 1 : bits == 4 ? 5 : 0x85);
   SfcFullDrawLine(c.line);
   int shown = 0;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
@@ -201,6 +211,11 @@ const PriorityCase kPriorityCases[] = {
     {"Sprite3OverBg1High", 0x01, 4, 0, false, true, 3},
     {"Bg1HighOverSprite2", 0x01, 0, 4, true, false, 2},
     {"Sprite0OverBg3Low", 0x01, 4, 2, false, false, 0},
+    {"Mode2Bg2HighOverBg1Low", 0x02, 1, 0, true, false, 0},
+    {"Mode2Bg1HighOverBg2High", 0x02, 0, 1, true, true, 0},
+    {"Mode3Sprite1OverBg1Low", 0x03, 4, 0, false, false, 1},
+    {"Mode3Bg2HighOverSprite1", 0x03, 1, 4, true, false, 1},
+    {"Mode4Bg1LowOverSprite0", 0x04, 0, 4, false, false, 0},
 };
 
 class SfcFullPriority : public SfcFullTest, public ::testing::WithParamInterface<PriorityCase> {};
@@ -228,9 +243,10 @@ TEST_P(SfcFullPriority, TheFrontLayerWins) {
     uint32_t tile = 1;
     uint32_t palette = 1 + static_cast<uint32_t>(layer);  // a colour of its own per layer
     SetWord(map, static_cast<uint16_t>(tile | palette << 10 | (high ? 0x2000 : 0)));
-    uint32_t bits = (c.mode & 7) == 0 || layer == 2 ? 2 : 4;
+    uint32_t bits = BitsOf(c.mode, layer);
     Mark(0x1000u * (static_cast<uint32_t>(layer) + 1) + tile * 4 * bits, 0, 1, 1);
-    colourOf[layer] = ((c.mode & 7) == 0 ? 32 * layer : 0) + static_cast<int>(palette << bits) + 1;
+    uint32_t paletteStart = bits == 8 ? 0 : palette << bits;  // 8 bits reach every colour
+    colourOf[layer] = ((c.mode & 7) == 0 ? 32 * layer : 0) + static_cast<int>(paletteStart) + 1;
   }
   Write(0x212C, layers);
   SfcFullDrawLine(1);  // map row 1 of the backgrounds, sprite row 0
