@@ -24,10 +24,30 @@ constexpr uint8_t kSfcFullMapWide = 0x01;
 constexpr uint8_t kSfcFullMapTall = 0x02;
 // OAMADDH (0x2103)
 constexpr uint8_t kSfcFullOamRotation = 0x80;
+// M7SEL (0x211A): bits 6-7 say what lies outside the 1024 x 1024 field
+constexpr uint8_t kSfcFullMode7FlipX = 0x01;
+constexpr uint8_t kSfcFullMode7FlipY = 0x02;
+constexpr uint8_t kSfcFullMode7OutsideShift = 6;
+constexpr uint8_t kSfcFullMode7Transparent = 2;  // 0 and 1 repeat the field
+constexpr uint8_t kSfcFullMode7TileZero = 3;
 // SETINI (0x2133)
 constexpr uint8_t kSfcFullOverscan = 0x04;
+constexpr uint8_t kSfcFullExtBackground = 0x40;
 // TM (0x212C): one bit per layer
 constexpr uint8_t kSfcFullLayerSprites = 0x10;
+
+// Mode 7's registers in the order of SfcFullPpuState::mode7.
+enum SfcFullMode7Register {
+  kSfcFullM7HOffset,
+  kSfcFullM7VOffset,
+  kSfcFullM7A,
+  kSfcFullM7B,
+  kSfcFullM7C,
+  kSfcFullM7D,
+  kSfcFullM7CentreX,
+  kSfcFullM7CentreY,
+  kSfcFullMode7Registers
+};
 
 struct SfcFullPpuState {
   // The raw bytes of 0x2100-0x2133, for settings that need no decoding beyond their bits.
@@ -46,7 +66,7 @@ struct SfcFullPpuState {
   // uses the low 10 bits.
   uint16_t hScroll[kSfcFullBackgrounds] = {};
   uint16_t vScroll[kSfcFullBackgrounds] = {};
-  uint16_t mode7[8] = {};  // HOFS, VOFS, A, B, C, D, X, Y; 13 or 16 bits as written
+  uint16_t mode7[kSfcFullMode7Registers] = {};  // 13 or 16 bits as written
 
   uint8_t vram[kSfcFullVramSize] = {};
   uint16_t cgram[kSfcFullCgramColours] = {};

@@ -1,6 +1,6 @@
 // The full picture's line renderer. Each line is composed from layers that each give a colour
 // index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
-// depth 0. Backgrounds are drawn for modes 0-4 and sprites in every mode. Modes 5-7, the
+// depth 0. Backgrounds are drawn for modes 0-4 and 7, sprites in every mode. Modes 5 and 6, the
 // windows, colour math, mosaic and the sub screen are not drawn yet: their backgrounds are left
 // out, so the backdrop shows where they would be, rather than a wrong picture.
 #include "superfamicom/full_render.h"
@@ -33,6 +33,7 @@ struct SfcFullLayer {
 // 2-4 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4.
 // Modes 2 and 4 take per-tile offsets from BG3's map; that is not drawn yet, so their
 // backgrounds scroll as a whole. Modes 5 and 6 (high resolution) are not drawn yet either.
+// Mode 7: S3 S2 S1 BG1 S0, or, with its second background, S3 S2 BG2h S1 BG1 S0 BG2l.
 constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
     {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
@@ -40,8 +41,8 @@ constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{8, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 3
     {{8, 5, 11}, {2, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 4
     {},
-    {},
-    {},  // modes 5-7: drawn elsewhere or not yet
+    {},                                            // modes 5 and 6
+    {{8, 5, 5}, {7, 1, 7}, {0, 0, 0}, {0, 0, 0}},  // mode 7; BG2 with SETINI bit 6 only
 };
 constexpr uint8_t kSfcFullBg3OnTop = 13;
 constexpr uint8_t kSfcFullSpriteDepths[4] = {3, 6, 9, 12};
@@ -114,6 +115,57 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
     // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
     uint32_t palette = layer.bits == 8 ? 0 : (entry >> 10) & 7u;
     out.colour[x] = static_cast<uint8_t>(paletteBase + (palette << layer.bits) + colour);
+    out.depth[x] = depth;
+  }
+}
+
+// Mode 7's offsets and centre are 13-bit signed numbers.
+int32_t SfcFullSigned13(uint16_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(value << 3)) >> 3;
+}
+
+// The hardware keeps ten bits of an offset less the centre, and its sign.
+int32_t SfcFullMode7Clip(int32_t value) {
+  return (value & 0x2000) != 0 ? (value | ~0x3FF) : (value & 0x3FF);
+}
+
+// Mode 7 turns a 1024 x 1024 field of 8-bit pixels by the matrix (A B / C D) around the
+// centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
+// map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
+// lowest bits of each line's products, so the sums here are rounded the same way.
+void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, SfcFullLine& out) {
+  const uint16_t* m7 = SfcFullPpu.mode7;
+  uint8_t select = SfcFullReg(kSfcRegMode7Select);
+  auto matrix = [m7](int r) { return static_cast<int32_t>(static_cast<int16_t>(m7[r])); };
+  int32_t a = matrix(kSfcFullM7A), b = matrix(kSfcFullM7B);
+  int32_t c = matrix(kSfcFullM7C), d = matrix(kSfcFullM7D);
+  int32_t centreX = SfcFullSigned13(m7[kSfcFullM7CentreX]);
+  int32_t centreY = SfcFullSigned13(m7[kSfcFullM7CentreY]);
+  int32_t offsetX = SfcFullMode7Clip(SfcFullSigned13(m7[kSfcFullM7HOffset]) - centreX);
+  int32_t offsetY = SfcFullMode7Clip(SfcFullSigned13(m7[kSfcFullM7VOffset]) - centreY);
+  int32_t y = (select & kSfcFullMode7FlipY) != 0 ? 255 - line : line;
+  int32_t startX = ((a * offsetX) & ~63) + ((b * offsetY) & ~63) + ((b * y) & ~63) + centreX * 256;
+  int32_t startY = ((c * offsetX) & ~63) + ((d * offsetY) & ~63) + ((d * y) & ~63) + centreY * 256;
+  uint32_t outside = select >> kSfcFullMode7OutsideShift;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - x : x;
+    int32_t fieldX = (startX + a * screenX) >> 8;
+    int32_t fieldY = (startY + c * screenX) >> 8;
+    uint32_t tile = 0;
+    if (((fieldX | fieldY) & ~0x3FF) != 0 && outside == kSfcFullMode7Transparent) continue;
+    if (((fieldX | fieldY) & ~0x3FF) == 0 || outside != kSfcFullMode7TileZero) {
+      uint32_t mapWord = ((static_cast<uint32_t>(fieldY) >> 3) & 127) * 128 +
+                         ((static_cast<uint32_t>(fieldX) >> 3) & 127);
+      tile = SfcFullPpu.vram[2 * mapWord];
+    }
+    uint32_t pixelWord =
+        tile * 64 + (static_cast<uint32_t>(fieldY) & 7) * 8 + (static_cast<uint32_t>(fieldX) & 7);
+    uint8_t pixel = SfcFullPpu.vram[2 * pixelWord + 1];
+    // The second background reads the same pixels, bit 7 as its priority.
+    uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
+    uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
+    if (colour == 0 || depth <= out.depth[x]) continue;
+    out.colour[x] = colour;
     out.depth[x] = depth;
   }
 }
@@ -218,10 +270,15 @@ void SfcFullDrawLine(int32_t line) {
   SfcFullLine composed;
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   uint8_t mainScreen = SfcFullReg(kSfcRegMainScreen);
+  bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
     const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
-    if (layer.bits != 0 && (mainScreen & (1 << bg)) != 0)
+    if (layer.bits == 0 || (mainScreen & (1 << bg)) == 0) continue;
+    if (mode != 7) {
       SfcFullDrawBackground(bg, layer, mode, line, composed);
+    } else if (bg == 0 || extBackground) {
+      SfcFullDrawMode7(bg, layer, line, composed);
+    }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
   if ((mainScreen & kSfcFullLayerSprites) != 0) SfcFullDrawSprites(line - 1, composed);

@@ -306,6 +306,88 @@ TEST_P(SfcFullSprite, ShowsTheMarkedPixelAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullSprite, ::testing::ValuesIn(kSpriteCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A mode 7 case: every map entry shows the blank tile 1, but the entry for field tile (2, 3)
+// shows tile 2 with pixel (4, 6) marked 0x85, so field pixel (20, 30) is the only one seen
+// inside the field; tile 0, shown only outside it, has 0x42 at (4, 6).
+struct Mode7Case {
+  const char* name;
+  uint16_t a, b, c, d, centreX, centreY, hOffset, vOffset;
+  uint8_t select;  // M7SEL
+  bool second;     // BG2 alone, with SETINI bit 6
+  int32_t line, firstX;
+  int shown, index;
+};
+
+const Mode7Case kMode7Cases[] = {
+    {"Identity", 0x100, 0, 0, 0x100, 0, 0, 0, 0, 0x00, false, 30, 20, 1, 0x85},
+    {"Scrolled", 0x100, 0, 0, 0x100, 0, 0, 8, 4, 0x00, false, 26, 12, 1, 0x85},
+    {"HalfSize", 0x200, 0, 0, 0x200, 0, 0, 0, 0, 0x00, false, 15, 10, 1, 0x85},
+    {"HalfSizeAroundTheCentre", 0x200, 0, 0, 0x200, 64, 64, 0, 0, 0x00, false, 47, 42, 1, 0x85},
+    {"BAndCSwapTheAxes", 0, 0x100, 0x100, 0, 0, 0, 0, 0, 0x00, false, 20, 30, 1, 0x85},
+    {"FlipX", 0x100, 0, 0, 0x100, 0, 0, 0, 0, 0x01, false, 30, 235, 1, 0x85},
+    {"FlipY", 0x100, 0, 0, 0x100, 0, 0, 0, 0, 0x02, false, 225, 20, 1, 0x85},
+    {"RepeatsOutsideTheField", 0x100, 0, 0, 0x100, 0, 0, 1008, 0, 0x00, false, 30, 36, 1, 0x85},
+    {"TransparentOutsideTheField", 0x100, 0, 0, 0x100, 0, 0, 1008, 0, 0x80, false, 30, 0, 0, 0},
+    {"TileZeroOutsideTheField", 0x100, 0, 0, 0x100, 0, 0, 1008, 0, 0xC0, false, 30, 20, 30, 0x42},
+    // -8 in 13 bits; read as 8184 it would put the whole line outside the field.
+    {"OffsetIsThirteenBitSigned", 0x100, 0, 0, 0x100, 0, 0, 0x1FF8, 0, 0x80, false, 30, 28, 1,
+     0x85},
+    {"SecondBackgroundDropsBit7", 0x100, 0, 0, 0x100, 0, 0, 0, 0, 0x00, true, 30, 20, 1, 0x05},
+};
+
+class SfcFullMode7 : public SfcFullTest, public ::testing::WithParamInterface<Mode7Case> {};
+
+TEST_P(SfcFullMode7, ShowsTheMarkedFieldPixel) {
+  const Mode7Case& c = GetParam();
+  for (uint32_t word = 0; word < 128 * 128; ++word) SfcFullPpu.vram[2 * word] = 1;
+  SfcFullPpu.vram[2 * (3 * 128 + 2)] = 2;
+  SfcFullPpu.vram[2 * (2 * 64 + 6 * 8 + 4) + 1] = 0x85;
+  SfcFullPpu.vram[2 * (0 * 64 + 6 * 8 + 4) + 1] = 0x42;
+  Write(0x2105, 0x07);
+  Write(0x211A, c.select);
+  Write(0x2133, c.second ? 0x40 : 0x00);
+  Write(0x212C, c.second ? 0x02 : 0x01);
+  const uint16_t values[] = {c.hOffset, c.vOffset, c.a, c.b, c.c, c.d, c.centreX, c.centreY};
+  const uint32_t addresses[] = {0x210D, 0x210E, 0x211B, 0x211C, 0x211D, 0x211E, 0x211F, 0x2120};
+  for (int r = 0; r < 8; ++r) {
+    Write(addresses[r], static_cast<uint8_t>(values[r]));
+    Write(addresses[r], static_cast<uint8_t>(values[r] >> 8));
+  }
+  SfcFullDrawLine(c.line);
+  int shown = 0;
+  int32_t first = -1;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (Index(c.line, x) == 0) continue;
+    if (shown++ == 0) first = x;
+    EXPECT_EQ(Index(c.line, x), c.index) << x;
+  }
+  EXPECT_EQ(shown, c.shown);
+  if (c.shown != 0) {
+    EXPECT_EQ(first, c.firstX);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMode7, ::testing::ValuesIn(kMode7Cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SfcFullTest, Mode7LiesBetweenSpritePriorities0And1) {
+  SfcFullPpu.vram[2 * (1 * 8 + 0) + 1] = 0x85;  // tile 0, pixel (0, 1): the map is all tile 0
+  Write(0x2105, 0x07);
+  Write(0x211B, 0x00);
+  Write(0x211B, 0x01);  // A = 1.0
+  Write(0x211E, 0x00);
+  Write(0x211E, 0x01);  // D = 1.0
+  Write(0x2101, 0x01);  // sprite tiles at word 0x2000, away from the field
+  Write(0x212C, 0x01 | kSfcFullLayerSprites);
+  Mark(0x2000, 0, 0, 3);
+  SfcFullPpu.oam[1] = 0;  // sprite 0 over the top-left pixel of line 1
+  for (int priority = 0; priority < 2; ++priority) {
+    SfcFullPpu.oam[3] = static_cast<uint8_t>(priority << 4);
+    SfcFullDrawLine(1);
+    EXPECT_EQ(Index(1, 0), priority == 0 ? 0x85 : 128 + 3) << priority;
+  }
+}
+
 // `count` sprites of 8 x 8 (or 16 x 16) at x = step * i on one line: which of them show.
 class SfcFullSpriteLimits : public SfcFullTest {
  protected:
