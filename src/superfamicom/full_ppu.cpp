@@ -79,6 +79,16 @@ void SfcFullCgramWrite(uint8_t value) {
   SfcFullPpu.cgramHigh = !SfcFullPpu.cgramHigh;
 }
 
+// Each write sets the components its bits 5-7 choose, so one write can set all three.
+void SfcFullFixedColourWrite(uint8_t value) {
+  for (uint32_t component = 0; component < 3; ++component) {
+    if ((value & (kSfcFullFixedRed << component)) == 0) continue;
+    uint32_t shift = 5 * component;
+    SfcFullPpu.fixedColour = static_cast<uint16_t>((SfcFullPpu.fixedColour & ~(0x1Fu << shift)) |
+                                                   (value & kSfcFullFixedValueMask) << shift);
+  }
+}
+
 }  // namespace
 
 uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain) {
@@ -137,6 +147,9 @@ void SfcFullPpuWrite(uint32_t address, uint8_t value) {
       break;
     case kSfcRegCgramData:
       SfcFullCgramWrite(value);
+      break;
+    case kSfcRegFixedColour:
+      SfcFullFixedColourWrite(value);
       break;
     default:
       break;

@@ -33,8 +33,20 @@ constexpr uint8_t kSfcFullMode7TileZero = 3;
 // SETINI (0x2133)
 constexpr uint8_t kSfcFullOverscan = 0x04;
 constexpr uint8_t kSfcFullExtBackground = 0x40;
-// TM (0x212C): one bit per layer
+// TM, TS (0x212C, 0x212D) and CGADSUB (0x2131): one bit per layer, BG1 in bit 0
 constexpr uint8_t kSfcFullLayerSprites = 0x10;
+constexpr uint8_t kSfcFullLayerBackdrop = 0x20;  // CGADSUB only
+// CGWSEL (0x2130): bits 6-7 where the main screen is black, bits 4-5 where colour math is
+// left out, each as never, outside the colour window, inside it, always
+constexpr uint8_t kSfcFullMathSubScreen = 0x02;  // mix with the sub screen, not the fixed colour
+constexpr uint8_t kSfcFullBlackShift = 6;
+constexpr uint8_t kSfcFullNoMathShift = 4;
+// CGADSUB (0x2131)
+constexpr uint8_t kSfcFullMathSubtract = 0x80;
+constexpr uint8_t kSfcFullMathHalf = 0x40;
+// COLDATA (0x2132): bits 5-7 choose which of red, green and blue take the 5-bit value
+constexpr uint8_t kSfcFullFixedRed = 0x20;
+constexpr uint8_t kSfcFullFixedValueMask = 0x1F;
 
 // Mode 7's registers in the order of SfcFullPpuState::mode7.
 enum SfcFullMode7Register {
@@ -67,6 +79,7 @@ struct SfcFullPpuState {
   uint16_t hScroll[kSfcFullBackgrounds] = {};
   uint16_t vScroll[kSfcFullBackgrounds] = {};
   uint16_t mode7[kSfcFullMode7Registers] = {};  // 13 or 16 bits as written
+  uint16_t fixedColour = 0;                     // COLDATA's three components, 15 bits
 
   uint8_t vram[kSfcFullVramSize] = {};
   uint16_t cgram[kSfcFullCgramColours] = {};

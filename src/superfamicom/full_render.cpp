@@ -1,9 +1,12 @@
 // The full picture's line renderer. Each line is composed from layers that each give a colour
 // index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
-// depth 0. Backgrounds are drawn for modes 0-4 and 7, sprites in every mode. Modes 5 and 6, the
-// windows, colour math, mosaic and the sub screen are not drawn yet: their backgrounds are left
-// out, so the backdrop shows where they would be, rather than a wrong picture.
+// depth 0. Backgrounds are drawn for modes 0-4 and 7, sprites in every mode, and the main
+// screen is mixed with the sub screen or the fixed colour. Modes 5 and 6, the windows, mosaic
+// and direct colour are not drawn yet: their backgrounds are left out, so the backdrop shows
+// where they would be, rather than a wrong picture.
 #include "superfamicom/full_render.h"
+
+#include <algorithm>
 
 #include "driver/emu.h"
 #include "superfamicom/full_ppu.h"
@@ -60,7 +63,10 @@ constexpr SfcFullSpriteSize kSfcFullSpriteSizes[8][2] = {
 struct SfcFullLine {
   uint8_t colour[kSfcFullWidth] = {};  // CGRAM index
   uint8_t depth[kSfcFullWidth] = {};
+  uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 sprites; the backdrop has depth 0
 };
+constexpr uint8_t kSfcFullSpriteLayer = 4;
+constexpr uint8_t kSfcFullMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
 
 // Colour (0 = transparent) of one pixel of a tile of 2, 4 or 8 bits per pixel: the planes go
 // in pairs, one word per row, eight words per pair.
@@ -116,6 +122,7 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
     uint32_t palette = layer.bits == 8 ? 0 : (entry >> 10) & 7u;
     out.colour[x] = static_cast<uint8_t>(paletteBase + (palette << layer.bits) + colour);
     out.depth[x] = depth;
+    out.layer[x] = static_cast<uint8_t>(bg);
   }
 }
 
@@ -167,6 +174,7 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, SfcFullLi
     if (colour == 0 || depth <= out.depth[x]) continue;
     out.colour[x] = colour;
     out.depth[x] = depth;
+    out.layer[x] = static_cast<uint8_t>(bg);
   }
 }
 
@@ -248,18 +256,94 @@ void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
     if (sprites.depth[x] > out.depth[x]) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
+      out.layer[x] = kSfcFullSpriteLayer;
     }
   }
 }
 
+// One screen's pixels from the layers `layers` (TM or TS) enables.
+void SfcFullComposeScreen(uint8_t layers, int32_t line, SfcFullLine& out) {
+  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
+  bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
+  for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
+    const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
+    if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
+    if (mode != 7) {
+      SfcFullDrawBackground(bg, layer, mode, line, out);
+    } else if (bg == 0 || extBackground) {
+      SfcFullDrawMode7(bg, layer, line, out);
+    }
+  }
+  // Sprites show one line below their y, so screen line 1 is sprite row 0.
+  if ((layers & kSfcFullLayerSprites) != 0) SfcFullDrawSprites(line - 1, out);
+}
+
+// A CGWSEL region: never, outside the colour window, inside it, always.
+bool SfcFullInRegion(uint32_t region, bool inColourWindow) {
+  switch (region & 3) {
+    case 0:
+      return false;
+    case 1:
+      return !inColourWindow;
+    case 2:
+      return inColourWindow;
+    default:
+      return true;
+  }
+}
+
+// Adds or subtracts two 15-bit colours component by component, halved if asked, each clamped
+// to 0-31.
+uint16_t SfcFullMix(uint16_t colour, uint16_t other, bool subtract, bool half) {
+  uint32_t result = 0;
+  for (uint32_t shift = 0; shift < 15; shift += 5) {
+    int32_t a = (colour >> shift) & 0x1F;
+    int32_t b = (other >> shift) & 0x1F;
+    int32_t mixed = subtract ? std::max(a - b, 0) : a + b;
+    if (half) mixed >>= 1;
+    result |= static_cast<uint32_t>(std::min(mixed, 31)) << shift;
+  }
+  return static_cast<uint16_t>(result);
+}
+
+// The main screen's 15-bit colours after colour math. A pixel joins the math when CGADSUB
+// names the layer it came from; sprites join only with palettes 4-7. Its partner is the
+// fixed colour, or the sub screen's pixel (`sub`) where that is not transparent; a transparent
+// one gives the fixed colour unhalved. A main pixel forced to black is not halved either.
+void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* out) {
+  uint8_t select = SfcFullReg(kSfcRegMathSelect);
+  uint8_t math = SfcFullReg(kSfcRegMathLayers);
+  bool subtract = (math & kSfcFullMathSubtract) != 0;
+  const bool inColourWindow = false;  // the windows are not drawn yet: they cover nothing
+  bool black = SfcFullInRegion(select >> kSfcFullBlackShift, inColourWindow);
+  bool noMath = SfcFullInRegion(select >> kSfcFullNoMathShift, inColourWindow);
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    uint16_t colour = black ? 0 : SfcFullPpu.cgram[main.colour[x]];
+    uint8_t layerBit =
+        main.depth[x] == 0 ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
+    bool lowSpritePalette = main.layer[x] == kSfcFullSpriteLayer && main.colour[x] < 192;
+    if (noMath || (math & layerBit) == 0 || lowSpritePalette) {
+      out[x] = colour;
+      continue;
+    }
+    uint16_t other = SfcFullPpu.fixedColour;
+    bool half = (math & kSfcFullMathHalf) != 0 && !black;
+    if (sub != nullptr && sub->depth[x] != 0) {
+      other = SfcFullPpu.cgram[sub->colour[x]];
+    } else if (sub != nullptr) {
+      half = false;
+    }
+    out[x] = SfcFullMix(colour, other, subtract, half);
+  }
+}
+
 // Brightness b (0-15) fades each component linearly, by (b + 1) / 16; forced blank shows black.
-void SfcFullPutLine(const SfcFullLine& line, uint8_t display, uint8_t (*out)[3]) {
+void SfcFullPutLine(const uint16_t* colours, uint8_t display, uint8_t (*out)[3]) {
   bool blank = (display & kSfcFullForcedBlank) != 0;
   uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    uint16_t colour = SfcFullPpu.cgram[line.colour[x]];
     for (uint32_t c = 0; c < 3; ++c) {
-      out[x][c] = SfcFullExpand(((colour >> (5 * c)) & 0x1Fu) * scale / 16);
+      out[x][c] = SfcFullExpand(((colours[x] >> (5 * c)) & 0x1Fu) * scale / 16);
     }
   }
 }
@@ -267,22 +351,16 @@ void SfcFullPutLine(const SfcFullLine& line, uint8_t display, uint8_t (*out)[3])
 }  // namespace
 
 void SfcFullDrawLine(int32_t line) {
-  SfcFullLine composed;
-  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
-  uint8_t mainScreen = SfcFullReg(kSfcRegMainScreen);
-  bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
-  for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
-    const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
-    if (layer.bits == 0 || (mainScreen & (1 << bg)) == 0) continue;
-    if (mode != 7) {
-      SfcFullDrawBackground(bg, layer, mode, line, composed);
-    } else if (bg == 0 || extBackground) {
-      SfcFullDrawMode7(bg, layer, line, composed);
-    }
-  }
-  // Sprites show one line below their y, so screen line 1 is sprite row 0.
-  if ((mainScreen & kSfcFullLayerSprites) != 0) SfcFullDrawSprites(line - 1, composed);
-  SfcFullPutLine(composed, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);
+  SfcFullLine mainScreen;
+  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), line, mainScreen);
+  // The sub screen is composed only when the math can reach it.
+  bool subScreen = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
+                   (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
+  SfcFullLine sub;
+  if (subScreen) SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), line, sub);
+  uint16_t colours[kSfcFullWidth];
+  SfcFullMixLine(mainScreen, subScreen ? &sub : nullptr, colours);
+  SfcFullPutLine(colours, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);
 }
 
 void SfcFullLineEnd(int32_t line) {

@@ -388,6 +388,74 @@ TEST_F(SfcFullTest, Mode7LiesBetweenSpritePriorities0And1) {
   }
 }
 
+TEST_F(SfcFullTest, FixedColourTakesTheChosenComponents) {
+  Write(0x2132, 0xE4);  // all three = 4
+  Write(0x2132, 0x3F);  // red = 31
+  Write(0x2132, 0x88);  // blue = 8
+  EXPECT_EQ(SfcFullPpu.fixedColour, 8 << 10 | 4 << 5 | 31);
+}
+
+// A colour math case on pixel 0 of line 1. The main screen shows BG1's colour 5 = (20, 10, 4)
+// there, a sprite of palette `spritePalette` in front of it if that is not -1, or the backdrop
+// (1, 1, 1); the sub screen shows BG2's colour 19 = (8, 30, 2). The fixed colour is (4, 4, 4).
+struct MathCase {
+  const char* name;
+  uint8_t select, math;  // CGWSEL, CGADSUB
+  uint8_t mainLayers, subLayers;
+  int spritePalette;
+  uint8_t red, green, blue;
+};
+
+const MathCase kMathCases[] = {
+    {"AddFixed", 0x00, 0x01, 0x01, 0x02, -1, 24, 14, 8},
+    {"AddFixedHalved", 0x00, 0x41, 0x01, 0x02, -1, 12, 7, 4},
+    {"SubtractFixedStopsAtZero", 0x00, 0x81, 0x01, 0x02, -1, 16, 6, 0},
+    {"AddSubScreenClamps", 0x02, 0x01, 0x01, 0x02, -1, 28, 31, 6},
+    {"SubtractSubScreenHalved", 0x02, 0xC1, 0x01, 0x02, -1, 6, 0, 1},
+    {"TransparentSubScreenGivesFixedUnhalved", 0x02, 0x41, 0x01, 0x00, -1, 24, 14, 8},
+    {"LayerNotNamedIsLeftAlone", 0x00, 0x02, 0x01, 0x02, -1, 20, 10, 4},
+    {"Backdrop", 0x00, 0x20, 0x00, 0x02, -1, 5, 5, 5},
+    {"MathNeverByRegion", 0x30, 0x01, 0x01, 0x02, -1, 20, 10, 4},
+    {"BlackAlwaysIsNotHalved", 0xC0, 0x41, 0x01, 0x02, -1, 4, 4, 4},
+    {"SpritePalette3StaysOut", 0x00, 0x10, 0x11, 0x02, 3, 19, 5, 0},
+    {"SpritePalette4Joins", 0x00, 0x10, 0x11, 0x02, 4, 7, 10, 4},
+};
+
+class SfcFullMath : public SfcFullTest, public ::testing::WithParamInterface<MathCase> {};
+
+TEST_P(SfcFullMath, MixesPixelZero) {
+  const MathCase& c = GetParam();
+  SfcFullPpu.cgram[0] = 1 << 10 | 1 << 5 | 1;
+  SfcFullPpu.cgram[5] = 4 << 10 | 10 << 5 | 20;
+  SfcFullPpu.cgram[19] = 2 << 10 | 30 << 5 | 8;
+  Write(0x2105, 0x01);
+  Write(0x2107, 0x10);  // BG1's map at word 0x1000, BG2's at 0x1400, tiles from word 0x2000
+  Write(0x2108, 0x14);
+  Write(0x210B, 0x22);
+  SetWord(0x1000, 1);            // BG1 tile 1, palette 0, in map row 0: line 1 shows its row 1
+  SetWord(0x1400, 2 | 1 << 10);  // BG2 tile 2, palette 1
+  Mark(0x2000 + 1 * 16, 0, 1, 5);
+  Mark(0x2000 + 2 * 16, 0, 1, 3);
+  if (c.spritePalette >= 0) {
+    SfcFullPpu.oam[1] = 0;
+    SfcFullPpu.oam[3] = static_cast<uint8_t>(0x30 | c.spritePalette << 1);
+    Mark(0, 0, 0, 3);
+  }
+  Write(0x212C, c.mainLayers);
+  Write(0x212D, c.subLayers);
+  Write(0x2130, c.select);
+  Write(0x2131, c.math);
+  Write(0x2132, 0xE4);
+  SfcFullDrawLine(1);
+  const uint8_t* pixel = SfcFullRenderer.frame[0][0];
+  EXPECT_EQ(pixel[0], SfcFullExpand(c.red));
+  EXPECT_EQ(pixel[1], SfcFullExpand(c.green));
+  EXPECT_EQ(pixel[2], SfcFullExpand(c.blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMath, ::testing::ValuesIn(kMathCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // `count` sprites of 8 x 8 (or 16 x 16) at x = step * i on one line: which of them show.
 class SfcFullSpriteLimits : public SfcFullTest {
  protected:
