@@ -1,15 +1,16 @@
 // The full picture's line renderer. Each line is composed from layers that each give a colour
 // index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
 // depth 0. Backgrounds are drawn for modes 0-4 and 7, sprites in every mode, and the main
-// screen is mixed with the sub screen or the fixed colour. Modes 5 and 6, the windows, mosaic
-// and direct colour are not drawn yet: their backgrounds are left out, so the backdrop shows
-// where they would be, rather than a wrong picture.
+// screen is mixed with the sub screen or the fixed colour, through the windows. Modes 5 and 6,
+// mosaic and direct colour are not drawn yet: their backgrounds are left out, so the backdrop
+// shows where they would be, rather than a wrong picture.
 #include "superfamicom/full_render.h"
 
 #include <algorithm>
 
 #include "driver/emu.h"
 #include "superfamicom/full_ppu.h"
+#include "superfamicom/full_window.h"
 #include "superfamicom/ppu_registers.h"
 #include "superfamicom/render.h"
 #include "superfamicom/timing.h"
@@ -93,7 +94,7 @@ uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
 }
 
 void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int32_t line,
-                           SfcFullLine& out) {
+                           const bool* hidden, SfcFullLine& out) {
   uint8_t bgMode = SfcFullReg(kSfcRegBgMode);
   uint8_t screens = SfcFullReg(kSfcRegBg1Map + static_cast<uint32_t>(bg));
   uint32_t chars =
@@ -111,7 +112,7 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
     uint32_t mapX = (SfcFullPpu.hScroll[bg] + x) & 0x3FF;
     uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShift, y >> tileShift);
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : layer.depthLow;
-    if (depth <= out.depth[x]) continue;
+    if (depth <= out.depth[x] || hidden[x]) continue;
     uint32_t inX = mapX & tileMask, inY = y & tileMask;
     if ((entry & 0x4000) != 0) inX = tileMask - inX;
     if ((entry & 0x8000) != 0) inY = tileMask - inY;
@@ -140,7 +141,8 @@ int32_t SfcFullMode7Clip(int32_t value) {
 // centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
 // map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
 // lowest bits of each line's products, so the sums here are rounded the same way.
-void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, SfcFullLine& out) {
+void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const bool* hidden,
+                      SfcFullLine& out) {
   const uint16_t* m7 = SfcFullPpu.mode7;
   uint8_t select = SfcFullReg(kSfcRegMode7Select);
   auto matrix = [m7](int r) { return static_cast<int32_t>(static_cast<int16_t>(m7[r])); };
@@ -171,7 +173,7 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, SfcFullLi
     // The second background reads the same pixels, bit 7 as its priority.
     uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
     uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
-    if (colour == 0 || depth <= out.depth[x]) continue;
+    if (colour == 0 || depth <= out.depth[x] || hidden[x]) continue;
     out.colour[x] = colour;
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
@@ -224,7 +226,7 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
 // The console finds the first 32 sprites on the line (from the rotation's first sprite on),
 // then fetches their tiles from the last found back to the first, 34 at most: on a crowded
 // line the first sprites lose their tiles.
-void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
+void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
   int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
   SfcFullSprite found[kSfcFullSpritesPerLine];
@@ -253,7 +255,7 @@ void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
     }
   }
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    if (sprites.depth[x] > out.depth[x]) {
+    if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
       out.layer[x] = kSfcFullSpriteLayer;
@@ -261,21 +263,35 @@ void SfcFullDrawSprites(int32_t row, SfcFullLine& out) {
   }
 }
 
-// One screen's pixels from the layers `layers` (TM or TS) enables.
-void SfcFullComposeScreen(uint8_t layers, int32_t line, SfcFullLine& out) {
+// One screen's pixels from the layers `layers` (TM or TS) enables; a layer that `windows`
+// (TMW or TSW) names is hidden where its windows cover the line.
+void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, SfcFullLine& out) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
+  bool hidden[kSfcFullWidth];
+  auto mask = [&](int area) {
+    if ((windows & (1 << area)) != 0) {
+      SfcFullWindowMask(area, hidden);
+    } else {
+      std::fill(hidden, hidden + kSfcFullWidth, false);
+    }
+  };
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
     const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
+    if (mode == 7 && bg != 0 && !extBackground) continue;
+    mask(bg);
     if (mode != 7) {
-      SfcFullDrawBackground(bg, layer, mode, line, out);
-    } else if (bg == 0 || extBackground) {
-      SfcFullDrawMode7(bg, layer, line, out);
+      SfcFullDrawBackground(bg, layer, mode, line, hidden, out);
+    } else {
+      SfcFullDrawMode7(bg, layer, line, hidden, out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
-  if ((layers & kSfcFullLayerSprites) != 0) SfcFullDrawSprites(line - 1, out);
+  if ((layers & kSfcFullLayerSprites) != 0) {
+    mask(kSfcFullWindowSprites);
+    SfcFullDrawSprites(line - 1, hidden, out);
+  }
 }
 
 // A CGWSEL region: never, outside the colour window, inside it, always.
@@ -314,10 +330,11 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   uint8_t select = SfcFullReg(kSfcRegMathSelect);
   uint8_t math = SfcFullReg(kSfcRegMathLayers);
   bool subtract = (math & kSfcFullMathSubtract) != 0;
-  const bool inColourWindow = false;  // the windows are not drawn yet: they cover nothing
-  bool black = SfcFullInRegion(select >> kSfcFullBlackShift, inColourWindow);
-  bool noMath = SfcFullInRegion(select >> kSfcFullNoMathShift, inColourWindow);
+  bool colourWindow[kSfcFullWidth];
+  SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    bool black = SfcFullInRegion(select >> kSfcFullBlackShift, colourWindow[x]);
+    bool noMath = SfcFullInRegion(select >> kSfcFullNoMathShift, colourWindow[x]);
     uint16_t colour = black ? 0 : SfcFullPpu.cgram[main.colour[x]];
     uint8_t layerBit =
         main.depth[x] == 0 ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
@@ -352,12 +369,15 @@ void SfcFullPutLine(const uint16_t* colours, uint8_t display, uint8_t (*out)[3])
 
 void SfcFullDrawLine(int32_t line) {
   SfcFullLine mainScreen;
-  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), line, mainScreen);
+  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line,
+                       mainScreen);
   // The sub screen is composed only when the math can reach it.
   bool subScreen = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
                    (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
   SfcFullLine sub;
-  if (subScreen) SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), line, sub);
+  if (subScreen) {
+    SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, sub);
+  }
   uint16_t colours[kSfcFullWidth];
   SfcFullMixLine(mainScreen, subScreen ? &sub : nullptr, colours);
   SfcFullPutLine(colours, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);

@@ -9,6 +9,7 @@
 #include "fixtures/plugin_pictures.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
+#include "superfamicom/full_window.h"
 
 namespace {
 
@@ -455,6 +456,97 @@ TEST_P(SfcFullMath, MixesPixelZero) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMath, ::testing::ValuesIn(kMathCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A window case: window 1 covers `left1`..`right1`, window 2 `left2`..`right2`; `setting` goes
+// to the area's nibble register, `logic` to WBGLOG or WOBJLOG.
+struct WindowCase {
+  const char* name;
+  int area;
+  uint8_t setting, logic;
+  uint8_t left1, right1, left2, right2;
+  int covered, first, last;
+};
+
+const WindowCase kWindowCases[] = {
+    {"NoneEnabled", 0, 0x00, 0x00, 10, 20, 15, 40, 0, -1, -1},
+    {"Window1", 0, 0x02, 0x00, 10, 20, 15, 40, 11, 10, 20},
+    {"Window1Inverted", 0, 0x03, 0x00, 10, 20, 15, 40, 245, 0, 255},
+    {"LeftPastRightIsEmpty", 0, 0x02, 0x00, 30, 20, 15, 40, 0, -1, -1},
+    {"EmptyInvertedCoversAll", 0, 0x03, 0x00, 30, 20, 15, 40, 256, 0, 255},
+    {"Bg2BothOr", 1, 0xA0, 0x00, 10, 20, 15, 40, 31, 10, 40},
+    {"Bg2BothAnd", 1, 0xA0, 0x04, 10, 20, 15, 40, 6, 15, 20},
+    {"Bg2BothXor", 1, 0xA0, 0x08, 10, 20, 15, 40, 25, 10, 40},
+    {"Bg2BothXnor", 1, 0xA0, 0x0C, 10, 20, 15, 40, 231, 0, 255},
+    {"Bg4Window2Inverted", 3, 0xC0, 0x00, 10, 20, 15, 40, 230, 0, 255},
+    {"SpritesWindow2", 4, 0x08, 0x00, 10, 20, 100, 110, 11, 100, 110},
+    {"ColourWindowAnd", 5, 0xA0, 0x04, 10, 20, 15, 40, 6, 15, 20},
+};
+
+class SfcFullWindow : public SfcFullTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(SfcFullWindow, CoversItsColumns) {
+  const WindowCase& c = GetParam();
+  Write(static_cast<uint32_t>(0x2123 + c.area / 2), c.setting);
+  Write(c.area < 4 ? 0x212A : 0x212B, c.logic);
+  Write(0x2126, c.left1);
+  Write(0x2127, c.right1);
+  Write(0x2128, c.left2);
+  Write(0x2129, c.right2);
+  bool covered[kSfcFullWidth];
+  SfcFullWindowMask(c.area, covered);
+  int count = 0, first = -1, last = -1;
+  for (int x = 0; x < kSfcFullWidth; ++x) {
+    if (!covered[x]) continue;
+    ++count;
+    if (first < 0) first = x;
+    last = x;
+  }
+  EXPECT_EQ(count, c.covered);
+  EXPECT_EQ(first, c.first);
+  EXPECT_EQ(last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullWindow, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// BG1 shows colour 1 on every column of line 1; window 1 covers columns 10-20.
+class SfcFullWindowedLine : public SfcFullTest {
+ protected:
+  void SetUp() override {
+    SfcFullTest::SetUp();
+    Write(0x2105, 0x01);
+    Write(0x2107, 0x10);            // the map (all tile 0) at word 0x1000, tiles at 0
+    SfcFullPpu.vram[2 * 1] = 0xFF;  // tile 0, row 1, plane 0
+    Write(0x212C, 0x01);
+    Write(0x2126, 10);
+    Write(0x2127, 20);
+  }
+};
+
+TEST_F(SfcFullWindowedLine, TheMainScreenWindowHidesTheLayer) {
+  Write(0x2123, 0x02);
+  Write(0x212E, 0x01);
+  SfcFullDrawLine(1);
+  EXPECT_EQ(Index(1, 9), 1);
+  EXPECT_EQ(Index(1, 10), 0);
+  EXPECT_EQ(Index(1, 20), 0);
+  EXPECT_EQ(Index(1, 21), 1);
+  Write(0x212E, 0x00);  // the window set, but not enabled for the main screen
+  SfcFullDrawLine(1);
+  EXPECT_EQ(Index(1, 15), 1);
+}
+
+TEST_F(SfcFullWindowedLine, TheColourWindowLimitsTheMath) {
+  Write(0x2125, 0x20);  // the colour window is window 1
+  Write(0x2130, 0x10);  // no math outside it
+  Write(0x2131, 0x01);
+  Write(0x2132, 0x22);  // fixed red 2
+  SfcFullDrawLine(1);
+  EXPECT_EQ(Index(1, 9), 1);
+  EXPECT_EQ(Index(1, 10), 3);
+  EXPECT_EQ(Index(1, 20), 3);
+  EXPECT_EQ(Index(1, 21), 1);
+}
 
 // `count` sprites of 8 x 8 (or 16 x 16) at x = step * i on one line: which of them show.
 class SfcFullSpriteLimits : public SfcFullTest {

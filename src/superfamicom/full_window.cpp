@@ -1,0 +1,65 @@
+// The windows of the full picture. Each area takes a four-bit setting (window 1 inverted and
+// enabled, window 2 inverted and enabled) and a two-bit rule for when both are enabled.
+#include "superfamicom/full_window.h"
+
+#include "superfamicom/full_ppu.h"
+#include "superfamicom/ppu_registers.h"
+
+namespace {
+
+constexpr uint8_t kSfcFullWindow1Invert = 0x01;
+constexpr uint8_t kSfcFullWindow1Enable = 0x02;
+constexpr uint8_t kSfcFullWindow2Invert = 0x04;
+constexpr uint8_t kSfcFullWindow2Enable = 0x08;
+
+enum SfcFullWindowLogic {
+  kSfcFullWindowOr,
+  kSfcFullWindowAnd,
+  kSfcFullWindowXor,
+  kSfcFullWindowXnor
+};
+
+// A window covers its left edge to its right edge, both included; a left edge past the right
+// one leaves it empty (and inverting it covers the whole line).
+bool SfcFullInWindow(uint32_t leftRegister, uint32_t x, bool invert) {
+  bool inside = x >= SfcFullReg(leftRegister) && x <= SfcFullReg(leftRegister + 1);
+  return inside != invert;
+}
+
+}  // namespace
+
+void SfcFullWindowMask(int area, bool (&covered)[kSfcFullWidth]) {
+  auto index = static_cast<uint32_t>(area);
+  uint8_t setting =
+      static_cast<uint8_t>(SfcFullReg(kSfcRegWindowBg12 + index / 2) >> 4 * (index & 1)) & 0x0F;
+  uint32_t logicShift = 2 * (index & 3);
+  uint32_t logicRegister =
+      index < kSfcFullWindowSprites ? kSfcRegWindowBgLogic : kSfcRegWindowObjLogic;
+  uint32_t logic = (SfcFullReg(logicRegister) >> logicShift) & 3;
+  bool use1 = (setting & kSfcFullWindow1Enable) != 0;
+  bool use2 = (setting & kSfcFullWindow2Enable) != 0;
+  for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
+    bool in1 =
+        use1 && SfcFullInWindow(kSfcRegWindow1Left, x, (setting & kSfcFullWindow1Invert) != 0);
+    bool in2 =
+        use2 && SfcFullInWindow(kSfcRegWindow2Left, x, (setting & kSfcFullWindow2Invert) != 0);
+    if (!use1 || !use2) {
+      covered[x] = in1 || in2;
+      continue;
+    }
+    switch (logic) {
+      case kSfcFullWindowOr:
+        covered[x] = in1 || in2;
+        break;
+      case kSfcFullWindowAnd:
+        covered[x] = in1 && in2;
+        break;
+      case kSfcFullWindowXor:
+        covered[x] = in1 != in2;
+        break;
+      default:
+        covered[x] = in1 == in2;
+        break;
+    }
+  }
+}
