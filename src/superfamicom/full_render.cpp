@@ -67,7 +67,8 @@ struct SfcFullLine {
   uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 sprites; the backdrop has depth 0
 };
 constexpr uint8_t kSfcFullSpriteLayer = 4;
-constexpr uint8_t kSfcFullMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
+constexpr uint8_t kSfcFullMathLayers = 0x3F;        // CGADSUB's layer bits, the backdrop's included
+constexpr uint8_t kSfcFullMathSpriteColours = 192;  // sprites of palettes 4-7 and no others
 
 // Colour (0 = transparent) of one pixel of a tile of 2, 4 or 8 bits per pixel: the planes go
 // in pairs, one word per row, eight words per pair.
@@ -160,9 +161,10 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const boo
     int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - x : x;
     int32_t fieldX = (startX + a * screenX) >> 8;
     int32_t fieldY = (startY + c * screenX) >> 8;
-    uint32_t tile = 0;
-    if (((fieldX | fieldY) & ~0x3FF) != 0 && outside == kSfcFullMode7Transparent) continue;
-    if (((fieldX | fieldY) & ~0x3FF) == 0 || outside != kSfcFullMode7TileZero) {
+    bool inField = ((fieldX | fieldY) & ~0x3FF) == 0;
+    if (hidden[x] || (!inField && outside == kSfcFullMode7Transparent)) continue;
+    uint32_t tile = 0;  // all that lies outside the field in the tile-0 setting
+    if (inField || outside != kSfcFullMode7TileZero) {
       uint32_t mapWord = ((static_cast<uint32_t>(fieldY) >> 3) & 127) * 128 +
                          ((static_cast<uint32_t>(fieldX) >> 3) & 127);
       tile = SfcFullPpu.vram[2 * mapWord];
@@ -173,7 +175,7 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const boo
     // The second background reads the same pixels, bit 7 as its priority.
     uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
     uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
-    if (colour == 0 || depth <= out.depth[x] || hidden[x]) continue;
+    if (colour == 0 || depth <= out.depth[x]) continue;
     out.colour[x] = colour;
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
@@ -338,7 +340,8 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
     uint16_t colour = black ? 0 : SfcFullPpu.cgram[main.colour[x]];
     uint8_t layerBit =
         main.depth[x] == 0 ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
-    bool lowSpritePalette = main.layer[x] == kSfcFullSpriteLayer && main.colour[x] < 192;
+    bool lowSpritePalette =
+        main.layer[x] == kSfcFullSpriteLayer && main.colour[x] < kSfcFullMathSpriteColours;
     if (noMath || (math & layerBit) == 0 || lowSpritePalette) {
       out[x] = colour;
       continue;

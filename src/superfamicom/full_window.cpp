@@ -29,6 +29,8 @@ bool SfcFullInWindow(uint32_t leftRegister, uint32_t x, bool invert) {
 }  // namespace
 
 void SfcFullWindowMask(int area, bool (&covered)[kSfcFullWidth]) {
+  // Two areas per setting register (W12SEL, W34SEL, WOBJSEL), four per rule register: the
+  // backgrounds in WBGLOG, the sprites and the colour window in WOBJLOG's low bits.
   auto index = static_cast<uint32_t>(area);
   uint8_t setting =
       static_cast<uint8_t>(SfcFullReg(kSfcRegWindowBg12 + index / 2) >> 4 * (index & 1)) & 0x0F;
