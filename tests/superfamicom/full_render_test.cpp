@@ -1,5 +1,6 @@
-// The full picture: the register file's latches, backgrounds per mode and tile size, sprites
-// per size with their limits, the colour expansion, and the plug-in's picture left alone.
+// The full picture: the register file's latches, backgrounds per mode and tile size, mode 7,
+// sprites per size with their limits, windows, colour math, the colour expansion, and the
+// plug-in's picture left alone.
 #include <gtest/gtest.h>
 
 #include <string>
