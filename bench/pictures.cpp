@@ -1,5 +1,6 @@
-// Per console: the time of one picture on each demo cartridge (load included), and emulated
-// frames per second on the CPU-heavy fixture with drawing skipped.
+// Per console: the time of one picture on each demo cartridge (load included), the same with
+// the kivo tool's full picture where a console draws one, and emulated frames per second on the
+// CPU-heavy fixture with drawing skipped.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,9 +31,9 @@ std::vector<std::string> DemoCartridges() {
   return found;
 }
 
-void Picture(benchmark::State& state, const std::string& path) {
+void Picture(benchmark::State& state, const std::string& path, bool full) {
   for (auto _ : state) {
-    if (!BenchPicture(path)) {
+    if (!BenchPicture(path, full)) {
       state.SkipWithError("no picture");
       break;
     }
@@ -61,7 +62,13 @@ int main(int argc, char** argv) {
   for (const std::string& path : DemoCartridges()) {
     std::string name = "picture/" + std::filesystem::path(path).parent_path().filename().string() +
                        "/" + std::filesystem::path(path).filename().string();
-    benchmark::RegisterBenchmark(name.c_str(), Picture, path)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(name.c_str(), Picture, path, false)->Unit(benchmark::kMillisecond);
+    // The kivo tool's full picture, which only the SUPER FAMICOM draws.
+    if (path.ends_with(".smc")) {
+      std::string full = "full-" + name;
+      benchmark::RegisterBenchmark(full.c_str(), Picture, path, true)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   for (const BenchFixture& fixture : BenchFixtures()) {
     std::string name = std::string("frames/") + fixture.console;

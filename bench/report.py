@@ -28,6 +28,10 @@ def read_rows(folder):
             folder_name, cart = rest.split("/", 1)
             row = rows.setdefault(CONSOLES.get(folder_name, folder_name), {})
             row.setdefault("pictures", {})[cart] = result["real_time"]
+        elif kind == "full-picture":
+            folder_name, cart = rest.split("/", 1)
+            row = rows.setdefault(CONSOLES.get(folder_name, folder_name), {})
+            row.setdefault("full", {})[cart] = result["real_time"]
         elif kind == "frames":
             rows.setdefault(rest, {})["frames"] = result["frames/s"]
     for console, first, second, per_frame in callgrind:
@@ -76,3 +80,12 @@ for console in ["PC-Engine", "FAMICOM", "GAMEBOY", "SUPER FAMICOM"]:
         f"{figure(kb, old.get('memory', {}).get(cart), lambda v: f'{v / 1024:.1f} MB')} ({cart})"
         for cart, kb in row.get("memory", {}).items()) or "-"
     print(f"| {console} | {pictures} | {frames} | {host} | {mem} |")
+
+full = [(console, cart, ms) for console in ["PC-Engine", "FAMICOM", "GAMEBOY", "SUPER FAMICOM"]
+        for cart, ms in now.get(console, {}).get("full", {}).items()]
+if full:
+    print()
+    print("The `kivo` tool's full picture (`--picture full`), in ms per picture, against the "
+          "plug-in's picture of the same cartridge in the same run: " + ", ".join(
+              f"{ms:.2f} against {now[console]['pictures'].get(cart, float('nan')):.2f} ({cart})"
+              for console, cart, ms in full) + ".")

@@ -4,9 +4,12 @@
 #include "driver/frame.h"
 #include "plugin/exports.h"
 
-bool BenchPicture(const std::string& path) {
+bool BenchPicture(const std::string& path, bool full) {
   HLOCAL info = nullptr, bits = nullptr;
-  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) != 0) return false;
+  EmuFullPicture = full;
+  int32_t result = GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0);
+  EmuFullPicture = false;
+  if (result != 0) return false;
   LocalFree(bits);
   LocalFree(info);
   return true;

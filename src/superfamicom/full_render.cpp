@@ -109,6 +109,9 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
   uint8_t depthHigh = layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
   uint32_t y = (SfcFullPpu.vScroll[bg] + static_cast<uint32_t>(line)) & 0x3FF;
+  // The eight pixels of the tile row last read: a row serves eight screen pixels in turn.
+  uint32_t rowKey = ~0u;
+  uint8_t row[8] = {};
   for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
     uint32_t mapX = (SfcFullPpu.hScroll[bg] + x) & 0x3FF;
     uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShift, y >> tileShift);
@@ -118,7 +121,14 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
     if ((entry & 0x4000) != 0) inX = tileMask - inX;
     if ((entry & 0x8000) != 0) inY = tileMask - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
-    uint8_t colour = SfcFullTilePixel(chars + tile * tileWords, layer.bits, inY & 7, inX & 7);
+    uint32_t tileWord = chars + tile * tileWords;
+    uint32_t key = tileWord << 3 | (inY & 7);
+    if (key != rowKey) {
+      for (uint32_t column = 0; column < 8; ++column)
+        row[column] = SfcFullTilePixel(tileWord, layer.bits, inY & 7, column);
+      rowKey = key;
+    }
+    uint8_t colour = row[inX & 7];
     if (colour == 0) continue;
     // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
     uint32_t palette = layer.bits == 8 ? 0 : (entry >> 10) & 7u;
