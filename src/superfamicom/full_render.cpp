@@ -109,12 +109,18 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
   uint8_t depthHigh = layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
   uint32_t y = (SfcFullPpu.vScroll[bg] + static_cast<uint32_t>(line)) & 0x3FF;
-  // The eight pixels of the tile row last read: a row serves eight screen pixels in turn.
+  // The map entry and the eight pixels of the tile row last read: each serves the screen pixels
+  // of its tile in turn.
+  uint32_t entryColumn = ~0u;
+  uint16_t entry = 0;
   uint32_t rowKey = ~0u;
   uint8_t row[8] = {};
   for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
     uint32_t mapX = (SfcFullPpu.hScroll[bg] + x) & 0x3FF;
-    uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShift, y >> tileShift);
+    if ((mapX >> tileShift) != entryColumn) {
+      entryColumn = mapX >> tileShift;
+      entry = SfcFullMapEntry(screens, entryColumn, y >> tileShift);
+    }
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : layer.depthLow;
     if (depth <= out.depth[x] || hidden[x]) continue;
     uint32_t inX = mapX & tileMask, inY = y & tileMask;
