@@ -10,7 +10,6 @@
 //   the I/O call-outs; 0x8000- read from ROM, the new value goes to the mapper (ROM unchanged).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "famicom/cpu.h"

@@ -144,20 +144,16 @@ void (*const SfcCpuRunners[4])() = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>, SfcC
 
 // PC stays in the bank: the handler is a data access, not a jump.
 // The run loop holds the budget meanwhile, so the bus step's charge is taken back out of
-// SfcCyclesLeft and returned. Handed-over instructions only reach data, but the fast path ends
-// after one that did more all the same.
+// SfcCyclesLeft and returned. Handed-over instructions only reach data (they change neither
+// widths, D nor the bank), so the fast path goes on unless the next position lies past it.
 SfcCpuNext SfcCpuHandOver(const uint8_t* opcode) {
   SfcCpu.PC = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(opcode) - SfcCpu.window.origin);
   int32_t before = SfcCpu.SfcCyclesLeft;
-  uint32_t bank = SfcCpu.PBR;
-  uint16_t direct = SfcCpu.D;
   SfcCpuStepBus(SfcCpuWidthIndex());
   int32_t cost = before - SfcCpu.SfcCyclesLeft;
   SfcCpu.SfcCyclesLeft = before;
   const auto* next = reinterpret_cast<const uint8_t*>(SfcCpu.window.origin + SfcCpu.PC);
-  bool stays = SfcCpu.PBR == bank && SfcCpu.D == direct && SfcCpu.SfcModeChanged == 0 &&
-               SfcCpu.SfcWaiting == 0 && SfcCpuInFastPath(next);
-  return {next, stays ? cost : cost + kSfcCheckedSteps};
+  return {next, SfcCpuInFastPath(next) ? cost : cost + kSfcCheckedSteps};
 }
 
 // The limit lies two bytes per cycle of a slice before the window's end, or at its start where

@@ -16,6 +16,7 @@
 #include "famicom/cpu.h"
 #include "famicom/render.h"
 #include "famicom/video.h"
+#include "fixtures/state_bytes.h"
 #include "fixtures/temp_file.h"
 
 namespace {
@@ -41,25 +42,9 @@ class FcStateFile : public ::testing::Test {
     EmuRequest = kRequestNone;
     FcCpuRun();
   }
-  static std::vector<uint8_t> Save() {
-    StateStream = std::tmpfile();
-    EXPECT_EQ(FcSaveState(), 0);
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(std::ftell(StateStream)));
-    std::rewind(StateStream);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), StateStream), bytes.size());
-    std::fclose(StateStream);
-    StateStream = nullptr;
-    return bytes;
-  }
+  static std::vector<uint8_t> Save() { return TestStateSave(FcSaveState); }
   static int32_t Load(const std::vector<uint8_t>& bytes) {
-    StateStream = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), StateStream);
-    std::rewind(StateStream);
-    LogCapture quiet;
-    int32_t result = FcLoadState();
-    std::fclose(StateStream);
-    StateStream = nullptr;
-    return result;
+    return TestStateLoad(FcLoadState, bytes);
   }
 
   const std::string kDemo = std::string(KIVO_SOURCE_DIR) + "/demo/famicom/demo.nes";

@@ -18,10 +18,6 @@ namespace {
 
 const WaitLoopConsole kFamicom = {
     .console = kConsoleFamicom,
-    .load = FcLoad,
-    .run = FcCpuRun,
-    .unload = FcUnload,
-    .saveState = FcSaveState,
     .budget = [] { return FcCpu.CyclesLeft; },
     .skipped = [] { return FcCpu.waitLoop.skipped; },
 };

@@ -19,10 +19,6 @@ namespace {
 
 const WaitLoopConsole kPce = {
     .console = kConsolePce,
-    .load = PceLoad,
-    .run = PceRun,
-    .unload = PceUnload,
-    .saveState = PceSaveState,
     .budget = [] { return PceCpu.CycleBudget; },
     .skipped = [] { return PceCpu.waitLoop.skipped; },
 };

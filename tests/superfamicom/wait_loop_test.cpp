@@ -18,10 +18,6 @@ namespace {
 
 const WaitLoopConsole kSuperFamicom = {
     .console = kConsoleSuperFamicom,
-    .load = SfcLoad,
-    .run = SfcCpuRun,
-    .unload = SfcUnload,
-    .saveState = SfcSaveState,
     .budget = [] { return SfcCpu.SfcCyclesLeft; },
     .skipped = [] { return SfcCpu.waitLoop.skipped; },
 };
