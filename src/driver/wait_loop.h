@@ -16,6 +16,11 @@
 // would have left it, so the slice ends at the very instruction and cycle it would have ended at.
 // The proof holds across slice ends until an interrupt is entered.
 //
+// Once proven, the loop can also ride through slice ends (`WaitLoopRide`): nothing the loop
+// reads changes at a quiet slice end (one that enters no interrupt and does not stop the run),
+// so the core steps the devices of the slice end ahead before the rest of the pass runs, and
+// while they stay quiet the whole slices are charged at once as well.
+//
 // Where the visit happens follows where the core keeps its budget (see driver/code_window.h): a
 // core that keeps it in memory visits from the branch handler (`FcWaitLoopJumpBack`); a core
 // whose handlers return their cycles notes the candidate (`waitBranch`, `waitStart`,
@@ -73,6 +78,30 @@ inline int32_t WaitLoopKnownPeriod(const WaitLoop& loop, const uint8_t* branch) 
 inline void WaitLoopForget(WaitLoop& loop) {
   loop.branch = nullptr;
   loop.chained = false;
+}
+
+// A visit that proved the loop leaves it at its start with `budget` cycles, fewer than a pass:
+// the slice ends within that pass. `quietSliceEnd` steps the devices of that slice end ahead of
+// time (the core's slice end then leaves them out) and says whether the slice end stays quiet;
+// then all it does to the processor is give it a slice's cycles, and the rest of this pass, the
+// slice end and the whole passes of the next slice are charged at once, and the next slice end is
+// looked at. The rest of the pass before the first slice end that is not quiet runs for real, so
+// every slice still ends at the instruction and cycle where plain execution ends it; the devices
+// only step earlier in host time, which nothing the loop reads can show. Returns the budget to go
+// on with, at the loop's start.
+template <typename QuietSliceEnd>
+inline int32_t WaitLoopRide(WaitLoop& loop, int32_t budget, int32_t slice,
+                            QuietSliceEnd quietSliceEnd) {
+  int32_t period = loop.period;
+  if (!loop.chained) return budget;
+  while (budget >= 0 && budget < period && budget + slice >= period && quietSliceEnd()) {
+    budget += slice - period;
+    int32_t passes = budget / period;
+    budget -= passes * period;
+    loop.skipped += static_cast<uint32_t>(passes + 1);
+  }
+  loop.budget = budget;
+  return budget;
 }
 
 // A slice end that enters no interrupt leaves the registers, RAM and ROM as they were (devices

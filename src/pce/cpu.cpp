@@ -93,11 +93,25 @@ void PceCpuStep() {
   PceCpu.PC = PceCpuPc(next.at);
 }
 
-void PceCpuSliceEnd() {
+namespace {
+
+void StepSliceDevices() {
   if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
   if (PceLineStep()) PceCpu.IrqPending |= kPceIrq1;
-  // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
-  if (!PceCpu.FlagI) {
+}
+
+// IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
+bool InterruptDue() {
+  uint8_t open = PceCpu.IrqPending & static_cast<uint8_t>(~PceCpu.IrqMask);
+  return !PceCpu.FlagI && ((open & (kPceIrq1 | kPceIrqTimer)) || (PceCpu.IrqPending & kPceIrq2));
+}
+
+}  // namespace
+
+void PceCpuSliceEnd() {
+  if (!PceCpu.devicesAhead) StepSliceDevices();
+  PceCpu.devicesAhead = false;
+  if (InterruptDue()) {
     uint8_t open = PceCpu.IrqPending & static_cast<uint8_t>(~PceCpu.IrqMask);
     if (open & kPceIrq1) {
       PceCpu.IrqPending &= static_cast<uint8_t>(~kPceIrq1);
@@ -105,7 +119,7 @@ void PceCpuSliceEnd() {
     } else if (PceCpu.IrqPending & kPceIrq2) {
       PceCpu.IrqPending &= static_cast<uint8_t>(~kPceIrq2);
       PceCpuInterrupt(kPceVectorIrq2);
-    } else if (open & kPceIrqTimer) {
+    } else {
       // The timer's request stays until the program acknowledges it.
       PceCpuInterrupt(kPceVectorTimer);
     }
@@ -115,12 +129,22 @@ void PceCpuSliceEnd() {
   WaitLoopSliceEnd(PceCpu.waitLoop, PceOptions.SliceCycles);
 }
 
+bool PceCpuQuietSliceEnd() {
+  StepSliceDevices();
+  PceCpu.devicesAhead = true;
+  if (InterruptDue() || (EmuRunning & 0xFF) == 0) return false;
+  PceCpu.devicesAhead = false;
+  PceCpu.freeRun = 0;
+  return true;
+}
+
 // The loop holds the window's position and the budget in local variables and turns them back
 // into PC and CycleBudget only at slice ends, where interrupts and the state file see them. A
 // slice end keeps the window unless an interrupt moved PC.
 void PceRun() {
   EmuRunning = -1;
   PceCpu.CycleBudget = PceOptions.SliceCycles;
+  PceCpu.devicesAhead = false;
   WaitLoopForget(PceCpu.waitLoop);
   const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
   for (;;) {

@@ -72,6 +72,8 @@ struct PceCpuState {
   uint8_t IrqPending = 0, IrqMask = 0;
   bool setPending = false;  // SET ran and PHP follows it: the pushed status byte shows bit 5
   int32_t freeRun = 0;      // speed switches run in this slice
+  // The devices of the coming slice end have stepped already: a wait loop rode up to it.
+  bool devicesAhead = false;
 };
 
 // Defined here, inline, so that every file that uses it holds the definition and addresses it
@@ -131,6 +133,10 @@ void PceRun();
 void PceCpuStep();
 // Timer, line step and at most one interrupt; then the next slice's cycles.
 void PceCpuSliceEnd();
+// Steps the devices of the coming slice end ahead of it, for a wait loop that rides through
+// slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run
+// goes on, and then it is done.
+bool PceCpuQuietSliceEnd();
 void PceCpuSetSliceClock(uint32_t kilohertz);
 
 // Data access by logical address: the I/O page calls out, RAM banks store, card banks see a

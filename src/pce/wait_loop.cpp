@@ -2,6 +2,7 @@
 
 #include "driver/wait_loop.h"
 #include "driver/wait_reads.h"
+#include "pce/console.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
 
@@ -33,5 +34,6 @@ int32_t PceCpuWaitLoopVisit(int32_t budget) {
     cpu.waitLoop.rejected = branch;
     return budget;
   }
-  return WaitLoopVisit(cpu.waitLoop, branch, PceWaitLoopRegisters(), period, budget);
+  budget = WaitLoopVisit(cpu.waitLoop, branch, PceWaitLoopRegisters(), period, budget);
+  return WaitLoopRide(cpu.waitLoop, budget, PceOptions.SliceCycles, PceCpuQuietSliceEnd);
 }
