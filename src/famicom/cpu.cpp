@@ -59,10 +59,15 @@ void RunSlice() {
   }
 }
 
-// One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
-void SliceEnd() {
+void StepSliceDevices() {
   if (FcBus.lineStep() != 0) FcCpu.IntPending |= kFcIntNmi;
   if (FcBus.irqPoll() != 0) FcCpu.IntPending |= kFcIntIrq;
+}
+
+// One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
+void SliceEnd() {
+  if (!FcCpu.devicesAhead) StepSliceDevices();
+  FcCpu.devicesAhead = false;
   // One interrupt per slice end at most; a waiting IRQ is taken at a later one. Entries cost
   // no cycles.
   if ((FcCpu.IntPending & kFcIntNmi) != 0) {
@@ -78,6 +83,16 @@ void SliceEnd() {
 }
 
 }  // namespace
+
+bool FcCpuQuietSliceEnd() {
+  StepSliceDevices();
+  FcCpu.devicesAhead = true;
+  bool interrupt = (FcCpu.IntPending & kFcIntNmi) != 0 ||
+                   (FcCpu.FlagI == 0 && (FcCpu.IntPending & kFcIntIrq) != 0);
+  if (interrupt || (EmuRunning & 0xFF) == 0) return false;
+  FcCpu.devicesAhead = false;
+  return true;
+}
 
 namespace fc_cpu {
 
@@ -133,6 +148,7 @@ void FcCpuStep() {
 void FcCpuRun() {
   EmuRunning = -1;
   FcCpu.CyclesLeft = kFcCyclesPerLine;
+  FcCpu.devicesAhead = false;
   WaitLoopForget(FcCpu.waitLoop);
   FcCpuOpenWindow(FcCpu.PC);
   for (;;) {

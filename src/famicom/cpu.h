@@ -47,6 +47,8 @@ struct FcCpuState {
   int32_t fastFloor = 0;
   // The wait-loop visits of this slice (see famicom/wait_loop.h).
   WaitLoop waitLoop;
+  // The devices of the coming slice end have stepped already: a wait loop rode up to it.
+  bool devicesAhead = false;
 };
 
 // The globals that every instruction touches are defined inline, here: each file that uses
@@ -126,6 +128,10 @@ inline void FcCpuUnpackStatus(uint8_t p) {
 void FcCpuReset();
 // The console's Run operation: runs line slices until a slice end finds EmuRunning clear.
 void FcCpuRun();
+// Steps the devices of the coming slice end ahead of it, for a wait loop that rides through
+// slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run
+// goes on, and then it is done.
+bool FcCpuQuietSliceEnd();
 // Executes one instruction at FcCpu.PC, the run loop's checked step (for tests).
 void FcCpuStep();
 

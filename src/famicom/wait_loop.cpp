@@ -36,6 +36,7 @@ void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) 
     FcCpu.waitLoop.rejected = code;
     return;
   }
-  FcCpu.CyclesLeft =
+  int32_t budget =
       WaitLoopVisit(FcCpu.waitLoop, code, FcWaitLoopRegisters(), period, FcCpu.CyclesLeft);
+  FcCpu.CyclesLeft = WaitLoopRide(FcCpu.waitLoop, budget, kFcCyclesPerLine, FcCpuQuietSliceEnd);
 }

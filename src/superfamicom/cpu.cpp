@@ -236,12 +236,30 @@ void SfcCpuInterrupt(uint32_t vector) {
                                               sfc_cpu::PackStatus(SfcCpu));
 }
 
-void SfcCpuSliceEnd() {
+namespace {
+
+void StepSliceDevices() {
   if (SfcLineAdvance() != 0) SfcCpu.SfcIntPending |= kSfcIntIrq;
   if (SfcVblankCheck() != 0) SfcCpu.SfcIntPending |= kSfcIntNmi;
+}
+
+}  // namespace
+
+void SfcCpuSliceEnd() {
+  if (!SfcCpu.devicesAhead) StepSliceDevices();
+  SfcCpu.devicesAhead = false;
   SfcCpu.SfcCyclesLeft += SfcCpu.SfcCyclesPerLine;
   SfcCpu.SfcWaiting = 0;
   WaitLoopSliceEnd(SfcCpu.waitLoop, SfcCpu.SfcCyclesPerLine);
+}
+
+bool SfcCpuQuietSliceEnd() {
+  StepSliceDevices();
+  SfcCpu.devicesAhead = true;
+  if (SfcCpuInterruptDue(SfcCpu.i) || EmuRunning == 0) return false;
+  SfcCpu.devicesAhead = false;
+  SfcCpu.SfcWaiting = 0;
+  return true;
 }
 
 // An IRQ pending while the NMI is entered waits: the NMI entry sets I.
@@ -279,10 +297,15 @@ void SfcCpuRun() {
   SfcCpu.SfcCyclesLeft = SfcCpu.SfcCyclesPerLine;
   WaitLoopForget(SfcCpu.waitLoop);
   SfcCpu.SfcWaiting = 0;
+  SfcCpu.devicesAhead = false;
   for (;;) {
     // The widths are looked at only here: a handler that may change them ends the runner.
     SfcCpu.SfcModeChanged = 0;
     if (SfcCpuSitsOnWai()) {
+      // Each slice ends at once on the WAI; while its slice ends stay quiet, nothing else
+      // happens to the processor, so it rides through them as a wait loop does.
+      while (WaitLoopSkipping && SfcCpuQuietSliceEnd()) {
+      }
       SfcCpu.SfcCyclesLeft = 0;
       SfcCpu.SfcWaiting = 1;
     } else {

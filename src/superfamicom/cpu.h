@@ -65,6 +65,8 @@ struct SfcCpuState : SfcCpuRegisters {
   const uint8_t* waitStart = nullptr;
   int32_t waitCycles = 0;
   WaitLoop waitLoop;
+  // The devices of the coming slice end have stepped already: a wait loop rode up to it.
+  bool devicesAhead = false;
 
   uint8_t SfcPageType[kSfcPageCount] = {};    // an SfcPageKind per page
   uint8_t* SfcPageData[kSfcPageCount] = {};   // the page's storage; null for I/O
@@ -146,6 +148,10 @@ inline bool SfcCpuInFastPath(const uint8_t* at) {
 void SfcCpuDirectPageAt();
 // The work of a slice end: the line step, the vertical-blank check, a fresh slice.
 void SfcCpuSliceEnd();
+// Steps the devices of the coming slice end ahead of it, for a wait loop that rides through
+// slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run
+// goes on, and then it is done.
+bool SfcCpuQuietSliceEnd();
 // Enters a pending NMI, or else a pending IRQ when I is clear.
 void SfcCpuTakeInterrupts();
 // Whether SfcCpuTakeInterrupts would enter one, with I as given.

@@ -86,5 +86,6 @@ int32_t SfcCpuWaitLoopVisit(int32_t budget) {
     cpu.waitLoop.rejected = branch;
     return budget;
   }
-  return WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(), period, budget);
+  budget = WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(), period, budget);
+  return WaitLoopRide(cpu.waitLoop, budget, cpu.SfcCyclesPerLine, SfcCpuQuietSliceEnd);
 }
