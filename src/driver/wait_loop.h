@@ -32,9 +32,15 @@
 // Whether cores skip wait loops; tests turn it off to compare with plain execution.
 extern bool WaitLoopSkipping;
 
+// The processor's registers and flags packed into two words, equal exactly when they are.
+struct WaitLoopRegisters {
+  uint64_t low = 0, high = 0;
+  bool operator==(const WaitLoopRegisters&) const = default;
+};
+
 struct WaitLoop {
   const uint8_t* branch = nullptr;  // the branch of the last visit; null: forgotten since
-  uint64_t registers = 0;           // the processor's registers at that visit, packed
+  WaitLoopRegisters registers;      // the processor's registers at that visit
   int32_t budget = 0;               // the budget then
   int32_t period = 0;               // the cycles of one pass then
   // Whether that visit repeated the one before. While it did, the loop has been running pass
@@ -50,7 +56,7 @@ struct WaitLoop {
 // negative); one pass through the loop costs `period` cycles. Returns the budget to go on with.
 // Inline and without calls, so that a run loop that reports visits keeps its working values in
 // the registers the handler calls leave alone.
-inline int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, uint64_t registers,
+inline int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, WaitLoopRegisters registers,
                              int32_t period, int32_t budget) {
   bool repeated = loop.branch == branch && loop.registers == registers &&
                   loop.budget - budget == period && period > 0;

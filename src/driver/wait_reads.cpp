@@ -83,6 +83,29 @@ int WaitReadLength(WaitRead read) {
   }
 }
 
+bool WaitReadLoadsIndex(uint8_t opcode) {
+  switch (opcode) {
+    case 0xA0:
+    case 0xA2:
+    case 0xA4:
+    case 0xA6:
+    case 0xAC:
+    case 0xAE:
+    case 0xB4:
+    case 0xB6:
+    case 0xBC:
+    case 0xBE:  // LDY LDX in all their modes
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool WaitReadIndexed(WaitRead read) {
+  return read == WaitRead::kZeroPageX || read == WaitRead::kZeroPageY ||
+         read == WaitRead::kAbsoluteX || read == WaitRead::kAbsoluteY;
+}
+
 namespace {
 
 bool ReadsInPlace(const WaitReadCore& core, WaitRead read, const uint8_t* at) {
@@ -107,9 +130,12 @@ bool ReadsInPlace(const WaitReadCore& core, WaitRead read, const uint8_t* at) {
 int32_t WaitReadsPeriod(const WaitReadCore& core, const uint8_t* start, const uint8_t* branch,
                         int32_t branchCycles) {
   int32_t period = branchCycles;
+  bool indexLoaded = false;
   for (const uint8_t* at = start; at < branch;) {
     WaitRead read = WaitReadOf(*at, core.cmos);
     if (read == WaitRead::kNotARead || !ReadsInPlace(core, read, at)) return 0;
+    if (indexLoaded && WaitReadIndexed(read)) return 0;
+    indexLoaded = indexLoaded || WaitReadLoadsIndex(*at);
     period += core.cycles[*at];
     at += WaitReadLength(read);
     if (at > branch) return 0;  // the branch lies inside an instruction: not a loop body

@@ -22,6 +22,11 @@ enum class WaitRead {
 
 WaitRead WaitReadOf(uint8_t opcode, bool cmos);
 int WaitReadLength(WaitRead read);
+// A core checks an indexed read's address with X and Y as they stand at the visit, which is how
+// they stand where a pass starts. After a load of X or Y in the same pass that no longer holds,
+// so a loop that indexes after such a load is not skipped.
+bool WaitReadLoadsIndex(uint8_t opcode);
+bool WaitReadIndexed(WaitRead read);
 
 // What a core tells about itself for WaitReadsPeriod.
 struct WaitReadCore {

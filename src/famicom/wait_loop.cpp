@@ -6,13 +6,14 @@
 #include "famicom/cpu_ops.h"
 #include "famicom/cpu_table.h"
 
-uint64_t FcWaitLoopRegisters() {
+WaitLoopRegisters FcWaitLoopRegisters() {
   const FcCpuState& cpu = FcCpu;
   uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
                    (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
                    (cpu.FlagV != 0 ? 16u : 0u);
-  return uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 | uint64_t{cpu.S} << 24 |
-         uint64_t{cpu.FlagZ} << 32 | uint64_t{cpu.FlagN} << 40 | flags << 48;
+  return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 |
+                 uint64_t{cpu.S} << 24 | uint64_t{cpu.FlagZ} << 32 | uint64_t{cpu.FlagN} << 40 |
+                 flags << 48};
 }
 
 void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) {

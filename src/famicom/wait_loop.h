@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "driver/wait_loop.h"
+
 // How far back a branch or jump may reach and still close a wait loop.
 constexpr int kFcWaitLoopReach = 16;
 
-// The registers and flags packed into one number, equal exactly when they behave alike.
-uint64_t FcWaitLoopRegisters();
+// The registers and flags, packed.
+WaitLoopRegisters FcWaitLoopRegisters();
 
 // The branch or jump at `code`, which costs `cycles`, is taken `distance` bytes back (0 or
 // less): jumps, and when it closes a wait loop (a loop of the reads of driver/wait_reads.h, none

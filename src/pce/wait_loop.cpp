@@ -6,13 +6,14 @@
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
 
-uint64_t PceWaitLoopRegisters() {
+WaitLoopRegisters PceWaitLoopRegisters() {
   const PceCpuState& cpu = PceCpu;
   uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
                    (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
                    (cpu.FlagV != 0 ? 16u : 0u) | (cpu.setPending ? 32u : 0u);
-  return uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 | uint64_t{cpu.S} << 24 |
-         uint64_t{cpu.ZeroValue} << 32 | uint64_t{cpu.SignValue} << 40 | flags << 48;
+  return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 |
+                 uint64_t{cpu.S} << 24 | uint64_t{cpu.ZeroValue} << 32 |
+                 uint64_t{cpu.SignValue} << 40 | flags << 48};
 }
 
 int32_t PceCpuWaitLoopVisit(int32_t budget) {

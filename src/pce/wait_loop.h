@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "driver/wait_loop.h"
+
 // How far back a branch may reach and still close a wait loop.
 constexpr int kPceWaitLoopReach = 16;
 
-// The registers and flags packed into one number, equal exactly when they behave alike.
-uint64_t PceWaitLoopRegisters();
+// The registers and flags, packed.
+WaitLoopRegisters PceWaitLoopRegisters();
 
 // A branch back that may close a wait loop was taken (`waitBranch`): the visit when its loop is
 // made of the reads of driver/wait_reads.h, none from the I/O page, with the budget to go on

@@ -48,9 +48,12 @@ bool InStorage(uint32_t address) {
 // its data from an I/O page.
 int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles) {
   int32_t period = branchCycles;
+  bool indexLoaded = false;
   for (const uint8_t* at = start; at < branch;) {
     WaitRead read = WaitReadOf(*at, true);
     if (read == WaitRead::kNotARead) return 0;
+    if (indexLoaded && WaitReadIndexed(read)) return 0;
+    indexLoaded = indexLoaded || WaitReadLoadsIndex(*at);
     bool wide = Wide(*at);
     if (read != WaitRead::kNone && read != WaitRead::kImmediate) {
       uint32_t address = DataAddress(read, at);
@@ -65,11 +68,11 @@ int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles
 
 }  // namespace
 
-uint64_t SfcWaitLoopRegisters() {
+WaitLoopRegisters SfcWaitLoopRegisters() {
   const SfcCpuState& cpu = SfcCpu;
   uint64_t flags = ((cpu.nz & kSfcNzSign) != 0 ? 1u : 0u) | ((cpu.nz & kSfcNzZero) == 0 ? 2u : 0u) |
                    (cpu.c != 0 ? 4u : 0u) | (cpu.v != 0 ? 8u : 0u);
-  return uint64_t{cpu.A} | uint64_t{cpu.X} << 16 | uint64_t{cpu.Y} << 32 | flags << 48;
+  return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 16 | uint64_t{cpu.Y} << 32 | flags << 48};
 }
 
 // The branch is rejected unless its loop is made of the reads of driver/wait_reads.h in the

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "driver/wait_loop.h"
+
 // How far back a branch or jump may reach and still close a wait loop.
 constexpr int kSfcWaitLoopReach = 16;
 
-// The registers and flags that the reads of a wait loop can change, packed into one number,
-// equal exactly when they behave alike.
-uint64_t SfcWaitLoopRegisters();
+// The registers and flags that the reads of a wait loop can change, packed.
+WaitLoopRegisters SfcWaitLoopRegisters();

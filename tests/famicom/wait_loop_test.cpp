@@ -54,6 +54,9 @@ TEST(FcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
           {"polls the video status",
            {0xAD, 0x02, 0x20, 0x29, 0x00, 0xF0, 0xF9},
            false},  // LDA $2002; AND #0; BEQ: the read clears the vertical-blank flag
+          {"indexes after loading X",
+           {0xA2, 0xF2, 0xBD, 0x10, 0x1F, 0xA2, 0x00, 0xF0, 0xF7},
+           false},  // LDX #$F2; LDA $1F10,X; LDX #0; BEQ: reads $2002, where X = 0 reads RAM
           {"changes A every pass",
            {0x49, 0xFF, 0xA6, 0x12, 0xF0, 0xFA},
            false},  // EOR #$FF; LDX $12; BEQ
