@@ -51,6 +51,7 @@ inline void Tick() {
   raised |= GbLcdTickRequests();
   if (raised != 0) GbCpu.IF |= raised;
   GbCpu.GbCycleBudget += GbCpu.CPUMode;
+  WaitLoopSliceEnd(GbCpu.waitLoop, GbCpu.CPUMode);
 }
 
 uint8_t PendingInterrupts() { return GbCpu.IE & GbCpu.IF & kServedSources; }
@@ -69,6 +70,7 @@ void TakeInterrupt() {
     GbBusWrite(GbCpu.SP, static_cast<uint8_t>(GbCpu.PC));
     GbCpu.PC = source.vector;
     GbCpu.GbIrqDisabled = 1;
+    WaitLoopForget(GbCpu.waitLoop);
     return;
   }
 }
@@ -98,6 +100,7 @@ void GbCpuCatchUp() {
 void GbCpuEndDeferral() {
   GbCpuCatchUp();
   GbCpu.GbCycleBudget -= GbCpu.deferredTicks * GbCpu.CPUMode;
+  WaitLoopSliceEnd(GbCpu.waitLoop, -GbCpu.deferredTicks * GbCpu.CPUMode);
   GbCpu.deferredTicks = 0;
 }
 
@@ -138,6 +141,7 @@ void GbCpuBegin() {
   EmuRunning = -1;
   GbCpu.GbEiDelay = 0;
   GbCpu.deferredTicks = 0;
+  WaitLoopForget(GbCpu.waitLoop);
   GbCpuOpenWindow(GbCpu.PC);
 }
 
@@ -250,6 +254,7 @@ inline void DeferQuietTicks() {
     quiet = std::min(GbLcdQuietTicks(room / GbCpu.CPUMode), GbTimerQuietTicks());
   GbCpu.deferredTicks = quiet;
   GbCpu.GbCycleBudget += quiet * GbCpu.CPUMode;
+  WaitLoopSliceEnd(GbCpu.waitLoop, quiet * GbCpu.CPUMode);
   GbCpuOpenWindow(GbCpu.PC);
 }
 

@@ -8,6 +8,7 @@
 
 #include "driver/code_window.h"
 #include "driver/state.h"
+#include "driver/wait_loop.h"
 
 // Register numbers of the opcode fields.
 constexpr int kGbRegB = 0, kGbRegC = 1, kGbRegD = 2, kGbRegE = 3, kGbRegH = 4, kGbRegL = 5;
@@ -54,6 +55,8 @@ struct GbCpuState {
   uint8_t haltWaiting;
   // The code window over PC's page (driver/code_window.h), opened by GbCpuOpenWindow.
   CodeWindow window;
+  // The wait-loop visits (see gameboy/wait_loop.h).
+  WaitLoop waitLoop;
 };
 
 constexpr uint8_t kGbIrqVBlank = 0x01;

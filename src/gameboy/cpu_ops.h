@@ -14,6 +14,7 @@
 #include "gameboy/bus.h"
 #include "gameboy/cpu.h"
 #include "gameboy/cpu_table.h"
+#include "gameboy/wait_loop.h"
 
 void GbStop();
 
@@ -328,10 +329,15 @@ inline void StoreSp() {
 // ---- Jumps, calls and returns. Taken or not, they cost the same clocks. Every taken one
 // keeps the code window on PC: within the window a jump only moves window.at.
 inline void JumpTo(uint16_t target) { GbCpuJump(target); }
+// A jump back over a few bytes may close a wait loop (see GbWaitLoopJumpBack).
 template <bool (*Cond)()>
 void Jr() {
   auto offset = static_cast<int8_t>(Imm8());
   if (!Cond()) return;
+  const uint8_t* code = GbCpu.window.at - 2;
+  if (offset <= -2 && offset >= -2 - kGbWaitLoopReach && code != GbCpu.waitLoop.rejected)
+      [[unlikely]]
+    return GbWaitLoopJumpBack(code, offset + 2);
   const uint8_t* at = GbCpu.window.at + offset;
   auto start = reinterpret_cast<uintptr_t>(GbCpu.window.start);
   if (reinterpret_cast<uintptr_t>(at) - start <
@@ -344,7 +350,12 @@ void Jr() {
 template <bool (*Cond)()>
 void Jp() {
   uint16_t target = Imm16();
-  if (Cond()) JumpTo(target);
+  if (!Cond()) return;
+  const uint8_t* code = GbCpu.window.at - 3;
+  uintptr_t back = reinterpret_cast<uintptr_t>(code) - (GbCpu.window.origin + target);
+  if (back <= kGbWaitLoopReach && code != GbCpu.waitLoop.rejected) [[unlikely]]
+    return GbWaitLoopJumpBack(code, -static_cast<intptr_t>(back));
+  JumpTo(target);
 }
 inline void JpHl() { JumpTo(Hl()); }
 template <bool (*Cond)()>

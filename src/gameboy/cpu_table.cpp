@@ -247,3 +247,16 @@ constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
 constexpr std::array<GbHandler, 256> GbOpcodeDispatch = BuildDispatch<false>();
 
 void GbPrefixCb() { kCbDispatch[*GbCpu.window.at](); }
+
+namespace {
+
+consteval std::array<uint8_t, 256> Clocks(const std::array<GbOpcodeRow, 256>& rows) {
+  std::array<uint8_t, 256> clocks{};
+  for (int op = 0; op < 256; ++op) clocks[op] = rows[op].clocks;
+  return clocks;
+}
+
+}  // namespace
+
+constexpr std::array<uint8_t, 256> kGbCpuCycles = Clocks(kMainTable);
+constexpr std::array<uint8_t, 256> kGbCpuCbCycles = Clocks(kCbTable);

@@ -18,3 +18,7 @@ extern const std::array<GbHandler, 256> GbOpcodeDispatch;
 inline void GbCpuExecuteFast() { GbOpcodeDispatch[*GbCpu.window.at](); }
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
 void GbPrefixCb();
+
+// Each opcode's clocks, and each CB opcode's (the prefix itself charges none).
+extern const std::array<uint8_t, 256> kGbCpuCycles;
+extern const std::array<uint8_t, 256> kGbCpuCbCycles;

@@ -1,0 +1,121 @@
+#include "gameboy/wait_loop.h"
+
+#include <cstring>
+
+#include "gameboy/cpu.h"
+#include "gameboy/cpu_table.h"
+
+namespace {
+
+constexpr uint8_t kPrefixCb = 0xCB;
+
+// Where an instruction of a wait loop takes its data from.
+enum class Data { kNone, kAtHl, kAtBc, kAtDe, kAbsolute, kNotARead };
+
+struct LoopRead {
+  Data data;
+  int length;
+};
+
+// Only A and the flags change, so the addresses in BC, DE and HL stand all through the pass as
+// they stand at the visit.
+LoopRead ReadOf(const uint8_t* at) {
+  uint8_t op = at[0];
+  if (op >= 0x78 && op <= 0x7F) return {op == 0x7E ? Data::kAtHl : Data::kNone, 1};     // LD A, r
+  if (op >= 0x80 && op <= 0xBF) return {(op & 7) == 6 ? Data::kAtHl : Data::kNone, 1};  // ALU A, r
+  if ((op & 0xC7) == 0xC6) return {Data::kNone, 2};                                     // ALU A, n
+  switch (op) {
+    case 0x00:  // NOP
+    case 0x07:
+    case 0x0F:
+    case 0x17:
+    case 0x1F:  // RLCA RRCA RLA RRA
+    case 0x2F:
+    case 0x37:
+    case 0x3F:  // CPL SCF CCF
+    case 0x3C:
+    case 0x3D:  // INC A, DEC A
+      return {Data::kNone, 1};
+    case 0x3E:  // LD A, n
+      return {Data::kNone, 2};
+    case 0x0A:
+      return {Data::kAtBc, 1};
+    case 0x1A:
+      return {Data::kAtDe, 1};
+    case 0xFA:
+      return {Data::kAbsolute, 3};
+    case kPrefixCb:  // BIT b, r
+      if ((at[1] & 0xC0) == 0x40) return {(at[1] & 7) == 6 ? Data::kAtHl : Data::kNone, 2};
+      return {Data::kNotARead, 0};
+    default:
+      return {Data::kNotARead, 0};
+  }
+}
+
+uint16_t Pair(int high, int low) {
+  return static_cast<uint16_t>(GbCpu.r[high] << 8 | GbCpu.r[low]);
+}
+
+// ROM and the RAMs are read in place, with no side effects; video RAM is left out because the
+// LCD's DMA writes it at line starts, and 0xFE00 up is I/O.
+bool InPlace(uint16_t address) {
+  return address < 0x8000 || (address >= 0xA000 && address < 0xFE00);
+}
+
+bool ReadsInPlace(Data data, const uint8_t* at) {
+  switch (data) {
+    case Data::kAtHl:
+      return InPlace(Pair(kGbRegH, kGbRegL));
+    case Data::kAtBc:
+      return InPlace(Pair(kGbRegB, kGbRegC));
+    case Data::kAtDe:
+      return InPlace(Pair(kGbRegD, kGbRegE));
+    case Data::kAbsolute:
+      return InPlace(static_cast<uint16_t>(at[1] | at[2] << 8));
+    default:
+      return true;
+  }
+}
+
+// The clocks of one pass, or 0 when the loop may not be skipped.
+int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks) {
+  int32_t period = jumpClocks;
+  for (const uint8_t* at = start; at < jump;) {
+    LoopRead read = ReadOf(at);
+    if (read.data == Data::kNotARead || !ReadsInPlace(read.data, at)) return 0;
+    period += kGbCpuCycles[at[0]] + (at[0] == kPrefixCb ? kGbCpuCbCycles[at[1]] : 0);
+    at += read.length;
+    if (at > jump) return 0;  // the jump lies inside an instruction: not a loop body
+  }
+  return period;
+}
+
+}  // namespace
+
+WaitLoopRegisters GbWaitLoopRegisters() {
+  const GbCpuState& cpu = GbCpu;
+  uint64_t registers;
+  static_assert(sizeof registers == sizeof cpu.r.slots);
+  std::memcpy(&registers, cpu.r.slots, sizeof registers);
+  return {.low = registers,
+          .high = uint64_t{cpu.GbFlagC} | uint64_t{cpu.GbFlagN} << 8 | uint64_t{cpu.GbFlagH} << 16 |
+                  uint64_t{cpu.GbZeroByte} << 24 | uint64_t{cpu.GbFlagV} << 32};
+}
+
+void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance) {
+  // The code may be a copy gathered across a page end, not the window itself.
+  bool inWindow = code >= GbCpu.window.start && code < GbCpu.window.end;
+  const uint8_t* start = code + distance;
+  GbCpuJump(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(start) - GbCpu.window.origin));
+  if (!inWindow || GbCpu.window.at != start || start < GbCpu.window.start) return;
+  int32_t clocks = kGbCpuCycles[*code];
+  int32_t period = WaitLoopKnownPeriod(GbCpu.waitLoop, code);
+  if (period == 0 && WaitLoopSkipping) period = Period(start, code, clocks);
+  if (period == 0) {
+    GbCpu.waitLoop.rejected = code;
+    return;
+  }
+  int32_t budget = WaitLoopVisit(GbCpu.waitLoop, code, GbWaitLoopRegisters(), period,
+                                 GbCpu.GbCycleBudget - clocks);
+  GbCpu.GbCycleBudget = budget + clocks;
+}
