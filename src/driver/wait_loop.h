@@ -47,6 +47,9 @@ struct WaitLoop {
   // after pass, so what its decoder found then still holds, and the core need not decode again.
   bool chained = false;
   uint32_t skipped = 0;  // passes charged at once, counted for tests
+  // Whether the loop reads a device register (one that changes only at slice ends, and whose
+  // read has no effect): then the proof ends at the next slice end.
+  bool polls = false;
   // The last branch whose loop was found not to be made of reads: not looked at again, so that
   // a busy loop pays one comparison per pass. (Stale, it costs a skip, never a wrong one.)
   const uint8_t* rejected = nullptr;
@@ -99,7 +102,7 @@ template <typename QuietSliceEnd>
 inline int32_t WaitLoopRide(WaitLoop& loop, int32_t budget, int32_t slice,
                             QuietSliceEnd quietSliceEnd) {
   int32_t period = loop.period;
-  if (!loop.chained) return budget;
+  if (!loop.chained || loop.polls) return budget;
   while (budget >= 0 && budget < period && budget + slice >= period && quietSliceEnd()) {
     budget += slice - period;
     int32_t passes = budget / period;
@@ -111,6 +114,12 @@ inline int32_t WaitLoopRide(WaitLoop& loop, int32_t budget, int32_t slice,
 }
 
 // A slice end that enters no interrupt leaves the registers, RAM and ROM as they were (devices
-// change only their own registers), so what the visits proved still holds; the budget of the
-// last visit gains the new slice's cycles, as the running budget does.
-inline void WaitLoopSliceEnd(WaitLoop& loop, int32_t added) { loop.budget += added; }
+// change only their own registers), so what the visits proved still holds, unless the loop
+// polls a device; the budget of the last visit gains the new slice's cycles, as the running
+// budget does.
+inline void WaitLoopSliceEnd(WaitLoop& loop, int32_t added) {
+  if (loop.polls)
+    WaitLoopForget(loop);
+  else
+    loop.budget += added;
+}

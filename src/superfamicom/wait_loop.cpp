@@ -1,5 +1,6 @@
 #include "superfamicom/wait_loop.h"
 
+#include "driver/emu.h"
 #include "driver/wait_loop.h"
 #include "driver/wait_reads.h"
 #include "superfamicom/cpu.h"
@@ -44,10 +45,19 @@ bool InStorage(uint32_t address) {
   return SfcCpu.SfcPageType[(address & kSfcAddressMask) >> kSfcPageShift] != kSfcPageIo;
 }
 
+// Outside the full picture, the registers from 0x4211 to 0x421F (the vertical-blank flag, the
+// pads, and plain stored bytes) change only at slice ends, and reading them has no effect.
+// RDNMI (0x4210) is left out: its read clears its flag.
+bool Polled(uint32_t address) {
+  uint32_t offset = address & 0xFFFF;
+  return !EmuFullPicture && offset >= 0x4211 && offset <= 0x421F;
+}
+
 // The cycles of one pass, or 0 when an instruction before the branch is not a read or takes
-// its data from an I/O page.
-int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles) {
+// its data from an I/O register other than the polled ones; `polls` says whether it reads one.
+int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles, bool& polls) {
   int32_t period = branchCycles;
+  polls = false;
   bool indexLoaded = false;
   for (const uint8_t* at = start; at < branch;) {
     WaitRead read = WaitReadOf(*at, true);
@@ -57,7 +67,11 @@ int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles
     bool wide = Wide(*at);
     if (read != WaitRead::kNone && read != WaitRead::kImmediate) {
       uint32_t address = DataAddress(read, at);
-      if (!InStorage(address) || (wide && !InStorage(address + 1))) return 0;
+      for (uint32_t byte = address; byte <= address + (wide ? 1 : 0); ++byte) {
+        if (InStorage(byte)) continue;
+        if (!Polled(byte)) return 0;
+        polls = true;
+      }
     }
     period += kSfcCpuCycles[*at];
     at += WaitReadLength(read) + (read == WaitRead::kImmediate && wide ? 1 : 0);
@@ -83,7 +97,7 @@ int32_t SfcCpuWaitLoopVisit(int32_t budget) {
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
   if (period == 0 && WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
-    period = Period(cpu.waitStart, branch, cpu.waitCycles);
+    period = Period(cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.polls);
   }
   if (period == 0) {
     cpu.waitLoop.rejected = branch;

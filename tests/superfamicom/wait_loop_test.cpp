@@ -48,11 +48,24 @@ TEST(SfcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
             0xA9, 0x34, 0x12,         // LDA #$1234
             0xC5, 0x10, 0xD0, 0xFC},  // CMP $10; BNE
            true},
-          {"jump back", {0xA5, 0x10, 0x4C, 0x05, 0x80}, true},             // LDA $10; JMP $8005
-          {"writes memory", {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA}, false},  // INC $11; LDA $12; BEQ
-          {"polls an I/O register",
+          {"jump back", {0xA5, 0x10, 0x4C, 0x05, 0x80}, true},  // LDA $10; JMP $8005
+          {"writes memory",
+           {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA},
+           false},  // INC $11; LDA $12; BEQ
+                    // Polls of the vertical-blank flag hold until the slice ends, where it may
+                    // change.
+          {"polls the vertical-blank flag",
            {0xAD, 0x12, 0x42, 0x29, 0x00, 0xF0, 0xF9},
-           false},  // LDA $4212; AND #0; BEQ
+           true},  // LDA $4212; AND #0; BEQ
+          {"waits for vertical blank to start and to end",
+           {0xAD, 0x12, 0x42, 0x10, 0xFB, 0xAD, 0x12, 0x42, 0x30, 0xFB},
+           true},  // LDA $4212; BPL; LDA $4212; BMI: the end comes with no interrupt
+          {"polls RDNMI",
+           {0xAD, 0x10, 0x42, 0x29, 0x00, 0xF0, 0xF9},
+           false},  // LDA $4210; AND #0; BEQ: the read clears the NMI flag
+          {"polls the sound port",
+           {0xAD, 0x40, 0x21, 0x29, 0x00, 0xF0, 0xF9},
+           false},  // LDA $2140; AND #0; BEQ: each read steps the port's answer
           {"changes A every pass",
            {0x49, 0xFF, 0xA6, 0x12, 0xF0, 0xFA},
            false},  // EOR #$FF; LDX $12; BEQ
