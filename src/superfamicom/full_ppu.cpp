@@ -4,6 +4,7 @@
 #include "superfamicom/full_ppu.h"
 
 #include "superfamicom/ppu_registers.h"
+#include "superfamicom/timing.h"
 
 SfcFullPpuState SfcFullPpu;
 
@@ -150,6 +151,9 @@ void SfcFullPpuWrite(uint32_t address, uint8_t value) {
       break;
     case kSfcRegFixedColour:
       SfcFullFixedColourWrite(value);
+      break;
+    case kSfcRegMosaic:
+      SfcFullPpu.mosaicStart = SfcTiming.SfcLineCounter;
       break;
     default:
       break;

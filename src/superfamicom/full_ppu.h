@@ -19,6 +19,8 @@ constexpr uint8_t kSfcFullBrightnessMask = 0x0F;
 constexpr uint8_t kSfcFullModeMask = 0x07;
 constexpr uint8_t kSfcFullBg3Priority = 0x08;
 constexpr uint8_t kSfcFullBg1BigTiles = 0x10;  // then 0x20, 0x40, 0x80 for BG2-4
+// MOSAIC (0x2106): bits 4-7 the block size less one, bits 0-3 the backgrounds it applies to
+constexpr uint8_t kSfcFullMosaicSizeShift = 4;
 // BGnSC (0x2107-0x210A)
 constexpr uint8_t kSfcFullMapWide = 0x01;
 constexpr uint8_t kSfcFullMapTall = 0x02;
@@ -38,6 +40,7 @@ constexpr uint8_t kSfcFullLayerSprites = 0x10;
 constexpr uint8_t kSfcFullLayerBackdrop = 0x20;  // CGADSUB only
 // CGWSEL (0x2130): bits 6-7 where the main screen is black, bits 4-5 where colour math is
 // left out, each as never, outside the colour window, inside it, always
+constexpr uint8_t kSfcFullDirectColour = 0x01;   // 8-bit backgrounds give colours, not indices
 constexpr uint8_t kSfcFullMathSubScreen = 0x02;  // mix with the sub screen, not the fixed colour
 constexpr uint8_t kSfcFullBlackShift = 6;
 constexpr uint8_t kSfcFullNoMathShift = 4;
@@ -80,6 +83,9 @@ struct SfcFullPpuState {
   uint16_t vScroll[kSfcFullBackgrounds] = {};
   uint16_t mode7[kSfcFullMode7Registers] = {};  // 13 or 16 bits as written
   uint16_t fixedColour = 0;                     // COLDATA's three components, 15 bits
+  // Vertical mosaic blocks count from the line MOSAIC was last written on, or from the top
+  // line once a new frame begins.
+  int32_t mosaicStart = 1;
 
   uint8_t vram[kSfcFullVramSize] = {};
   uint16_t cgram[kSfcFullCgramColours] = {};

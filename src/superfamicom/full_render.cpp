@@ -1,9 +1,9 @@
-// The full picture's line renderer. Each line is composed from layers that each give a colour
-// index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
-// depth 0. Backgrounds are drawn for modes 0-4 and 7, sprites in every mode, and the main
-// screen is mixed with the sub screen or the fixed colour, through the windows. Modes 5 and 6,
-// mosaic and direct colour are not drawn yet: their backgrounds are left out, so the backdrop
-// shows where they would be, rather than a wrong picture.
+// The full picture's line renderer. Each line is composed from layers that each give a 15-bit
+// colour and a depth per pixel; the deepest-numbered depth wins, the backdrop has depth 0.
+// Backgrounds are drawn for modes 0-4 and 7, sprites in every mode, and the main screen is mixed
+// with the sub screen or the fixed colour, through the windows. Modes 5 and 6 (high resolution)
+// are not drawn yet: their backgrounds are left out, so the backdrop shows where they would
+// be, rather than a wrong picture.
 #include "superfamicom/full_render.h"
 
 #include <algorithm>
@@ -35,9 +35,8 @@ struct SfcFullLayer {
 // Front to back, mode 0: S3 BG1h BG2h S2 BG1l BG2l S1 BG3h BG4h S0 BG3l BG4l; mode 1 is the
 // same without BG4, and BG3's high tiles move in front of everything with BGMODE bit 3. Modes
 // 2-4 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4.
-// Modes 2 and 4 take per-tile offsets from BG3's map; that is not drawn yet, so their
-// backgrounds scroll as a whole. Modes 5 and 6 (high resolution) are not drawn yet either.
-// Mode 7: S3 S2 S1 BG1 S0, or, with its second background, S3 S2 BG2h S1 BG1 S0 BG2l.
+// Modes 2 and 4 read per-column offsets from BG3's map instead of drawing it. Mode 7:
+// S3 S2 S1 BG1 S0, or, with its second background, S3 S2 BG2h S1 BG1 S0 BG2l.
 constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
     {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
@@ -62,13 +61,14 @@ constexpr SfcFullSpriteSize kSfcFullSpriteSizes[8][2] = {
 };
 
 struct SfcFullLine {
-  uint8_t colour[kSfcFullWidth] = {};  // CGRAM index
+  uint16_t colour[kSfcFullWidth] = {};  // 15 bits; the backdrop's is looked up when mixing
   uint8_t depth[kSfcFullWidth] = {};
-  uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 sprites; the backdrop has depth 0
+  uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 or 5 sprites
 };
+// Sprites of palettes 4-7 take part in colour math, those of palettes 0-3 never do.
 constexpr uint8_t kSfcFullSpriteLayer = 4;
-constexpr uint8_t kSfcFullMathLayers = 0x3F;        // CGADSUB's layer bits, the backdrop's included
-constexpr uint8_t kSfcFullMathSpriteColours = 192;  // sprites of palettes 4-7 and no others
+constexpr uint8_t kSfcFullSpriteLayerNoMath = 5;
+constexpr uint8_t kSfcFullMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
 
 // Colour (0 = transparent) of one pixel of a tile of 2, 4 or 8 bits per pixel: the planes go
 // in pairs, one word per row, eight words per pair.
@@ -94,8 +94,70 @@ uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
   return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
 }
 
-void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int32_t line,
-                           const bool* hidden, SfcFullLine& out) {
+// Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
+// number adds one low bit to each component.
+uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
+  uint32_t red = (pixel & 7) << 2 | (palette & 1) << 1;
+  uint32_t green = ((pixel >> 3) & 7) << 2 | (palette & 2);
+  uint32_t blue = ((pixel >> 6) & 3) << 3 | (palette & 4);
+  return static_cast<uint16_t>(red | green << 5 | blue << 10);
+}
+
+// The line and column a mosaic block shows: its top line and its left column. Blocks run from
+// the screen's left edge and from the line the mosaic was set on.
+uint32_t SfcFullMosaicSize(int bg) {
+  uint8_t mosaic = SfcFullReg(kSfcRegMosaic);
+  return (mosaic & (1 << bg)) != 0 ? (mosaic >> kSfcFullMosaicSizeShift) + 1u : 1u;
+}
+int32_t SfcFullMosaicLine(int32_t line, uint32_t size) {
+  int32_t start = std::min(SfcFullPpu.mosaicStart, line);
+  auto block = static_cast<int32_t>(size);
+  return start + (line - start) / block * block;
+}
+
+// Offset per tile (modes 2, 4 and 6): every 8-pixel column but the first takes its offsets from
+// BG3's map, read at BG3's own scroll: a row of horizontal offsets and the row below it of
+// vertical ones; in mode 4 one row whose bit 15 says which of the two an entry replaces. Bits
+// 13 and 14 say whether BG1 and BG2 take the entry. A horizontal offset keeps the background's
+// own three low bits.
+constexpr uint16_t kSfcFullOffsetForBg1 = 0x2000;
+constexpr uint16_t kSfcFullOffsetVertical = 0x8000;
+constexpr uint16_t kSfcFullOffsetMask = 0x3FF;
+void SfcFullTileOffsets(int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
+  if (column == 0) return;
+  uint8_t screens = SfcFullReg(kSfcRegBg1Map + 2);
+  uint32_t tileX = ((SfcFullPpu.hScroll[2] & kSfcFullOffsetMask) >> 3) + column - 1;
+  uint32_t tileY = (SfcFullPpu.vScroll[2] & kSfcFullOffsetMask) >> 3;
+  auto applies = static_cast<uint16_t>(kSfcFullOffsetForBg1 << bg);
+  auto take = [&](uint16_t entry, bool vertical) {
+    if ((entry & applies) == 0) return;
+    if (vertical) {
+      v = entry & kSfcFullOffsetMask;
+    } else {
+      h = (entry & kSfcFullOffsetMask & ~7u) | (h & 7);
+    }
+  };
+  uint16_t first = SfcFullMapEntry(screens, tileX, tileY);
+  if (mode == 4) {
+    take(first, (first & kSfcFullOffsetVertical) != 0);
+    return;
+  }
+  take(first, false);
+  take(SfcFullMapEntry(screens, tileX, tileY + 1), true);
+}
+
+// What a background needs to draw one line of one screen.
+struct SfcFullBgLine {
+  int bg;
+  SfcFullLayer layer;
+  uint8_t mode;
+  int32_t line;
+};
+
+void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
+  int bg = in.bg;
+  uint8_t mode = in.mode;
+  uint8_t bits = in.layer.bits;
   uint8_t bgMode = SfcFullReg(kSfcRegBgMode);
   uint8_t screens = SfcFullReg(kSfcRegBg1Map + static_cast<uint32_t>(bg));
   uint32_t chars =
@@ -103,42 +165,63 @@ void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int3
       << 12;
   uint32_t tileShift = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
   uint32_t tileMask = (1u << tileShift) - 1;
-  uint32_t tileWords = 4u * layer.bits;
+  uint32_t tileWords = 4u * bits;
   // Mode 0 gives each background its own 32 colours; the others share the first palettes.
   uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
-  uint8_t depthHigh = layer.depthHigh;
+  bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
+  uint8_t depthHigh = in.layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
-  uint32_t y = (SfcFullPpu.vScroll[bg] + static_cast<uint32_t>(line)) & 0x3FF;
+  bool offsetPerTile = mode == 2 || mode == 4;
+  uint32_t mosaic = SfcFullMosaicSize(bg);
+  int32_t line = SfcFullMosaicLine(in.line, mosaic);
+  auto mapLine = static_cast<uint32_t>(line);
+  uint32_t hScroll = SfcFullPpu.hScroll[bg] & kSfcFullOffsetMask;
+  uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
+  uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
+  uint32_t column = 0;
   // The map entry and the eight pixels of the tile row last read: each serves the screen pixels
   // of its tile in turn.
-  uint32_t entryColumn = ~0u;
+  uint32_t entryKey = ~0u;
   uint16_t entry = 0;
   uint32_t rowKey = ~0u;
   uint8_t row[8] = {};
   for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
-    uint32_t mapX = (SfcFullPpu.hScroll[bg] + x) & 0x3FF;
-    if ((mapX >> tileShift) != entryColumn) {
-      entryColumn = mapX >> tileShift;
-      entry = SfcFullMapEntry(screens, entryColumn, y >> tileShift);
+    uint32_t sourceX = mosaic == 1 ? x : x - x % mosaic;
+    if (offsetPerTile && (sourceX + (hScroll & 7)) >> 3 != column) {
+      column = (sourceX + (hScroll & 7)) >> 3;
+      uint32_t v = vScroll;
+      h = hScroll;
+      SfcFullTileOffsets(bg, mode, column, h, v);
+      y = (v + mapLine) & 0x3FF;
     }
-    uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : layer.depthLow;
+    uint32_t mapX = (h + sourceX) & 0x3FF;
+    uint32_t key = (mapX >> tileShift) | (y >> tileShift) << 16;
+    if (key != entryKey) {
+      entryKey = key;
+      entry = SfcFullMapEntry(screens, mapX >> tileShift, y >> tileShift);
+    }
+    uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
     if (depth <= out.depth[x] || hidden[x]) continue;
     uint32_t inX = mapX & tileMask, inY = y & tileMask;
     if ((entry & 0x4000) != 0) inX = tileMask - inX;
     if ((entry & 0x8000) != 0) inY = tileMask - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
     uint32_t tileWord = chars + tile * tileWords;
-    uint32_t key = tileWord << 3 | (inY & 7);
-    if (key != rowKey) {
-      for (uint32_t column = 0; column < 8; ++column)
-        row[column] = SfcFullTilePixel(tileWord, layer.bits, inY & 7, column);
-      rowKey = key;
+    uint32_t tileRowKey = tileWord << 3 | (inY & 7);
+    if (tileRowKey != rowKey) {
+      for (uint32_t k = 0; k < 8; ++k) row[k] = SfcFullTilePixel(tileWord, bits, inY & 7, k);
+      rowKey = tileRowKey;
     }
     uint8_t colour = row[inX & 7];
     if (colour == 0) continue;
-    // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
-    uint32_t palette = layer.bits == 8 ? 0 : (entry >> 10) & 7u;
-    out.colour[x] = static_cast<uint8_t>(paletteBase + (palette << layer.bits) + colour);
+    uint32_t palette = (entry >> 10) & 7u;
+    if (direct) {
+      out.colour[x] = SfcFullDirectColour(colour, palette);
+    } else {
+      // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
+      if (bits == 8) palette = 0;
+      out.colour[x] = SfcFullPpu.cgram[(paletteBase + (palette << bits) + colour) & 0xFF];
+    }
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
   }
@@ -158,8 +241,13 @@ int32_t SfcFullMode7Clip(int32_t value) {
 // centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
 // map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
 // lowest bits of each line's products, so the sums here are rounded the same way.
-void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const bool* hidden,
-                      SfcFullLine& out) {
+void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
+  int bg = in.bg;
+  const SfcFullLayer& layer = in.layer;
+  uint32_t mosaic = SfcFullMosaicSize(bg);
+  int32_t line = SfcFullMosaicLine(in.line, mosaic);
+  // Direct colour reaches the first background only: the second keeps bit 7 for its priority.
+  bool direct = bg == 0 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   const uint16_t* m7 = SfcFullPpu.mode7;
   uint8_t select = SfcFullReg(kSfcRegMode7Select);
   auto matrix = [m7](int r) { return static_cast<int32_t>(static_cast<int16_t>(m7[r])); };
@@ -174,7 +262,8 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const boo
   int32_t startY = ((c * offsetX) & ~63) + ((d * offsetY) & ~63) + ((d * y) & ~63) + centreY * 256;
   uint32_t outside = select >> kSfcFullMode7OutsideShift;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - x : x;
+    int32_t sourceX = x - x % static_cast<int32_t>(mosaic);
+    int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - sourceX : sourceX;
     int32_t fieldX = (startX + a * screenX) >> 8;
     int32_t fieldY = (startY + c * screenX) >> 8;
     bool inField = ((fieldX | fieldY) & ~0x3FF) == 0;
@@ -192,7 +281,7 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const boo
     uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
     uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
     if (colour == 0 || depth <= out.depth[x]) continue;
-    out.colour[x] = colour;
+    out.colour[x] = direct ? SfcFullDirectColour(colour, 0) : SfcFullPpu.cgram[colour];
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
   }
@@ -212,6 +301,8 @@ SfcFullSprite SfcFullSpriteAt(int32_t index) {
   auto sizes = static_cast<uint8_t>(SfcFullReg(kSfcRegSpriteSelect) >> 5);
   return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
 }
+
+constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // colours of sprite palettes 4-7
 
 // One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
 void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t spriteRow,
@@ -236,8 +327,10 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
     uint32_t column = flipX ? 7 - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
     uint8_t colour = SfcFullTilePixel(base + tile * 16, 4, spriteRow & 7, column);
     if (colour == 0) continue;
-    sprites.colour[x] = static_cast<uint8_t>(palette + colour);
+    sprites.colour[x] = SfcFullPpu.cgram[palette + colour];
     sprites.depth[x] = depth;
+    sprites.layer[x] =
+        palette >= kSfcFullMathSpritePalettes ? kSfcFullSpriteLayer : kSfcFullSpriteLayerNoMath;
   }
 }
 
@@ -261,9 +354,10 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   int32_t slivers = 0;
   for (int32_t n = count - 1; n >= 0 && slivers < kSfcFullSliversPerLine; --n) {
     const SfcFullSprite& sprite = found[n];
-    uint32_t spriteRow = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
+    auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
+    uint32_t spriteRow = offset;
     if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) != 0)
-      spriteRow = sprite.size.height - 1 - spriteRow;
+      spriteRow = sprite.size.height - 1u - spriteRow;
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
       int32_t x = sprite.x + 8 * column;
       if (x <= -8 || x >= kSfcFullWidth) continue;
@@ -276,7 +370,7 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
     if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
-      out.layer[x] = kSfcFullSpriteLayer;
+      out.layer[x] = sprites.layer[x];
     }
   }
 }
@@ -299,10 +393,11 @@ void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, SfcFull
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
     if (mode == 7 && bg != 0 && !extBackground) continue;
     mask(bg);
+    SfcFullBgLine in{bg, layer, mode, line};
     if (mode != 7) {
-      SfcFullDrawBackground(bg, layer, mode, line, hidden, out);
+      SfcFullDrawBackground(in, hidden, out);
     } else {
-      SfcFullDrawMode7(bg, layer, line, hidden, out);
+      SfcFullDrawMode7(in, hidden, out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
@@ -353,11 +448,10 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     bool black = SfcFullInRegion(select >> kSfcFullBlackShift, colourWindow[x]);
     bool noMath = SfcFullInRegion(select >> kSfcFullNoMathShift, colourWindow[x]);
-    uint16_t colour = black ? 0 : SfcFullPpu.cgram[main.colour[x]];
-    uint8_t layerBit =
-        main.depth[x] == 0 ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
-    bool lowSpritePalette =
-        main.layer[x] == kSfcFullSpriteLayer && main.colour[x] < kSfcFullMathSpriteColours;
+    bool backdrop = main.depth[x] == 0;
+    uint16_t colour = black ? 0 : backdrop ? SfcFullPpu.cgram[0] : main.colour[x];
+    uint8_t layerBit = backdrop ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
+    bool lowSpritePalette = !backdrop && main.layer[x] == kSfcFullSpriteLayerNoMath;
     if (noMath || (math & layerBit) == 0 || lowSpritePalette) {
       out[x] = colour;
       continue;
@@ -365,7 +459,7 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
     uint16_t other = SfcFullPpu.fixedColour;
     bool half = (math & kSfcFullMathHalf) != 0 && !black;
     if (sub != nullptr && sub->depth[x] != 0) {
-      other = SfcFullPpu.cgram[sub->colour[x]];
+      other = sub->colour[x];
     } else if (sub != nullptr) {
       half = false;
     }
@@ -408,6 +502,8 @@ void SfcFullLineEnd(int32_t line) {
   // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
   if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
     SfcFullPpuVblank();
+  // A new frame: vertical mosaic counts from the top again.
+  if (line == 0) SfcFullPpu.mosaicStart = 1;
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
   if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
   if (line == kSfcVblankLine - 1) {

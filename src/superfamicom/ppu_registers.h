@@ -7,6 +7,7 @@
 constexpr uint32_t kSfcRegOamAddress = 0x2102;
 constexpr uint32_t kSfcRegOamData = 0x2104;
 constexpr uint32_t kSfcRegBgMode = 0x2105;
+constexpr uint32_t kSfcRegMosaic = 0x2106;
 constexpr uint32_t kSfcRegBg1Map = 0x2107;  // .. 0x210A for backgrounds 1-4
 constexpr uint32_t kSfcRegBg12Chars = 0x210B;
 constexpr uint32_t kSfcRegBg34Chars = 0x210C;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/emu.h"
 #include "fixtures/indexed_png.h"
@@ -11,6 +12,7 @@
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
 #include "superfamicom/full_window.h"
+#include "superfamicom/timing.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ class SfcFullTest : public ::testing::Test {
   void SetUp() override {
     SfcFullPpu = {};
     SfcFullRenderer = {};
+    SfcTiming = {};
     for (int i = 0; i < kSfcFullCgramColours; ++i) SfcFullPpu.cgram[i] = static_cast<uint16_t>(i);
     Write(0x2100, 0x0F);
     for (int sprite = 0; sprite < 128; ++sprite) SfcFullPpu.oam[4 * sprite + 1] = 0xF0;  // unseen
@@ -193,6 +196,147 @@ TEST_P(SfcFullBackground, ShowsTheMarkedPixelAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullBackground, ::testing::ValuesIn(kBackgroundCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// An offset-per-tile case: BG3's map (at word 0x3000) holds `hEntry` in row 0 and `vEntry` in
+// row 1, in column 0 (which serves the screen's second 8-pixel column), or in every column
+// with `everyColumn`. The drawn background shows tile 0x22 at (mapX, mapY), with (1, 2) marked.
+struct OffsetCase {
+  const char* name;
+  uint8_t mode;
+  int bg;
+  uint16_t hEntry, vEntry;
+  bool everyColumn;
+  uint32_t mapX, mapY;
+  uint16_t hScroll;
+  int32_t line;
+  std::vector<int32_t> shownAt;
+};
+
+const OffsetCase kOffsetCases[] = {
+    {"Mode2HorizontalEntry", 0x02, 0, 0x2000 | 64, 0, false, 9, 4, 0, 34, {9, 73}},
+    {"Mode2VerticalEntry", 0x02, 0, 0, 0x2000 | 16, false, 1, 4, 0, 18, {9}},
+    {"FirstColumnKeepsItsScroll", 0x02, 0, 0x2000 | 64, 0, true, 0, 4, 0, 34, {1, 193}},
+    {"Bg1EntryLeavesBg2Alone", 0x02, 1, 0x2000 | 64, 0, false, 9, 4, 0, 34, {73}},
+    {"Bg2Entry", 0x02, 1, 0x4000 | 64, 0, false, 9, 4, 0, 34, {9, 73}},
+    {"HorizontalKeepsTheFineScroll", 0x02, 0, 0x2000 | 64, 0, false, 9, 4, 3, 34, {6, 70}},
+    {"Mode4Bit15MakesItVertical", 0x04, 0, 0x8000 | 0x2000 | 16, 0, false, 1, 4, 0, 18, {9}},
+    {"Mode4HasNoVerticalRow", 0x04, 0, 0x2000 | 64, 0x2000 | 16, false, 9, 4, 0, 34, {9, 73}},
+};
+
+class SfcFullOffsetPerTile : public SfcFullTest,
+                             public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(SfcFullOffsetPerTile, ShiftsTheColumn) {
+  const OffsetCase& c = GetParam();
+  uint32_t bits = BitsOf(c.mode, c.bg);
+  Write(0x2105, c.mode);
+  Write(static_cast<uint32_t>(0x2107 + c.bg), 0x10);
+  Write(0x2109, 0x30);
+  Write(0x210B, 0x22);
+  Write(static_cast<uint32_t>(0x210D + 2 * c.bg), static_cast<uint8_t>(c.hScroll));
+  Write(static_cast<uint32_t>(0x210D + 2 * c.bg), 0);
+  Write(0x212C, static_cast<uint8_t>(1 << c.bg));
+  for (uint32_t column = 0; column < (c.everyColumn ? 32u : 1u); ++column) {
+    SetWord(0x3000 + column, c.hEntry);
+    SetWord(0x3020 + column, c.vEntry);
+  }
+  SetWord(0x1000 + c.mapY * 32 + c.mapX, 0x22);
+  Mark(0x2000 + 0x22 * 4 * bits, 1, 2, 1);
+  SfcFullDrawLine(c.line);
+  std::vector<int32_t> shown;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (Index(c.line, x) != 0) shown.push_back(x);
+  }
+  EXPECT_EQ(shown, c.shownAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullOffsetPerTile, ::testing::ValuesIn(kOffsetCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A mosaic case on mode 3's BG1, whose tiles are all tile 0, with pixel (c, r) in colour
+// 1 + c + 8r: the colour says which pixel of the tile a block repeats. `setOnLine` is the line
+// MOSAIC is written on (0: before the frame).
+struct MosaicCase {
+  const char* name;
+  uint8_t mosaic;
+  int32_t setOnLine, line, x;
+  uint32_t column, row;
+};
+
+const MosaicCase kMosaicCases[] = {
+    {"Off", 0x00, 0, 5, 13, 5, 5},
+    {"Size4Horizontal", 0x31, 0, 5, 13, 4, 5},
+    {"Size4VerticalFromTheTop", 0x31, 0, 7, 13, 4, 5},
+    {"Size16", 0xF1, 0, 20, 20, 0, 1},
+    {"OtherBackgroundsOnly", 0x3E, 0, 7, 13, 5, 7},
+    {"VerticalFromTheLineItWasSetOn", 0x31, 6, 9, 13, 4, 6},
+    {"NextBlockFromTheLineItWasSetOn", 0x31, 6, 10, 13, 4, 2},
+};
+
+class SfcFullMosaic : public SfcFullTest, public ::testing::WithParamInterface<MosaicCase> {};
+
+TEST_P(SfcFullMosaic, RepeatsTheBlocksFirstPixel) {
+  const MosaicCase& c = GetParam();
+  Write(0x2105, 0x03);
+  Write(0x2107, 0x10);  // the map (all tile 0) at word 0x1000, tiles at 0
+  Write(0x212C, 0x01);
+  for (uint32_t r = 0; r < 8; ++r) {
+    for (uint32_t column = 0; column < 8; ++column) Mark(0, column, r, 1 + column + 8 * r);
+  }
+  SfcTiming.SfcLineCounter = c.setOnLine;
+  Write(0x2106, c.mosaic);
+  if (c.setOnLine == 0) SfcFullLineEnd(0);  // a frame begins
+  SfcFullDrawLine(c.line);
+  EXPECT_EQ(Index(c.line, c.x), static_cast<int>(1 + c.column + 8 * c.row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMosaic, ::testing::ValuesIn(kMosaicCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A direct colour case: the 8-bit pixel 0xAB (blue 2, green 5, red 3) on pixel 0 of line 1,
+// from a map entry of palette 5 in modes 3 and 4.
+struct DirectColourCase {
+  const char* name;
+  uint8_t mode, select;  // BGMODE, CGWSEL
+  uint8_t red, green, blue;
+};
+
+const DirectColourCase kDirectColourCases[] = {
+    {"Mode3PaletteAddsLowBits", 0x03, 0x01, 14, 20, 20},
+    {"Mode4", 0x04, 0x01, 14, 20, 20},
+    {"Mode7HasNoPalette", 0x07, 0x01, 12, 20, 16},
+    {"WithoutTheBitCgram", 0x03, 0x00, 0xAB & 31, 0xAB >> 5, 0},
+};
+
+class SfcFullDirectColour : public SfcFullTest,
+                            public ::testing::WithParamInterface<DirectColourCase> {};
+
+TEST_P(SfcFullDirectColour, ComposesTheColour) {
+  const DirectColourCase& c = GetParam();
+  Write(0x2105, c.mode);
+  Write(0x2130, c.select);
+  Write(0x212C, 0x01);
+  if (c.mode == 0x07) {
+    Write(0x211B, 0x00);
+    Write(0x211B, 0x01);  // A = 1.0
+    Write(0x211E, 0x00);
+    Write(0x211E, 0x01);                // D = 1.0
+    SfcFullPpu.vram[2 * 8 + 1] = 0xAB;  // tile 0, pixel (0, 1): the map is all tile 0
+  } else {
+    Write(0x2107, 0x10);
+    Write(0x210B, 0x02);
+    SetWord(0x1000, 1 | 5 << 10);
+    Mark(0x2000 + 32, 0, 1, 0xAB);
+  }
+  SfcFullDrawLine(1);
+  const uint8_t* pixel = SfcFullRenderer.frame[0][0];
+  EXPECT_EQ(pixel[0], SfcFullExpand(c.red));
+  EXPECT_EQ(pixel[1], SfcFullExpand(c.green));
+  EXPECT_EQ(pixel[2], SfcFullExpand(c.blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullDirectColour, ::testing::ValuesIn(kDirectColourCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Two layers on one pixel: which one the main screen shows.
