@@ -33,7 +33,10 @@ constexpr uint8_t kSfcFullMode7OutsideShift = 6;
 constexpr uint8_t kSfcFullMode7Transparent = 2;  // 0 and 1 repeat the field
 constexpr uint8_t kSfcFullMode7TileZero = 3;
 // SETINI (0x2133)
+constexpr uint8_t kSfcFullInterlace = 0x01;     // high-resolution backgrounds read 2 lines a line
+constexpr uint8_t kSfcFullObjInterlace = 0x02;  // sprites show every other row
 constexpr uint8_t kSfcFullOverscan = 0x04;
+constexpr uint8_t kSfcFullPseudoHires = 0x08;  // main and sub screen interleaved in any mode
 constexpr uint8_t kSfcFullExtBackground = 0x40;
 // TM, TS (0x212C, 0x212D) and CGADSUB (0x2131): one bit per layer, BG1 in bit 0
 constexpr uint8_t kSfcFullLayerSprites = 0x10;
@@ -86,6 +89,7 @@ struct SfcFullPpuState {
   // Vertical mosaic blocks count from the line MOSAIC was last written on, or from the top
   // line once a new frame begins.
   int32_t mosaicStart = 1;
+  bool oddField = false;  // flips every frame; interlaced pictures show their odd lines then
 
   uint8_t vram[kSfcFullVramSize] = {};
   uint16_t cgram[kSfcFullCgramColours] = {};

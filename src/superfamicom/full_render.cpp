@@ -1,9 +1,10 @@
 // The full picture's line renderer. Each line is composed from layers that each give a 15-bit
 // colour and a depth per pixel; the deepest-numbered depth wins, the backdrop has depth 0.
-// Backgrounds are drawn for modes 0-4 and 7, sprites in every mode, and the main screen is mixed
-// with the sub screen or the fixed colour, through the windows. Modes 5 and 6 (high resolution)
-// are not drawn yet: their backgrounds are left out, so the backdrop shows where they would
-// be, rather than a wrong picture.
+// Backgrounds are drawn in every mode, sprites too, and the main screen is mixed with the sub
+// screen or the fixed colour, through the windows. High resolution (modes 5 and 6, and the
+// pseudo high resolution of SETINI) has 512 columns, sub screen and main screen in turn; the
+// picture stays 256 columns wide, each pixel the average of its two halves, which is what the
+// eye sees of them on a television.
 #include "superfamicom/full_render.h"
 
 #include <algorithm>
@@ -34,18 +35,19 @@ struct SfcFullLayer {
 
 // Front to back, mode 0: S3 BG1h BG2h S2 BG1l BG2l S1 BG3h BG4h S0 BG3l BG4l; mode 1 is the
 // same without BG4, and BG3's high tiles move in front of everything with BGMODE bit 3. Modes
-// 2-4 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4.
-// Modes 2 and 4 read per-column offsets from BG3's map instead of drawing it. Mode 7:
-// S3 S2 S1 BG1 S0, or, with its second background, S3 S2 BG2h S1 BG1 S0 BG2l.
+// 2-5 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4;
+// mode 6 keeps BG1 alone. Modes 2, 4 and 6 read per-column offsets from BG3's map instead of
+// drawing it. Mode 7: S3 S2 S1 BG1 S0, or, with its second background,
+// S3 S2 BG2h S1 BG1 S0 BG2l.
 constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
     {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
     {{4, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 2
     {{8, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 3
     {{8, 5, 11}, {2, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 4
-    {},
-    {},                                            // modes 5 and 6
-    {{8, 5, 5}, {7, 1, 7}, {0, 0, 0}, {0, 0, 0}},  // mode 7; BG2 with SETINI bit 6 only
+    {{4, 5, 11}, {2, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 5
+    {{4, 5, 11}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},   // mode 6
+    {{8, 5, 5}, {7, 1, 7}, {0, 0, 0}, {0, 0, 0}},    // mode 7; BG2 with SETINI bit 6 only
 };
 constexpr uint8_t kSfcFullBg3OnTop = 13;
 constexpr uint8_t kSfcFullSpriteDepths[4] = {3, 6, 9, 12};
@@ -152,6 +154,7 @@ struct SfcFullBgLine {
   SfcFullLayer layer;
   uint8_t mode;
   int32_t line;
+  uint32_t half;  // in high resolution: 0 the left half of each pixel, 1 the right
 };
 
 void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
@@ -163,18 +166,24 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t chars =
       ((SfcFullReg(kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
       << 12;
-  uint32_t tileShift = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
-  uint32_t tileMask = (1u << tileShift) - 1;
+  // High resolution tiles are 16 columns wide whatever the tile size; the size sets the height.
+  bool hires = mode == 5 || mode == 6;
+  uint32_t tileShiftY = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
+  uint32_t tileShiftX = hires ? 4 : tileShiftY;
+  uint32_t tileMaskX = (1u << tileShiftX) - 1, tileMaskY = (1u << tileShiftY) - 1;
   uint32_t tileWords = 4u * bits;
   // Mode 0 gives each background its own 32 colours; the others share the first palettes.
   uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
   bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   uint8_t depthHigh = in.layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
-  bool offsetPerTile = mode == 2 || mode == 4;
+  bool offsetPerTile = mode == 2 || mode == 4 || mode == 6;
   uint32_t mosaic = SfcFullMosaicSize(bg);
   int32_t line = SfcFullMosaicLine(in.line, mosaic);
-  auto mapLine = static_cast<uint32_t>(line);
+  // An interlaced high resolution picture has twice the lines; this field shows every other.
+  uint32_t mapLine = static_cast<uint32_t>(line);
+  if (hires && (SfcFullReg(kSfcRegScreenSetting) & kSfcFullInterlace) != 0)
+    mapLine = 2 * mapLine + (SfcFullPpu.oddField ? 1 : 0);
   uint32_t hScroll = SfcFullPpu.hScroll[bg] & kSfcFullOffsetMask;
   uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
   uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
@@ -194,17 +203,19 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
       SfcFullTileOffsets(bg, mode, column, h, v);
       y = (v + mapLine) & 0x3FF;
     }
-    uint32_t mapX = (h + sourceX) & 0x3FF;
-    uint32_t key = (mapX >> tileShift) | (y >> tileShift) << 16;
+    // TODO: unverified that a high resolution background's horizontal offset counts whole
+    // (two-half) pixels; it is taken so here.
+    uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
+    uint32_t key = (mapX >> tileShiftX) | (y >> tileShiftY) << 16;
     if (key != entryKey) {
       entryKey = key;
-      entry = SfcFullMapEntry(screens, mapX >> tileShift, y >> tileShift);
+      entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
     }
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
     if (depth <= out.depth[x] || hidden[x]) continue;
-    uint32_t inX = mapX & tileMask, inY = y & tileMask;
-    if ((entry & 0x4000) != 0) inX = tileMask - inX;
-    if ((entry & 0x8000) != 0) inY = tileMask - inY;
+    uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
+    if ((entry & 0x4000) != 0) inX = tileMaskX - inX;
+    if ((entry & 0x8000) != 0) inY = tileMaskY - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
     uint32_t tileWord = chars + tile * tileWords;
     uint32_t tileRowKey = tileWord << 3 | (inY & 7);
@@ -340,12 +351,15 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
 void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
   int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
+  // Interlaced sprites show every other row of themselves, so they are half as tall.
+  uint32_t interlace = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
+  uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
   SfcFullSprite found[kSfcFullSpritesPerLine];
   int32_t count = 0;
   for (int32_t i = 0; i < kSfcFullSprites && count < kSfcFullSpritesPerLine; ++i) {
     SfcFullSprite sprite = SfcFullSpriteAt((first + i) & (kSfcFullSprites - 1));
     int32_t y = SfcFullPpu.oam[4 * sprite.index + 1];
-    bool onLine = ((row - y) & 0xFF) < sprite.size.height;
+    bool onLine = ((row - y) & 0xFF) < (sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
     if (onLine && onScreen) found[count++] = sprite;
@@ -355,7 +369,7 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   for (int32_t n = count - 1; n >= 0 && slivers < kSfcFullSliversPerLine; --n) {
     const SfcFullSprite& sprite = found[n];
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
-    uint32_t spriteRow = offset;
+    uint32_t spriteRow = (offset << interlace) | field;
     if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) != 0)
       spriteRow = sprite.size.height - 1u - spriteRow;
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
@@ -376,8 +390,10 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
 }
 
 // One screen's pixels from the layers `layers` (TM or TS) enables; a layer that `windows`
-// (TMW or TSW) names is hidden where its windows cover the line.
-void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, SfcFullLine& out) {
+// (TMW or TSW) names is hidden where its windows cover the line. In high resolution `half` says
+// which half of each pixel the backgrounds draw.
+void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_t half,
+                          SfcFullLine& out) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
   bool hidden[kSfcFullWidth];
@@ -393,7 +409,7 @@ void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, SfcFull
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
     if (mode == 7 && bg != 0 && !extBackground) continue;
     mask(bg);
-    SfcFullBgLine in{bg, layer, mode, line};
+    SfcFullBgLine in{bg, layer, mode, line, half};
     if (mode != 7) {
       SfcFullDrawBackground(in, hidden, out);
     } else {
@@ -468,32 +484,53 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
 }
 
 // Brightness b (0-15) fades each component linearly, by (b + 1) / 16; forced blank shows black.
-void SfcFullPutLine(const uint16_t* colours, uint8_t display, uint8_t (*out)[3]) {
+// With `left` (high resolution) each pixel is the average of its left and right halves.
+void SfcFullPutLine(const uint16_t* colours, const uint16_t* left, uint8_t display,
+                    uint8_t (*out)[3]) {
   bool blank = (display & kSfcFullForcedBlank) != 0;
   uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;
+  auto shade = [scale](uint16_t colour, uint32_t c) {
+    return SfcFullExpand(((colour >> (5 * c)) & 0x1Fu) * scale / 16);
+  };
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     for (uint32_t c = 0; c < 3; ++c) {
-      out[x][c] = SfcFullExpand(((colours[x] >> (5 * c)) & 0x1Fu) * scale / 16);
+      uint8_t right = shade(colours[x], c);
+      out[x][c] =
+          left == nullptr ? right : static_cast<uint8_t>((shade(left[x], c) + right + 1) / 2);
     }
   }
 }
 
 }  // namespace
 
+// In high resolution the main screen draws the right half of each pixel and the sub screen
+// the left half, where a transparent pixel shows the fixed colour. The sub screen's half also
+// serves the main screen's colour math, and takes none of its own.
 void SfcFullDrawLine(int32_t line) {
+  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
+  bool interleaved =
+      mode == 5 || mode == 6 || (SfcFullReg(kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
   SfcFullLine mainScreen;
-  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line,
+  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line, 1,
                        mainScreen);
-  // The sub screen is composed only when the math can reach it.
-  bool subScreen = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
-                   (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
+  // The sub screen is composed only when the math can reach it or it is shown.
+  bool subMath = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
+                 (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
   SfcFullLine sub;
-  if (subScreen) {
-    SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, sub);
+  if (subMath || interleaved) {
+    SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, 0, sub);
   }
   uint16_t colours[kSfcFullWidth];
-  SfcFullMixLine(mainScreen, subScreen ? &sub : nullptr, colours);
-  SfcFullPutLine(colours, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);
+  SfcFullMixLine(mainScreen, subMath ? &sub : nullptr, colours);
+  uint8_t display = SfcFullReg(kSfcRegDisplay);
+  if (!interleaved) {
+    SfcFullPutLine(colours, nullptr, display, SfcFullRenderer.frame[line - 1]);
+    return;
+  }
+  uint16_t left[kSfcFullWidth];
+  for (int32_t x = 0; x < kSfcFullWidth; ++x)
+    left[x] = sub.depth[x] != 0 ? sub.colour[x] : SfcFullPpu.fixedColour;
+  SfcFullPutLine(colours, left, display, SfcFullRenderer.frame[line - 1]);
 }
 
 void SfcFullLineEnd(int32_t line) {
@@ -502,8 +539,11 @@ void SfcFullLineEnd(int32_t line) {
   // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
   if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
     SfcFullPpuVblank();
-  // A new frame: vertical mosaic counts from the top again.
-  if (line == 0) SfcFullPpu.mosaicStart = 1;
+  // A new frame: the other field, and vertical mosaic counts from the top again.
+  if (line == 0) {
+    SfcFullPpu.oddField = !SfcFullPpu.oddField;
+    SfcFullPpu.mosaicStart = 1;
+  }
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
   if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
   if (line == kSfcVblankLine - 1) {

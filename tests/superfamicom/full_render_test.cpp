@@ -254,6 +254,58 @@ TEST_P(SfcFullOffsetPerTile, ShiftsTheColumn) {
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullOffsetPerTile, ::testing::ValuesIn(kOffsetCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A high resolution case: tile 0x22 (and 0x23 to its right, 0x32 below) at map (3, 4), with
+// pixel (`column`, 2) of tile 0x22 + `markTile` marked. The screen pixel that shows it is
+// the average of its two halves: the marked colour on `halves` of them, black on the rest.
+struct HiresCase {
+  const char* name;
+  uint8_t mode, setini;
+  int bg;
+  uint8_t mainLayers, subLayers;
+  uint16_t flags;
+  uint32_t markTile, column;
+  int32_t line, x;  // x -1: nothing shows
+  int index, halves;
+};
+
+const HiresCase kHiresCases[] = {
+    {"Mode5RightHalfIsMain", 0x05, 0, 0, 1, 0, 0, 0, 3, 34, 25, 5, 1},
+    {"Mode5LeftHalfIsSub", 0x05, 0, 0, 0, 1, 0, 0, 2, 34, 25, 5, 1},
+    {"Mode5LeftHalfIsNotOnMain", 0x05, 0, 0, 1, 0, 0, 0, 2, 34, -1, 0, 0},
+    {"Mode5TilesAre16Wide", 0x05, 0, 0, 1, 1, 0, 1, 1, 34, 28, 5, 1},
+    {"Mode5FlipXTurnsThePair", 0x05, 0, 0, 1, 1, 0x4000, 1, 1, 34, 27, 5, 1},
+    {"Mode5BigTilesAre16High", 0x15, 0, 0, 1, 1, 0, 0x10, 3, 74, 25, 5, 1},
+    {"Mode5Bg2TwoBits", 0x05, 0, 1, 2, 2, 0, 0, 3, 34, 25, 1, 1},
+    {"Mode6Bg1", 0x06, 0, 0, 1, 1, 0, 0, 3, 34, 25, 5, 1},
+    {"Mode5InterlaceReadsEveryOtherLine", 0x05, 0x01, 0, 1, 1, 0, 0, 3, 17, 25, 5, 1},
+    {"PseudoHiresMainAlone", 0x01, 0x08, 0, 1, 0, 0, 0, 3, 34, 27, 5, 1},
+    {"PseudoHiresOnBothScreens", 0x01, 0x08, 0, 1, 1, 0, 0, 3, 34, 27, 5, 2},
+};
+
+class SfcFullHires : public SfcFullTest, public ::testing::WithParamInterface<HiresCase> {};
+
+TEST_P(SfcFullHires, AveragesTheHalves) {
+  const HiresCase& c = GetParam();
+  uint32_t bits = c.bg == 0 || (c.mode & 7) == 1 ? 4 : 2;
+  Write(0x2105, c.mode);
+  Write(0x2133, c.setini);
+  Write(static_cast<uint32_t>(0x2107 + c.bg), 0x10);
+  Write(0x210B, 0x22);
+  Write(0x212C, c.mainLayers);
+  Write(0x212D, c.subLayers);
+  SetWord(0x1000 + 4 * 32 + 3, static_cast<uint16_t>(0x22 | c.flags));
+  Mark(0x2000 + (0x22 + c.markTile) * 4 * bits, c.column, 2, bits == 2 ? 1 : 5);
+  SfcFullDrawLine(c.line);
+  uint8_t full = SfcFullExpand(static_cast<uint32_t>(c.index));
+  uint8_t expected = c.halves == 2 ? full : static_cast<uint8_t>((full + 1) / 2);
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    EXPECT_EQ(SfcFullRenderer.frame[c.line - 1][x][0], x == c.x ? expected : 0) << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullHires, ::testing::ValuesIn(kHiresCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // A mosaic case on mode 3's BG1, whose tiles are all tile 0, with pixel (c, r) in colour
 // 1 + c + 8r: the colour says which pixel of the tile a block repeats. `setOnLine` is the line
 // MOSAIC is written on (0: before the frame).
@@ -411,6 +463,7 @@ struct SpriteCase {
   uint32_t tableWord;  // where the sprite's tiles start
   uint32_t markTile;   // relative to 0x22
   int32_t x, line;
+  uint8_t setini = 0;
 };
 
 const SpriteCase kSpriteCases[] = {
@@ -423,6 +476,8 @@ const SpriteCase kSpriteCases[] = {
     {"Large32TileRowBelow", 0x60, true, 0x00, 0, 0x10, 41, 61},
     {"NameBase", 0x02, false, 0x00, 0x4000, 0, 41, 53},
     {"SecondTableAfterTheGap", 0x09, false, 0x01, 0x2000 + 0x2000, 0, 41, 53},
+    // Interlaced sprites show rows 0, 2, 4...: row 2 is the second line.
+    {"ObjInterlaceHalvesTheHeight", 0x00, false, 0x00, 0, 0, 41, 52, 0x02},
 };
 
 class SfcFullSprite : public SfcFullTest, public ::testing::WithParamInterface<SpriteCase> {};
@@ -430,6 +485,7 @@ class SfcFullSprite : public SfcFullTest, public ::testing::WithParamInterface<S
 TEST_P(SfcFullSprite, ShowsTheMarkedPixelAlone) {
   const SpriteCase& c = GetParam();
   Write(0x2101, c.select);
+  Write(0x2133, c.setini);
   Write(0x212C, kSfcFullLayerSprites);
   uint8_t* sprite = SfcFullPpu.oam;
   sprite[0] = 40;
