@@ -315,6 +315,14 @@ SfcFullSprite SfcFullSpriteAt(int32_t index) {
 
 constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // colours of sprite palettes 4-7
 
+// The row of a sprite that a line shows, `offset` lines below its top. Sprites of sizes 6 and
+// 7 are twice as tall as wide; flipped vertically, each square half turns over in its place.
+uint32_t SfcFullSpriteRow(const SfcFullSprite& sprite, uint32_t offset) {
+  if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) == 0) return offset;
+  uint32_t side = sprite.size.width;
+  return (offset & ~(side - 1)) + (side - 1 - (offset & (side - 1)));
+}
+
 // One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
 void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t spriteRow,
                        SfcFullLine& sprites) {
@@ -369,9 +377,7 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   for (int32_t n = count - 1; n >= 0 && slivers < kSfcFullSliversPerLine; --n) {
     const SfcFullSprite& sprite = found[n];
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
-    uint32_t spriteRow = (offset << interlace) | field;
-    if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) != 0)
-      spriteRow = sprite.size.height - 1u - spriteRow;
+    uint32_t spriteRow = SfcFullSpriteRow(sprite, (offset << interlace) | field);
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
       int32_t x = sprite.x + 8 * column;
       if (x <= -8 || x >= kSfcFullWidth) continue;

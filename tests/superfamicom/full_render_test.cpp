@@ -476,6 +476,10 @@ const SpriteCase kSpriteCases[] = {
     {"Large32TileRowBelow", 0x60, true, 0x00, 0, 0x10, 41, 61},
     {"NameBase", 0x02, false, 0x00, 0x4000, 0, 41, 53},
     {"SecondTableAfterTheGap", 0x09, false, 0x01, 0x2000 + 0x2000, 0, 41, 53},
+    // 16 x 32: flipped vertically, each 16 x 16 half turns over where it is.
+    {"TallFlipYTopHalfStaysOnTop", 0xC0, false, 0x80, 0, 0, 41, 64},
+    {"TallFlipYBottomHalfStaysBelow", 0xC0, false, 0x80, 0, 0x20, 41, 80},
+    {"TallUnflippedBottomHalf", 0xC0, false, 0x00, 0, 0x20, 41, 69},
     // Interlaced sprites show rows 0, 2, 4...: row 2 is the second line.
     {"ObjInterlaceHalvesTheHeight", 0x00, false, 0x00, 0, 0, 41, 52, 0x02},
 };
