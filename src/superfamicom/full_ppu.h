@@ -1,4 +1,4 @@
-// The picture processor's registers 0x2100-0x2133 as the hardware keeps them, for the full
+// The picture processor's registers 0x2100-0x213F as the hardware keeps them, for the full
 // picture of the kivo tool. The plug-in's own model (video.h) stays as it is; this one follows
 // the same writes, with its own VRAM, CGRAM and OAM, and is filled only while the full picture
 // is wanted. It is no part of the state file.
@@ -91,6 +91,16 @@ struct SfcFullPpuState {
   int32_t mosaicStart = 1;
   bool oddField = false;  // flips every frame; interlaced pictures show their odd lines then
 
+  // The read side.
+  uint16_t vramPrefetch = 0;  // the word VMDATALREAD/HREAD return, fetched ahead
+  uint16_t latchedH = 0;      // the counters SLHV latched
+  uint16_t latchedV = 0;
+  bool hCounterHigh = false;  // OPHCT's and OPVCT's byte flip-flops
+  bool vCounterHigh = false;
+  bool countersLatched = false;  // STAT78 bit 6, until STAT78 is read
+  bool rangeOver = false;        // STAT77: more than 32 sprites on a line this frame
+  bool timeOver = false;         // STAT77: more than 34 slivers on a line this frame
+
   uint8_t vram[kSfcFullVramSize] = {};
   uint16_t cgram[kSfcFullCgramColours] = {};
   uint8_t oam[kSfcFullOamSize] = {};
@@ -100,6 +110,8 @@ extern SfcFullPpuState SfcFullPpu;
 
 // A register write the game made to 0x2100-0x213F (the read-only rest is ignored).
 void SfcFullPpuWrite(uint32_t address, uint8_t value);
+// A read of 0x2134-0x213F. Bits the hardware leaves to the open bus read as 0.
+uint8_t SfcFullPpuRead(uint32_t address);
 // Vertical blank outside forced blank reloads the OAM address from OAMADDL/H.
 void SfcFullPpuVblank();
 uint8_t SfcFullReg(uint32_t address);

@@ -364,28 +364,38 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
   SfcFullSprite found[kSfcFullSpritesPerLine];
   int32_t count = 0;
-  for (int32_t i = 0; i < kSfcFullSprites && count < kSfcFullSpritesPerLine; ++i) {
+  for (int32_t i = 0; i < kSfcFullSprites; ++i) {
     SfcFullSprite sprite = SfcFullSpriteAt((first + i) & (kSfcFullSprites - 1));
     int32_t y = SfcFullPpu.oam[4 * sprite.index + 1];
     bool onLine = ((row - y) & 0xFF) < (sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
-    if (onLine && onScreen) found[count++] = sprite;
+    if (!onLine || !onScreen) continue;
+    if (count == kSfcFullSpritesPerLine) {
+      SfcFullPpu.rangeOver = true;
+      break;
+    }
+    found[count++] = sprite;
   }
   SfcFullLine sprites;
   int32_t slivers = 0;
-  for (int32_t n = count - 1; n >= 0 && slivers < kSfcFullSliversPerLine; --n) {
+  bool timeOver = false;
+  for (int32_t n = count - 1; n >= 0 && !timeOver; --n) {
     const SfcFullSprite& sprite = found[n];
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
     uint32_t spriteRow = SfcFullSpriteRow(sprite, (offset << interlace) | field);
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
       int32_t x = sprite.x + 8 * column;
       if (x <= -8 || x >= kSfcFullWidth) continue;
-      if (slivers == kSfcFullSliversPerLine) break;
+      if (slivers == kSfcFullSliversPerLine) {
+        timeOver = true;
+        break;
+      }
       ++slivers;
       SfcFullDrawSliver(sprite, column, spriteRow, sprites);
     }
   }
+  if (timeOver) SfcFullPpu.timeOver = true;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
       out.colour[x] = sprites.colour[x];
@@ -545,10 +555,13 @@ void SfcFullLineEnd(int32_t line) {
   // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
   if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
     SfcFullPpuVblank();
-  // A new frame: the other field, and vertical mosaic counts from the top again.
+  // A new frame: the other field, vertical mosaic counts from the top again, and the sprite
+  // overflow flags start clear.
   if (line == 0) {
     SfcFullPpu.oddField = !SfcFullPpu.oddField;
     SfcFullPpu.mosaicStart = 1;
+    SfcFullPpu.rangeOver = false;
+    SfcFullPpu.timeOver = false;
   }
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
   if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);

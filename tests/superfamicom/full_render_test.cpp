@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/emu.h"
@@ -13,6 +14,7 @@
 #include "superfamicom/full_render.h"
 #include "superfamicom/full_window.h"
 #include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 
@@ -772,21 +774,27 @@ class SfcFullSpriteLimits : public SfcFullTest {
 };
 
 TEST_F(SfcFullSpriteLimits, ThirtyTwoSpritesPerLine) {
+  Place(32, 4, false);
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0x40, 0) << "32 sprites are within range";
+  SetUp();
   Place(33, 4, false);
   EXPECT_TRUE(Shows(0, 4));
   EXPECT_TRUE(Shows(31, 4));
   EXPECT_FALSE(Shows(32, 4));
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0xC0, 0x40) << "range over, not time over";
 }
 
 TEST_F(SfcFullSpriteLimits, ThirtyFourSliversDropTheFirstSprites) {
   Place(17, 14, true);  // 34 slivers: all shown
   EXPECT_TRUE(Shows(0, 14));
   EXPECT_TRUE(Shows(16, 14));
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0x80, 0);
   SetUp();
   Place(18, 14, true);  // 36: the first sprite's two are not fetched
   EXPECT_FALSE(Shows(0, 14));
   EXPECT_TRUE(Shows(1, 14));
   EXPECT_TRUE(Shows(17, 14));
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0xC0, 0x80) << "time over, not range over";
 }
 
 TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
@@ -795,6 +803,83 @@ TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
   Place(33, 4, false);
   EXPECT_TRUE(Shows(32, 4));
   EXPECT_FALSE(Shows(4, 4)) << "the 32 found are sprites 5..36";
+}
+
+// A read case: register writes, then reads in order with the bytes they give. VRAM words 0
+// and 1 hold 0x2211 and 0x4433, sprite bytes 0-3 are 0xA0-0xA3 and the high table's first is
+// 0xB0, colour 5 is 0x7234; the line counter stands at `line`.
+struct ReadCase {
+  const char* name;
+  std::vector<std::pair<uint32_t, uint8_t>> writes;
+  int32_t line;
+  bool oddField;
+  std::vector<std::pair<uint32_t, uint8_t>> reads;
+};
+
+const ReadCase kReadCases[] = {
+    {"ProductIsSigned",
+     {{0x211B, 0xFE}, {0x211B, 0xFF}, {0x211C, 0x05}},
+     0,
+     false,
+     {{0x2134, 0xF6}, {0x2135, 0xFF}, {0x2136, 0xFF}}},
+    {"ProductTakesTheLastM7BByte",
+     {{0x211B, 0x34}, {0x211B, 0x12}, {0x211C, 0x02}, {0x211C, 0x03}},
+     0,
+     false,
+     {{0x2134, 0x9C}, {0x2135, 0x36}, {0x2136, 0x00}}},
+    {"VramFirstReadGivesTheFirstWordAgain",
+     {{0x2115, 0x80}, {0x2116, 0}, {0x2117, 0}},
+     0,
+     false,
+     {{0x2139, 0x11}, {0x213A, 0x22}, {0x2139, 0x11}, {0x213A, 0x22}, {0x2139, 0x33}}},
+    {"VramStepsOnTheLowByte",
+     {{0x2115, 0x00}, {0x2116, 1}, {0x2117, 0}},
+     0,
+     false,
+     {{0x213A, 0x44}, {0x2139, 0x33}, {0x2139, 0x33}, {0x2139, 0x00}}},
+    {"OamStepsByteByByte", {{0x2102, 1}, {0x2103, 0}}, 0, false, {{0x2138, 0xA2}, {0x2138, 0xA3}}},
+    {"OamHighTable", {{0x2102, 0}, {0x2103, 1}}, 0, false, {{0x2138, 0xB0}}},
+    {"CgramLowThenHigh", {{0x2121, 5}}, 0, false, {{0x213B, 0x34}, {0x213B, 0x72}, {0x213B, 0x06}}},
+    {"VerticalCounterLatchedByteThenBit8",
+     {},
+     300,
+     false,
+     {{0x2137, 0}, {0x213D, 0x2C}, {0x213D, 0x01}, {0x213D, 0x2C}}},
+    {"HorizontalCounterIsZero", {}, 300, false, {{0x2137, 0}, {0x213C, 0}, {0x213C, 0}}},
+    {"Stat78ClearsTheLatchFlagAndFlipFlops",
+     {},
+     300,
+     false,
+     {{0x2137, 0}, {0x213D, 0x2C}, {0x213F, 0x43}, {0x213D, 0x2C}, {0x213F, 0x03}}},
+    {"Stat78Field", {}, 0, true, {{0x213F, 0x83}}},
+    {"Stat77Version", {}, 0, false, {{0x213E, 0x01}}},
+};
+
+class SfcFullRead : public SfcFullTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SfcFullRead, GivesWhatTheConsoleGives) {
+  const ReadCase& c = GetParam();
+  SetWord(0, 0x2211);
+  SetWord(1, 0x4433);
+  for (uint8_t i = 0; i < 4; ++i) SfcFullPpu.oam[i] = static_cast<uint8_t>(0xA0 + i);
+  SfcFullPpu.oam[kSfcFullOamHighTable] = 0xB0;
+  SfcFullPpu.cgram[5] = 0x7234;
+  SfcFullPpu.oddField = c.oddField;
+  SfcTiming.SfcLineCounter = c.line;
+  for (const auto& [address, value] : c.writes) Write(address, value);
+  int n = 0;
+  for (const auto& [address, value] : c.reads) {
+    EXPECT_EQ(SfcFullPpuRead(address), value) << "read " << n++ << " of " << std::hex << address;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullRead, ::testing::ValuesIn(kReadCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
+  EmuFullPicture = true;
+  EXPECT_EQ(SfcPpuRead(0x213E), 0x01);
+  EmuFullPicture = false;
 }
 
 TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
