@@ -8,6 +8,7 @@
 #include "superfamicom/full_render.h"
 
 #include <algorithm>
+#include <array>
 
 #include "driver/emu.h"
 #include "superfamicom/full_ppu.h"
@@ -72,17 +73,30 @@ constexpr uint8_t kSfcFullSpriteLayer = 4;
 constexpr uint8_t kSfcFullSpriteLayerNoMath = 5;
 constexpr uint8_t kSfcFullMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
 
-// Colour (0 = transparent) of one pixel of a tile of 2, 4 or 8 bits per pixel: the planes go
-// in pairs, one word per row, eight words per pair.
-uint8_t SfcFullTilePixel(uint32_t tileWord, uint32_t bits, uint32_t row, uint32_t column) {
-  uint32_t colour = 0;
-  uint32_t shift = 7 - column;
+// A plane byte spread over the eight bytes of a row, bit 7 (the leftmost pixel) into byte 0:
+// a row's colours are then the planes' spreads, each shifted to its bit, ORed together.
+constexpr auto kSfcFullPlaneSpread = [] {
+  std::array<uint64_t, 256> spread{};
+  for (uint32_t plane = 0; plane < 256; ++plane) {
+    for (uint32_t k = 0; k < 8; ++k) spread[plane] |= uint64_t{(plane >> (7 - k)) & 1u} << (8 * k);
+  }
+  return spread;
+}();
+
+// The colours (0 = transparent) of one row of a tile of 2, 4 or 8 bits per pixel, pixel k in
+// byte k: the planes go in pairs, one word per row, eight words per pair.
+uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+  uint64_t colours = 0;
   for (uint32_t pair = 0; pair < bits / 2; ++pair) {
     uint32_t word = (tileWord + 8 * pair + row) & kSfcFullWordMask;
-    colour |= ((SfcFullPpu.vram[2 * word] >> shift) & 1u) << (2 * pair);
-    colour |= ((SfcFullPpu.vram[2 * word + 1] >> shift) & 1u) << (2 * pair + 1);
+    colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
+    colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
   }
-  return static_cast<uint8_t>(colour);
+  return colours;
+}
+
+uint8_t SfcFullRowPixel(uint64_t colours, uint32_t column) {
+  return static_cast<uint8_t>(colours >> (8 * column));
 }
 
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
@@ -188,13 +202,10 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
   uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
   uint32_t column = 0;
-  // The map entry and the eight pixels of the tile row last read: each serves the screen pixels
-  // of its tile in turn.
-  uint32_t entryKey = ~0u;
-  uint16_t entry = 0;
-  uint32_t rowKey = ~0u;
-  uint8_t row[8] = {};
-  for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
+  // Pixels go in runs that share one row of one 8 x 8 tile (single pixels under mosaic, whose
+  // blocks need not follow the tiles): the map entry and the row are read once per run.
+  uint32_t step = hires ? 2 : 1;
+  for (uint32_t x = 0; x < kSfcFullWidth;) {
     uint32_t sourceX = mosaic == 1 ? x : x - x % mosaic;
     if (offsetPerTile && (sourceX + (hScroll & 7)) >> 3 != column) {
       column = (sourceX + (hScroll & 7)) >> 3;
@@ -206,35 +217,27 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
     // TODO: unverified that a high resolution background's horizontal offset counts whole
     // (two-half) pixels; it is taken so here.
     uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
-    uint32_t key = (mapX >> tileShiftX) | (y >> tileShiftY) << 16;
-    if (key != entryKey) {
-      entryKey = key;
-      entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
-    }
+    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) / step : 1;
+    uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
+    uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
-    if (depth <= out.depth[x] || hidden[x]) continue;
+    bool flipX = (entry & 0x4000) != 0;
     uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
-    if ((entry & 0x4000) != 0) inX = tileMaskX - inX;
+    if (flipX) inX = tileMaskX - inX;
     if ((entry & 0x8000) != 0) inY = tileMaskY - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
-    uint32_t tileWord = chars + tile * tileWords;
-    uint32_t tileRowKey = tileWord << 3 | (inY & 7);
-    if (tileRowKey != rowKey) {
-      for (uint32_t k = 0; k < 8; ++k) row[k] = SfcFullTilePixel(tileWord, bits, inY & 7, k);
-      rowKey = tileRowKey;
-    }
-    uint8_t colour = row[inX & 7];
-    if (colour == 0) continue;
+    uint64_t row = SfcFullTileRow(chars + tile * tileWords, bits, inY & 7);
     uint32_t palette = (entry >> 10) & 7u;
-    if (direct) {
-      out.colour[x] = SfcFullDirectColour(colour, palette);
-    } else {
-      // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
-      if (bits == 8) palette = 0;
-      out.colour[x] = SfcFullPpu.cgram[(paletteBase + (palette << bits) + colour) & 0xFF];
+    // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
+    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + (bits == 8 ? 0 : palette << bits)];
+    for (uint32_t pixel = mapX & 7; x < end; ++x, pixel += step) {
+      if (depth <= out.depth[x] || hidden[x]) continue;
+      uint8_t colour = SfcFullRowPixel(row, flipX ? 7 - pixel : pixel);
+      if (colour == 0) continue;
+      out.colour[x] = direct ? SfcFullDirectColour(colour, palette) : colours[colour];
+      out.depth[x] = depth;
+      out.layer[x] = static_cast<uint8_t>(bg);
     }
-    out.depth[x] = depth;
-    out.layer[x] = static_cast<uint8_t>(bg);
   }
 }
 
@@ -340,11 +343,13 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
   uint32_t tile = ((((name >> 4) + spriteRow / 8) & 15) << 4) | ((name + sourceColumn) & 15);
   uint8_t depth = kSfcFullSpriteDepths[(attributes >> 4) & 3];
   uint32_t palette = 128u + ((attributes >> 1) & 7u) * 16;
+  uint64_t colours = SfcFullTileRow(base + tile * 16, 4, spriteRow & 7);
+  if (colours == 0) return;
   for (int32_t k = 0; k < 8; ++k) {
     int32_t x = sprite.x + 8 * tileColumn + k;
     if (x < 0 || x >= kSfcFullWidth) continue;
     uint32_t column = flipX ? 7 - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
-    uint8_t colour = SfcFullTilePixel(base + tile * 16, 4, spriteRow & 7, column);
+    uint8_t colour = SfcFullRowPixel(colours, column);
     if (colour == 0) continue;
     sprites.colour[x] = SfcFullPpu.cgram[palette + colour];
     sprites.depth[x] = depth;
@@ -477,19 +482,24 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   bool subtract = (math & kSfcFullMathSubtract) != 0;
   bool colourWindow[kSfcFullWidth];
   SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
+  // Outside and inside the colour window.
+  const bool black[2] = {SfcFullInRegion(select >> kSfcFullBlackShift, false),
+                         SfcFullInRegion(select >> kSfcFullBlackShift, true)};
+  const bool noMath[2] = {SfcFullInRegion(select >> kSfcFullNoMathShift, false),
+                          SfcFullInRegion(select >> kSfcFullNoMathShift, true)};
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    bool black = SfcFullInRegion(select >> kSfcFullBlackShift, colourWindow[x]);
-    bool noMath = SfcFullInRegion(select >> kSfcFullNoMathShift, colourWindow[x]);
+    bool isBlack = black[colourWindow[x] ? 1 : 0];
+    bool isNoMath = noMath[colourWindow[x] ? 1 : 0];
     bool backdrop = main.depth[x] == 0;
-    uint16_t colour = black ? 0 : backdrop ? SfcFullPpu.cgram[0] : main.colour[x];
+    uint16_t colour = isBlack ? 0 : backdrop ? SfcFullPpu.cgram[0] : main.colour[x];
     uint8_t layerBit = backdrop ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
     bool lowSpritePalette = !backdrop && main.layer[x] == kSfcFullSpriteLayerNoMath;
-    if (noMath || (math & layerBit) == 0 || lowSpritePalette) {
+    if (isNoMath || (math & layerBit) == 0 || lowSpritePalette) {
       out[x] = colour;
       continue;
     }
     uint16_t other = SfcFullPpu.fixedColour;
-    bool half = (math & kSfcFullMathHalf) != 0 && !black;
+    bool half = (math & kSfcFullMathHalf) != 0 && !isBlack;
     if (sub != nullptr && sub->depth[x] != 0) {
       other = sub->colour[x];
     } else if (sub != nullptr) {
@@ -505,8 +515,10 @@ void SfcFullPutLine(const uint16_t* colours, const uint16_t* left, uint8_t displ
                     uint8_t (*out)[3]) {
   bool blank = (display & kSfcFullForcedBlank) != 0;
   uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;
-  auto shade = [scale](uint16_t colour, uint32_t c) {
-    return SfcFullExpand(((colour >> (5 * c)) & 0x1Fu) * scale / 16);
+  uint8_t levels[32];  // each 5-bit component at this brightness, in 8 bits
+  for (uint32_t c = 0; c < 32; ++c) levels[c] = SfcFullExpand(c * scale / 16);
+  auto shade = [&levels](uint16_t colour, uint32_t c) {
+    return levels[(colour >> (5 * c)) & 0x1F];
   };
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     for (uint32_t c = 0; c < 3; ++c) {
