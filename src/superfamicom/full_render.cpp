@@ -119,8 +119,8 @@ uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
   return static_cast<uint16_t>(red | green << 5 | blue << 10);
 }
 
-// The line and column a mosaic block shows: its top line and its left column. Blocks run from
-// the screen's left edge and from the line the mosaic was set on.
+// A background's mosaic block size, 1 without mosaic. A block shows its top left pixel; blocks
+// run from the screen's left edge, and down from the line the mosaic was set on.
 uint32_t SfcFullMosaicSize(int bg) {
   uint8_t mosaic = SfcFullReg(kSfcRegMosaic);
   return (mosaic & (1 << bg)) != 0 ? (mosaic >> kSfcFullMosaicSizeShift) + 1u : 1u;
@@ -316,7 +316,7 @@ SfcFullSprite SfcFullSpriteAt(int32_t index) {
   return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
 }
 
-constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // colours of sprite palettes 4-7
+constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // the first colour of sprite palette 4
 
 // The row of a sprite that a line shows, `offset` lines below its top. Sprites of sizes 6 and
 // 7 are twice as tall as wide; flipped vertically, each square half turns over in its place.

@@ -1,6 +1,6 @@
-// The full picture: the register file's latches, backgrounds per mode and tile size, mode 7,
-// sprites per size with their limits, windows, colour math, the colour expansion, and the
-// plug-in's picture left alone.
+// The full picture: the register file's latches and reads, backgrounds per mode and tile size,
+// offset per tile, high resolution, mosaic, direct colour, mode 7, sprites per size with their
+// limits, windows, colour math, the colour expansion, and the plug-in's picture left alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +47,13 @@ class SfcFullTest : public ::testing::Test {
     static const uint32_t kBits[5][4] = {
         {2, 2, 2, 2}, {4, 4, 2, 0}, {4, 4, 0, 0}, {8, 4, 0, 0}, {8, 2, 0, 0}};
     return kBits[mode & 7][bg];
+  }
+  // Pixel 0 of line 1 shows the 5-bit components given.
+  static void ExpectFirstPixel(uint32_t red, uint32_t green, uint32_t blue) {
+    const uint8_t* pixel = SfcFullRenderer.frame[0][0];
+    EXPECT_EQ(pixel[0], SfcFullExpand(red));
+    EXPECT_EQ(pixel[1], SfcFullExpand(green));
+    EXPECT_EQ(pixel[2], SfcFullExpand(blue));
   }
   static int Index(int32_t line, int32_t x) {
     const uint8_t* pixel = SfcFullRenderer.frame[line - 1][x];
@@ -384,10 +391,7 @@ TEST_P(SfcFullDirectColour, ComposesTheColour) {
     Mark(0x2000 + 32, 0, 1, 0xAB);
   }
   SfcFullDrawLine(1);
-  const uint8_t* pixel = SfcFullRenderer.frame[0][0];
-  EXPECT_EQ(pixel[0], SfcFullExpand(c.red));
-  EXPECT_EQ(pixel[1], SfcFullExpand(c.green));
-  EXPECT_EQ(pixel[2], SfcFullExpand(c.blue));
+  ExpectFirstPixel(c.red, c.green, c.blue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullDirectColour, ::testing::ValuesIn(kDirectColourCases),
@@ -655,10 +659,7 @@ TEST_P(SfcFullMath, MixesPixelZero) {
   Write(0x2131, c.math);
   Write(0x2132, 0xE4);
   SfcFullDrawLine(1);
-  const uint8_t* pixel = SfcFullRenderer.frame[0][0];
-  EXPECT_EQ(pixel[0], SfcFullExpand(c.red));
-  EXPECT_EQ(pixel[1], SfcFullExpand(c.green));
-  EXPECT_EQ(pixel[2], SfcFullExpand(c.blue));
+  ExpectFirstPixel(c.red, c.green, c.blue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMath, ::testing::ValuesIn(kMathCases),
