@@ -10,6 +10,8 @@
 #include "driver/emu.h"
 #include "fixtures/indexed_png.h"
 #include "fixtures/plugin_pictures.h"
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
 #include "superfamicom/full_window.h"
@@ -878,9 +880,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SfcFullRead, ::testing::ValuesIn(kReadCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
+  std::vector<uint8_t> io(0x4000);
+  io[SfcIoIndex(0x213E)] = 0x5A;  // what the plug-in's model reads back: the byte stored there
+  uint8_t* kept = SfcMemory.SfcIoRegs;
+  SfcMemory.SfcIoRegs = io.data();
+  EXPECT_EQ(SfcPpuRead(0x213E), 0x5A);
   EmuFullPicture = true;
   EXPECT_EQ(SfcPpuRead(0x213E), 0x01);
   EmuFullPicture = false;
+  SfcMemory.SfcIoRegs = kept;
 }
 
 TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
