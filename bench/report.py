@@ -83,9 +83,18 @@ for console in ["PC-Engine", "FAMICOM", "GAMEBOY", "SUPER FAMICOM"]:
 
 full = [(console, cart, ms) for console in ["PC-Engine", "FAMICOM", "GAMEBOY", "SUPER FAMICOM"]
         for cart, ms in now.get(console, {}).get("full", {}).items()]
+
+
+def full_text(console, cart, ms):
+    """The full picture's time against the plug-in picture's, each with its earlier figure."""
+    old = before.get(console, {})
+    plugin = now[console].get("pictures", {}).get(cart, float("nan"))
+    return (f"{figure(ms, old.get('full', {}).get(cart), lambda v: f'{v:.2f}')} against "
+            f"{figure(plugin, old.get('pictures', {}).get(cart), lambda v: f'{v:.2f}')} ({cart})")
+
+
 if full:
     print()
     print("The `kivo` tool's full picture (`--picture full`), in ms per picture, against the "
           "plug-in's picture of the same cartridge in the same run: " + ", ".join(
-              f"{ms:.2f} against {now[console]['pictures'].get(cart, float('nan')):.2f} ({cart})"
-              for console, cart, ms in full) + ".")
+              full_text(console, cart, ms) for console, cart, ms in full) + ".")

@@ -1,9 +1,11 @@
 // The full picture's register file. What the hardware latches is latched here too, so that a
 // game which relies on write order (scroll pairs, colour pairs, OAM pairs, VRAM remapping)
-// gets what the console would show. Reads are still served by the plug-in's model.
+// gets what the console would show, and reads back what the console would give. The model
+// has no horizontal position within a line: the latched horizontal counter is always 0.
 #include "superfamicom/full_ppu.h"
 
 #include "superfamicom/ppu_registers.h"
+#include "superfamicom/timing.h"
 
 SfcFullPpuState SfcFullPpu;
 
@@ -11,6 +13,12 @@ namespace {
 
 constexpr uint32_t kSfcFullRegFirst = 0x2100;
 constexpr uint32_t kSfcFullRegLast = 0x2133;
+constexpr uint8_t kSfcFullPpu1Version = 1;  // STAT77's low bits
+constexpr uint8_t kSfcFullPpu2Version = 3;  // STAT78's low bits; bit 4 clear: a 60 Hz console
+constexpr uint8_t kSfcFullTimeOver = 0x80;
+constexpr uint8_t kSfcFullRangeOver = 0x40;
+constexpr uint8_t kSfcFullOddField = 0x80;
+constexpr uint8_t kSfcFullCountersLatched = 0x40;
 constexpr uint16_t kSfcFullVramWordMask = 0x7FFF;  // 32K words
 constexpr uint16_t kSfcFullOamAddressMask = 0x3FF;
 
@@ -35,14 +43,70 @@ void SfcFullMode7Write(uint32_t index, uint8_t value) {
   SfcFullPpu.mode7Latch = value;
 }
 
+// Reads are served from a word fetched ahead: when the address is set, and at each read of
+// the byte that steps the address, before it steps. Reading a run of words therefore takes a
+// read first that gives the first word again.
+void SfcFullVramPrefetch() {
+  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
+  uint16_t word = SfcFullVramRemap(SfcFullPpu.vramAddress, vmain);
+  SfcFullPpu.vramPrefetch =
+      static_cast<uint16_t>(SfcFullPpu.vram[2u * word] | SfcFullPpu.vram[2u * word + 1] << 8);
+}
+
+// The address steps after the byte VMAIN bit 7 names, written or read.
+void SfcFullVramStep(bool isHigh, bool isRead) {
+  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
+  if (((vmain & kSfcVramIncrementOnHigh) != 0) != isHigh) return;
+  if (isRead) SfcFullVramPrefetch();
+  SfcFullPpu.vramAddress = static_cast<uint16_t>(SfcFullPpu.vramAddress + kSfcVramSteps[vmain & 3]);
+}
+
 void SfcFullVramWrite(uint8_t value, bool isHigh) {
   uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
   uint16_t word = SfcFullVramRemap(SfcFullPpu.vramAddress, vmain);
   SfcFullPpu.vram[2u * word + (isHigh ? 1 : 0)] = value;
-  if (((vmain & kSfcVramIncrementOnHigh) != 0) == isHigh) {
-    SfcFullPpu.vramAddress =
-        static_cast<uint16_t>(SfcFullPpu.vramAddress + kSfcVramSteps[vmain & 3]);
-  }
+  SfcFullVramStep(isHigh, false);
+}
+
+uint8_t SfcFullVramRead(bool isHigh) {
+  auto value =
+      static_cast<uint8_t>(isHigh ? SfcFullPpu.vramPrefetch >> 8 : SfcFullPpu.vramPrefetch);
+  SfcFullVramStep(isHigh, true);
+  return value;
+}
+
+// The sprite memory reads byte by byte, the high table mirrored as for writes.
+uint8_t SfcFullOamRead() {
+  uint16_t address = SfcFullPpu.oamAddress;
+  uint8_t value = address >= kSfcFullOamHighTable
+                      ? SfcFullPpu.oam[kSfcFullOamHighTable + (address & 0x1F)]
+                      : SfcFullPpu.oam[address];
+  SfcFullPpu.oamAddress = static_cast<uint16_t>((address + 1) & kSfcFullOamAddressMask);
+  return value;
+}
+
+// Colours read low byte then high byte, on the flip-flop the writes use.
+uint8_t SfcFullCgramRead() {
+  uint16_t colour = SfcFullPpu.cgram[SfcFullPpu.cgramAddress];
+  bool high = SfcFullPpu.cgramHigh;
+  SfcFullPpu.cgramHigh = !high;
+  if (!high) return static_cast<uint8_t>(colour);
+  SfcFullPpu.cgramAddress = static_cast<uint8_t>(SfcFullPpu.cgramAddress + 1);
+  return static_cast<uint8_t>((colour >> 8) & 0x7F);
+}
+
+// A latched counter reads as its low byte, then its ninth bit.
+uint8_t SfcFullCounterRead(uint16_t counter, bool& high) {
+  bool wasHigh = high;
+  high = !high;
+  return static_cast<uint8_t>(wasHigh ? (counter >> 8) & 1 : counter & 0xFF);
+}
+
+// The multiplier gives mode 7's A times the last byte written to M7B, both signed.
+uint8_t SfcFullProductByte(uint32_t index) {
+  int32_t a = static_cast<int16_t>(SfcFullPpu.mode7[kSfcFullM7A]);
+  int32_t b = static_cast<int8_t>(SfcFullPpu.mode7[kSfcFullM7B] >> 8);
+  return static_cast<uint8_t>(static_cast<uint32_t>(a * b) >> (8 * index));
 }
 
 // The low table is written in pairs (the even byte waits for the odd one); the high table
@@ -132,10 +196,12 @@ void SfcFullPpuWrite(uint32_t address, uint8_t value) {
       break;
     case kSfcRegVramAddressLow:  // the address steps, so each write replaces one byte
       SfcFullPpu.vramAddress = static_cast<uint16_t>((SfcFullPpu.vramAddress & 0xFF00) | value);
+      SfcFullVramPrefetch();
       break;
     case kSfcRegVramAddressHigh:
       SfcFullPpu.vramAddress =
           static_cast<uint16_t>((SfcFullPpu.vramAddress & 0x00FF) | value << 8);
+      SfcFullVramPrefetch();
       break;
     case kSfcRegVramDataLow:
     case kSfcRegVramDataHigh:
@@ -151,7 +217,51 @@ void SfcFullPpuWrite(uint32_t address, uint8_t value) {
     case kSfcRegFixedColour:
       SfcFullFixedColourWrite(value);
       break;
+    case kSfcRegMosaic:
+      SfcFullPpu.mosaicStart = SfcTiming.SfcLineCounter;
+      break;
     default:
       break;
+  }
+}
+
+uint8_t SfcFullPpuRead(uint32_t address) {
+  switch (address) {
+    case kSfcRegProductLow:
+    case kSfcRegProductLow + 1:
+    case kSfcRegProductLow + 2:
+      return SfcFullProductByte(address - kSfcRegProductLow);
+    case kSfcRegCounterLatch:
+      SfcFullPpu.latchedH = 0;
+      SfcFullPpu.latchedV = static_cast<uint16_t>(SfcTiming.SfcLineCounter);
+      SfcFullPpu.countersLatched = true;
+      return 0;
+    case kSfcRegOamRead:
+      return SfcFullOamRead();
+    case kSfcRegVramReadLow:
+    case kSfcRegVramReadHigh:
+      return SfcFullVramRead(address == kSfcRegVramReadHigh);
+    case kSfcRegCgramRead:
+      return SfcFullCgramRead();
+    case kSfcRegHorizontalCounter:
+      return SfcFullCounterRead(SfcFullPpu.latchedH, SfcFullPpu.hCounterHigh);
+    case kSfcRegVerticalCounter:
+      return SfcFullCounterRead(SfcFullPpu.latchedV, SfcFullPpu.vCounterHigh);
+    case kSfcRegStatus77:
+      return static_cast<uint8_t>((SfcFullPpu.timeOver ? kSfcFullTimeOver : 0) |
+                                  (SfcFullPpu.rangeOver ? kSfcFullRangeOver : 0) |
+                                  kSfcFullPpu1Version);
+    case kSfcRegStatus78: {
+      // Reading it also starts both counters' byte pairs afresh.
+      auto value = static_cast<uint8_t>((SfcFullPpu.oddField ? kSfcFullOddField : 0) |
+                                        (SfcFullPpu.countersLatched ? kSfcFullCountersLatched : 0) |
+                                        kSfcFullPpu2Version);
+      SfcFullPpu.countersLatched = false;
+      SfcFullPpu.hCounterHigh = false;
+      SfcFullPpu.vCounterHigh = false;
+      return value;
+    }
+    default:
+      return 0;
   }
 }

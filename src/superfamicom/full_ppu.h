@@ -1,4 +1,4 @@
-// The picture processor's registers 0x2100-0x2133 as the hardware keeps them, for the full
+// The picture processor's registers 0x2100-0x213F as the hardware keeps them, for the full
 // picture of the kivo tool. The plug-in's own model (video.h) stays as it is; this one follows
 // the same writes, with its own VRAM, CGRAM and OAM, and is filled only while the full picture
 // is wanted. It is no part of the state file.
@@ -19,6 +19,8 @@ constexpr uint8_t kSfcFullBrightnessMask = 0x0F;
 constexpr uint8_t kSfcFullModeMask = 0x07;
 constexpr uint8_t kSfcFullBg3Priority = 0x08;
 constexpr uint8_t kSfcFullBg1BigTiles = 0x10;  // then 0x20, 0x40, 0x80 for BG2-4
+// MOSAIC (0x2106): bits 4-7 the block size less one, bits 0-3 the backgrounds it applies to
+constexpr uint8_t kSfcFullMosaicSizeShift = 4;
 // BGnSC (0x2107-0x210A)
 constexpr uint8_t kSfcFullMapWide = 0x01;
 constexpr uint8_t kSfcFullMapTall = 0x02;
@@ -31,13 +33,17 @@ constexpr uint8_t kSfcFullMode7OutsideShift = 6;
 constexpr uint8_t kSfcFullMode7Transparent = 2;  // 0 and 1 repeat the field
 constexpr uint8_t kSfcFullMode7TileZero = 3;
 // SETINI (0x2133)
+constexpr uint8_t kSfcFullInterlace = 0x01;     // high-resolution backgrounds read 2 lines a line
+constexpr uint8_t kSfcFullObjInterlace = 0x02;  // sprites show every other row
 constexpr uint8_t kSfcFullOverscan = 0x04;
+constexpr uint8_t kSfcFullPseudoHires = 0x08;  // main and sub screen interleaved in any mode
 constexpr uint8_t kSfcFullExtBackground = 0x40;
 // TM, TS (0x212C, 0x212D) and CGADSUB (0x2131): one bit per layer, BG1 in bit 0
 constexpr uint8_t kSfcFullLayerSprites = 0x10;
 constexpr uint8_t kSfcFullLayerBackdrop = 0x20;  // CGADSUB only
 // CGWSEL (0x2130): bits 6-7 where the main screen is black, bits 4-5 where colour math is
 // left out, each as never, outside the colour window, inside it, always
+constexpr uint8_t kSfcFullDirectColour = 0x01;   // 8-bit backgrounds give colours, not indices
 constexpr uint8_t kSfcFullMathSubScreen = 0x02;  // mix with the sub screen, not the fixed colour
 constexpr uint8_t kSfcFullBlackShift = 6;
 constexpr uint8_t kSfcFullNoMathShift = 4;
@@ -80,6 +86,20 @@ struct SfcFullPpuState {
   uint16_t vScroll[kSfcFullBackgrounds] = {};
   uint16_t mode7[kSfcFullMode7Registers] = {};  // 13 or 16 bits as written
   uint16_t fixedColour = 0;                     // COLDATA's three components, 15 bits
+  // Vertical mosaic blocks count from the line MOSAIC was last written on, or from the top
+  // line once a new frame begins.
+  int32_t mosaicStart = 1;
+  bool oddField = false;  // flips every frame; interlaced pictures show their odd lines then
+
+  // The read side.
+  uint16_t vramPrefetch = 0;  // the word VMDATALREAD/HREAD return, fetched ahead
+  uint16_t latchedH = 0;      // the counters SLHV latched
+  uint16_t latchedV = 0;
+  bool hCounterHigh = false;  // OPHCT's and OPVCT's byte flip-flops
+  bool vCounterHigh = false;
+  bool countersLatched = false;  // STAT78 bit 6, until STAT78 is read
+  bool rangeOver = false;        // STAT77: more than 32 sprites on a line this frame
+  bool timeOver = false;         // STAT77: more than 34 slivers on a line this frame
 
   uint8_t vram[kSfcFullVramSize] = {};
   uint16_t cgram[kSfcFullCgramColours] = {};
@@ -90,6 +110,8 @@ extern SfcFullPpuState SfcFullPpu;
 
 // A register write the game made to 0x2100-0x213F (the read-only rest is ignored).
 void SfcFullPpuWrite(uint32_t address, uint8_t value);
+// A read of 0x2134-0x213F. Bits the hardware leaves to the open bus read as 0.
+uint8_t SfcFullPpuRead(uint32_t address);
 // Vertical blank outside forced blank reloads the OAM address from OAMADDL/H.
 void SfcFullPpuVblank();
 uint8_t SfcFullReg(uint32_t address);

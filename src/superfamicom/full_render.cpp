@@ -1,12 +1,14 @@
-// The full picture's line renderer. Each line is composed from layers that each give a colour
-// index and a depth per pixel; the deepest-numbered depth wins, the backdrop (colour 0) has
-// depth 0. Backgrounds are drawn for modes 0-4 and 7, sprites in every mode, and the main
-// screen is mixed with the sub screen or the fixed colour, through the windows. Modes 5 and 6,
-// mosaic and direct colour are not drawn yet: their backgrounds are left out, so the backdrop
-// shows where they would be, rather than a wrong picture.
+// The full picture's line renderer. Each line is composed from layers that each give a 15-bit
+// colour and a depth per pixel; the deepest-numbered depth wins, the backdrop has depth 0.
+// Backgrounds are drawn in every mode, sprites too, and the main screen is mixed with the sub
+// screen or the fixed colour, through the windows. High resolution (modes 5 and 6, and the
+// pseudo high resolution of SETINI) has 512 columns, sub screen and main screen in turn; the
+// picture stays 256 columns wide, each pixel the average of its two halves, which is what the
+// eye sees of them on a television.
 #include "superfamicom/full_render.h"
 
 #include <algorithm>
+#include <array>
 
 #include "driver/emu.h"
 #include "superfamicom/full_ppu.h"
@@ -34,19 +36,19 @@ struct SfcFullLayer {
 
 // Front to back, mode 0: S3 BG1h BG2h S2 BG1l BG2l S1 BG3h BG4h S0 BG3l BG4l; mode 1 is the
 // same without BG4, and BG3's high tiles move in front of everything with BGMODE bit 3. Modes
-// 2-4 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4.
-// Modes 2 and 4 take per-tile offsets from BG3's map; that is not drawn yet, so their
-// backgrounds scroll as a whole. Modes 5 and 6 (high resolution) are not drawn yet either.
-// Mode 7: S3 S2 S1 BG1 S0, or, with its second background, S3 S2 BG2h S1 BG1 S0 BG2l.
+// 2-5 have two backgrounds: S3 BG1h S2 BG2h S1 BG1l S0 BG2l, BG1 of 8 bits in modes 3 and 4;
+// mode 6 keeps BG1 alone. Modes 2, 4 and 6 read per-column offsets from BG3's map instead of
+// drawing it. Mode 7: S3 S2 S1 BG1 S0, or, with its second background,
+// S3 S2 BG2h S1 BG1 S0 BG2l.
 constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
     {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
     {{4, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 2
     {{8, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 3
     {{8, 5, 11}, {2, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 4
-    {},
-    {},                                            // modes 5 and 6
-    {{8, 5, 5}, {7, 1, 7}, {0, 0, 0}, {0, 0, 0}},  // mode 7; BG2 with SETINI bit 6 only
+    {{4, 5, 11}, {2, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 5
+    {{4, 5, 11}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},   // mode 6
+    {{8, 5, 5}, {7, 1, 7}, {0, 0, 0}, {0, 0, 0}},    // mode 7; BG2 with SETINI bit 6 only
 };
 constexpr uint8_t kSfcFullBg3OnTop = 13;
 constexpr uint8_t kSfcFullSpriteDepths[4] = {3, 6, 9, 12};
@@ -62,25 +64,39 @@ constexpr SfcFullSpriteSize kSfcFullSpriteSizes[8][2] = {
 };
 
 struct SfcFullLine {
-  uint8_t colour[kSfcFullWidth] = {};  // CGRAM index
+  uint16_t colour[kSfcFullWidth] = {};  // 15 bits; the backdrop's is looked up when mixing
   uint8_t depth[kSfcFullWidth] = {};
-  uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 sprites; the backdrop has depth 0
+  uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 or 5 sprites
 };
+// Sprites of palettes 4-7 take part in colour math, those of palettes 0-3 never do.
 constexpr uint8_t kSfcFullSpriteLayer = 4;
-constexpr uint8_t kSfcFullMathLayers = 0x3F;        // CGADSUB's layer bits, the backdrop's included
-constexpr uint8_t kSfcFullMathSpriteColours = 192;  // sprites of palettes 4-7 and no others
+constexpr uint8_t kSfcFullSpriteLayerNoMath = 5;
+constexpr uint8_t kSfcFullMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
 
-// Colour (0 = transparent) of one pixel of a tile of 2, 4 or 8 bits per pixel: the planes go
-// in pairs, one word per row, eight words per pair.
-uint8_t SfcFullTilePixel(uint32_t tileWord, uint32_t bits, uint32_t row, uint32_t column) {
-  uint32_t colour = 0;
-  uint32_t shift = 7 - column;
+// A plane byte spread over the eight bytes of a row, bit 7 (the leftmost pixel) into byte 0:
+// a row's colours are then the planes' spreads, each shifted to its bit, ORed together.
+constexpr auto kSfcFullPlaneSpread = [] {
+  std::array<uint64_t, 256> spread{};
+  for (uint32_t plane = 0; plane < 256; ++plane) {
+    for (uint32_t k = 0; k < 8; ++k) spread[plane] |= uint64_t{(plane >> (7 - k)) & 1u} << (8 * k);
+  }
+  return spread;
+}();
+
+// The colours (0 = transparent) of one row of a tile of 2, 4 or 8 bits per pixel, pixel k in
+// byte k: the planes go in pairs, one word per row, eight words per pair.
+uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+  uint64_t colours = 0;
   for (uint32_t pair = 0; pair < bits / 2; ++pair) {
     uint32_t word = (tileWord + 8 * pair + row) & kSfcFullWordMask;
-    colour |= ((SfcFullPpu.vram[2 * word] >> shift) & 1u) << (2 * pair);
-    colour |= ((SfcFullPpu.vram[2 * word + 1] >> shift) & 1u) << (2 * pair + 1);
+    colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
+    colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
   }
-  return static_cast<uint8_t>(colour);
+  return colours;
+}
+
+uint8_t SfcFullRowPixel(uint64_t colours, uint32_t column) {
+  return static_cast<uint8_t>(colours >> (8 * column));
 }
 
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
@@ -94,53 +110,134 @@ uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
   return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
 }
 
-void SfcFullDrawBackground(int bg, const SfcFullLayer& layer, uint8_t mode, int32_t line,
-                           const bool* hidden, SfcFullLine& out) {
+// Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
+// number adds one low bit to each component.
+uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
+  uint32_t red = (pixel & 7) << 2 | (palette & 1) << 1;
+  uint32_t green = ((pixel >> 3) & 7) << 2 | (palette & 2);
+  uint32_t blue = ((pixel >> 6) & 3) << 3 | (palette & 4);
+  return static_cast<uint16_t>(red | green << 5 | blue << 10);
+}
+
+// A background's mosaic block size, 1 without mosaic. A block shows its top left pixel; blocks
+// run from the screen's left edge, and down from the line the mosaic was set on.
+uint32_t SfcFullMosaicSize(int bg) {
+  uint8_t mosaic = SfcFullReg(kSfcRegMosaic);
+  return (mosaic & (1 << bg)) != 0 ? (mosaic >> kSfcFullMosaicSizeShift) + 1u : 1u;
+}
+int32_t SfcFullMosaicLine(int32_t line, uint32_t size) {
+  int32_t start = std::min(SfcFullPpu.mosaicStart, line);
+  auto block = static_cast<int32_t>(size);
+  return start + (line - start) / block * block;
+}
+
+// Offset per tile (modes 2, 4 and 6): every 8-pixel column but the first takes its offsets from
+// BG3's map, read at BG3's own scroll: a row of horizontal offsets and the row below it of
+// vertical ones; in mode 4 one row whose bit 15 says which of the two an entry replaces. Bits
+// 13 and 14 say whether BG1 and BG2 take the entry. A horizontal offset keeps the background's
+// own three low bits.
+constexpr uint16_t kSfcFullOffsetForBg1 = 0x2000;
+constexpr uint16_t kSfcFullOffsetVertical = 0x8000;
+constexpr uint16_t kSfcFullOffsetMask = 0x3FF;
+void SfcFullTileOffsets(int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
+  if (column == 0) return;
+  uint8_t screens = SfcFullReg(kSfcRegBg1Map + 2);
+  uint32_t tileX = ((SfcFullPpu.hScroll[2] & kSfcFullOffsetMask) >> 3) + column - 1;
+  uint32_t tileY = (SfcFullPpu.vScroll[2] & kSfcFullOffsetMask) >> 3;
+  auto applies = static_cast<uint16_t>(kSfcFullOffsetForBg1 << bg);
+  auto take = [&](uint16_t entry, bool vertical) {
+    if ((entry & applies) == 0) return;
+    if (vertical) {
+      v = entry & kSfcFullOffsetMask;
+    } else {
+      h = (entry & kSfcFullOffsetMask & ~7u) | (h & 7);
+    }
+  };
+  uint16_t first = SfcFullMapEntry(screens, tileX, tileY);
+  if (mode == 4) {
+    take(first, (first & kSfcFullOffsetVertical) != 0);
+    return;
+  }
+  take(first, false);
+  take(SfcFullMapEntry(screens, tileX, tileY + 1), true);
+}
+
+// What a background needs to draw one line of one screen.
+struct SfcFullBgLine {
+  int bg;
+  SfcFullLayer layer;
+  uint8_t mode;
+  int32_t line;
+  uint32_t half;  // in high resolution: 0 the left half of each pixel, 1 the right
+};
+
+void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
+  int bg = in.bg;
+  uint8_t mode = in.mode;
+  uint8_t bits = in.layer.bits;
   uint8_t bgMode = SfcFullReg(kSfcRegBgMode);
   uint8_t screens = SfcFullReg(kSfcRegBg1Map + static_cast<uint32_t>(bg));
   uint32_t chars =
       ((SfcFullReg(kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
       << 12;
-  uint32_t tileShift = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
-  uint32_t tileMask = (1u << tileShift) - 1;
-  uint32_t tileWords = 4u * layer.bits;
+  // High resolution tiles are 16 columns wide whatever the tile size; the size sets the height.
+  bool hires = mode == 5 || mode == 6;
+  uint32_t tileShiftY = (bgMode & (kSfcFullBg1BigTiles << bg)) != 0 ? 4 : 3;
+  uint32_t tileShiftX = hires ? 4 : tileShiftY;
+  uint32_t tileMaskX = (1u << tileShiftX) - 1, tileMaskY = (1u << tileShiftY) - 1;
+  uint32_t tileWords = 4u * bits;
   // Mode 0 gives each background its own 32 colours; the others share the first palettes.
   uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
-  uint8_t depthHigh = layer.depthHigh;
+  bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
+  uint8_t depthHigh = in.layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
-  uint32_t y = (SfcFullPpu.vScroll[bg] + static_cast<uint32_t>(line)) & 0x3FF;
-  // The map entry and the eight pixels of the tile row last read: each serves the screen pixels
-  // of its tile in turn.
-  uint32_t entryColumn = ~0u;
-  uint16_t entry = 0;
-  uint32_t rowKey = ~0u;
-  uint8_t row[8] = {};
-  for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
-    uint32_t mapX = (SfcFullPpu.hScroll[bg] + x) & 0x3FF;
-    if ((mapX >> tileShift) != entryColumn) {
-      entryColumn = mapX >> tileShift;
-      entry = SfcFullMapEntry(screens, entryColumn, y >> tileShift);
+  bool offsetPerTile = mode == 2 || mode == 4 || mode == 6;
+  uint32_t mosaic = SfcFullMosaicSize(bg);
+  int32_t line = SfcFullMosaicLine(in.line, mosaic);
+  // An interlaced high resolution picture has twice the lines; this field shows every other.
+  uint32_t mapLine = static_cast<uint32_t>(line);
+  if (hires && (SfcFullReg(kSfcRegScreenSetting) & kSfcFullInterlace) != 0)
+    mapLine = 2 * mapLine + (SfcFullPpu.oddField ? 1 : 0);
+  uint32_t hScroll = SfcFullPpu.hScroll[bg] & kSfcFullOffsetMask;
+  uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
+  uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
+  uint32_t column = 0;
+  // Pixels go in runs that share one row of one 8 x 8 tile (single pixels under mosaic, whose
+  // blocks need not follow the tiles): the map entry and the row are read once per run.
+  uint32_t step = hires ? 2 : 1;
+  for (uint32_t x = 0; x < kSfcFullWidth;) {
+    uint32_t sourceX = mosaic == 1 ? x : x - x % mosaic;
+    if (offsetPerTile && (sourceX + (hScroll & 7)) >> 3 != column) {
+      column = (sourceX + (hScroll & 7)) >> 3;
+      uint32_t v = vScroll;
+      h = hScroll;
+      SfcFullTileOffsets(bg, mode, column, h, v);
+      y = (v + mapLine) & 0x3FF;
     }
-    uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : layer.depthLow;
-    if (depth <= out.depth[x] || hidden[x]) continue;
-    uint32_t inX = mapX & tileMask, inY = y & tileMask;
-    if ((entry & 0x4000) != 0) inX = tileMask - inX;
-    if ((entry & 0x8000) != 0) inY = tileMask - inY;
+    // TODO: unverified that a high resolution background's horizontal offset counts whole
+    // (two-half) pixels; it is taken so here.
+    uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
+    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) / step : 1;
+    uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
+    uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
+    uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
+    bool flipX = (entry & 0x4000) != 0;
+    uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
+    if (flipX) inX = tileMaskX - inX;
+    if ((entry & 0x8000) != 0) inY = tileMaskY - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
-    uint32_t tileWord = chars + tile * tileWords;
-    uint32_t key = tileWord << 3 | (inY & 7);
-    if (key != rowKey) {
-      for (uint32_t column = 0; column < 8; ++column)
-        row[column] = SfcFullTilePixel(tileWord, layer.bits, inY & 7, column);
-      rowKey = key;
+    uint64_t row = SfcFullTileRow(chars + tile * tileWords, bits, inY & 7);
+    uint32_t palette = (entry >> 10) & 7u;
+    // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
+    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + (bits == 8 ? 0 : palette << bits)];
+    for (uint32_t pixel = mapX & 7; x < end; ++x, pixel += step) {
+      if (depth <= out.depth[x] || hidden[x]) continue;
+      uint8_t colour = SfcFullRowPixel(row, flipX ? 7 - pixel : pixel);
+      if (colour == 0) continue;
+      out.colour[x] = direct ? SfcFullDirectColour(colour, palette) : colours[colour];
+      out.depth[x] = depth;
+      out.layer[x] = static_cast<uint8_t>(bg);
     }
-    uint8_t colour = row[inX & 7];
-    if (colour == 0) continue;
-    // Tiles of 8 bits reach all 256 colours; their palette bits are not used.
-    uint32_t palette = layer.bits == 8 ? 0 : (entry >> 10) & 7u;
-    out.colour[x] = static_cast<uint8_t>(paletteBase + (palette << layer.bits) + colour);
-    out.depth[x] = depth;
-    out.layer[x] = static_cast<uint8_t>(bg);
   }
 }
 
@@ -158,8 +255,13 @@ int32_t SfcFullMode7Clip(int32_t value) {
 // centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
 // map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
 // lowest bits of each line's products, so the sums here are rounded the same way.
-void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const bool* hidden,
-                      SfcFullLine& out) {
+void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
+  int bg = in.bg;
+  const SfcFullLayer& layer = in.layer;
+  uint32_t mosaic = SfcFullMosaicSize(bg);
+  int32_t line = SfcFullMosaicLine(in.line, mosaic);
+  // Direct colour reaches the first background only: the second keeps bit 7 for its priority.
+  bool direct = bg == 0 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   const uint16_t* m7 = SfcFullPpu.mode7;
   uint8_t select = SfcFullReg(kSfcRegMode7Select);
   auto matrix = [m7](int r) { return static_cast<int32_t>(static_cast<int16_t>(m7[r])); };
@@ -174,7 +276,8 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const boo
   int32_t startY = ((c * offsetX) & ~63) + ((d * offsetY) & ~63) + ((d * y) & ~63) + centreY * 256;
   uint32_t outside = select >> kSfcFullMode7OutsideShift;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - x : x;
+    int32_t sourceX = x - x % static_cast<int32_t>(mosaic);
+    int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - sourceX : sourceX;
     int32_t fieldX = (startX + a * screenX) >> 8;
     int32_t fieldY = (startY + c * screenX) >> 8;
     bool inField = ((fieldX | fieldY) & ~0x3FF) == 0;
@@ -192,7 +295,7 @@ void SfcFullDrawMode7(int bg, const SfcFullLayer& layer, int32_t line, const boo
     uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
     uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
     if (colour == 0 || depth <= out.depth[x]) continue;
-    out.colour[x] = colour;
+    out.colour[x] = direct ? SfcFullDirectColour(colour, 0) : SfcFullPpu.cgram[colour];
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
   }
@@ -213,6 +316,16 @@ SfcFullSprite SfcFullSpriteAt(int32_t index) {
   return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
 }
 
+constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // the first colour of sprite palette 4
+
+// The row of a sprite that a line shows, `offset` lines below its top. Sprites of sizes 6 and
+// 7 are twice as tall as wide; flipped vertically, each square half turns over in its place.
+uint32_t SfcFullSpriteRow(const SfcFullSprite& sprite, uint32_t offset) {
+  if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) == 0) return offset;
+  uint32_t side = sprite.size.width;
+  return (offset & ~(side - 1)) + (side - 1 - (offset & (side - 1)));
+}
+
 // One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
 void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t spriteRow,
                        SfcFullLine& sprites) {
@@ -230,14 +343,18 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
   uint32_t tile = ((((name >> 4) + spriteRow / 8) & 15) << 4) | ((name + sourceColumn) & 15);
   uint8_t depth = kSfcFullSpriteDepths[(attributes >> 4) & 3];
   uint32_t palette = 128u + ((attributes >> 1) & 7u) * 16;
+  uint64_t colours = SfcFullTileRow(base + tile * 16, 4, spriteRow & 7);
+  if (colours == 0) return;
   for (int32_t k = 0; k < 8; ++k) {
     int32_t x = sprite.x + 8 * tileColumn + k;
     if (x < 0 || x >= kSfcFullWidth) continue;
     uint32_t column = flipX ? 7 - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
-    uint8_t colour = SfcFullTilePixel(base + tile * 16, 4, spriteRow & 7, column);
+    uint8_t colour = SfcFullRowPixel(colours, column);
     if (colour == 0) continue;
-    sprites.colour[x] = static_cast<uint8_t>(palette + colour);
+    sprites.colour[x] = SfcFullPpu.cgram[palette + colour];
     sprites.depth[x] = depth;
+    sprites.layer[x] =
+        palette >= kSfcFullMathSpritePalettes ? kSfcFullSpriteLayer : kSfcFullSpriteLayerNoMath;
   }
 }
 
@@ -247,43 +364,57 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
 void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
   int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
+  // Interlaced sprites show every other row of themselves, so they are half as tall.
+  uint32_t interlace = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
+  uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
   SfcFullSprite found[kSfcFullSpritesPerLine];
   int32_t count = 0;
-  for (int32_t i = 0; i < kSfcFullSprites && count < kSfcFullSpritesPerLine; ++i) {
+  for (int32_t i = 0; i < kSfcFullSprites; ++i) {
     SfcFullSprite sprite = SfcFullSpriteAt((first + i) & (kSfcFullSprites - 1));
     int32_t y = SfcFullPpu.oam[4 * sprite.index + 1];
-    bool onLine = ((row - y) & 0xFF) < sprite.size.height;
+    bool onLine = ((row - y) & 0xFF) < (sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
-    if (onLine && onScreen) found[count++] = sprite;
+    if (!onLine || !onScreen) continue;
+    if (count == kSfcFullSpritesPerLine) {
+      SfcFullPpu.rangeOver = true;
+      break;
+    }
+    found[count++] = sprite;
   }
   SfcFullLine sprites;
   int32_t slivers = 0;
-  for (int32_t n = count - 1; n >= 0 && slivers < kSfcFullSliversPerLine; --n) {
+  bool timeOver = false;
+  for (int32_t n = count - 1; n >= 0 && !timeOver; --n) {
     const SfcFullSprite& sprite = found[n];
-    uint32_t spriteRow = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
-    if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) != 0)
-      spriteRow = sprite.size.height - 1 - spriteRow;
+    auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
+    uint32_t spriteRow = SfcFullSpriteRow(sprite, (offset << interlace) | field);
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
       int32_t x = sprite.x + 8 * column;
       if (x <= -8 || x >= kSfcFullWidth) continue;
-      if (slivers == kSfcFullSliversPerLine) break;
+      if (slivers == kSfcFullSliversPerLine) {
+        timeOver = true;
+        break;
+      }
       ++slivers;
       SfcFullDrawSliver(sprite, column, spriteRow, sprites);
     }
   }
+  if (timeOver) SfcFullPpu.timeOver = true;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
-      out.layer[x] = kSfcFullSpriteLayer;
+      out.layer[x] = sprites.layer[x];
     }
   }
 }
 
 // One screen's pixels from the layers `layers` (TM or TS) enables; a layer that `windows`
-// (TMW or TSW) names is hidden where its windows cover the line.
-void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, SfcFullLine& out) {
+// (TMW or TSW) names is hidden where its windows cover the line. In high resolution `half` says
+// which half of each pixel the backgrounds draw.
+void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_t half,
+                          SfcFullLine& out) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
   bool hidden[kSfcFullWidth];
@@ -299,10 +430,11 @@ void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, SfcFull
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
     if (mode == 7 && bg != 0 && !extBackground) continue;
     mask(bg);
+    SfcFullBgLine in{bg, layer, mode, line, half};
     if (mode != 7) {
-      SfcFullDrawBackground(bg, layer, mode, line, hidden, out);
+      SfcFullDrawBackground(in, hidden, out);
     } else {
-      SfcFullDrawMode7(bg, layer, line, hidden, out);
+      SfcFullDrawMode7(in, hidden, out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
@@ -350,22 +482,26 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   bool subtract = (math & kSfcFullMathSubtract) != 0;
   bool colourWindow[kSfcFullWidth];
   SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
+  // Outside and inside the colour window.
+  const bool black[2] = {SfcFullInRegion(select >> kSfcFullBlackShift, false),
+                         SfcFullInRegion(select >> kSfcFullBlackShift, true)};
+  const bool noMath[2] = {SfcFullInRegion(select >> kSfcFullNoMathShift, false),
+                          SfcFullInRegion(select >> kSfcFullNoMathShift, true)};
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    bool black = SfcFullInRegion(select >> kSfcFullBlackShift, colourWindow[x]);
-    bool noMath = SfcFullInRegion(select >> kSfcFullNoMathShift, colourWindow[x]);
-    uint16_t colour = black ? 0 : SfcFullPpu.cgram[main.colour[x]];
-    uint8_t layerBit =
-        main.depth[x] == 0 ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
-    bool lowSpritePalette =
-        main.layer[x] == kSfcFullSpriteLayer && main.colour[x] < kSfcFullMathSpriteColours;
-    if (noMath || (math & layerBit) == 0 || lowSpritePalette) {
+    bool isBlack = black[colourWindow[x] ? 1 : 0];
+    bool isNoMath = noMath[colourWindow[x] ? 1 : 0];
+    bool backdrop = main.depth[x] == 0;
+    uint16_t colour = isBlack ? 0 : backdrop ? SfcFullPpu.cgram[0] : main.colour[x];
+    uint8_t layerBit = backdrop ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
+    bool lowSpritePalette = !backdrop && main.layer[x] == kSfcFullSpriteLayerNoMath;
+    if (isNoMath || (math & layerBit) == 0 || lowSpritePalette) {
       out[x] = colour;
       continue;
     }
     uint16_t other = SfcFullPpu.fixedColour;
-    bool half = (math & kSfcFullMathHalf) != 0 && !black;
+    bool half = (math & kSfcFullMathHalf) != 0 && !isBlack;
     if (sub != nullptr && sub->depth[x] != 0) {
-      other = SfcFullPpu.cgram[sub->colour[x]];
+      other = sub->colour[x];
     } else if (sub != nullptr) {
       half = false;
     }
@@ -374,32 +510,55 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
 }
 
 // Brightness b (0-15) fades each component linearly, by (b + 1) / 16; forced blank shows black.
-void SfcFullPutLine(const uint16_t* colours, uint8_t display, uint8_t (*out)[3]) {
+// With `left` (high resolution) each pixel is the average of its left and right halves.
+void SfcFullPutLine(const uint16_t* colours, const uint16_t* left, uint8_t display,
+                    uint8_t (*out)[3]) {
   bool blank = (display & kSfcFullForcedBlank) != 0;
   uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;
+  uint8_t levels[32];  // each 5-bit component at this brightness, in 8 bits
+  for (uint32_t c = 0; c < 32; ++c) levels[c] = SfcFullExpand(c * scale / 16);
+  auto shade = [&levels](uint16_t colour, uint32_t c) {
+    return levels[(colour >> (5 * c)) & 0x1F];
+  };
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     for (uint32_t c = 0; c < 3; ++c) {
-      out[x][c] = SfcFullExpand(((colours[x] >> (5 * c)) & 0x1Fu) * scale / 16);
+      uint8_t right = shade(colours[x], c);
+      out[x][c] =
+          left == nullptr ? right : static_cast<uint8_t>((shade(left[x], c) + right + 1) / 2);
     }
   }
 }
 
 }  // namespace
 
+// In high resolution the main screen draws the right half of each pixel and the sub screen
+// the left half, where a transparent pixel shows the fixed colour. The sub screen's half also
+// serves the main screen's colour math, and takes none of its own.
 void SfcFullDrawLine(int32_t line) {
+  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
+  bool interleaved =
+      mode == 5 || mode == 6 || (SfcFullReg(kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
   SfcFullLine mainScreen;
-  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line,
+  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line, 1,
                        mainScreen);
-  // The sub screen is composed only when the math can reach it.
-  bool subScreen = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
-                   (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
+  // The sub screen is composed only when the math can reach it or it is shown.
+  bool subMath = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
+                 (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
   SfcFullLine sub;
-  if (subScreen) {
-    SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, sub);
+  if (subMath || interleaved) {
+    SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, 0, sub);
   }
   uint16_t colours[kSfcFullWidth];
-  SfcFullMixLine(mainScreen, subScreen ? &sub : nullptr, colours);
-  SfcFullPutLine(colours, SfcFullReg(kSfcRegDisplay), SfcFullRenderer.frame[line - 1]);
+  SfcFullMixLine(mainScreen, subMath ? &sub : nullptr, colours);
+  uint8_t display = SfcFullReg(kSfcRegDisplay);
+  if (!interleaved) {
+    SfcFullPutLine(colours, nullptr, display, SfcFullRenderer.frame[line - 1]);
+    return;
+  }
+  uint16_t left[kSfcFullWidth];
+  for (int32_t x = 0; x < kSfcFullWidth; ++x)
+    left[x] = sub.depth[x] != 0 ? sub.colour[x] : SfcFullPpu.fixedColour;
+  SfcFullPutLine(colours, left, display, SfcFullRenderer.frame[line - 1]);
 }
 
 void SfcFullLineEnd(int32_t line) {
@@ -408,6 +567,14 @@ void SfcFullLineEnd(int32_t line) {
   // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
   if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
     SfcFullPpuVblank();
+  // A new frame: the other field, vertical mosaic counts from the top again, and the sprite
+  // overflow flags start clear.
+  if (line == 0) {
+    SfcFullPpu.oddField = !SfcFullPpu.oddField;
+    SfcFullPpu.mosaicStart = 1;
+    SfcFullPpu.rangeOver = false;
+    SfcFullPpu.timeOver = false;
+  }
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
   if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
   if (line == kSfcVblankLine - 1) {

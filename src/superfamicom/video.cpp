@@ -94,6 +94,8 @@ void SfcPpuReset() {
 }
 
 uint8_t SfcPpuRead(uint32_t address) {
+  if (EmuFullPicture && address >= kSfcRegProductLow && address <= kSfcRegStatus78)
+    return SfcFullPpuRead(address);
   switch (address) {
     case kSfcRegCounterLatch:
       SfcPpu.SfcCounterLatch = 0;

@@ -1,16 +1,22 @@
-// The full picture: the register file's latches, backgrounds per mode and tile size, mode 7,
-// sprites per size with their limits, windows, colour math, the colour expansion, and the
-// plug-in's picture left alone.
+// The full picture: the register file's latches and reads, backgrounds per mode and tile size,
+// offset per tile, high resolution, mosaic, direct colour, mode 7, sprites per size with their
+// limits, windows, colour math, the colour expansion, and the plug-in's picture left alone.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/emu.h"
 #include "fixtures/indexed_png.h"
 #include "fixtures/plugin_pictures.h"
+#include "superfamicom/bus.h"
+#include "superfamicom/cartridge.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
 #include "superfamicom/full_window.h"
+#include "superfamicom/timing.h"
+#include "superfamicom/video.h"
 
 namespace {
 
@@ -20,6 +26,7 @@ class SfcFullTest : public ::testing::Test {
   void SetUp() override {
     SfcFullPpu = {};
     SfcFullRenderer = {};
+    SfcTiming = {};
     for (int i = 0; i < kSfcFullCgramColours; ++i) SfcFullPpu.cgram[i] = static_cast<uint16_t>(i);
     Write(0x2100, 0x0F);
     for (int sprite = 0; sprite < 128; ++sprite) SfcFullPpu.oam[4 * sprite + 1] = 0xF0;  // unseen
@@ -42,6 +49,13 @@ class SfcFullTest : public ::testing::Test {
     static const uint32_t kBits[5][4] = {
         {2, 2, 2, 2}, {4, 4, 2, 0}, {4, 4, 0, 0}, {8, 4, 0, 0}, {8, 2, 0, 0}};
     return kBits[mode & 7][bg];
+  }
+  // Pixel 0 of line 1 shows the 5-bit components given.
+  static void ExpectFirstPixel(uint32_t red, uint32_t green, uint32_t blue) {
+    const uint8_t* pixel = SfcFullRenderer.frame[0][0];
+    EXPECT_EQ(pixel[0], SfcFullExpand(red));
+    EXPECT_EQ(pixel[1], SfcFullExpand(green));
+    EXPECT_EQ(pixel[2], SfcFullExpand(blue));
   }
   static int Index(int32_t line, int32_t x) {
     const uint8_t* pixel = SfcFullRenderer.frame[line - 1][x];
@@ -195,6 +209,196 @@ TEST_P(SfcFullBackground, ShowsTheMarkedPixelAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullBackground, ::testing::ValuesIn(kBackgroundCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// An offset-per-tile case: BG3's map (at word 0x3000) holds `hEntry` in row 0 and `vEntry` in
+// row 1, in column 0 (which serves the screen's second 8-pixel column), or in every column
+// with `everyColumn`. The drawn background shows tile 0x22 at (mapX, mapY), with (1, 2) marked.
+struct OffsetCase {
+  const char* name;
+  uint8_t mode;
+  int bg;
+  uint16_t hEntry, vEntry;
+  bool everyColumn;
+  uint32_t mapX, mapY;
+  uint16_t hScroll;
+  int32_t line;
+  std::vector<int32_t> shownAt;
+};
+
+const OffsetCase kOffsetCases[] = {
+    {"Mode2HorizontalEntry", 0x02, 0, 0x2000 | 64, 0, false, 9, 4, 0, 34, {9, 73}},
+    {"Mode2VerticalEntry", 0x02, 0, 0, 0x2000 | 16, false, 1, 4, 0, 18, {9}},
+    {"FirstColumnKeepsItsScroll", 0x02, 0, 0x2000 | 64, 0, true, 0, 4, 0, 34, {1, 193}},
+    {"Bg1EntryLeavesBg2Alone", 0x02, 1, 0x2000 | 64, 0, false, 9, 4, 0, 34, {73}},
+    {"Bg2Entry", 0x02, 1, 0x4000 | 64, 0, false, 9, 4, 0, 34, {9, 73}},
+    {"HorizontalKeepsTheFineScroll", 0x02, 0, 0x2000 | 64, 0, false, 9, 4, 3, 34, {6, 70}},
+    {"Mode4Bit15MakesItVertical", 0x04, 0, 0x8000 | 0x2000 | 16, 0, false, 1, 4, 0, 18, {9}},
+    {"Mode4HasNoVerticalRow", 0x04, 0, 0x2000 | 64, 0x2000 | 16, false, 9, 4, 0, 34, {9, 73}},
+};
+
+class SfcFullOffsetPerTile : public SfcFullTest,
+                             public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(SfcFullOffsetPerTile, ShiftsTheColumn) {
+  const OffsetCase& c = GetParam();
+  uint32_t bits = BitsOf(c.mode, c.bg);
+  Write(0x2105, c.mode);
+  Write(static_cast<uint32_t>(0x2107 + c.bg), 0x10);
+  Write(0x2109, 0x30);
+  Write(0x210B, 0x22);
+  Write(static_cast<uint32_t>(0x210D + 2 * c.bg), static_cast<uint8_t>(c.hScroll));
+  Write(static_cast<uint32_t>(0x210D + 2 * c.bg), 0);
+  Write(0x212C, static_cast<uint8_t>(1 << c.bg));
+  for (uint32_t column = 0; column < (c.everyColumn ? 32u : 1u); ++column) {
+    SetWord(0x3000 + column, c.hEntry);
+    SetWord(0x3020 + column, c.vEntry);
+  }
+  SetWord(0x1000 + c.mapY * 32 + c.mapX, 0x22);
+  Mark(0x2000 + 0x22 * 4 * bits, 1, 2, 1);
+  SfcFullDrawLine(c.line);
+  std::vector<int32_t> shown;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    if (Index(c.line, x) != 0) shown.push_back(x);
+  }
+  EXPECT_EQ(shown, c.shownAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullOffsetPerTile, ::testing::ValuesIn(kOffsetCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A high resolution case: tile 0x22 (and 0x23 to its right, 0x32 below) at map (3, 4), with
+// pixel (`column`, 2) of tile 0x22 + `markTile` marked. The screen pixel that shows it is
+// the average of its two halves: the marked colour on `halves` of them, black on the rest.
+struct HiresCase {
+  const char* name;
+  uint8_t mode, setini;
+  int bg;
+  uint8_t mainLayers, subLayers;
+  uint16_t flags;
+  uint32_t markTile, column;
+  int32_t line, x;  // x -1: nothing shows
+  int index, halves;
+};
+
+const HiresCase kHiresCases[] = {
+    {"Mode5RightHalfIsMain", 0x05, 0, 0, 1, 0, 0, 0, 3, 34, 25, 5, 1},
+    {"Mode5LeftHalfIsSub", 0x05, 0, 0, 0, 1, 0, 0, 2, 34, 25, 5, 1},
+    {"Mode5LeftHalfIsNotOnMain", 0x05, 0, 0, 1, 0, 0, 0, 2, 34, -1, 0, 0},
+    {"Mode5TilesAre16Wide", 0x05, 0, 0, 1, 1, 0, 1, 1, 34, 28, 5, 1},
+    {"Mode5FlipXTurnsThePair", 0x05, 0, 0, 1, 1, 0x4000, 1, 1, 34, 27, 5, 1},
+    {"Mode5BigTilesAre16High", 0x15, 0, 0, 1, 1, 0, 0x10, 3, 74, 25, 5, 1},
+    {"Mode5Bg2TwoBits", 0x05, 0, 1, 2, 2, 0, 0, 3, 34, 25, 1, 1},
+    {"Mode6Bg1", 0x06, 0, 0, 1, 1, 0, 0, 3, 34, 25, 5, 1},
+    {"Mode5InterlaceReadsEveryOtherLine", 0x05, 0x01, 0, 1, 1, 0, 0, 3, 17, 25, 5, 1},
+    {"PseudoHiresMainAlone", 0x01, 0x08, 0, 1, 0, 0, 0, 3, 34, 27, 5, 1},
+    {"PseudoHiresOnBothScreens", 0x01, 0x08, 0, 1, 1, 0, 0, 3, 34, 27, 5, 2},
+};
+
+class SfcFullHires : public SfcFullTest, public ::testing::WithParamInterface<HiresCase> {};
+
+TEST_P(SfcFullHires, AveragesTheHalves) {
+  const HiresCase& c = GetParam();
+  uint32_t bits = c.bg == 0 || (c.mode & 7) == 1 ? 4 : 2;
+  Write(0x2105, c.mode);
+  Write(0x2133, c.setini);
+  Write(static_cast<uint32_t>(0x2107 + c.bg), 0x10);
+  Write(0x210B, 0x22);
+  Write(0x212C, c.mainLayers);
+  Write(0x212D, c.subLayers);
+  SetWord(0x1000 + 4 * 32 + 3, static_cast<uint16_t>(0x22 | c.flags));
+  Mark(0x2000 + (0x22 + c.markTile) * 4 * bits, c.column, 2, bits == 2 ? 1 : 5);
+  SfcFullDrawLine(c.line);
+  uint8_t full = SfcFullExpand(static_cast<uint32_t>(c.index));
+  uint8_t expected = c.halves == 2 ? full : static_cast<uint8_t>((full + 1) / 2);
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    EXPECT_EQ(SfcFullRenderer.frame[c.line - 1][x][0], x == c.x ? expected : 0) << x;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullHires, ::testing::ValuesIn(kHiresCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A mosaic case on mode 3's BG1, whose tiles are all tile 0, with pixel (c, r) in colour
+// 1 + c + 8r: the colour says which pixel of the tile a block repeats. `setOnLine` is the line
+// MOSAIC is written on (0: before the frame).
+struct MosaicCase {
+  const char* name;
+  uint8_t mosaic;
+  int32_t setOnLine, line, x;
+  uint32_t column, row;
+};
+
+const MosaicCase kMosaicCases[] = {
+    {"Off", 0x00, 0, 5, 13, 5, 5},
+    {"Size4Horizontal", 0x31, 0, 5, 13, 4, 5},
+    {"Size4VerticalFromTheTop", 0x31, 0, 7, 13, 4, 5},
+    {"Size16", 0xF1, 0, 20, 20, 0, 1},
+    {"OtherBackgroundsOnly", 0x3E, 0, 7, 13, 5, 7},
+    {"VerticalFromTheLineItWasSetOn", 0x31, 6, 9, 13, 4, 6},
+    {"NextBlockFromTheLineItWasSetOn", 0x31, 6, 10, 13, 4, 2},
+};
+
+class SfcFullMosaic : public SfcFullTest, public ::testing::WithParamInterface<MosaicCase> {};
+
+TEST_P(SfcFullMosaic, RepeatsTheBlocksFirstPixel) {
+  const MosaicCase& c = GetParam();
+  Write(0x2105, 0x03);
+  Write(0x2107, 0x10);  // the map (all tile 0) at word 0x1000, tiles at 0
+  Write(0x212C, 0x01);
+  for (uint32_t r = 0; r < 8; ++r) {
+    for (uint32_t column = 0; column < 8; ++column) Mark(0, column, r, 1 + column + 8 * r);
+  }
+  SfcTiming.SfcLineCounter = c.setOnLine;
+  Write(0x2106, c.mosaic);
+  if (c.setOnLine == 0) SfcFullLineEnd(0);  // a frame begins
+  SfcFullDrawLine(c.line);
+  EXPECT_EQ(Index(c.line, c.x), static_cast<int>(1 + c.column + 8 * c.row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMosaic, ::testing::ValuesIn(kMosaicCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A direct colour case: the 8-bit pixel 0xAB (blue 2, green 5, red 3) on pixel 0 of line 1,
+// from a map entry of palette 5 in modes 3 and 4.
+struct DirectColourCase {
+  const char* name;
+  uint8_t mode, select;  // BGMODE, CGWSEL
+  uint8_t red, green, blue;
+};
+
+const DirectColourCase kDirectColourCases[] = {
+    {"Mode3PaletteAddsLowBits", 0x03, 0x01, 14, 20, 20},
+    {"Mode4", 0x04, 0x01, 14, 20, 20},
+    {"Mode7HasNoPalette", 0x07, 0x01, 12, 20, 16},
+    {"WithoutTheBitCgram", 0x03, 0x00, 0xAB & 31, 0xAB >> 5, 0},
+};
+
+class SfcFullDirectColour : public SfcFullTest,
+                            public ::testing::WithParamInterface<DirectColourCase> {};
+
+TEST_P(SfcFullDirectColour, ComposesTheColour) {
+  const DirectColourCase& c = GetParam();
+  Write(0x2105, c.mode);
+  Write(0x2130, c.select);
+  Write(0x212C, 0x01);
+  if (c.mode == 0x07) {
+    Write(0x211B, 0x00);
+    Write(0x211B, 0x01);  // A = 1.0
+    Write(0x211E, 0x00);
+    Write(0x211E, 0x01);                // D = 1.0
+    SfcFullPpu.vram[2 * 8 + 1] = 0xAB;  // tile 0, pixel (0, 1): the map is all tile 0
+  } else {
+    Write(0x2107, 0x10);
+    Write(0x210B, 0x02);
+    SetWord(0x1000, 1 | 5 << 10);
+    Mark(0x2000 + 32, 0, 1, 0xAB);
+  }
+  SfcFullDrawLine(1);
+  ExpectFirstPixel(c.red, c.green, c.blue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullDirectColour, ::testing::ValuesIn(kDirectColourCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Two layers on one pixel: which one the main screen shows.
 struct PriorityCase {
   const char* name;
@@ -267,6 +471,7 @@ struct SpriteCase {
   uint32_t tableWord;  // where the sprite's tiles start
   uint32_t markTile;   // relative to 0x22
   int32_t x, line;
+  uint8_t setini = 0;
 };
 
 const SpriteCase kSpriteCases[] = {
@@ -279,6 +484,12 @@ const SpriteCase kSpriteCases[] = {
     {"Large32TileRowBelow", 0x60, true, 0x00, 0, 0x10, 41, 61},
     {"NameBase", 0x02, false, 0x00, 0x4000, 0, 41, 53},
     {"SecondTableAfterTheGap", 0x09, false, 0x01, 0x2000 + 0x2000, 0, 41, 53},
+    // 16 x 32: flipped vertically, each 16 x 16 half turns over where it is.
+    {"TallFlipYTopHalfStaysOnTop", 0xC0, false, 0x80, 0, 0, 41, 64},
+    {"TallFlipYBottomHalfStaysBelow", 0xC0, false, 0x80, 0, 0x20, 41, 80},
+    {"TallUnflippedBottomHalf", 0xC0, false, 0x00, 0, 0x20, 41, 69},
+    // Interlaced sprites show rows 0, 2, 4...: row 2 is the second line.
+    {"ObjInterlaceHalvesTheHeight", 0x00, false, 0x00, 0, 0, 41, 52, 0x02},
 };
 
 class SfcFullSprite : public SfcFullTest, public ::testing::WithParamInterface<SpriteCase> {};
@@ -286,6 +497,7 @@ class SfcFullSprite : public SfcFullTest, public ::testing::WithParamInterface<S
 TEST_P(SfcFullSprite, ShowsTheMarkedPixelAlone) {
   const SpriteCase& c = GetParam();
   Write(0x2101, c.select);
+  Write(0x2133, c.setini);
   Write(0x212C, kSfcFullLayerSprites);
   uint8_t* sprite = SfcFullPpu.oam;
   sprite[0] = 40;
@@ -449,10 +661,7 @@ TEST_P(SfcFullMath, MixesPixelZero) {
   Write(0x2131, c.math);
   Write(0x2132, 0xE4);
   SfcFullDrawLine(1);
-  const uint8_t* pixel = SfcFullRenderer.frame[0][0];
-  EXPECT_EQ(pixel[0], SfcFullExpand(c.red));
-  EXPECT_EQ(pixel[1], SfcFullExpand(c.green));
-  EXPECT_EQ(pixel[2], SfcFullExpand(c.blue));
+  ExpectFirstPixel(c.red, c.green, c.blue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMath, ::testing::ValuesIn(kMathCases),
@@ -568,21 +777,27 @@ class SfcFullSpriteLimits : public SfcFullTest {
 };
 
 TEST_F(SfcFullSpriteLimits, ThirtyTwoSpritesPerLine) {
+  Place(32, 4, false);
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0x40, 0) << "32 sprites are within range";
+  SetUp();
   Place(33, 4, false);
   EXPECT_TRUE(Shows(0, 4));
   EXPECT_TRUE(Shows(31, 4));
   EXPECT_FALSE(Shows(32, 4));
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0xC0, 0x40) << "range over, not time over";
 }
 
 TEST_F(SfcFullSpriteLimits, ThirtyFourSliversDropTheFirstSprites) {
   Place(17, 14, true);  // 34 slivers: all shown
   EXPECT_TRUE(Shows(0, 14));
   EXPECT_TRUE(Shows(16, 14));
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0x80, 0);
   SetUp();
   Place(18, 14, true);  // 36: the first sprite's two are not fetched
   EXPECT_FALSE(Shows(0, 14));
   EXPECT_TRUE(Shows(1, 14));
   EXPECT_TRUE(Shows(17, 14));
+  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0xC0, 0x80) << "time over, not range over";
 }
 
 TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
@@ -591,6 +806,89 @@ TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
   Place(33, 4, false);
   EXPECT_TRUE(Shows(32, 4));
   EXPECT_FALSE(Shows(4, 4)) << "the 32 found are sprites 5..36";
+}
+
+// A read case: register writes, then reads in order with the bytes they give. VRAM words 0
+// and 1 hold 0x2211 and 0x4433, sprite bytes 0-3 are 0xA0-0xA3 and the high table's first is
+// 0xB0, colour 5 is 0x7234; the line counter stands at `line`.
+struct ReadCase {
+  const char* name;
+  std::vector<std::pair<uint32_t, uint8_t>> writes;
+  int32_t line;
+  bool oddField;
+  std::vector<std::pair<uint32_t, uint8_t>> reads;
+};
+
+const ReadCase kReadCases[] = {
+    {"ProductIsSigned",
+     {{0x211B, 0xFE}, {0x211B, 0xFF}, {0x211C, 0x05}},
+     0,
+     false,
+     {{0x2134, 0xF6}, {0x2135, 0xFF}, {0x2136, 0xFF}}},
+    {"ProductTakesTheLastM7BByte",
+     {{0x211B, 0x34}, {0x211B, 0x12}, {0x211C, 0x02}, {0x211C, 0x03}},
+     0,
+     false,
+     {{0x2134, 0x9C}, {0x2135, 0x36}, {0x2136, 0x00}}},
+    {"VramFirstReadGivesTheFirstWordAgain",
+     {{0x2115, 0x80}, {0x2116, 0}, {0x2117, 0}},
+     0,
+     false,
+     {{0x2139, 0x11}, {0x213A, 0x22}, {0x2139, 0x11}, {0x213A, 0x22}, {0x2139, 0x33}}},
+    {"VramStepsOnTheLowByte",
+     {{0x2115, 0x00}, {0x2116, 1}, {0x2117, 0}},
+     0,
+     false,
+     {{0x213A, 0x44}, {0x2139, 0x33}, {0x2139, 0x33}, {0x2139, 0x00}}},
+    {"OamStepsByteByByte", {{0x2102, 1}, {0x2103, 0}}, 0, false, {{0x2138, 0xA2}, {0x2138, 0xA3}}},
+    {"OamHighTable", {{0x2102, 0}, {0x2103, 1}}, 0, false, {{0x2138, 0xB0}}},
+    {"CgramLowThenHigh", {{0x2121, 5}}, 0, false, {{0x213B, 0x34}, {0x213B, 0x72}, {0x213B, 0x06}}},
+    {"VerticalCounterLatchedByteThenBit8",
+     {},
+     300,
+     false,
+     {{0x2137, 0}, {0x213D, 0x2C}, {0x213D, 0x01}, {0x213D, 0x2C}}},
+    {"HorizontalCounterIsZero", {}, 300, false, {{0x2137, 0}, {0x213C, 0}, {0x213C, 0}}},
+    {"Stat78ClearsTheLatchFlagAndFlipFlops",
+     {},
+     300,
+     false,
+     {{0x2137, 0}, {0x213D, 0x2C}, {0x213F, 0x43}, {0x213D, 0x2C}, {0x213F, 0x03}}},
+    {"Stat78Field", {}, 0, true, {{0x213F, 0x83}}},
+    {"Stat77Version", {}, 0, false, {{0x213E, 0x01}}},
+};
+
+class SfcFullRead : public SfcFullTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(SfcFullRead, GivesWhatTheConsoleGives) {
+  const ReadCase& c = GetParam();
+  SetWord(0, 0x2211);
+  SetWord(1, 0x4433);
+  for (uint8_t i = 0; i < 4; ++i) SfcFullPpu.oam[i] = static_cast<uint8_t>(0xA0 + i);
+  SfcFullPpu.oam[kSfcFullOamHighTable] = 0xB0;
+  SfcFullPpu.cgram[5] = 0x7234;
+  SfcFullPpu.oddField = c.oddField;
+  SfcTiming.SfcLineCounter = c.line;
+  for (const auto& [address, value] : c.writes) Write(address, value);
+  int n = 0;
+  for (const auto& [address, value] : c.reads) {
+    EXPECT_EQ(SfcFullPpuRead(address), value) << "read " << n++ << " of " << std::hex << address;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SfcFullRead, ::testing::ValuesIn(kReadCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
+  std::vector<uint8_t> io(0x4000);
+  io[SfcIoIndex(0x213E)] = 0x5A;  // what the plug-in's model reads back: the byte stored there
+  uint8_t* kept = SfcMemory.SfcIoRegs;
+  SfcMemory.SfcIoRegs = io.data();
+  EXPECT_EQ(SfcPpuRead(0x213E), 0x5A);
+  EmuFullPicture = true;
+  EXPECT_EQ(SfcPpuRead(0x213E), 0x01);
+  EmuFullPicture = false;
+  SfcMemory.SfcIoRegs = kept;
 }
 
 TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
