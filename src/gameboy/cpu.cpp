@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 
 #include "driver/emu.h"
 #include "driver/log.h"
@@ -243,12 +244,15 @@ inline void RunTick() {
 }
 
 // Adds the clocks of the quiet ticks ahead to the budget, as many as keep PC inside the
-// code window, and works the window out for the new budget.
-inline void DeferQuietTicks() {
+// code window, and works the window out for the new budget. A HALT that waits does not move
+// PC: only an interrupt request ends it, and quiet ticks raise none, so all of them are
+// deferred, as a wait loop's passes are charged at once.
+inline void DeferQuietTicks(bool halted) {
   uint32_t pc = GbCpu.PC;
   uint32_t limit = std::min((pc | (kPageSize - 1)) + 1, kIoFirst);
   int32_t room =
       pc < limit ? 4 * (static_cast<int32_t>(limit - pc) / 3 - 3) - GbCpu.GbCycleBudget : 0;
+  if (halted && WaitLoopSkipping) room = std::numeric_limits<int32_t>::max();
   int32_t quiet = 0;
   if (room >= GbCpu.CPUMode)
     quiet = std::min(GbLcdQuietTicks(room / GbCpu.CPUMode), GbTimerQuietTicks());
@@ -263,9 +267,10 @@ inline void DeferQuietTicks() {
 void GbRun() {
   GbCpuBegin();
   do {
-    if (GbCpu.deferredTicks == 0) DeferQuietTicks();
+    bool halted = GbCpu.haltWaiting != 0 && HaltRepeats();
+    if (GbCpu.deferredTicks == 0) DeferQuietTicks(halted);
     // A HALT that waits gives up the deferred ticks too: they cannot end it.
-    if (GbCpu.haltWaiting != 0 && HaltRepeats()) {
+    if (halted) {
       GbCpu.GbCycleBudget = -1;
       continue;
     }
