@@ -17,12 +17,15 @@
 //   4210       NMI flag, cleared by its read (timing.cpp through video.cpp)
 //   4218-421F  pad result registers, writes dropped (pad.cpp)
 //   4300-437F  DMA channels (dma.cpp)
+// While the full picture is wanted, some of the stored bytes act as on the console (see
+// SfcFullModeWrite): the DMA start register 0x420B (dma.cpp).
 // Every other address, the work-RAM port 2180-2183 and the serial pad ports included, is a
 // stored byte that reads back what was written.
 #include "superfamicom/bus.h"
 
 #include <initializer_list>
 
+#include "driver/emu.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/dma.h"
@@ -75,6 +78,17 @@ void SfcMapCommonPages() {
   }
 }
 
+// Stored bytes that act, after being stored, only while the full picture is wanted.
+void SfcFullModeWrite(uint32_t a, uint8_t value) {
+  switch (a) {
+    case kSfcRegDmaStart:
+      SfcDmaStart(value);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void SfcMapMemory(SfcLayout layout) {
@@ -103,6 +117,7 @@ void SfcIoWrite(uint32_t address, uint8_t value) {
   } else if (SfcIsDma(a)) {
     SfcDmaWrite(a, value);
   } else if (!SfcIsSoundPort(a) && !SfcIsPad(a)) {
-    SfcMemory.SfcIoRegs[SfcIoIndex(a)] = value;
+    SfcIoReg(a) = value;
+    if (EmuFullPicture) SfcFullModeWrite(a, value);
   }
 }

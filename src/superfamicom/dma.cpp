@@ -4,6 +4,7 @@
 // for processor writes.
 #include "superfamicom/dma.h"
 
+#include "driver/emu.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
@@ -100,7 +101,7 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
       break;
     case kSfcDmaFieldCountHigh:
       channel.DAS = static_cast<uint16_t>(SfcReplaceByte(channel.DAS, 1, value));
-      SfcDmaRun(n);
+      if (!EmuFullPicture) SfcDmaRun(n);
       break;
     case kSfcDmaFieldLineCounter:
       channel.NLTR = value;
@@ -140,4 +141,13 @@ void SfcDmaRun(int n) {
     }
   }
   SfcDma.transferring = false;
+}
+
+// The console counts the byte count down to 0 as it transfers.
+void SfcDmaStart(uint8_t channels) {
+  for (int n = 0; n < kSfcDmaChannels; ++n) {
+    if ((channels >> n & 1) == 0) continue;
+    SfcDmaRun(n);
+    SfcDma.channels[n].DAS = 0;
+  }
 }

@@ -1,5 +1,6 @@
 // Line counter and vertical blank. There is no horizontal timing, no timer IRQ, no multiplier
-// or divider: those registers are plain stored bytes.
+// or divider: those registers are plain stored bytes. While the full picture is wanted, each
+// line's start also runs HDMA (hdma.cpp).
 #include "superfamicom/timing.h"
 
 #include "driver/emu.h"
@@ -7,6 +8,7 @@
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/full_render.h"
+#include "superfamicom/hdma.h"
 #include "superfamicom/render.h"
 
 SfcTimingState SfcTiming;
@@ -15,8 +17,6 @@ namespace {
 
 // Past any line, so that nothing more is drawn in the frame after the picture was taken.
 constexpr int32_t kSfcNothingLeftToDraw = 500;
-
-uint8_t& SfcReg(uint32_t address) { return SfcMemory.SfcIoRegs[SfcIoIndex(address)]; }
 
 }  // namespace
 
@@ -27,8 +27,9 @@ int32_t SfcLineAdvance() {
   if (SfcTiming.SfcLineCounter > kSfcLastLine) {
     SfcTiming.SfcLineCounter = 0;
     SfcTiming.SfcRenderFirstLine = 0;
-    SfcReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
+    SfcIoReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
   }
+  if (EmuFullPicture) SfcHdmaLineStart(SfcTiming.SfcLineCounter);
   return 0;
 }
 
@@ -37,13 +38,13 @@ int32_t SfcVblankCheck() {
   SfcRenderLines();
   SfcTiming.SfcRenderFirstLine = kSfcNothingLeftToDraw;
   FrameHook(kSfcScreenWidth, kSfcScreenHeight);
-  SfcReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
-  SfcReg(kSfcRegVblankFlag) |= kSfcFlagBit7;
-  return (SfcReg(kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
+  SfcIoReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
+  SfcIoReg(kSfcRegVblankFlag) |= kSfcFlagBit7;
+  return (SfcIoReg(kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
 }
 
 uint8_t SfcReadNmiFlag() {
-  uint8_t value = SfcReg(kSfcRegNmiFlag);
-  SfcReg(kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
+  uint8_t value = SfcIoReg(kSfcRegNmiFlag);
+  SfcIoReg(kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
   return value;
 }
