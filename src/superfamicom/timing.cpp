@@ -1,6 +1,6 @@
-// Line counter and vertical blank. There is no horizontal timing, no timer IRQ, no multiplier
-// or divider: those registers are plain stored bytes. While the full picture is wanted, each
-// line's start also runs HDMA (hdma.cpp).
+// Line counter and vertical blank. There is no horizontal timing. While the full picture is
+// wanted, each line's start also runs HDMA (hdma.cpp) and the H/V IRQ timer (timer.cpp);
+// otherwise their registers are plain stored bytes and no IRQ is ever requested.
 #include "superfamicom/timing.h"
 
 #include "driver/emu.h"
@@ -10,6 +10,7 @@
 #include "superfamicom/full_render.h"
 #include "superfamicom/hdma.h"
 #include "superfamicom/render.h"
+#include "superfamicom/timer.h"
 
 SfcTimingState SfcTiming;
 
@@ -29,8 +30,9 @@ int32_t SfcLineAdvance() {
     SfcTiming.SfcRenderFirstLine = 0;
     SfcIoReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
   }
-  if (EmuFullPicture) SfcHdmaLineStart(SfcTiming.SfcLineCounter);
-  return 0;
+  if (!EmuFullPicture) return 0;
+  SfcHdmaLineStart(SfcTiming.SfcLineCounter);
+  return SfcTimerLineStart(SfcTiming.SfcLineCounter);
 }
 
 int32_t SfcVblankCheck() {
