@@ -10,38 +10,7 @@
 .p816
 .smart +
 
-; Registers.
-INIDISP = $2100
-OBSEL   = $2101
-OAMADDL = $2102
-OAMDATA = $2104
-BGMODE  = $2105
-BG1SC   = $2107
-BG2SC   = $2108
-BG3SC   = $2109
-BG12NBA = $210B
-BG34NBA = $210C
-VMAIN   = $2115
-VMADDL  = $2116
-VMDATAL = $2118
-CGADD   = $2121
-CGDATA  = $2122
-TM      = $212C
-CGWSEL  = $2130
-CGADSUB = $2131
-COLDATA = $2132
-NMITIMEN = $4200
-MDMAEN  = $420B
-HDMAEN  = $420C
-DMAP0   = $4300
-BBAD0   = $4301
-A1T0L   = $4302
-A1B0    = $4304
-DAS0L   = $4305
-DMAP7   = $4370
-BBAD7   = $4371
-A1T7L   = $4372
-A1B7    = $4374
+.include "hardware.inc"
 
 ; VRAM word addresses.
 BG_TILES   = $0000          ; BG1 and BG2: 4-bit tiles
@@ -53,22 +22,6 @@ OBJ_TILES  = $4000          ; sprite name base (OBSEL bits 0-2 = 2)
 
 temp = $10                  ; direct page
 
-; DMA channel 0 from ROM: mode, register low byte, source, byte count. A 8-bit, X/Y 16-bit.
-.macro dma_send mode, register, source, count
-        lda #mode
-        sta DMAP0
-        lda #<register
-        sta BBAD0
-        ldx #.loword(source)
-        stx A1T0L
-        lda #^source
-        sta A1B0
-        ldx #count
-        stx DAS0L
-        lda #$01
-        sta MDMAEN
-.endmacro
-
 ; Points the VRAM port at a word address. X 16-bit.
 .macro vram_at address
         ldx #address
@@ -78,14 +31,7 @@ temp = $10                  ; direct page
 .segment "CODE"
 
 Reset:
-        sei
-        clc
-        xce                     ; native mode
-        rep #$30
-        ldx #$1FFF
-        txs
-        lda #$0000
-        tcd
+        native_start
         sep #$20                ; A 8-bit, X/Y 16-bit
         lda #$80
         sta INIDISP             ; forced blank while VRAM is filled
@@ -140,13 +86,7 @@ Reset:
         sta CGADSUB             ; add, on BG3 and the backdrop
         lda #$17
         sta TM                  ; BG1, BG2, BG3 and the sprites on the main screen
-        lda #$0F
-        sta INIDISP
-        lda #$80
-        sta NMITIMEN
-@idle:
-        wai
-        bra @idle
+        show_and_idle
 
 ; The three tile maps, 32 x 32 entries each.
 FillMaps:
@@ -323,16 +263,5 @@ BallBottom:                     ; sprite tiles 16 and 17
         ball_tile 1, 1
 BallEnd:
 
-.segment "HEADER"
-        .byte "KIVO SUPER FAMICOM 1 "   ; 21-character title
-        .byte $20                       ; LoROM
-        .byte $00                       ; ROM only
-        .byte ROMSIZE                   ; 2^ROMSIZE KB
-        .byte $00, $00, $33, $00
-        .word $0000, $FFFF              ; checksum complement, checksum (unchecked)
-
-.segment "VECTORS"
-        ; native: unused, unused, COP, BRK, ABORT, NMI, unused, IRQ
-        .word 0, 0, .loword(Nmi), .loword(Nmi), .loword(Nmi), .loword(Nmi), 0, .loword(Nmi)
-        ; emulation: unused, unused, COP, unused, ABORT, NMI, RESET, IRQ/BRK
-        .word 0, 0, .loword(Nmi), 0, .loword(Nmi), .loword(Nmi), .loword(Reset), .loword(Nmi)
+        cartridge_header "KIVO SUPER FAMICOM 1 ", $20
+        cartridge_vectors Nmi, Reset, Nmi

@@ -13,28 +13,7 @@ SfcDmaState SfcDma;
 
 namespace {
 
-constexpr uint8_t kSfcDmaToMemory = 0x80;
-constexpr uint8_t kSfcDmaDecrement = 0x10;
-constexpr uint8_t kSfcDmaFixed = 0x08;
-constexpr uint8_t kSfcDmaModeMask = 0x07;
-constexpr uint32_t kSfcDmaRegisterBase = 0x2100;
-
-enum SfcDmaField : uint32_t {
-  kSfcDmaFieldControl = 0x0,
-  kSfcDmaFieldRegister = 0x1,
-  kSfcDmaFieldAddressLow = 0x2,
-  kSfcDmaFieldAddressHigh = 0x3,
-  kSfcDmaFieldAddressBank = 0x4,
-  kSfcDmaFieldCountLow = 0x5,
-  kSfcDmaFieldCountHigh = 0x6,
-  kSfcDmaFieldLineCounter = 0xA,
-};
-
 // The low bits ORed onto BBAD for each write of a unit, per mode.
-struct SfcDmaPattern {
-  uint8_t length;
-  uint8_t offsets[4];
-};
 constexpr SfcDmaPattern kSfcDmaPatterns[8] = {
     {1, {0, 0, 0, 0}},  // 0: p
     {2, {0, 1, 0, 0}},  // 1: p, p+1

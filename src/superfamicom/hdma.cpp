@@ -21,27 +21,14 @@ SfcHdmaState SfcHdma;
 
 namespace {
 
-constexpr uint32_t kSfcRegHdmaEnable = 0x420C;
-constexpr uint32_t kSfcDmaRegisters = 0x4300;
-constexpr uint32_t kSfcDmaChannelStride = 0x10;
-constexpr uint32_t kSfcHdmaIndirectBank = 0x7;  // registers of a channel, from 0x43n0
-constexpr uint32_t kSfcHdmaTableLow = 0x8;
-constexpr uint32_t kSfcHdmaTableHigh = 0x9;
-constexpr uint8_t kSfcHdmaToMemory = 0x80;
-constexpr uint8_t kSfcHdmaIndirect = 0x40;
-constexpr uint8_t kSfcHdmaModeMask = 0x07;
 constexpr uint8_t kSfcHdmaRepeat = 0x80;
 constexpr uint8_t kSfcHdmaLinesMask = 0x7F;
-constexpr uint32_t kSfcBBusBase = 0x2100;
 
-// The offsets each byte of a unit adds to BBAD, per transfer pattern, as the hardware has
-// them: pattern 2 writes one register twice (scroll and matrix pairs), 5 is 1 twice over, 6
-// and 7 repeat 2 and 3. (The plug-in's general DMA follows a simpler table, see dma.cpp.)
-struct SfcHdmaPattern {
-  uint8_t length;
-  uint8_t offsets[4];
-};
-constexpr SfcHdmaPattern kSfcHdmaPatterns[8] = {
+// The offsets each byte of a unit adds to BBAD (an addition: BBAD 0xFF reaches 0x2100 next),
+// per transfer pattern, as the hardware has them: pattern 2 writes one register twice (scroll and
+// matrix pairs), 5 is 1 twice over, 6 and 7 repeat 2 and 3. (The plug-in's general DMA follows a
+// simpler table, see dma.cpp.)
+constexpr SfcDmaPattern kSfcHdmaPatterns[8] = {
     {1, {0, 0, 0, 0}},  // 0: p
     {2, {0, 1, 0, 0}},  // 1: p, p+1
     {2, {0, 0, 0, 0}},  // 2: p, p
@@ -58,13 +45,13 @@ uint8_t& SfcHdmaRegister(int n, uint32_t field) {
 }
 
 uint16_t SfcHdmaTableAddress(int n) {
-  return static_cast<uint16_t>(SfcHdmaRegister(n, kSfcHdmaTableLow) |
-                               SfcHdmaRegister(n, kSfcHdmaTableHigh) << 8);
+  return static_cast<uint16_t>(SfcHdmaRegister(n, kSfcDmaFieldTableLow) |
+                               SfcHdmaRegister(n, kSfcDmaFieldTableHigh) << 8);
 }
 
 void SfcHdmaSetTableAddress(int n, uint32_t address) {
-  SfcHdmaRegister(n, kSfcHdmaTableLow) = static_cast<uint8_t>(address);
-  SfcHdmaRegister(n, kSfcHdmaTableHigh) = static_cast<uint8_t>(address >> 8);
+  SfcHdmaRegister(n, kSfcDmaFieldTableLow) = static_cast<uint8_t>(address);
+  SfcHdmaRegister(n, kSfcDmaFieldTableHigh) = static_cast<uint8_t>(address >> 8);
 }
 
 // The table's next byte, from the bank of A1T: the table address wraps within it.
@@ -77,14 +64,14 @@ uint8_t SfcHdmaTableByte(int n) {
 // The memory address of a unit's next byte, stepped past it.
 uint32_t SfcHdmaDataAddress(int n) {
   SfcDmaChannel& channel = SfcDma.channels[n];
-  if ((channel.DMAP & kSfcHdmaIndirect) == 0) {
+  if ((channel.DMAP & kSfcDmaIndirect) == 0) {
     uint16_t address = SfcHdmaTableAddress(n);
     SfcHdmaSetTableAddress(n, address + 1u);
     return (channel.A1T & 0xFF0000) | address;
   }
   uint16_t address = channel.DAS;
   channel.DAS = static_cast<uint16_t>(address + 1);
-  return static_cast<uint32_t>(SfcHdmaRegister(n, kSfcHdmaIndirectBank)) << 16 | address;
+  return static_cast<uint32_t>(SfcHdmaRegister(n, kSfcDmaFieldIndirectBank)) << 16 | address;
 }
 
 // Reads the next entry's line counter and, for an indirect table, its data address. Whether
@@ -93,7 +80,7 @@ bool SfcHdmaNextEntry(int n) {
   SfcDmaChannel& channel = SfcDma.channels[n];
   channel.NLTR = SfcHdmaTableByte(n);
   if (channel.NLTR == 0) return false;
-  if ((channel.DMAP & kSfcHdmaIndirect) != 0) {
+  if ((channel.DMAP & kSfcDmaIndirect) != 0) {
     uint8_t low = SfcHdmaTableByte(n);
     channel.DAS = static_cast<uint16_t>(low | SfcHdmaTableByte(n) << 8);
   }
@@ -105,10 +92,10 @@ bool SfcHdmaNextEntry(int n) {
 // wait loop polls, so the loop's proof is dropped.
 void SfcHdmaTransfer(int n) {
   const SfcDmaChannel& channel = SfcDma.channels[n];
-  const SfcHdmaPattern& pattern = kSfcHdmaPatterns[channel.DMAP & kSfcHdmaModeMask];
-  bool toMemory = (channel.DMAP & kSfcHdmaToMemory) != 0;
+  const SfcDmaPattern& pattern = kSfcHdmaPatterns[channel.DMAP & kSfcDmaModeMask];
+  bool toMemory = (channel.DMAP & kSfcDmaToMemory) != 0;
   for (int i = 0; i < pattern.length; ++i) {
-    uint32_t reg = kSfcBBusBase + ((channel.BBAD + pattern.offsets[i]) & 0xFFu);
+    uint32_t reg = kSfcDmaRegisterBase + ((channel.BBAD + pattern.offsets[i]) & 0xFFu);
     uint32_t address = SfcHdmaDataAddress(n);
     if (toMemory) {
       SfcWrite8(address, SfcRead8(reg));
