@@ -8,8 +8,10 @@
 
 #include "driver/emu.h"
 #include "superfamicom/bus.h"
+#include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
+#include "superfamicom/full_render.h"
 #include "superfamicom/machine_fixture.h"
 #include "superfamicom/timer.h"
 
@@ -17,12 +19,14 @@ namespace {
 
 constexpr uint32_t kIrqOffset = 0x7800;  // ROM offset of the IRQ handler at 00:F800
 
-// CLC; XCE; HTIME, VTIME and NMITIMEN from the arguments; CLI; loop: BRA loop
-std::vector<uint8_t> ArmTimer(uint16_t h, uint16_t v, uint8_t control) {
+// CLC; XCE; the set-up; HTIME, VTIME and NMITIMEN from the arguments; CLI; loop: BRA loop
+std::vector<uint8_t> ArmTimer(uint16_t h, uint16_t v, uint8_t control,
+                              const std::vector<uint8_t>& setUp = {}) {
   auto store = [](uint8_t value, uint8_t reg) {
     return std::vector<uint8_t>{0xA9, value, 0x8D, reg, 0x42};
   };
   std::vector<uint8_t> program = {0x18, 0xFB};
+  for (uint8_t byte : setUp) program.push_back(byte);
   for (const auto& part :
        {store(static_cast<uint8_t>(h), 0x07), store(static_cast<uint8_t>(h >> 8), 0x08),
         store(static_cast<uint8_t>(v), 0x09), store(static_cast<uint8_t>(v >> 8), 0x0A),
@@ -52,8 +56,10 @@ class SfcTimerTest : public SfcMachineTest {
   }
   // Runs the first frame (up to line 256) of a program that arms the timer.
   void RunArmed(uint16_t h, uint16_t v, uint8_t control, bool acknowledge = true) {
-    std::vector<uint8_t> image = SfcTestImage(ArmTimer(h, v, control));
-    std::vector<uint8_t> handler = IrqHandler(acknowledge);
+    RunWithHandler(ArmTimer(h, v, control), IrqHandler(acknowledge));
+  }
+  void RunWithHandler(const std::vector<uint8_t>& program, const std::vector<uint8_t>& handler) {
+    std::vector<uint8_t> image = SfcTestImage(program);
     std::copy(handler.begin(), handler.end(), image.begin() + kIrqOffset);
     Load(image);
     ASSERT_EQ(loadResult_, 0);
@@ -97,6 +103,34 @@ const FiringCase kFiringCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Timers, SfcTimerFiringTest, ::testing::ValuesIn(kFiringCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A raster effect: the handler turns the backdrop from red to green, and the full picture
+// shows the change from the line the timer fired on (frame row = line - 1), or from the next
+// line when the timer's dot lies in the H-blank.
+TEST_F(SfcTimerTest, HandlerWritesShowFromTheLineTheyBelongTo) {
+  // STZ $2121; LDA #$1F; STA $2122; STZ $2122 (colour 0 red); LDA #$0F; STA $2100; STZ $212C
+  const std::vector<uint8_t> redBackdrop = {0x9C, 0x21, 0x21, 0xA9, 0x1F, 0x8D, 0x22,
+                                            0x21, 0x9C, 0x22, 0x21, 0xA9, 0x0F, 0x8D,
+                                            0x00, 0x21, 0x9C, 0x2C, 0x21};
+  // STZ $2121; LDA #$E0; STA $2122; LDA #$03; STA $2122 (colour 0 green); LDA $4211; RTI
+  const std::vector<uint8_t> greenBackdrop = {0x9C, 0x21, 0x21, 0xA9, 0xE0, 0x8D, 0x22, 0x21, 0xA9,
+                                              0x03, 0x8D, 0x22, 0x21, 0xAD, 0x11, 0x42, 0x40};
+  struct {
+    uint16_t h;
+    uint8_t control;
+    int32_t firstGreenRow;
+  } const cases[] = {{0, 0x20, 99}, {100, 0x30, 99}, {300, 0x30, 100}};
+  for (const auto& c : cases) {
+    RunWithHandler(ArmTimer(c.h, 100, c.control, redBackdrop), greenBackdrop);
+    ASSERT_TRUE(SfcFullRenderer.drawn);
+    for (int32_t row : {0, c.firstGreenRow - 1, c.firstGreenRow, 200}) {
+      bool green = row >= c.firstGreenRow;
+      EXPECT_EQ(SfcFullRenderer.frame[row][0][0], green ? 0 : 255) << "h " << c.h << " row " << row;
+      EXPECT_EQ(SfcFullRenderer.frame[row][0][1], green ? 255 : 0) << "h " << c.h << " row " << row;
+    }
+    SfcUnload();
+  }
+}
 
 // A handler that leaves TIMEUP set is entered again at every slice end: lines 100 to 255.
 TEST_F(SfcTimerTest, IrqIsLevelTriggeredUntilTimeupIsRead) {
