@@ -244,15 +244,20 @@ void SfcCpuSliceEnd() {
   WaitLoopSliceEnd(SfcCpu.waitLoop, SfcCpu.SfcCyclesPerLine);
 }
 
-// An IRQ pending while the NMI is entered waits: the NMI entry sets I.
+// An IRQ pending while the NMI is entered waits: the NMI entry sets I. While I is set an IRQ
+// still ends WAI, and the processor goes on after it without entering the handler (only the
+// full picture's timer ever requests an IRQ).
 void SfcCpuTakeInterrupts() {
   if ((SfcCpu.SfcIntPending & kSfcIntNmi) != 0) {
     SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntNmi);
     SfcCpuInterrupt(kSfcVectorNmi);
   }
-  if (SfcCpu.i == 0 && (SfcCpu.SfcIntPending & kSfcIntIrq) != 0) {
+  if ((SfcCpu.SfcIntPending & kSfcIntIrq) == 0) return;
+  if (SfcCpu.i == 0) {
     SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
     SfcCpuInterrupt(kSfcVectorIrq);
+  } else if (SfcCpuSitsOnWai()) {
+    SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
   }
 }
 

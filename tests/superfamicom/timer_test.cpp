@@ -132,6 +132,19 @@ TEST_F(SfcTimerTest, HandlerWritesShowFromTheLineTheyBelongTo) {
   }
 }
 
+// With I set the IRQ is not entered, but it still ends WAI: the program goes on in its line.
+TEST_F(SfcTimerTest, IrqEndsWaiWhileInterruptsAreDisabled) {
+  std::vector<uint8_t> program = ArmTimer(0, 100, 0x20);
+  program.resize(program.size() - 3);  // no CLI: I stays set from reset
+  // WAI; LDA $2137; LDA $213D; STA $22; loop: BRA loop
+  const std::vector<uint8_t> rest = {0xCB, 0xAD, 0x37, 0x21, 0xAD, 0x3D,
+                                     0x21, 0x85, 0x22, 0x80, 0xFE};
+  for (uint8_t byte : rest) program.push_back(byte);
+  RunWithHandler(program, IrqHandler(true));
+  EXPECT_EQ(Entries(), 0);
+  EXPECT_EQ(SfcRead8(0x000022), 100);
+}
+
 // A handler that leaves TIMEUP set is entered again at every slice end: lines 100 to 255.
 TEST_F(SfcTimerTest, IrqIsLevelTriggeredUntilTimeupIsRead) {
   RunArmed(0, 100, 0x20, false);
