@@ -60,6 +60,8 @@ int32_t SfcTimerLineStart(int32_t line) {
   return (SfcIoReg(kSfcRegIrqFlag) & kSfcTimerUp) != 0 ? -1 : 0;
 }
 
+// TODO: unverified on the console: that switching both timers off also clears TIMEUP (and so
+// the IRQ), rather than leaving it set until read.
 void SfcTimerControlWrite(uint8_t value) {
   if ((value & (kSfcTimerH | kSfcTimerV)) != 0) return;
   SfcIoReg(kSfcRegIrqFlag) &= static_cast<uint8_t>(~kSfcTimerUp);
