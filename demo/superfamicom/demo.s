@@ -8,30 +8,7 @@
 .p816
 .smart +
 
-; Registers.
-INIDISP = $2100
-OAMADDL = $2102
-OAMDATA = $2104
-BGMODE  = $2105
-BG1SC   = $2107
-BG12NBA = $210B
-BG1HOFS = $210D
-BG1VOFS = $210E
-VMAIN   = $2115
-VMADDL  = $2116
-CGADD   = $2121
-TM      = $212C
-APUIO0  = $2140
-APUIO1  = $2141
-NMITIMEN = $4200
-MDMAEN  = $420B
-RDNMI   = $4210
-JOY1L   = $4218
-DMAP0   = $4300
-BBAD0   = $4301
-A1T0L   = $4302
-A1B0    = $4304
-DAS0L   = $4305
+.include "hardware.inc"
 
 MAP_WORDS = $1000          ; tile map at VRAM word $1000
 MAP_BUFFER = $7E2000       ; where the map is built before its DMA
@@ -42,33 +19,10 @@ scrollx = $12
 spritex = $14
 temp    = $16
 
-; DMA channel 0: mode, register low byte, source, byte count. A 8-bit, X/Y 16-bit.
-.macro dma_send mode, register, source, count
-        lda #mode
-        sta DMAP0
-        lda #<register
-        sta BBAD0
-        ldx #.loword(source)
-        stx A1T0L
-        lda #^source
-        sta A1B0
-        ldx #count
-        stx DAS0L
-        lda #$01
-        sta MDMAEN
-.endmacro
-
 .segment "CODE"
 
 Reset:
-        sei
-        clc
-        xce                     ; native mode
-        rep #$30
-        ldx #$1FFF
-        txs
-        lda #$0000
-        tcd
+        native_start
         sta frame
         sta scrollx
         lda #$0040
@@ -117,13 +71,7 @@ Reset:
 
         lda #$11
         sta TM                  ; background 1 and the sprites on the main screen
-        lda #$0F
-        sta INIDISP
-        lda #$80
-        sta NMITIMEN
-@idle:
-        wai
-        bra @idle
+        show_and_idle
 
 ; Map entry for tile column c, row r: tile (c + r) & 3, palette (r / 4) & 7.
 BuildMap:
@@ -321,20 +269,9 @@ Tiles:
 .endrepeat
 TilesEnd:
 
-.segment "HEADER"
-        .byte "KIVO SUPER FAMICOM   "   ; 21-character title
 .ifdef HIROM
-        .byte $21                       ; HiROM
+        cartridge_header "KIVO SUPER FAMICOM   ", $21
 .else
-        .byte $20                       ; LoROM
+        cartridge_header "KIVO SUPER FAMICOM   ", $20
 .endif
-        .byte $00                       ; ROM only
-        .byte ROMSIZE                   ; 2^ROMSIZE KB
-        .byte $00, $00, $33, $00
-        .word $0000, $FFFF              ; checksum complement, checksum (unchecked)
-
-.segment "VECTORS"
-        ; native: unused, unused, COP, BRK, ABORT, NMI, unused, IRQ
-        .word 0, 0, .loword(Ignore), .loword(Ignore), .loword(Ignore), .loword(Nmi), 0, .loword(Ignore)
-        ; emulation: unused, unused, COP, unused, ABORT, NMI, RESET, IRQ/BRK
-        .word 0, 0, .loword(Ignore), 0, .loword(Ignore), .loword(Nmi), .loword(Reset), .loword(Ignore)
+        cartridge_vectors Nmi, Reset, Ignore

@@ -17,17 +17,23 @@
 //   4210       NMI flag, cleared by its read (timing.cpp through video.cpp)
 //   4218-421F  pad result registers, writes dropped (pad.cpp)
 //   4300-437F  DMA channels (dma.cpp)
+// While the full picture is wanted, some of the stored bytes act as on the console (see
+// SfcFullModeWrite and SfcIoRead): TIMEUP and HVBJOY (timer.cpp), the multiplier and divider
+// (multiplier.cpp) and the DMA start register 0x420B (dma.cpp).
 // Every other address, the work-RAM port 2180-2183 and the serial pad ports included, is a
 // stored byte that reads back what was written.
 #include "superfamicom/bus.h"
 
 #include <initializer_list>
 
+#include "driver/emu.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/dma.h"
+#include "superfamicom/multiplier.h"
 #include "superfamicom/pad.h"
 #include "superfamicom/sound.h"
+#include "superfamicom/timer.h"
 #include "superfamicom/timing.h"
 #include "superfamicom/video.h"
 
@@ -37,6 +43,7 @@ bool SfcIsPpu(uint32_t a) { return a >= 0x2100 && a <= 0x213F; }
 bool SfcIsSoundPort(uint32_t a) { return a >= 0x2140 && a <= 0x217F; }
 bool SfcIsPad(uint32_t a) { return a >= 0x4218 && a <= 0x421F; }
 bool SfcIsDma(uint32_t a) { return a >= 0x4300 && a <= 0x437F; }
+bool SfcIsTimerRead(uint32_t a) { return a == kSfcRegIrqFlag || a == kSfcRegVblankFlag; }
 
 constexpr int kSfcPagesPerBank = 8;
 
@@ -75,6 +82,24 @@ void SfcMapCommonPages() {
   }
 }
 
+// Stored bytes that act, after being stored, only while the full picture is wanted.
+void SfcFullModeWrite(uint32_t a, uint8_t value) {
+  switch (a) {
+    case kSfcRegNmiEnable:
+      SfcTimerControlWrite(value);
+      break;
+    case kSfcRegMultiplyB:
+    case kSfcRegDivisor:
+      SfcMultiplierStart(a);
+      break;
+    case kSfcRegDmaStart:
+      SfcDmaStart(value);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void SfcMapMemory(SfcLayout layout) {
@@ -93,6 +118,7 @@ uint8_t SfcIoRead(uint32_t address) {
   if (SfcIsSoundPort(a)) return SfcSoundPortRead(a);
   if (SfcIsPad(a)) return SfcPadRead(a);
   if (SfcIsDma(a)) return SfcDmaRead(a);
+  if (EmuFullPicture && SfcIsTimerRead(a)) return SfcTimerRead(a);
   return SfcMemory.SfcIoRegs[SfcIoIndex(a)];
 }
 
@@ -103,6 +129,7 @@ void SfcIoWrite(uint32_t address, uint8_t value) {
   } else if (SfcIsDma(a)) {
     SfcDmaWrite(a, value);
   } else if (!SfcIsSoundPort(a) && !SfcIsPad(a)) {
-    SfcMemory.SfcIoRegs[SfcIoIndex(a)] = value;
+    SfcIoReg(a) = value;
+    if (EmuFullPicture) SfcFullModeWrite(a, value);
   }
 }

@@ -28,6 +28,9 @@ struct SfcMemoryState {
 
 extern SfcMemoryState SfcMemory;
 
+// The stored byte of an I/O address (0x2000-0x5FFF).
+inline uint8_t& SfcIoReg(uint32_t address) { return SfcMemory.SfcIoRegs[SfcIoIndex(address)]; }
+
 // Allocates the memories, which must be absent (a cleared machine), reads the image and its
 // ".sav" file, chooses the layout and fills the page tables.
 int32_t SfcCartLoad(const char* path);

@@ -10,6 +10,7 @@
 #include "superfamicom/dma.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
+#include "superfamicom/hdma.h"
 #include "superfamicom/pad.h"
 #include "superfamicom/render.h"
 #include "superfamicom/sound.h"
@@ -46,6 +47,7 @@ void SfcClearMachine() {
   SfcFullPpu = {};
   SfcFullRenderer = {};
   SfcDma = {};
+  SfcHdma = {};
   SfcTiming = {};
   SfcRenderer = {};
   SfcSound = {};

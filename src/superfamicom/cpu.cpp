@@ -250,27 +250,38 @@ void SfcCpuSliceEnd() {
   SfcCpu.devicesAhead = false;
   SfcCpu.SfcCyclesLeft += SfcCpu.SfcCyclesPerLine;
   SfcCpu.SfcWaiting = 0;
-  WaitLoopSliceEnd(SfcCpu.waitLoop, SfcCpu.SfcCyclesPerLine);
+  // While the full picture is drawn, HDMA may write RAM at slice ends: a wait loop's proof
+  // ends there (and no ride starts, see SfcCpuWaitLoopVisit).
+  if (EmuFullPicture)
+    WaitLoopForget(SfcCpu.waitLoop);
+  else
+    WaitLoopSliceEnd(SfcCpu.waitLoop, SfcCpu.SfcCyclesPerLine);
 }
 
 bool SfcCpuQuietSliceEnd() {
   StepSliceDevices();
   SfcCpu.devicesAhead = true;
-  if (SfcCpuInterruptDue(SfcCpu.i) || EmuRunning == 0) return false;
+  // Any request counts, taken or not: an IRQ also ends WAI while I is set.
+  if ((SfcCpu.SfcIntPending & (kSfcIntNmi | kSfcIntIrq)) != 0 || EmuRunning == 0) return false;
   SfcCpu.devicesAhead = false;
   SfcCpu.SfcWaiting = 0;
   return true;
 }
 
-// An IRQ pending while the NMI is entered waits: the NMI entry sets I.
+// An IRQ pending while the NMI is entered waits: the NMI entry sets I. While I is set an IRQ
+// still ends WAI, and the processor goes on after it without entering the handler (only the
+// full picture's timer ever requests an IRQ).
 void SfcCpuTakeInterrupts() {
   if ((SfcCpu.SfcIntPending & kSfcIntNmi) != 0) {
     SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntNmi);
     SfcCpuInterrupt(kSfcVectorNmi);
   }
-  if (SfcCpu.i == 0 && (SfcCpu.SfcIntPending & kSfcIntIrq) != 0) {
+  if ((SfcCpu.SfcIntPending & kSfcIntIrq) == 0) return;
+  if (SfcCpu.i == 0) {
     SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
     SfcCpuInterrupt(kSfcVectorIrq);
+  } else if (SfcCpuSitsOnWai()) {
+    SfcCpu.PC = static_cast<uint16_t>(SfcCpu.PC + 1);
   }
 }
 

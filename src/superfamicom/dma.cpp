@@ -4,6 +4,7 @@
 // for processor writes.
 #include "superfamicom/dma.h"
 
+#include "driver/emu.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
@@ -12,28 +13,7 @@ SfcDmaState SfcDma;
 
 namespace {
 
-constexpr uint8_t kSfcDmaToMemory = 0x80;
-constexpr uint8_t kSfcDmaDecrement = 0x10;
-constexpr uint8_t kSfcDmaFixed = 0x08;
-constexpr uint8_t kSfcDmaModeMask = 0x07;
-constexpr uint32_t kSfcDmaRegisterBase = 0x2100;
-
-enum SfcDmaField : uint32_t {
-  kSfcDmaFieldControl = 0x0,
-  kSfcDmaFieldRegister = 0x1,
-  kSfcDmaFieldAddressLow = 0x2,
-  kSfcDmaFieldAddressHigh = 0x3,
-  kSfcDmaFieldAddressBank = 0x4,
-  kSfcDmaFieldCountLow = 0x5,
-  kSfcDmaFieldCountHigh = 0x6,
-  kSfcDmaFieldLineCounter = 0xA,
-};
-
 // The low bits ORed onto BBAD for each write of a unit, per mode.
-struct SfcDmaPattern {
-  uint8_t length;
-  uint8_t offsets[4];
-};
 constexpr SfcDmaPattern kSfcDmaPatterns[8] = {
     {1, {0, 0, 0, 0}},  // 0: p
     {2, {0, 1, 0, 0}},  // 1: p, p+1
@@ -100,7 +80,7 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
       break;
     case kSfcDmaFieldCountHigh:
       channel.DAS = static_cast<uint16_t>(SfcReplaceByte(channel.DAS, 1, value));
-      SfcDmaRun(n);
+      if (!EmuFullPicture) SfcDmaRun(n);
       break;
     case kSfcDmaFieldLineCounter:
       channel.NLTR = value;
@@ -140,4 +120,13 @@ void SfcDmaRun(int n) {
     }
   }
   SfcDma.transferring = false;
+}
+
+// The console counts the byte count down to 0 as it transfers.
+void SfcDmaStart(uint8_t channels) {
+  for (int n = 0; n < kSfcDmaChannels; ++n) {
+    if ((channels >> n & 1) == 0) continue;
+    SfcDmaRun(n);
+    SfcDma.channels[n].DAS = 0;
+  }
 }

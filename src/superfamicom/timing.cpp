@@ -1,5 +1,6 @@
-// Line counter and vertical blank. There is no horizontal timing, no timer IRQ, no multiplier
-// or divider: those registers are plain stored bytes.
+// Line counter and vertical blank. There is no horizontal timing. While the full picture is
+// wanted, each line's start also runs HDMA (hdma.cpp) and the H/V IRQ timer (timer.cpp);
+// otherwise their registers are plain stored bytes and no IRQ is ever requested.
 #include "superfamicom/timing.h"
 
 #include "driver/emu.h"
@@ -7,7 +8,9 @@
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/full_render.h"
+#include "superfamicom/hdma.h"
 #include "superfamicom/render.h"
+#include "superfamicom/timer.h"
 
 SfcTimingState SfcTiming;
 
@@ -15,8 +18,6 @@ namespace {
 
 // Past any line, so that nothing more is drawn in the frame after the picture was taken.
 constexpr int32_t kSfcNothingLeftToDraw = 500;
-
-uint8_t& SfcReg(uint32_t address) { return SfcMemory.SfcIoRegs[SfcIoIndex(address)]; }
 
 }  // namespace
 
@@ -27,9 +28,11 @@ int32_t SfcLineAdvance() {
   if (SfcTiming.SfcLineCounter > kSfcLastLine) {
     SfcTiming.SfcLineCounter = 0;
     SfcTiming.SfcRenderFirstLine = 0;
-    SfcReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
+    SfcIoReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
   }
-  return 0;
+  if (!EmuFullPicture) return 0;
+  SfcHdmaLineStart(SfcTiming.SfcLineCounter);
+  return SfcTimerLineStart(SfcTiming.SfcLineCounter);
 }
 
 int32_t SfcVblankCheck() {
@@ -37,13 +40,13 @@ int32_t SfcVblankCheck() {
   SfcRenderLines();
   SfcTiming.SfcRenderFirstLine = kSfcNothingLeftToDraw;
   FrameHook(kSfcScreenWidth, kSfcScreenHeight);
-  SfcReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
-  SfcReg(kSfcRegVblankFlag) |= kSfcFlagBit7;
-  return (SfcReg(kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
+  SfcIoReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
+  SfcIoReg(kSfcRegVblankFlag) |= kSfcFlagBit7;
+  return (SfcIoReg(kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
 }
 
 uint8_t SfcReadNmiFlag() {
-  uint8_t value = SfcReg(kSfcRegNmiFlag);
-  SfcReg(kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
+  uint8_t value = SfcIoReg(kSfcRegNmiFlag);
+  SfcIoReg(kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
   return value;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-constexpr uint32_t kSfcRegNmiEnable = 0x4200;   // bit 7: NMI at vertical blank
+constexpr uint32_t kSfcRegNmiEnable = 0x4200;   // bit 7: NMI at vertical blank; 4-5 timer IRQs
 constexpr uint32_t kSfcRegNmiFlag = 0x4210;     // bit 7: set at vertical blank, cleared by a read
-constexpr uint32_t kSfcRegVblankFlag = 0x4212;  // bit 7: set during vertical blank
+constexpr uint32_t kSfcRegVblankFlag = 0x4212;  // bit 7: set during vertical blank; 6 H-blank
 constexpr uint8_t kSfcFlagBit7 = 0x80;
 constexpr int32_t kSfcLastLine = 320;
 constexpr int32_t kSfcVblankLine = 256;
@@ -21,7 +21,7 @@ struct SfcTimingState {
 
 extern SfcTimingState SfcTiming;
 
-// Steps the line counter; never requests an IRQ (returns 0).
+// Steps the line counter; non-zero requests an IRQ, which only the full picture's mode does.
 int32_t SfcLineAdvance();
 // At line 256: draws, calls the frame hook, raises the flags; -1 requests the NMI.
 int32_t SfcVblankCheck();

@@ -104,5 +104,6 @@ int32_t SfcCpuWaitLoopVisit(int32_t budget) {
     return budget;
   }
   budget = WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(), period, budget);
+  if (EmuFullPicture) return budget;  // HDMA may write RAM at the slice end (see SfcCpuSliceEnd)
   return WaitLoopRide(cpu.waitLoop, budget, cpu.SfcCyclesPerLine, SfcCpuQuietSliceEnd);
 }

@@ -1,14 +1,17 @@
 // Every demo cartridge's frame-81 picture, byte for byte against the committed PNG beside this
 // file (the plug-in's palette indices), one row per cartridge. The SUPER FAMICOM HiROM build
 // holds the LoROM program with its tiles in the lower half of the image, so it must give the
-// very same picture.
+// very same picture. The SUPER FAMICOM's full pictures are checked the same way, 24-bit, against
+// their own PNGs.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "driver/emu.h"
 #include "fixtures/indexed_png.h"
 #include "fixtures/plugin_pictures.h"
 #include "fixtures/temp_file.h"
+#include "superfamicom/full_render.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ const GoldenCase kGoldenCases[] = {
     {"GameboySuper", "demo/gameboy/super.sgb", "tests/golden/gameboy-super.png"},
     {"SuperFamicomLoRom", "demo/superfamicom/demo.smc", "tests/golden/superfamicom-demo.png"},
     {"SuperFamicomHiRom", "demo/superfamicom/hirom.smc", "tests/golden/superfamicom-demo.png"},
+    {"SuperFamicomLayers", "demo/superfamicom/layers.smc", "tests/golden/superfamicom-layers.png"},
 };
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
@@ -45,6 +49,35 @@ TEST_P(Golden, Frame81IsTheCommittedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, Golden, ::testing::ValuesIn(kGoldenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+const GoldenCase kFullGoldenCases[] = {
+    {"SuperFamicomLayers", "demo/superfamicom/layers.smc",
+     "tests/golden/superfamicom-layers-full.png"},
+};
+
+class FullGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+// The full picture is drawn during the plug-in's own run, from the same frame.
+TEST_P(FullGolden, Frame81IsTheCommittedPicture) {
+  const GoldenCase& c = GetParam();
+  const std::string source = KIVO_SOURCE_DIR;
+  RgbImage expected = ReadRgbPng(source + "/" + c.picture);
+  ASSERT_GT(expected.width, 0) << c.picture << " is not a 24-bit PNG";
+  LogCapture log;
+  EmuFullPicture = true;
+  bool ran = !PluginPicture(source + "/" + c.cartridge).empty();
+  EmuFullPicture = false;
+  ASSERT_TRUE(ran && SfcFullRenderer.drawn) << log.Text();
+  RgbImage actual{kSfcFullWidth, SfcFullRenderer.height, {}};
+  const uint8_t* frame = &SfcFullRenderer.frame[0][0][0];
+  actual.pixels.assign(frame, frame + 3 * kSfcFullWidth * SfcFullRenderer.height);
+  EXPECT_TRUE(actual == expected) << c.cartridge << " differs from " << c.picture
+                                  << "; look with: kivo --picture full " << c.cartridge
+                                  << " -o out.png\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Demos, FullGolden, ::testing::ValuesIn(kFullGoldenCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

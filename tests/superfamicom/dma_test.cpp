@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver/emu.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
@@ -138,6 +139,24 @@ TEST_F(SfcDmaTest, ChannelRegistersReadBack) {
   EXPECT_EQ(SfcIoRead(0x437B), 0x34);
   EXPECT_EQ(SfcIoRead(0x4375), 0x56);
   EXPECT_EQ(SfcDma.channels[7].NLTR, 0x12);
+}
+
+// With the full picture, transfers start as on the console: the count's high byte starts
+// nothing, 0x420B starts its channels from channel 0, and each leaves its count at 0.
+TEST_F(SfcDmaTest, FullPictureStartsTransfersBy420B) {
+  EmuFullPicture = true;
+  PointVram(0x00);
+  Start(1, 0x00, 0x18, 0x7E0100, 2);
+  Start(0, 0x00, 0x18, 0x7E0200, 2);
+  EXPECT_EQ(SfcPpu.SfcVram[0], 0);
+  EXPECT_EQ(SfcDma.channels[1].DAS, 2);
+  SfcIoWrite(0x420B, 0x03);
+  EmuFullPicture = false;
+  uint8_t expected[] = {Source(0x200), Source(0x201), Source(0x100), Source(0x101)};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcPpu.SfcVram[2 * i], expected[i]) << i;
+  EXPECT_EQ(SfcDma.channels[0].DAS, 0);
+  EXPECT_EQ(SfcDma.channels[1].DAS, 0);
+  EXPECT_EQ(SfcDma.channels[1].A1T, 0x7E0102u);
 }
 
 }  // namespace
