@@ -47,8 +47,9 @@ struct WaitLoop {
   // after pass, so what its decoder found then still holds, and the core need not decode again.
   bool chained = false;
   uint32_t skipped = 0;  // passes charged at once, counted for tests
-  // Whether the loop reads a device register (one that changes only at slice ends, and whose
-  // read has no effect): then the proof ends at the next slice end.
+  // Whether the loop reads a device register (one whose read has no effect, and that changes
+  // only at slice ends or, on the GAMEBOY, at ticks the core can tell): then the proof ends at
+  // the next slice end.
   bool polls = false;
   // The last branch whose loop was found not to be made of reads: not looked at again, so that
   // a busy loop pays one comparison per pass. (Stale, it costs a skip, never a wrong one.)
@@ -56,15 +57,17 @@ struct WaitLoop {
 };
 
 // A visit: the loop's branch was just taken back to its start, leaving `budget` (which may be
-// negative); one pass through the loop costs `period` cycles. Returns the budget to go on with.
+// negative); one pass through the loop costs `period` cycles. A loop that polls a register whose
+// value may change once the budget falls below `floor` has no pass charged that would end below
+// it. Returns the budget to go on with.
 // Inline and without calls, so that a run loop that reports visits keeps its working values in
 // the registers the handler calls leave alone.
 inline int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, WaitLoopRegisters registers,
-                             int32_t period, int32_t budget) {
+                             int32_t period, int32_t budget, int32_t floor = 0) {
   bool repeated = loop.branch == branch && loop.registers == registers &&
                   loop.budget - budget == period && period > 0;
-  if (repeated && budget >= period) {
-    int32_t passes = budget / period;
+  if (repeated && budget - floor >= period) {
+    int32_t passes = (budget - floor) / period;
     budget -= passes * period;
     loop.skipped += static_cast<uint32_t>(passes);
   }

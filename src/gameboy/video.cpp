@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "driver/emu.h"
 #include "driver/frame.h"
@@ -224,6 +225,15 @@ int32_t GbLcdQuietTicks(int32_t most) {
 // and line 144 have eventful first ticks), and every line does the same at the same ticks:
 // the registers end as the last line start, LYC comparison, drawing start and HBlank start
 // among the skipped ticks left them.
+int32_t GbLcdTicksToLyOrStatChange() {
+  int32_t tick = GbLcd.GbLineTick;
+  bool drawn = Reg(kGbLy) < kGbScreenHeight;
+  for (int32_t change : {2, 4, 7}) {
+    if (tick < change && (drawn || change == 2)) return change - tick;
+  }
+  return kTicksPerLine - tick;
+}
+
 void GbLcdSkip(int32_t ticks) {
   int32_t ly = Reg(kGbLy);
   int32_t firstTick = GbLcd.GbLineTick;

@@ -92,6 +92,9 @@ inline uint8_t GbLcdTickRequests() { return GbLcdQuietStep() ? 0 : GbLcdEventReq
 // line is drawn and no HBlank DMA runs. Such ticks can be run late, in one go, by GbLcdSkip,
 // as long as that happens before the LCD registers are next read or written.
 int32_t GbLcdQuietTicks(int32_t most);
+// Ticks from the LCD's position to the next one that may change LY or STAT: a line start, the
+// LYC comparison, or a mode switch.
+int32_t GbLcdTicksToLyOrStatChange();
 void GbLcdSkip(int32_t ticks);
 
 uint8_t GbLcdRead(uint16_t address);

@@ -4,13 +4,14 @@
 
 #include "gameboy/cpu.h"
 #include "gameboy/cpu_table.h"
+#include "gameboy/video.h"
 
 namespace {
 
 constexpr uint8_t kPrefixCb = 0xCB;
 
 // Where an instruction of a wait loop takes its data from.
-enum class Data { kNone, kAtHl, kAtBc, kAtDe, kAbsolute, kNotARead };
+enum class Data { kNone, kAtHl, kAtBc, kAtDe, kAbsolute, kHigh, kHighC, kNotARead };
 
 struct LoopRead {
   Data data;
@@ -44,6 +45,10 @@ LoopRead ReadOf(const uint8_t* at) {
       return {Data::kAtDe, 1};
     case 0xFA:
       return {Data::kAbsolute, 3};
+    case 0xF0:  // LDH A, (n)
+      return {Data::kHigh, 2};
+    case 0xF2:  // LD A, (C)
+      return {Data::kHighC, 1};
     case kPrefixCb:  // BIT b, r
       if ((at[1] & 0xC0) == 0x40) return {(at[1] & 7) == 6 ? Data::kAtHl : Data::kNone, 2};
       return {Data::kNotARead, 0};
@@ -56,33 +61,50 @@ uint16_t Pair(int high, int low) {
   return static_cast<uint16_t>(GbCpu.r[high] << 8 | GbCpu.r[low]);
 }
 
-// ROM and the RAMs are read in place, with no side effects; video RAM is left out because the
-// LCD's DMA writes it at line starts, and 0xFE00 up is I/O.
+constexpr uint16_t kStat = 0xFF41, kLy = 0xFF44;
+
+// ROM, the RAMs and high RAM are read in place, with no side effects; video RAM is left out
+// because the LCD's DMA writes it at line starts, and the rest from 0xFE00 up is I/O.
 bool InPlace(uint16_t address) {
-  return address < 0x8000 || (address >= 0xA000 && address < 0xFE00);
+  return address < 0x8000 || (address >= 0xA000 && address < 0xFE00) ||
+         (address >= 0xFF80 && address < 0xFFFF);
 }
 
-bool ReadsInPlace(Data data, const uint8_t* at) {
+uint16_t AddressOf(Data data, const uint8_t* at) {
   switch (data) {
     case Data::kAtHl:
-      return InPlace(Pair(kGbRegH, kGbRegL));
+      return Pair(kGbRegH, kGbRegL);
     case Data::kAtBc:
-      return InPlace(Pair(kGbRegB, kGbRegC));
+      return Pair(kGbRegB, kGbRegC);
     case Data::kAtDe:
-      return InPlace(Pair(kGbRegD, kGbRegE));
+      return Pair(kGbRegD, kGbRegE);
     case Data::kAbsolute:
-      return InPlace(static_cast<uint16_t>(at[1] | at[2] << 8));
+      return static_cast<uint16_t>(at[1] | at[2] << 8);
+    case Data::kHigh:
+      return static_cast<uint16_t>(0xFF00 | at[1]);
+    case Data::kHighC:
+      return static_cast<uint16_t>(0xFF00 | GbCpu.r[kGbRegC]);
     default:
-      return true;
+      return 0;
   }
 }
 
-// The clocks of one pass, or 0 when the loop may not be skipped.
-int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks) {
+// The clocks of one pass, or 0 when the loop may not be skipped; `polls` says whether it reads
+// LY or STAT, whose reads have no effect and whose values change at ticks the LCD can tell.
+int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks, bool& polls) {
   int32_t period = jumpClocks;
+  polls = false;
   for (const uint8_t* at = start; at < jump;) {
     LoopRead read = ReadOf(at);
-    if (read.data == Data::kNotARead || !ReadsInPlace(read.data, at)) return 0;
+    if (read.data == Data::kNotARead) return 0;
+    if (read.data != Data::kNone) {
+      uint16_t address = AddressOf(read.data, at);
+      if (address == kLy || address == kStat) {
+        polls = true;
+      } else if (!InPlace(address)) {
+        return 0;
+      }
+    }
     period += kGbCpuCycles[at[0]] + (at[0] == kPrefixCb ? kGbCpuCbCycles[at[1]] : 0);
     at += read.length;
     if (at > jump) return 0;  // the jump lies inside an instruction: not a loop body
@@ -108,14 +130,21 @@ void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance) {
   const uint8_t* start = code + distance;
   GbCpuJump(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(start) - GbCpu.window.origin));
   if (!inWindow || GbCpu.window.at != start || start < GbCpu.window.start) return;
+  WaitLoop& loop = GbCpu.waitLoop;
   int32_t clocks = kGbCpuCycles[*code];
-  int32_t period = WaitLoopKnownPeriod(GbCpu.waitLoop, code);
-  if (period == 0 && WaitLoopSkipping) period = Period(start, code, clocks);
+  int32_t period = WaitLoopKnownPeriod(loop, code);
+  if (period == 0 && WaitLoopSkipping) period = Period(start, code, clocks, loop.polls);
   if (period == 0) {
-    GbCpu.waitLoop.rejected = code;
+    loop.rejected = code;
     return;
   }
-  int32_t budget = WaitLoopVisit(GbCpu.waitLoop, code, GbWaitLoopRegisters(), period,
-                                 GbCpu.GbCycleBudget - clocks);
+  // A poll of LY or STAT reads a new value once the deferred tick that changes it is due: the
+  // k-th of d deferred ticks is due once the budget falls below (d - k + 1) ticks' clocks.
+  int32_t floor = 0;
+  int32_t change = loop.polls ? GbLcdTicksToLyOrStatChange() : 0;
+  if (change != 0 && change <= GbCpu.deferredTicks)
+    floor = (GbCpu.deferredTicks - change + 1) * GbCpu.CPUMode;
+  int32_t budget =
+      WaitLoopVisit(loop, code, GbWaitLoopRegisters(), period, GbCpu.GbCycleBudget - clocks, floor);
   GbCpu.GbCycleBudget = budget + clocks;
 }

@@ -14,7 +14,7 @@ WaitLoopRegisters GbWaitLoopRegisters();
 
 // The JR or JP at `code` is taken `distance` bytes back (0 or less): jumps, and when it closes a
 // wait loop reports the visit; else remembers the jump as rejected. A loop qualifies when it is
-// made of NOP, loads into A, the ALU on A and BIT, reading only ROM and RAM outside video RAM
-// (which the LCD's DMA fills between instructions). Called from the jump's handler: its clocks
-// are charged when the handler returns.
+// made of NOP, loads into A, the ALU on A and BIT, reading only ROM, RAM outside video RAM
+// (which the LCD's DMA fills between instructions), high RAM, LY and STAT. Called from the jump's
+// handler: its clocks are charged when the handler returns.
 void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance);

@@ -1,7 +1,7 @@
 // Wait loops are skipped up to the tick end at once, and nothing may show it: with skipping on
 // and off, every frame must end in the same machine state. A table of loop shapes says which are
-// skipped; the near misses (a loop that writes, polls an I/O register, reads video RAM, or whose
-// registers change from one pass to the next) must run as they are.
+// skipped; the near misses (a loop that writes, polls a counting register, reads video RAM, or
+// whose registers change from one pass to the next) must run as they are.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,9 +48,22 @@ TEST(GbWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
           {"read through HL", {0x7E, 0xA7, 0x28, 0xFC}, true},  // LD A, (HL); AND A; JR Z
           {"bit of a register", {0xCB, 0x40, 0xCA, 0x58, 0x01}, true},  // BIT 0, B; JP Z
           {"writes memory", {0xEA, 0x12, 0xC0, 0x18, 0xFB}, false},     // LD (0xC012), A; JR
+          {"reads high RAM",
+           {0xF0, 0x90, 0xA7, 0x28, 0xFB},
+           true},  // LDH A, (0x90); AND A; JR Z
+                   // LY and STAT hold until the tick that changes them.
           {"polls the line counter",
            {0xF0, 0x44, 0xE6, 0x00, 0x28, 0xFA},
-           false},  // LDH A, (LY); AND 0; JR Z
+           true},  // LDH A, (LY); AND 0; JR Z
+          {"waits for lines 144 and 2",
+           {0xF0, 0x44, 0xFE, 0x90, 0x20, 0xFA, 0xF0, 0x44, 0xFE, 0x02, 0x20, 0xFA},
+           true},  // LDH A, (LY); CP 144; JR NZ; LDH A, (LY); CP 2; JR NZ
+          {"waits for the H-blank and the drawing",
+           {0xF0, 0x41, 0xE6, 0x03, 0x20, 0xFA, 0xF0, 0x41, 0xE6, 0x03, 0x28, 0xFA, 0x18, 0xF4},
+           true},  // LDH A, (STAT); AND 3; JR NZ; the same with JR Z; JR back to the first
+          {"polls the divider",
+           {0xF0, 0x04, 0xE6, 0x00, 0x28, 0xFA},
+           false},  // LDH A, (DIV); AND 0; JR Z: DIV counts on
           {"reads video RAM",
            {0xFA, 0x00, 0x80, 0xA7, 0x28, 0xFA},
            false},  // LD A, (0x8000); AND A; JR Z: the LCD's DMA may write it
