@@ -21,10 +21,24 @@ uint32_t PlaceComponent(uint32_t value, int bits, uint32_t mask) {
   return shift >= 0 ? value << shift : value >> -shift;
 }
 
-void StorePixel(uint8_t* at, int bitsPerPixel, uint32_t value) {
-  int bytes = bitsPerPixel / 8;
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+// One row of pixels, each stored `kScale` times, low byte first. Depth and scale are constants
+// of each copy of the loop: the pictures are large enough for a test per pixel to show.
+template <int kBytes, int kScale>
+void StoreRow(uint8_t* out, const uint32_t* line, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    for (int s = 0; s < kScale; ++s) {
+      for (int b = 0; b < kBytes; ++b) out[b] = static_cast<uint8_t>(line[i] >> (8 * b));
+      out += kBytes;
+    }
+  }
 }
+
+using RowStore = void (*)(uint8_t* out, const uint32_t* line, int32_t count);
+// By bytes per pixel less one, then by scale less one.
+constexpr RowStore kRowStores[4][2] = {{StoreRow<1, 1>, StoreRow<1, 2>},
+                                       {StoreRow<2, 1>, StoreRow<2, 2>},
+                                       {StoreRow<3, 1>, StoreRow<3, 2>},
+                                       {StoreRow<4, 1>, StoreRow<4, 2>}};
 
 // Placement on one axis: first source pixel, first destination pixel, count.
 void PlaceAxis(int32_t picture, int32_t surface, int32_t& src, int32_t& dst, int32_t& count) {
@@ -68,6 +82,7 @@ int FrameBlit(const SurfaceDesc& surface, int32_t pictureWidth, int32_t pictureH
   if (place.width <= 0 || place.height <= 0) return 0;
 
   int bytesPerPixel = surface.bitsPerPixel / 8;
+  RowStore store = kRowStores[bytesPerPixel - 1][scale - 1];
   std::vector<uint32_t> line(static_cast<std::size_t>(place.width));
   for (int32_t row = 0; row < place.height; ++row) {
     source(context, place.srcY + row, place.srcX, place.width, line.data());
@@ -76,12 +91,7 @@ int FrameBlit(const SurfaceDesc& surface, int32_t pictureWidth, int32_t pictureH
     for (int copy = 0; copy < (bothRows ? 2 : 1); ++copy) {
       uint8_t* out = surface.pixels + static_cast<std::ptrdiff_t>(firstRow + copy) * surface.pitch +
                      static_cast<std::ptrdiff_t>(place.dstX) * scale * bytesPerPixel;
-      for (int32_t i = 0; i < place.width; ++i) {
-        for (int s = 0; s < scale; ++s) {
-          StorePixel(out, surface.bitsPerPixel, line[static_cast<std::size_t>(i)]);
-          out += bytesPerPixel;
-        }
-      }
+      store(out, line.data(), place.width);
     }
   }
   return 0;
