@@ -38,6 +38,18 @@ struct WaitLoopRegisters {
   bool operator==(const WaitLoopRegisters&) const = default;
 };
 
+// What a wait loop reads besides storage.
+enum class WaitPoll : uint8_t {
+  kNone,
+  // A device register whose read has no effect and that changes only at slice ends (or, on the
+  // GAMEBOY, at ticks the core can name): the proof ends at the next slice end.
+  kSteady,
+  // As steady, except that its read clears a flag that a slice end may set. After a slice end
+  // the first read may see the flag and the later ones do not, so only a pass that follows a
+  // whole pass of the same loop proves anything.
+  kClearedByRead,
+};
+
 struct WaitLoop {
   const uint8_t* branch = nullptr;  // the branch of the last visit; null: forgotten since
   WaitLoopRegisters registers;      // the processor's registers at that visit
@@ -46,11 +58,9 @@ struct WaitLoop {
   // Whether that visit repeated the one before. While it did, the loop has been running pass
   // after pass, so what its decoder found then still holds, and the core need not decode again.
   bool chained = false;
+  uint8_t streak = 0;    // visits of this branch in a row since it was last forgotten, up to 3
   uint32_t skipped = 0;  // passes charged at once, counted for tests
-  // Whether the loop reads a device register (one whose read has no effect, and that changes
-  // only at slice ends or, on the GAMEBOY, at ticks the core can tell): then the proof ends at
-  // the next slice end.
-  bool polls = false;
+  WaitPoll poll = WaitPoll::kNone;  // what the decoder found the loop reads
   // The last branch whose loop was found not to be made of reads: not looked at again, so that
   // a busy loop pays one comparison per pass. (Stale, it costs a skip, never a wrong one.)
   const uint8_t* rejected = nullptr;
@@ -64,14 +74,16 @@ struct WaitLoop {
 // the registers the handler calls leave alone.
 inline int32_t WaitLoopVisit(WaitLoop& loop, const uint8_t* branch, WaitLoopRegisters registers,
                              int32_t period, int32_t budget, int32_t floor = 0) {
-  bool repeated = loop.branch == branch && loop.registers == registers &&
-                  loop.budget - budget == period && period > 0;
+  uint8_t before = loop.branch == branch ? loop.streak : 0;
+  bool repeated = before != 0 && loop.registers == registers && loop.budget - budget == period &&
+                  period > 0 && (loop.poll != WaitPoll::kClearedByRead || before >= 2);
   if (repeated && budget - floor >= period) {
     int32_t passes = (budget - floor) / period;
     budget -= passes * period;
     loop.skipped += static_cast<uint32_t>(passes);
   }
   loop.branch = branch;
+  loop.streak = before < 3 ? static_cast<uint8_t>(before + 1) : before;
   loop.registers = registers;
   loop.budget = budget;
   loop.period = period;
@@ -105,7 +117,7 @@ template <typename QuietSliceEnd>
 inline int32_t WaitLoopRide(WaitLoop& loop, int32_t budget, int32_t slice,
                             QuietSliceEnd quietSliceEnd) {
   int32_t period = loop.period;
-  if (!loop.chained || loop.polls) return budget;
+  if (!loop.chained || loop.poll != WaitPoll::kNone) return budget;
   while (budget >= 0 && budget < period && budget + slice >= period && quietSliceEnd()) {
     budget += slice - period;
     int32_t passes = budget / period;
@@ -121,7 +133,7 @@ inline int32_t WaitLoopRide(WaitLoop& loop, int32_t budget, int32_t slice,
 // polls a device; the budget of the last visit gains the new slice's cycles, as the running
 // budget does.
 inline void WaitLoopSliceEnd(WaitLoop& loop, int32_t added) {
-  if (loop.polls)
+  if (loop.poll != WaitPoll::kNone)
     WaitLoopForget(loop);
   else
     loop.budget += added;

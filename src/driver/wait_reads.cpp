@@ -108,7 +108,8 @@ bool WaitReadIndexed(WaitRead read) {
 
 namespace {
 
-bool ReadsInPlace(const WaitReadCore& core, WaitRead read, const uint8_t* at) {
+// Whether the read may be part of a wait loop; a polled register raises `poll`.
+bool ReadsInPlace(const WaitReadCore& core, WaitRead read, const uint8_t* at, WaitPoll& poll) {
   uint16_t address = static_cast<uint16_t>(at[1] | at[2] << 8);
   switch (read) {
     case WaitRead::kAbsolute:
@@ -122,18 +123,22 @@ bool ReadsInPlace(const WaitReadCore& core, WaitRead read, const uint8_t* at) {
     default:
       return true;
   }
-  return core.inPlace(address);
+  if (core.inPlace(address)) return true;
+  if (core.clearedByRead == nullptr || !core.clearedByRead(address)) return false;
+  poll = WaitPoll::kClearedByRead;
+  return true;
 }
 
 }  // namespace
 
 int32_t WaitReadsPeriod(const WaitReadCore& core, const uint8_t* start, const uint8_t* branch,
-                        int32_t branchCycles) {
+                        int32_t branchCycles, WaitPoll& poll) {
   int32_t period = branchCycles;
   bool indexLoaded = false;
+  poll = WaitPoll::kNone;
   for (const uint8_t* at = start; at < branch;) {
     WaitRead read = WaitReadOf(*at, core.cmos);
-    if (read == WaitRead::kNotARead || !ReadsInPlace(core, read, at)) return 0;
+    if (read == WaitRead::kNotARead || !ReadsInPlace(core, read, at, poll)) return 0;
     if (indexLoaded && WaitReadIndexed(read)) return 0;
     indexLoaded = indexLoaded || WaitReadLoadsIndex(*at);
     period += core.cycles[*at];

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "driver/wait_loop.h"
+
 enum class WaitRead {
   kNone,       // NOP: one byte
   kImmediate,  // two bytes
@@ -34,11 +36,14 @@ struct WaitReadCore {
   const std::array<int8_t, 256>& cycles;  // each opcode's cycles
   bool (*inPlace)(uint16_t address);      // whether a data read there has no side effects
   uint8_t x, y;                           // the index registers, for indexed addresses
+  // Whether a read there is of a register that changes only at slice ends and whose read
+  // clears a flag (see WaitPoll); null where the core has none.
+  bool (*clearedByRead)(uint16_t address) = nullptr;
 };
 
 // The cycles of one pass through the loop from `start` to the taken branch at `branch` (which
 // costs `branchCycles`), or 0 when the loop may not be skipped: every instruction before the
 // branch must be one of the reads above, with its data where the core reads it in place (zero
-// page always is).
+// page always is) or in a register the core names in `clearedByRead`, which `poll` then says.
 int32_t WaitReadsPeriod(const WaitReadCore& core, const uint8_t* start, const uint8_t* branch,
-                        int32_t branchCycles);
+                        int32_t branchCycles, WaitPoll& poll);

@@ -25,13 +25,19 @@ void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) 
   if (FcCpu.window.at != start || start < FcCpu.window.start) return;
   int32_t period = WaitLoopKnownPeriod(FcCpu.waitLoop, code);
   if (period == 0 && WaitLoopSkipping) {
-    // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place.
+    // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place. The video status
+    // (0x2002 and its mirrors) changes at slice ends, and its read clears the vertical-blank
+    // flag and the address latches.
     WaitReadCore core{.cmos = false,
                       .cycles = kFcCpuCycles,
                       .inPlace = [](uint16_t address) { return !fc_cpu::IsIo(address); },
                       .x = FcCpu.X,
-                      .y = FcCpu.Y};
-    period = WaitReadsPeriod(core, start, code, cycles);
+                      .y = FcCpu.Y,
+                      .clearedByRead =
+                          [](uint16_t address) {
+                            return address >= 0x2000 && address < 0x4000 && (address & 7) == 2;
+                          }};
+    period = WaitReadsPeriod(core, start, code, cycles, FcCpu.waitLoop.poll);
   }
   if (period == 0) {
     FcCpu.waitLoop.rejected = code;

@@ -89,18 +89,18 @@ uint16_t AddressOf(Data data, const uint8_t* at) {
   }
 }
 
-// The clocks of one pass, or 0 when the loop may not be skipped; `polls` says whether it reads
+// The clocks of one pass, or 0 when the loop may not be skipped; `poll` says whether it reads
 // LY or STAT, whose reads have no effect and whose values change at ticks the LCD can tell.
-int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks, bool& polls) {
+int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks, WaitPoll& poll) {
   int32_t period = jumpClocks;
-  polls = false;
+  poll = WaitPoll::kNone;
   for (const uint8_t* at = start; at < jump;) {
     LoopRead read = ReadOf(at);
     if (read.data == Data::kNotARead) return 0;
     if (read.data != Data::kNone) {
       uint16_t address = AddressOf(read.data, at);
       if (address == kLy || address == kStat) {
-        polls = true;
+        poll = WaitPoll::kSteady;
       } else if (!InPlace(address)) {
         return 0;
       }
@@ -133,7 +133,7 @@ void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance) {
   WaitLoop& loop = GbCpu.waitLoop;
   int32_t clocks = kGbCpuCycles[*code];
   int32_t period = WaitLoopKnownPeriod(loop, code);
-  if (period == 0 && WaitLoopSkipping) period = Period(start, code, clocks, loop.polls);
+  if (period == 0 && WaitLoopSkipping) period = Period(start, code, clocks, loop.poll);
   if (period == 0) {
     loop.rejected = code;
     return;
@@ -141,7 +141,7 @@ void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance) {
   // A poll of LY or STAT reads a new value once the deferred tick that changes it is due: the
   // k-th of d deferred ticks is due once the budget falls below (d - k + 1) ticks' clocks.
   int32_t floor = 0;
-  int32_t change = loop.polls ? GbLcdTicksToLyOrStatChange() : 0;
+  int32_t change = loop.poll != WaitPoll::kNone ? GbLcdTicksToLyOrStatChange() : 0;
   if (change != 0 && change <= GbCpu.deferredTicks)
     floor = (GbCpu.deferredTicks - change + 1) * GbCpu.CPUMode;
   int32_t budget =

@@ -29,7 +29,7 @@ int32_t PceCpuWaitLoopVisit(int32_t budget) {
         .inPlace = [](uint16_t address) { return PceCpu.readOrigin[address >> 13] != 0; },
         .x = cpu.X,
         .y = cpu.Y};
-    period = WaitReadsPeriod(core, cpu.waitStart, branch, cpu.waitCycles);
+    period = WaitReadsPeriod(core, cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
   }
   if (period == 0) {
     cpu.waitLoop.rejected = branch;

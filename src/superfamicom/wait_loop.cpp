@@ -54,10 +54,10 @@ bool Polled(uint32_t address) {
 }
 
 // The cycles of one pass, or 0 when an instruction before the branch is not a read or takes
-// its data from an I/O register other than the polled ones; `polls` says whether it reads one.
-int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles, bool& polls) {
+// its data from an I/O register other than the polled ones; `poll` says whether it reads one.
+int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles, WaitPoll& poll) {
   int32_t period = branchCycles;
-  polls = false;
+  poll = WaitPoll::kNone;
   bool indexLoaded = false;
   for (const uint8_t* at = start; at < branch;) {
     WaitRead read = WaitReadOf(*at, true);
@@ -70,7 +70,7 @@ int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles
       for (uint32_t byte = address; byte <= address + (wide ? 1 : 0); ++byte) {
         if (InStorage(byte)) continue;
         if (!Polled(byte)) return 0;
-        polls = true;
+        poll = WaitPoll::kSteady;
       }
     }
     period += kSfcCpuCycles[*at];
@@ -97,7 +97,7 @@ int32_t SfcCpuWaitLoopVisit(int32_t budget) {
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
   if (period == 0 && WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
-    period = Period(cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.polls);
+    period = Period(cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
   }
   if (period == 0) {
     cpu.waitLoop.rejected = branch;

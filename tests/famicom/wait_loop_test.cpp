@@ -1,7 +1,7 @@
 // Wait loops are skipped up to the slice end at once, and nothing may show it: with skipping on
 // and off, every frame must end in the same machine state. A table of loop shapes says which are
-// skipped; the near misses (a loop that writes, polls the I/O range, or whose registers change
-// from one pass to the next) must run as they are.
+// skipped; the near misses (a loop that writes, polls an I/O register whose read moves it on, or
+// whose registers change from one pass to the next) must run as they are.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,10 +50,24 @@ TEST(FcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
           {"indexed read of the cartridge",
            {0xA2, 0x02, 0xBD, 0x00, 0xF0, 0x29, 0x80, 0xD0, 0xF9},
            true},  // LDX #2; LDA $F000,X; AND #$80; BNE
-          {"writes memory", {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA}, false},  // INC $11; LDA $12; BEQ
+          {"writes memory",
+           {0xE6, 0x11, 0xA5, 0x12, 0xF0, 0xFA},
+           false},  // INC $11; LDA $12; BEQ
+                    // The video status changes at slice ends; its read clears the vertical-blank
+                    // flag (not while the flag is held), so the first read after a slice end may
+                    // differ.
           {"polls the video status",
            {0xAD, 0x02, 0x20, 0x29, 0x00, 0xF0, 0xF9},
-           false},  // LDA $2002; AND #0; BEQ: the read clears the vertical-blank flag
+           true},  // LDA $2002; AND #0; BEQ
+          {"keeps the video status",
+           {0xAE, 0x02, 0x20, 0xA9, 0x00, 0xF0, 0xF9},
+           true},  // LDX $2002; LDA #0; BEQ
+                   // Reads in the first lines of vertical blank leave the flag set; the first read
+                   // after them clears it, so a pass that follows a slice end proves nothing yet.
+          {"waits for vertical blank and for the flag to clear",
+           {0x2C, 0x02, 0x20, 0x10, 0xFB, 0x2C, 0x02, 0x20, 0x30, 0xFB},
+           true},  // BIT $2002; BPL; BIT $2002; BMI
+          {"polls the pads", {0xAD, 0x16, 0x40, 0x29, 0x00, 0xF0, 0xF9}, false},  // LDA $4016
           {"indexes after loading X",
            {0xA2, 0xF2, 0xBD, 0x10, 0x1F, 0xA2, 0x00, 0xF0, 0xF7},
            false},  // LDX #$F2; LDA $1F10,X; LDX #0; BEQ: reads $2002, where X = 0 reads RAM
