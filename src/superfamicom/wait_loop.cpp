@@ -1,5 +1,7 @@
 #include "superfamicom/wait_loop.h"
 
+#include <algorithm>
+
 #include "driver/emu.h"
 #include "driver/wait_loop.h"
 #include "driver/wait_reads.h"
@@ -45,12 +47,13 @@ bool InStorage(uint32_t address) {
   return SfcCpu.SfcPageType[(address & kSfcAddressMask) >> kSfcPageShift] != kSfcPageIo;
 }
 
-// Outside the full picture, the registers from 0x4211 to 0x421F (the vertical-blank flag, the
-// pads, and plain stored bytes) change only at slice ends, and reading them has no effect.
-// RDNMI (0x4210) is left out: its read clears its flag.
-bool Polled(uint32_t address) {
+// Outside the full picture, the registers from 0x4210 to 0x421F (the NMI and vertical-blank
+// flags, the pads, and plain stored bytes) change only at slice ends, and reading them has no
+// effect but that a read of RDNMI (0x4210) clears its flag. Anything else is not polled.
+WaitPoll PollOf(uint32_t address) {
   uint32_t offset = address & 0xFFFF;
-  return !EmuFullPicture && offset >= 0x4211 && offset <= 0x421F;
+  if (EmuFullPicture || offset < 0x4210 || offset > 0x421F) return WaitPoll::kNone;
+  return offset == 0x4210 ? WaitPoll::kClearedByRead : WaitPoll::kSteady;
 }
 
 // The cycles of one pass, or 0 when an instruction before the branch is not a read or takes
@@ -69,8 +72,9 @@ int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles
       uint32_t address = DataAddress(read, at);
       for (uint32_t byte = address; byte <= address + (wide ? 1 : 0); ++byte) {
         if (InStorage(byte)) continue;
-        if (!Polled(byte)) return 0;
-        poll = WaitPoll::kSteady;
+        WaitPoll kind = PollOf(byte);
+        if (kind == WaitPoll::kNone) return 0;
+        poll = std::max(poll, kind);
       }
     }
     period += kSfcCpuCycles[*at];

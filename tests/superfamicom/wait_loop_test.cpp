@@ -60,9 +60,11 @@ TEST(SfcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
           {"waits for vertical blank to start and to end",
            {0xAD, 0x12, 0x42, 0x10, 0xFB, 0xAD, 0x12, 0x42, 0x30, 0xFB},
            true},  // LDA $4212; BPL; LDA $4212; BMI: the end comes with no interrupt
-          {"polls RDNMI",
-           {0xAD, 0x10, 0x42, 0x29, 0x00, 0xF0, 0xF9},
-           false},  // LDA $4210; AND #0; BEQ: the read clears the NMI flag
+                   // RDNMI's read clears its flag: the first read after a slice end may differ.
+          {"polls RDNMI", {0xAD, 0x10, 0x42, 0x29, 0x00, 0xF0, 0xF9}, true},  // LDA $4210; AND #0
+          {"waits for RDNMI and for vertical blank to end",
+           {0xAD, 0x10, 0x42, 0x10, 0xFB, 0xAD, 0x12, 0x42, 0x30, 0xFB},
+           true},  // LDA $4210; BPL; LDA $4212; BMI
           {"polls the sound port",
            {0xAD, 0x40, 0x21, 0x29, 0x00, 0xF0, 0xF9},
            false},  // LDA $2140; AND #0; BEQ: each read steps the port's answer
