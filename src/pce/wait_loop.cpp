@@ -22,13 +22,20 @@ int32_t PceCpuWaitLoopVisit(int32_t budget) {
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
   if (period == 0 && WaitLoopSkipping) {
-    // Zero page is always the first RAM bank; other data must lie on a page with storage.
+    // Zero page is always the first RAM bank; other data must lie on a page with storage, or be
+    // the video controller's status (port 0 of the I/O page), which changes at slice ends and
+    // which its read clears.
     WaitReadCore core{
         .cmos = true,
         .cycles = kPceCpuCycles,
         .inPlace = [](uint16_t address) { return PceCpu.readOrigin[address >> 13] != 0; },
         .x = cpu.X,
-        .y = cpu.Y};
+        .y = cpu.Y,
+        .clearedByRead =
+            [](uint16_t address) {
+              uint16_t offset = address & (kPcePageSize - 1);
+              return PceCpu.readOrigin[address >> 13] == 0 && offset < 0x400 && (offset & 3) == 0;
+            }};
     period = WaitReadsPeriod(core, cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
   }
   if (period == 0) {

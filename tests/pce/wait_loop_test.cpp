@@ -53,10 +53,16 @@ TEST(PceWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
            {0xA2, 0x02, 0xBD, 0x00, 0xE0, 0x29, 0x80, 0xD0, 0xF9},
            true},                                          // LDX #2; LDA $E000,X; AND #$80; BNE
           {"bit branch", {0xEA, 0x0F, 0x12, 0xFC}, true},  // NOP; BBR0 $12
-          {"writes memory", {0xE6, 0x11, 0xA5, 0x10, 0xF0, 0xFA}, false},  // INC $11; LDA $10; BEQ
-          {"polls the video status",
-           {0xAD, 0x00, 0x00, 0x29, 0x20, 0xF0, 0xF9},
-           false},  // LDA $0000; AND #$20; BEQ: the read clears the status
+          {"writes memory",
+           {0xE6, 0x11, 0xA5, 0x10, 0xF0, 0xFA},
+           false},  // INC $11; LDA $10; BEQ
+                    // The video status changes at slice ends and its read clears it.
+          {"waits for the video status",
+           {0xAD, 0x00, 0x00, 0x29, 0x20, 0xF0, 0xF9, 0xAD, 0x00, 0x00, 0x29, 0x20, 0xF0, 0xF9},
+           true},  // LDA $0000; AND #$20; BEQ; twice
+          {"polls the video data",
+           {0xAD, 0x03, 0x00, 0x29, 0x00, 0xF0, 0xF9},
+           false},  // LDA $0003; AND #0; BEQ: reading the data's high byte steps its address
           {"changes A every pass",
            {0xA9, 0x00, 0x49, 0xFF, 0xA6, 0x10, 0xF0, 0xFA},
            false},  // LDA #0; EOR #$FF; LDX $10; BEQ
