@@ -307,13 +307,13 @@ struct SfcFullSprite {
   SfcFullSpriteSize size;
 };
 
-SfcFullSprite SfcFullSpriteAt(int32_t index) {
+// `sizes`: the row of kSfcFullSpriteSizes that OBSEL chooses.
+SfcFullSprite SfcFullSpriteAt(int32_t index, const SfcFullSpriteSize* sizes) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * index];
   auto high =
       static_cast<uint8_t>(SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4)));
   int32_t x = entry[0] | (high & 1) << 8;
-  auto sizes = static_cast<uint8_t>(SfcFullReg(kSfcRegSpriteSelect) >> 5);
-  return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
+  return {index, x >= 256 ? x - 512 : x, sizes[(high >> 1) & 1]};
 }
 
 constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // the first colour of sprite palette 4
@@ -367,12 +367,17 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   // Interlaced sprites show every other row of themselves, so they are half as tall.
   uint32_t interlace = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
   uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
+  const SfcFullSpriteSize* sizes = kSfcFullSpriteSizes[SfcFullReg(kSfcRegSpriteSelect) >> 5];
   SfcFullSprite found[kSfcFullSpritesPerLine];
   int32_t count = 0;
+  // Most sprites lie on other lines: the line is tested against the taller size first.
+  auto tallest = static_cast<uint32_t>(std::max(sizes[0].height, sizes[1].height) >> interlace);
   for (int32_t i = 0; i < kSfcFullSprites; ++i) {
-    SfcFullSprite sprite = SfcFullSpriteAt((first + i) & (kSfcFullSprites - 1));
-    int32_t y = SfcFullPpu.oam[4 * sprite.index + 1];
-    bool onLine = ((row - y) & 0xFF) < (sprite.size.height >> interlace);
+    int32_t index = (first + i) & (kSfcFullSprites - 1);
+    auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * index + 1]) & 0xFF);
+    if (offset >= tallest) continue;
+    SfcFullSprite sprite = SfcFullSpriteAt(index, sizes);
+    bool onLine = offset < static_cast<uint32_t>(sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
     if (!onLine || !onScreen) continue;
@@ -382,9 +387,12 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
     }
     found[count++] = sprite;
   }
+  // Most lines show few sprites or none: only the columns their slivers reach are merged.
+  if (count == 0) return;
   SfcFullLine sprites;
   int32_t slivers = 0;
   bool timeOver = false;
+  int32_t left = kSfcFullWidth, right = 0;
   for (int32_t n = count - 1; n >= 0 && !timeOver; --n) {
     const SfcFullSprite& sprite = found[n];
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
@@ -397,11 +405,13 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
         break;
       }
       ++slivers;
+      left = std::min(left, std::max(x, 0));
+      right = std::max(right, std::min(x + 8, kSfcFullWidth));
       SfcFullDrawSliver(sprite, column, spriteRow, sprites);
     }
   }
   if (timeOver) SfcFullPpu.timeOver = true;
-  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+  for (int32_t x = left; x < right; ++x) {
     if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
