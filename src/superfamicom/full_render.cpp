@@ -99,6 +99,13 @@ uint8_t SfcFullRowPixel(uint64_t colours, uint32_t column) {
   return static_cast<uint8_t>(colours >> (8 * column));
 }
 
+// A row turned over, for tiles flipped horizontally: pixel k moves to byte 7 - k.
+uint64_t SfcFullMirrorRow(uint64_t colours) {
+  colours = (colours & 0x00FF00FF00FF00FFu) << 8 | ((colours >> 8) & 0x00FF00FF00FF00FFu);
+  colours = (colours & 0x0000FFFF0000FFFFu) << 16 | ((colours >> 16) & 0x0000FFFF0000FFFFu);
+  return colours << 32 | colours >> 32;
+}
+
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
 uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
   bool wide = (screens & kSfcFullMapWide) != 0;
@@ -112,12 +119,19 @@ uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
 
 // Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
 // number adds one low bit to each component.
-uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
+constexpr uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
   uint32_t red = (pixel & 7) << 2 | (palette & 1) << 1;
   uint32_t green = ((pixel >> 3) & 7) << 2 | (palette & 2);
   uint32_t blue = ((pixel >> 6) & 3) << 3 | (palette & 4);
   return static_cast<uint16_t>(red | green << 5 | blue << 10);
 }
+// The pixel's and the palette's bits never share a bit of the colour, so a background looks
+// the pixels up here as it looks up CGRAM and ORs in the palette's bits once per tile.
+constexpr auto kSfcFullDirectColours = [] {
+  std::array<uint16_t, 256> colours{};
+  for (uint32_t pixel = 0; pixel < 256; ++pixel) colours[pixel] = SfcFullDirectColour(pixel, 0);
+  return colours;
+}();
 
 // A background's mosaic block size, 1 without mosaic. A block shows its top left pixel; blocks
 // run from the screen's left edge, and down from the line the mosaic was set on.
@@ -217,7 +231,7 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
     // TODO: unverified that a high resolution background's horizontal offset counts whole
     // (two-half) pixels; it is taken so here.
     uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
-    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) / step : 1;
+    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> (step - 1) : 1;
     uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
     uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
@@ -227,14 +241,25 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
     if ((entry & 0x8000) != 0) inY = tileMaskY - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
     uint64_t row = SfcFullTileRow(chars + tile * tileWords, bits, inY & 7);
+    if (flipX) row = SfcFullMirrorRow(row);
+    // The run's pixels, the first in the low byte; a run with none to show is passed over.
+    uint64_t pixels = row >> (8 * (mapX & 7));
+    if (pixels == 0) {
+      x = end;
+      continue;
+    }
     uint32_t palette = (entry >> 10) & 7u;
     // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
     const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + (bits == 8 ? 0 : palette << bits)];
-    for (uint32_t pixel = mapX & 7; x < end; ++x, pixel += step) {
-      if (depth <= out.depth[x] || hidden[x]) continue;
-      uint8_t colour = SfcFullRowPixel(row, flipX ? 7 - pixel : pixel);
-      if (colour == 0) continue;
-      out.colour[x] = direct ? SfcFullDirectColour(colour, palette) : colours[colour];
+    uint16_t paletteBits = 0;
+    if (direct) {
+      colours = kSfcFullDirectColours.data();
+      paletteBits = SfcFullDirectColour(0, palette);
+    }
+    for (; x < end; ++x, pixels >>= 8 * step) {
+      auto colour = static_cast<uint8_t>(pixels);
+      if (colour == 0 || depth <= out.depth[x] || hidden[x]) continue;
+      out.colour[x] = static_cast<uint16_t>(colours[colour] | paletteBits);
       out.depth[x] = depth;
       out.layer[x] = static_cast<uint8_t>(bg);
     }
