@@ -515,6 +515,7 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   uint8_t select = SfcFullReg(kSfcRegMathSelect);
   uint8_t math = SfcFullReg(kSfcRegMathLayers);
   bool subtract = (math & kSfcFullMathSubtract) != 0;
+  bool halves = (math & kSfcFullMathHalf) != 0;
   bool colourWindow[kSfcFullWidth];
   SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
   // Outside and inside the colour window.
@@ -522,19 +523,22 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
                          SfcFullInRegion(select >> kSfcFullBlackShift, true)};
   const bool noMath[2] = {SfcFullInRegion(select >> kSfcFullNoMathShift, false),
                           SfcFullInRegion(select >> kSfcFullNoMathShift, true)};
+  // Whether a pixel joins the math, by where it came from: the backdrop, then layers 0-5.
+  bool joins[kSfcFullSpriteLayerNoMath + 2] = {(math & kSfcFullLayerBackdrop) != 0};
+  for (uint32_t layer = 0; layer < kSfcFullSpriteLayerNoMath; ++layer)
+    joins[layer + 1] = (math & (1u << layer)) != 0;
+  uint16_t backdrop = SfcFullPpu.cgram[0];
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    bool isBlack = black[colourWindow[x] ? 1 : 0];
-    bool isNoMath = noMath[colourWindow[x] ? 1 : 0];
-    bool backdrop = main.depth[x] == 0;
-    uint16_t colour = isBlack ? 0 : backdrop ? SfcFullPpu.cgram[0] : main.colour[x];
-    uint8_t layerBit = backdrop ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
-    bool lowSpritePalette = !backdrop && main.layer[x] == kSfcFullSpriteLayerNoMath;
-    if (isNoMath || (math & layerBit) == 0 || lowSpritePalette) {
+    bool inside = colourWindow[x];
+    bool isBlack = black[inside ? 1 : 0];
+    bool isBackdrop = main.depth[x] == 0;
+    uint16_t colour = isBlack ? 0 : isBackdrop ? backdrop : main.colour[x];
+    if (noMath[inside ? 1 : 0] || !joins[isBackdrop ? 0 : main.layer[x] + 1]) {
       out[x] = colour;
       continue;
     }
     uint16_t other = SfcFullPpu.fixedColour;
-    bool half = (math & kSfcFullMathHalf) != 0 && !isBlack;
+    bool half = halves && !isBlack;
     if (sub != nullptr && sub->depth[x] != 0) {
       other = sub->colour[x];
     } else if (sub != nullptr) {
@@ -556,11 +560,12 @@ void SfcFullPutLine(const uint16_t* colours, const uint16_t* left, uint8_t displ
     return levels[(colour >> (5 * c)) & 0x1F];
   };
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    for (uint32_t c = 0; c < 3; ++c) {
-      uint8_t right = shade(colours[x], c);
-      out[x][c] =
-          left == nullptr ? right : static_cast<uint8_t>((shade(left[x], c) + right + 1) / 2);
-    }
+    for (uint32_t c = 0; c < 3; ++c) out[x][c] = shade(colours[x], c);
+  }
+  if (left == nullptr) return;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    for (uint32_t c = 0; c < 3; ++c)
+      out[x][c] = static_cast<uint8_t>((shade(left[x], c) + out[x][c] + 1) / 2);
   }
 }
 
