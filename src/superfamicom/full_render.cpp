@@ -616,7 +616,13 @@ void SfcFullLineEnd(int32_t line) {
     SfcFullPpu.timeOver = false;
   }
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
-  if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
+  // Without overscan the last fifteen lines fall in vertical blank: nothing is drawn there, so
+  // a picture that turns overscan on late in the frame shows them black.
+  if (line >= 1 && line <= lines) {
+    SfcFullDrawLine(line);
+  } else if (line > lines && line <= kSfcFullLines) {
+    std::fill_n(&SfcFullRenderer.frame[line - 1][0][0], kSfcFullWidth * 3, uint8_t{0});
+  }
   if (line == kSfcVblankLine - 1) {
     SfcFullRenderer.height = lines;
     SfcFullRenderer.drawn = true;
