@@ -85,14 +85,26 @@ constexpr auto kSfcFullPlaneSpread = [] {
 
 // The colours (0 = transparent) of one row of a tile of 2, 4 or 8 bits per pixel, pixel k in
 // byte k: the planes go in pairs, one word per row, eight words per pair.
-uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+template <uint32_t Pairs>
+uint64_t SfcFullTilePlanes(uint32_t tileWord, uint32_t row) {
   uint64_t colours = 0;
-  for (uint32_t pair = 0; pair < bits / 2; ++pair) {
+  for (uint32_t pair = 0; pair < Pairs; ++pair) {
     uint32_t word = (tileWord + 8 * pair + row) & kSfcFullWordMask;
     colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
     colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
   }
   return colours;
+}
+// Each depth gets its own unrolled loop: the run loop calls this once per tile.
+uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+  switch (bits) {
+    case 2:
+      return SfcFullTilePlanes<1>(tileWord, row);
+    case 4:
+      return SfcFullTilePlanes<2>(tileWord, row);
+    default:
+      return SfcFullTilePlanes<4>(tileWord, row);
+  }
 }
 
 uint8_t SfcFullRowPixel(uint64_t colours, uint32_t column) {
@@ -258,7 +270,7 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
     }
     for (; x < end; ++x, pixels >>= 8 * step) {
       auto colour = static_cast<uint8_t>(pixels);
-      if (colour == 0 || depth <= out.depth[x] || hidden[x]) continue;
+      if (colour == 0 || depth <= out.depth[x] || (hidden != nullptr && hidden[x])) continue;
       out.colour[x] = static_cast<uint16_t>(colours[colour] | paletteBits);
       out.depth[x] = depth;
       out.layer[x] = static_cast<uint8_t>(bg);
@@ -306,7 +318,8 @@ void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& 
     int32_t fieldX = (startX + a * screenX) >> 8;
     int32_t fieldY = (startY + c * screenX) >> 8;
     bool inField = ((fieldX | fieldY) & ~0x3FF) == 0;
-    if (hidden[x] || (!inField && outside == kSfcFullMode7Transparent)) continue;
+    if ((hidden != nullptr && hidden[x]) || (!inField && outside == kSfcFullMode7Transparent))
+      continue;
     uint32_t tile = 0;  // all that lies outside the field in the tile-0 setting
     if (inField || outside != kSfcFullMode7TileZero) {
       uint32_t mapWord = ((static_cast<uint32_t>(fieldY) >> 3) & 127) * 128 +
@@ -437,7 +450,7 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   }
   if (timeOver) SfcFullPpu.timeOver = true;
   for (int32_t x = left; x < right; ++x) {
-    if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
+    if (sprites.depth[x] > out.depth[x] && (hidden == nullptr || !hidden[x])) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
       out.layer[x] = sprites.layer[x];
@@ -452,30 +465,27 @@ void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_
                           SfcFullLine& out) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
+  // The columns a layer's windows hide; null when the layer has no window on this screen.
   bool hidden[kSfcFullWidth];
-  auto mask = [&](int area) {
-    if ((windows & (1 << area)) != 0) {
-      SfcFullWindowMask(area, hidden);
-    } else {
-      std::fill(hidden, hidden + kSfcFullWidth, false);
-    }
+  auto mask = [&](int area) -> const bool* {
+    if ((windows & (1 << area)) == 0) return nullptr;
+    SfcFullWindowMask(area, hidden);
+    return hidden;
   };
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
     const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
     if (mode == 7 && bg != 0 && !extBackground) continue;
-    mask(bg);
     SfcFullBgLine in{bg, layer, mode, line, half};
     if (mode != 7) {
-      SfcFullDrawBackground(in, hidden, out);
+      SfcFullDrawBackground(in, mask(bg), out);
     } else {
-      SfcFullDrawMode7(in, hidden, out);
+      SfcFullDrawMode7(in, mask(bg), out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
   if ((layers & kSfcFullLayerSprites) != 0) {
-    mask(kSfcFullWindowSprites);
-    SfcFullDrawSprites(line - 1, hidden, out);
+    SfcFullDrawSprites(line - 1, mask(kSfcFullWindowSprites), out);
   }
 }
 
