@@ -119,14 +119,21 @@ uint64_t SfcFullMirrorRow(uint64_t colours) {
 }
 
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
-uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
-  bool wide = (screens & kSfcFullMapWide) != 0;
-  bool tall = (screens & kSfcFullMapTall) != 0;
-  uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32 + (tileX & 31);
-  if (wide && (tileX & 32) != 0) word += 0x400;
-  if (tall && (tileY & 32) != 0) word += wide ? 0x800 : 0x400;
+// The row's first word is found once per row, the entry's column once per tile.
+uint32_t SfcFullMapRow(uint8_t screens, uint32_t tileY) {
+  uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32;
+  if ((screens & kSfcFullMapTall) != 0 && (tileY & 32) != 0)
+    word += (screens & kSfcFullMapWide) != 0 ? 0x800 : 0x400;
+  return word;
+}
+uint16_t SfcFullMapEntryInRow(uint8_t screens, uint32_t rowWord, uint32_t tileX) {
+  uint32_t word = rowWord + (tileX & 31);
+  if ((screens & kSfcFullMapWide) != 0 && (tileX & 32) != 0) word += 0x400;
   word &= kSfcFullWordMask;
   return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
+}
+uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
+  return SfcFullMapEntryInRow(screens, SfcFullMapRow(screens, tileY), tileX);
 }
 
 // Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
@@ -213,7 +220,9 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t tileMaskX = (1u << tileShiftX) - 1, tileMaskY = (1u << tileShiftY) - 1;
   uint32_t tileWords = 4u * bits;
   // Mode 0 gives each background its own 32 colours; the others share the first palettes.
+  // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
   uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
+  uint32_t paletteMask = bits == 8 ? 0 : 7;
   bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   uint8_t depthHigh = in.layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
@@ -227,10 +236,12 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t hScroll = SfcFullPpu.hScroll[bg] & kSfcFullOffsetMask;
   uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
   uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
+  uint32_t mapRow = SfcFullMapRow(screens, y >> tileShiftY);
   uint32_t column = 0;
   // Pixels go in runs that share one row of one 8 x 8 tile (single pixels under mosaic, whose
   // blocks need not follow the tiles): the map entry and the row are read once per run.
-  uint32_t step = hires ? 2 : 1;
+  uint32_t stepShift = hires ? 1 : 0;
+  uint32_t step = 1u << stepShift;
   for (uint32_t x = 0; x < kSfcFullWidth;) {
     uint32_t sourceX = mosaic == 1 ? x : x - x % mosaic;
     if (offsetPerTile && (sourceX + (hScroll & 7)) >> 3 != column) {
@@ -239,13 +250,14 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
       h = hScroll;
       SfcFullTileOffsets(bg, mode, column, h, v);
       y = (v + mapLine) & 0x3FF;
+      mapRow = SfcFullMapRow(screens, y >> tileShiftY);
     }
     // TODO: unverified that a high resolution background's horizontal offset counts whole
     // (two-half) pixels; it is taken so here.
     uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
-    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> (step - 1) : 1;
+    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> stepShift : 1;
     uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
-    uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
+    uint16_t entry = SfcFullMapEntryInRow(screens, mapRow, mapX >> tileShiftX);
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
     bool flipX = (entry & 0x4000) != 0;
     uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
@@ -261,8 +273,7 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
       continue;
     }
     uint32_t palette = (entry >> 10) & 7u;
-    // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
-    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + (bits == 8 ? 0 : palette << bits)];
+    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + ((palette & paletteMask) << bits)];
     uint16_t paletteBits = 0;
     if (direct) {
       colours = kSfcFullDirectColours.data();
