@@ -123,9 +123,8 @@ void SfcHdmaFrameStart() {
 }
 
 // The counter counts down on every line, written or not; when its low seven bits run out the
-// next entry is read, and that entry's first line always writes.
-// Most lines find no channel enabled, or only channels counting down: only enabled channels
-// are visited.
+// next entry is read, and that entry's first line always writes. Only enabled channels are
+// visited: most lines find none, or only channels counting down.
 void SfcHdmaLine() {
   for (uint32_t enabled = SfcIoReg(kSfcRegHdmaEnable); enabled != 0; enabled &= enabled - 1) {
     int n = std::countr_zero(enabled);
