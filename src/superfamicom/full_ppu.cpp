@@ -11,7 +11,6 @@ SfcFullPpuState SfcFullPpu;
 
 namespace {
 
-constexpr uint32_t kSfcFullRegFirst = 0x2100;
 constexpr uint32_t kSfcFullRegLast = 0x2133;
 constexpr uint8_t kSfcFullPpu1Version = 1;  // STAT77's low bits
 constexpr uint8_t kSfcFullPpu2Version = 3;  // STAT78's low bits; bit 4 clear: a 60 Hz console
@@ -167,8 +166,6 @@ uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain) {
   uint32_t rotated = ((low << 3) | (low >> (bits - 3))) & mask;
   return static_cast<uint16_t>((word & ~mask) | rotated);
 }
-
-uint8_t SfcFullReg(uint32_t address) { return SfcFullPpu.regs[address - kSfcFullRegFirst]; }
 
 void SfcFullPpuVblank() {
   SfcFullPpu.oamAddress = static_cast<uint16_t>(SfcFullPpu.oamReload << 1);

@@ -11,6 +11,7 @@ constexpr int kSfcFullCgramColours = 256;
 constexpr uint32_t kSfcFullOamSize = 0x220;  // 512 bytes of sprites, then the 32-byte high table
 constexpr uint32_t kSfcFullOamHighTable = 0x200;
 constexpr int kSfcFullBackgrounds = 4;
+constexpr uint32_t kSfcFullRegFirst = 0x2100;
 
 // INIDISP (0x2100)
 constexpr uint8_t kSfcFullForcedBlank = 0x80;
@@ -114,6 +115,7 @@ void SfcFullPpuWrite(uint32_t address, uint8_t value);
 uint8_t SfcFullPpuRead(uint32_t address);
 // Vertical blank outside forced blank reloads the OAM address from OAMADDL/H.
 void SfcFullPpuVblank();
-uint8_t SfcFullReg(uint32_t address);
+// Inline: the renderer, HDMA and the line's end read settings many times a line.
+inline uint8_t SfcFullReg(uint32_t address) { return SfcFullPpu.regs[address - kSfcFullRegFirst]; }
 // The word the VRAM port reaches for `address`, after VMAIN's remapping.
 uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain);

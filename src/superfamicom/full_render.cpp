@@ -85,39 +85,72 @@ constexpr auto kSfcFullPlaneSpread = [] {
 
 // The colours (0 = transparent) of one row of a tile of 2, 4 or 8 bits per pixel, pixel k in
 // byte k: the planes go in pairs, one word per row, eight words per pair.
-uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+template <uint32_t Pairs>
+uint64_t SfcFullTilePlanes(uint32_t tileWord, uint32_t row) {
   uint64_t colours = 0;
-  for (uint32_t pair = 0; pair < bits / 2; ++pair) {
+  for (uint32_t pair = 0; pair < Pairs; ++pair) {
     uint32_t word = (tileWord + 8 * pair + row) & kSfcFullWordMask;
     colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
     colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
   }
   return colours;
 }
+// Each depth gets its own unrolled loop: the run loop calls this once per tile.
+uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+  switch (bits) {
+    case 2:
+      return SfcFullTilePlanes<1>(tileWord, row);
+    case 4:
+      return SfcFullTilePlanes<2>(tileWord, row);
+    default:
+      return SfcFullTilePlanes<4>(tileWord, row);
+  }
+}
 
 uint8_t SfcFullRowPixel(uint64_t colours, uint32_t column) {
   return static_cast<uint8_t>(colours >> (8 * column));
 }
 
+// A row turned over, for tiles flipped horizontally: pixel k moves to byte 7 - k.
+uint64_t SfcFullMirrorRow(uint64_t colours) {
+  colours = (colours & 0x00FF00FF00FF00FFu) << 8 | ((colours >> 8) & 0x00FF00FF00FF00FFu);
+  colours = (colours & 0x0000FFFF0000FFFFu) << 16 | ((colours >> 16) & 0x0000FFFF0000FFFFu);
+  return colours << 32 | colours >> 32;
+}
+
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
-uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
-  bool wide = (screens & kSfcFullMapWide) != 0;
-  bool tall = (screens & kSfcFullMapTall) != 0;
-  uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32 + (tileX & 31);
-  if (wide && (tileX & 32) != 0) word += 0x400;
-  if (tall && (tileY & 32) != 0) word += wide ? 0x800 : 0x400;
+// The row's first word is found once per row, the entry's column once per tile.
+uint32_t SfcFullMapRow(uint8_t screens, uint32_t tileY) {
+  uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32;
+  if ((screens & kSfcFullMapTall) != 0 && (tileY & 32) != 0)
+    word += (screens & kSfcFullMapWide) != 0 ? 0x800 : 0x400;
+  return word;
+}
+uint16_t SfcFullMapEntryInRow(uint8_t screens, uint32_t rowWord, uint32_t tileX) {
+  uint32_t word = rowWord + (tileX & 31);
+  if ((screens & kSfcFullMapWide) != 0 && (tileX & 32) != 0) word += 0x400;
   word &= kSfcFullWordMask;
   return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
+}
+uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
+  return SfcFullMapEntryInRow(screens, SfcFullMapRow(screens, tileY), tileX);
 }
 
 // Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
 // number adds one low bit to each component.
-uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
+constexpr uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
   uint32_t red = (pixel & 7) << 2 | (palette & 1) << 1;
   uint32_t green = ((pixel >> 3) & 7) << 2 | (palette & 2);
   uint32_t blue = ((pixel >> 6) & 3) << 3 | (palette & 4);
   return static_cast<uint16_t>(red | green << 5 | blue << 10);
 }
+// The pixel's and the palette's bits never share a bit of the colour, so a background looks
+// the pixels up here as it looks up CGRAM and ORs in the palette's bits once per tile.
+constexpr auto kSfcFullDirectColours = [] {
+  std::array<uint16_t, 256> colours{};
+  for (uint32_t pixel = 0; pixel < 256; ++pixel) colours[pixel] = SfcFullDirectColour(pixel, 0);
+  return colours;
+}();
 
 // A background's mosaic block size, 1 without mosaic. A block shows its top left pixel; blocks
 // run from the screen's left edge, and down from the line the mosaic was set on.
@@ -187,7 +220,9 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t tileMaskX = (1u << tileShiftX) - 1, tileMaskY = (1u << tileShiftY) - 1;
   uint32_t tileWords = 4u * bits;
   // Mode 0 gives each background its own 32 colours; the others share the first palettes.
+  // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
   uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
+  uint32_t paletteMask = bits == 8 ? 0 : 7;
   bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   uint8_t depthHigh = in.layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
@@ -201,10 +236,12 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t hScroll = SfcFullPpu.hScroll[bg] & kSfcFullOffsetMask;
   uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
   uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
+  uint32_t mapRow = SfcFullMapRow(screens, y >> tileShiftY);
   uint32_t column = 0;
   // Pixels go in runs that share one row of one 8 x 8 tile (single pixels under mosaic, whose
   // blocks need not follow the tiles): the map entry and the row are read once per run.
-  uint32_t step = hires ? 2 : 1;
+  uint32_t stepShift = hires ? 1 : 0;
+  uint32_t step = 1u << stepShift;
   for (uint32_t x = 0; x < kSfcFullWidth;) {
     uint32_t sourceX = mosaic == 1 ? x : x - x % mosaic;
     if (offsetPerTile && (sourceX + (hScroll & 7)) >> 3 != column) {
@@ -213,13 +250,14 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
       h = hScroll;
       SfcFullTileOffsets(bg, mode, column, h, v);
       y = (v + mapLine) & 0x3FF;
+      mapRow = SfcFullMapRow(screens, y >> tileShiftY);
     }
     // TODO: unverified that a high resolution background's horizontal offset counts whole
     // (two-half) pixels; it is taken so here.
     uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
-    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) / step : 1;
+    uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> stepShift : 1;
     uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
-    uint16_t entry = SfcFullMapEntry(screens, mapX >> tileShiftX, y >> tileShiftY);
+    uint16_t entry = SfcFullMapEntryInRow(screens, mapRow, mapX >> tileShiftX);
     uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
     bool flipX = (entry & 0x4000) != 0;
     uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
@@ -227,14 +265,24 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
     if ((entry & 0x8000) != 0) inY = tileMaskY - inY;
     uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
     uint64_t row = SfcFullTileRow(chars + tile * tileWords, bits, inY & 7);
+    if (flipX) row = SfcFullMirrorRow(row);
+    // The run's pixels, the first in the low byte; a run with none to show is passed over.
+    uint64_t pixels = row >> (8 * (mapX & 7));
+    if (pixels == 0) {
+      x = end;
+      continue;
+    }
     uint32_t palette = (entry >> 10) & 7u;
-    // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
-    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + (bits == 8 ? 0 : palette << bits)];
-    for (uint32_t pixel = mapX & 7; x < end; ++x, pixel += step) {
-      if (depth <= out.depth[x] || hidden[x]) continue;
-      uint8_t colour = SfcFullRowPixel(row, flipX ? 7 - pixel : pixel);
-      if (colour == 0) continue;
-      out.colour[x] = direct ? SfcFullDirectColour(colour, palette) : colours[colour];
+    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + ((palette & paletteMask) << bits)];
+    uint16_t paletteBits = 0;
+    if (direct) {
+      colours = kSfcFullDirectColours.data();
+      paletteBits = SfcFullDirectColour(0, palette);
+    }
+    for (; x < end; ++x, pixels >>= 8 * step) {
+      auto colour = static_cast<uint8_t>(pixels);
+      if (colour == 0 || depth <= out.depth[x] || (hidden != nullptr && hidden[x])) continue;
+      out.colour[x] = static_cast<uint16_t>(colours[colour] | paletteBits);
       out.depth[x] = depth;
       out.layer[x] = static_cast<uint8_t>(bg);
     }
@@ -281,7 +329,8 @@ void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& 
     int32_t fieldX = (startX + a * screenX) >> 8;
     int32_t fieldY = (startY + c * screenX) >> 8;
     bool inField = ((fieldX | fieldY) & ~0x3FF) == 0;
-    if (hidden[x] || (!inField && outside == kSfcFullMode7Transparent)) continue;
+    if ((hidden != nullptr && hidden[x]) || (!inField && outside == kSfcFullMode7Transparent))
+      continue;
     uint32_t tile = 0;  // all that lies outside the field in the tile-0 setting
     if (inField || outside != kSfcFullMode7TileZero) {
       uint32_t mapWord = ((static_cast<uint32_t>(fieldY) >> 3) & 127) * 128 +
@@ -307,13 +356,13 @@ struct SfcFullSprite {
   SfcFullSpriteSize size;
 };
 
-SfcFullSprite SfcFullSpriteAt(int32_t index) {
+// `sizes`: the row of kSfcFullSpriteSizes that OBSEL chooses.
+SfcFullSprite SfcFullSpriteAt(int32_t index, const SfcFullSpriteSize* sizes) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * index];
   auto high =
       static_cast<uint8_t>(SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4)));
   int32_t x = entry[0] | (high & 1) << 8;
-  auto sizes = static_cast<uint8_t>(SfcFullReg(kSfcRegSpriteSelect) >> 5);
-  return {index, x >= 256 ? x - 512 : x, kSfcFullSpriteSizes[sizes][(high >> 1) & 1]};
+  return {index, x >= 256 ? x - 512 : x, sizes[(high >> 1) & 1]};
 }
 
 constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // the first colour of sprite palette 4
@@ -367,12 +416,17 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   // Interlaced sprites show every other row of themselves, so they are half as tall.
   uint32_t interlace = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
   uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
+  const SfcFullSpriteSize* sizes = kSfcFullSpriteSizes[SfcFullReg(kSfcRegSpriteSelect) >> 5];
   SfcFullSprite found[kSfcFullSpritesPerLine];
   int32_t count = 0;
+  // Most sprites lie on other lines: the line is tested against the taller size first.
+  auto tallest = static_cast<uint32_t>(std::max(sizes[0].height, sizes[1].height) >> interlace);
   for (int32_t i = 0; i < kSfcFullSprites; ++i) {
-    SfcFullSprite sprite = SfcFullSpriteAt((first + i) & (kSfcFullSprites - 1));
-    int32_t y = SfcFullPpu.oam[4 * sprite.index + 1];
-    bool onLine = ((row - y) & 0xFF) < (sprite.size.height >> interlace);
+    int32_t index = (first + i) & (kSfcFullSprites - 1);
+    auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * index + 1]) & 0xFF);
+    if (offset >= tallest) continue;
+    SfcFullSprite sprite = SfcFullSpriteAt(index, sizes);
+    bool onLine = offset < static_cast<uint32_t>(sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
     if (!onLine || !onScreen) continue;
@@ -382,9 +436,12 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
     }
     found[count++] = sprite;
   }
+  // Most lines show few sprites or none: only the columns their slivers reach are merged.
+  if (count == 0) return;
   SfcFullLine sprites;
   int32_t slivers = 0;
   bool timeOver = false;
+  int32_t left = kSfcFullWidth, right = 0;
   for (int32_t n = count - 1; n >= 0 && !timeOver; --n) {
     const SfcFullSprite& sprite = found[n];
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
@@ -397,12 +454,14 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
         break;
       }
       ++slivers;
+      left = std::min(left, std::max(x, 0));
+      right = std::max(right, std::min(x + 8, kSfcFullWidth));
       SfcFullDrawSliver(sprite, column, spriteRow, sprites);
     }
   }
   if (timeOver) SfcFullPpu.timeOver = true;
-  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    if (sprites.depth[x] > out.depth[x] && !hidden[x]) {
+  for (int32_t x = left; x < right; ++x) {
+    if (sprites.depth[x] > out.depth[x] && (hidden == nullptr || !hidden[x])) {
       out.colour[x] = sprites.colour[x];
       out.depth[x] = sprites.depth[x];
       out.layer[x] = sprites.layer[x];
@@ -417,30 +476,27 @@ void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_
                           SfcFullLine& out) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
+  // The columns a layer's windows hide; null when the layer has no window on this screen.
   bool hidden[kSfcFullWidth];
-  auto mask = [&](int area) {
-    if ((windows & (1 << area)) != 0) {
-      SfcFullWindowMask(area, hidden);
-    } else {
-      std::fill(hidden, hidden + kSfcFullWidth, false);
-    }
+  auto mask = [&](int area) -> const bool* {
+    if ((windows & (1 << area)) == 0) return nullptr;
+    SfcFullWindowMask(area, hidden);
+    return hidden;
   };
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
     const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
     if (mode == 7 && bg != 0 && !extBackground) continue;
-    mask(bg);
     SfcFullBgLine in{bg, layer, mode, line, half};
     if (mode != 7) {
-      SfcFullDrawBackground(in, hidden, out);
+      SfcFullDrawBackground(in, mask(bg), out);
     } else {
-      SfcFullDrawMode7(in, hidden, out);
+      SfcFullDrawMode7(in, mask(bg), out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
   if ((layers & kSfcFullLayerSprites) != 0) {
-    mask(kSfcFullWindowSprites);
-    SfcFullDrawSprites(line - 1, hidden, out);
+    SfcFullDrawSprites(line - 1, mask(kSfcFullWindowSprites), out);
   }
 }
 
@@ -480,6 +536,7 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   uint8_t select = SfcFullReg(kSfcRegMathSelect);
   uint8_t math = SfcFullReg(kSfcRegMathLayers);
   bool subtract = (math & kSfcFullMathSubtract) != 0;
+  bool halves = (math & kSfcFullMathHalf) != 0;
   bool colourWindow[kSfcFullWidth];
   SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
   // Outside and inside the colour window.
@@ -487,19 +544,22 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
                          SfcFullInRegion(select >> kSfcFullBlackShift, true)};
   const bool noMath[2] = {SfcFullInRegion(select >> kSfcFullNoMathShift, false),
                           SfcFullInRegion(select >> kSfcFullNoMathShift, true)};
+  // Whether a pixel joins the math, by where it came from: the backdrop, then layers 0-5.
+  bool joins[kSfcFullSpriteLayerNoMath + 2] = {(math & kSfcFullLayerBackdrop) != 0};
+  for (uint32_t layer = 0; layer < kSfcFullSpriteLayerNoMath; ++layer)
+    joins[layer + 1] = (math & (1u << layer)) != 0;
+  uint16_t backdrop = SfcFullPpu.cgram[0];
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    bool isBlack = black[colourWindow[x] ? 1 : 0];
-    bool isNoMath = noMath[colourWindow[x] ? 1 : 0];
-    bool backdrop = main.depth[x] == 0;
-    uint16_t colour = isBlack ? 0 : backdrop ? SfcFullPpu.cgram[0] : main.colour[x];
-    uint8_t layerBit = backdrop ? kSfcFullLayerBackdrop : static_cast<uint8_t>(1 << main.layer[x]);
-    bool lowSpritePalette = !backdrop && main.layer[x] == kSfcFullSpriteLayerNoMath;
-    if (isNoMath || (math & layerBit) == 0 || lowSpritePalette) {
+    bool inside = colourWindow[x];
+    bool isBlack = black[inside ? 1 : 0];
+    bool isBackdrop = main.depth[x] == 0;
+    uint16_t colour = isBlack ? 0 : isBackdrop ? backdrop : main.colour[x];
+    if (noMath[inside ? 1 : 0] || !joins[isBackdrop ? 0 : main.layer[x] + 1]) {
       out[x] = colour;
       continue;
     }
     uint16_t other = SfcFullPpu.fixedColour;
-    bool half = (math & kSfcFullMathHalf) != 0 && !isBlack;
+    bool half = halves && !isBlack;
     if (sub != nullptr && sub->depth[x] != 0) {
       other = sub->colour[x];
     } else if (sub != nullptr) {
@@ -521,11 +581,12 @@ void SfcFullPutLine(const uint16_t* colours, const uint16_t* left, uint8_t displ
     return levels[(colour >> (5 * c)) & 0x1F];
   };
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    for (uint32_t c = 0; c < 3; ++c) {
-      uint8_t right = shade(colours[x], c);
-      out[x][c] =
-          left == nullptr ? right : static_cast<uint8_t>((shade(left[x], c) + right + 1) / 2);
-    }
+    for (uint32_t c = 0; c < 3; ++c) out[x][c] = shade(colours[x], c);
+  }
+  if (left == nullptr) return;
+  for (int32_t x = 0; x < kSfcFullWidth; ++x) {
+    for (uint32_t c = 0; c < 3; ++c)
+      out[x][c] = static_cast<uint8_t>((shade(left[x], c) + out[x][c] + 1) / 2);
   }
 }
 
@@ -576,7 +637,13 @@ void SfcFullLineEnd(int32_t line) {
     SfcFullPpu.timeOver = false;
   }
   if (SfcRenderer.SfcFrameCount < FrameSkip) return;
-  if (line >= 1 && line <= kSfcFullLines) SfcFullDrawLine(line);
+  // Without overscan the last fifteen lines fall in vertical blank: nothing is drawn there, so
+  // a picture that turns overscan on late in the frame shows them black.
+  if (line >= 1 && line <= lines) {
+    SfcFullDrawLine(line);
+  } else if (line > lines && line <= kSfcFullLines) {
+    std::fill_n(&SfcFullRenderer.frame[line - 1][0][0], kSfcFullWidth * 3, uint8_t{0});
+  }
   if (line == kSfcVblankLine - 1) {
     SfcFullRenderer.height = lines;
     SfcFullRenderer.drawn = true;

@@ -10,6 +10,8 @@
 // is written as line L starts: set-up on line 0, units on lines 1 to the last shown line + 1.
 #include "superfamicom/hdma.h"
 
+#include <bit>
+
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
@@ -121,10 +123,12 @@ void SfcHdmaFrameStart() {
 }
 
 // The counter counts down on every line, written or not; when its low seven bits run out the
-// next entry is read, and that entry's first line always writes.
+// next entry is read, and that entry's first line always writes. Only enabled channels are
+// visited: most lines find none, or only channels counting down.
 void SfcHdmaLine() {
-  for (int n = 0; n < kSfcDmaChannels; ++n) {
-    if (!SfcHdma.running[n] || !SfcHdmaEnabled(n)) continue;
+  for (uint32_t enabled = SfcIoReg(kSfcRegHdmaEnable); enabled != 0; enabled &= enabled - 1) {
+    int n = std::countr_zero(enabled);
+    if (!SfcHdma.running[n]) continue;
     if (SfcHdma.transfer[n]) SfcHdmaTransfer(n);
     SfcDmaChannel& channel = SfcDma.channels[n];
     channel.NLTR = static_cast<uint8_t>(channel.NLTR - 1);

@@ -44,6 +44,7 @@ bool SfcTimerDue(int32_t line) {
   uint8_t control = SfcIoReg(kSfcRegNmiEnable);
   bool horizontal = (control & kSfcTimerH) != 0;
   bool vertical = (control & kSfcTimerV) != 0;
+  if (!horizontal && !vertical) return false;
   uint32_t h = SfcTimerValue(kSfcRegHTimeLow);
   uint32_t v = SfcTimerValue(kSfcRegVTimeLow);
   if (horizontal && h >= kSfcDotsPerLine) return false;

@@ -3,6 +3,7 @@
 // limits, windows, colour math, the colour expansion, and the plug-in's picture left alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
 #include "superfamicom/full_window.h"
+#include "superfamicom/render.h"
 #include "superfamicom/timing.h"
 #include "superfamicom/video.h"
 
@@ -87,6 +89,26 @@ TEST_F(SfcFullTest, ForcedBlankIsBlackAndBrightnessScales) {
   Write(0x2100, 0x07);  // half brightness
   SfcFullDrawLine(1);
   EXPECT_EQ(SfcFullRenderer.frame[0][0][0], SfcFullExpand(15));
+}
+
+// Without overscan, lines 225-239 fall in vertical blank and are not drawn: a picture that
+// turns overscan on after them shows them black, not what an earlier frame left there.
+TEST_F(SfcFullTest, LinesInVerticalBlankStayBlack) {
+  std::fill_n(&SfcFullRenderer.frame[0][0][0], sizeof SfcFullRenderer.frame, uint8_t{0xAA});
+  SfcFullPpu.cgram[0] = 0x7FFF;
+  Write(0x212C, 0);  // the backdrop alone
+  int32_t frameCount = SfcRenderer.SfcFrameCount;
+  SfcRenderer.SfcFrameCount = FrameSkip;  // the frame the plug-in shows
+  for (int32_t line = 1; line <= kSfcFullLines; ++line) SfcFullLineEnd(line);
+  Write(0x2133, kSfcFullOverscan);
+  for (int32_t line = kSfcFullLines + 1; line < kSfcVblankLine; ++line) SfcFullLineEnd(line);
+  SfcRenderer.SfcFrameCount = frameCount;
+  EXPECT_EQ(SfcFullRenderer.height, kSfcFullLines);
+  EXPECT_EQ(SfcFullRenderer.frame[kSfcFullShortLines - 1][255][2], 255);
+  for (int32_t row = kSfcFullShortLines; row < kSfcFullLines; ++row) {
+    EXPECT_EQ(SfcFullRenderer.frame[row][0][0], 0) << row;
+    EXPECT_EQ(SfcFullRenderer.frame[row][255][2], 0) << row;
+  }
 }
 
 TEST_F(SfcFullTest, ScrollWritesShareOneLatch) {
