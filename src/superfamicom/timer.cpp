@@ -22,10 +22,9 @@
 
 namespace {
 
+// Each timer value's low byte; its ninth bit is bit 0 of the next register.
 constexpr uint32_t kSfcRegHTimeLow = 0x4207;
-constexpr uint32_t kSfcRegHTimeHigh = 0x4208;
 constexpr uint32_t kSfcRegVTimeLow = 0x4209;
-constexpr uint32_t kSfcRegVTimeHigh = 0x420A;
 constexpr uint8_t kSfcTimerH = 0x10;  // NMITIMEN: IRQ at dot HTIME (of line VTIME with V)
 constexpr uint8_t kSfcTimerV = 0x20;  // NMITIMEN: IRQ on line VTIME
 constexpr uint8_t kSfcTimerUp = 0x80;
@@ -35,7 +34,7 @@ constexpr uint32_t kSfcDotsPerLine = 340;
 constexpr uint32_t kSfcConsoleLines = 262;
 constexpr uint32_t kSfcHblankDot = 274;
 
-// A 9-bit timer value from its two registers.
+// A 9-bit timer value from its two registers (HTIME 0x4207/0x4208, VTIME 0x4209/0x420A).
 uint32_t SfcTimerValue(uint32_t low) {
   return static_cast<uint32_t>(SfcIoReg(low) | (SfcIoReg(low + 1) & 1) << 8);
 }
