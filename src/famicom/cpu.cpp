@@ -64,6 +64,11 @@ void StepSliceDevices() {
   if (FcBus.irqPoll() != 0) FcCpu.IntPending |= kFcIntIrq;
 }
 
+bool InterruptDue() {
+  return (FcCpu.IntPending & kFcIntNmi) != 0 ||
+         (FcCpu.FlagI == 0 && (FcCpu.IntPending & kFcIntIrq) != 0);
+}
+
 // One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
 void SliceEnd() {
   if (!FcCpu.devicesAhead) StepSliceDevices();
@@ -87,9 +92,7 @@ void SliceEnd() {
 bool FcCpuQuietSliceEnd() {
   StepSliceDevices();
   FcCpu.devicesAhead = true;
-  bool interrupt = (FcCpu.IntPending & kFcIntNmi) != 0 ||
-                   (FcCpu.FlagI == 0 && (FcCpu.IntPending & kFcIntIrq) != 0);
-  if (interrupt || (EmuRunning & 0xFF) == 0) return false;
+  if (InterruptDue() || (EmuRunning & 0xFF) == 0) return false;
   FcCpu.devicesAhead = false;
   return true;
 }

@@ -13,7 +13,6 @@
 #include <bit>
 
 #include "superfamicom/cartridge.h"
-#include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
@@ -90,8 +89,8 @@ bool SfcHdmaNextEntry(int n) {
 }
 
 // One unit, both sides through the processor's bus: the registers see the unit exactly as
-// they see the processor's own stores. A unit read from a register into RAM can change what a
-// wait loop polls, so the loop's proof is dropped.
+// they see the processor's own stores. A unit read from a register is written to RAM, which no
+// wait loop's proof survives: none outlives a slice end while HDMA runs (see SfcCpuSliceEnd).
 void SfcHdmaTransfer(int n) {
   const SfcDmaChannel& channel = SfcDma.channels[n];
   const SfcDmaPattern& pattern = kSfcHdmaPatterns[channel.DMAP & kSfcDmaModeMask];
@@ -105,7 +104,6 @@ void SfcHdmaTransfer(int n) {
       SfcWrite8(reg, SfcRead8(address));
     }
   }
-  if (toMemory) WaitLoopForget(SfcCpu.waitLoop);
 }
 
 bool SfcHdmaEnabled(int n) { return (SfcIoReg(kSfcRegHdmaEnable) >> n & 1) != 0; }

@@ -74,6 +74,26 @@ TEST(SfcWaitLoop, LoopShapesEndEveryFrameAsPlainExecutionDoes) {
       });
 }
 
+// While the full picture is drawn, HDMA runs at slice ends and may write RAM: here it reads the
+// mode 7 product (2 x 3) into a RAM byte at line 1, which ends the loop that waits on it.
+TEST(SfcWaitLoop, HdmaWritingRamEndsTheProofInTheFullPicture) {
+  const std::vector<uint8_t> program = {
+      0xA9, 0x02, 0x8D, 0x1B, 0x21, 0x9C, 0x1B, 0x21,  // LDA #2; STA $211B; STZ $211B: M7A 2
+      0xA9, 0x03, 0x8D, 0x1C, 0x21,                    // LDA #3; STA $211C: M7B 3
+      0xA9, 0x01, 0x8D, 0x00, 0x10,                    // table at $1000: one line,
+      0x9C, 0x01, 0x10, 0x9C, 0x02, 0x10,              // its unit at $1001, then the end
+      0xA9, 0x80, 0x8D, 0x00, 0x43,                    // DMAP: register to memory, one byte
+      0xA9, 0x34, 0x8D, 0x01, 0x43,                    // BBAD: MPYL
+      0x9C, 0x02, 0x43, 0xA9, 0x10, 0x8D, 0x03, 0x43,  // A1T $7E1000
+      0xA9, 0x7E, 0x8D, 0x04, 0x43,                    //
+      0xA9, 0x01, 0x8D, 0x0C, 0x42,                    // HDMA on channel 0
+      0xAD, 0x01, 0x10, 0xF0, 0xFB};                   // LDA $1001; BEQ
+  EmuFullPicture = true;
+  uint32_t skipped = ExpectSameFramesWithAndWithoutSkipping(kSuperFamicom, WaitImage(program), 3);
+  EmuFullPicture = false;
+  EXPECT_GT(skipped, 0u);
+}
+
 TEST(SfcWaitLoop, CartridgesEndEveryFrameAsPlainExecutionDoes) {
   std::vector<std::vector<uint8_t>> more;
   for (const OrderCartridge& cartridge : SfcOrderCartridges()) more.push_back(cartridge.bytes);
