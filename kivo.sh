@@ -6,17 +6,19 @@
 #   ./kivo.sh bench   Release build, then bench/run.sh: the table of bench/RESULTS.md
 #   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, the
 #                     threads test under ThreadSanitizer, a short pass of every fuzzer,
-#                     the Windows build of KIVO.SPI and its host test under Wine
+#                     the Windows builds of KIVO.SPI and KIVO.SPH and their host tests under Wine
 #   ./kivo.sh package Release build, then the Debian packages out/{kivo,libkivo0,libkivo-dev}_*.deb,
 #                     checked by lintian
+#   ./kivo.sh fresh-check  what a new machine sees: a new clone of the committed work with new
+#                     Wine prefixes runs './kivo.sh test', then the Windows stage twice more
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 dpkg-dev man-db
-          valgrind python3 time libclang-rt-14-dev libarchive-dev lintian chromium bsdutils
-          python3-gi gir1.2-gnomedesktop-3.0 shared-mime-info)
-windows_packages=(wine wine32:i386)
+          libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64
+          dpkg-dev man-db valgrind python3 time libclang-rt-14-dev libarchive-dev lintian
+          chromium bsdutils python3-gi gir1.2-gnomedesktop-3.0 shared-mime-info)
+windows_packages=(wine wine32:i386 wine64)
 
 apt_install() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -o DPkg::Lock::Timeout=600 "$@" </dev/null
@@ -91,6 +93,35 @@ package() {
   ls "${debs[@]}"
 }
 
+# The committed work in a new folder with new Wine prefixes (made from nothing, as on a fresh
+# machine): the whole suite, then its Windows stage twice more, since Wine under qemu fails now
+# and then rather than always. The folder is removed when all three pass and kept otherwise.
+fresh_check() {
+  local dir
+  dir=$(mktemp -d "${TMPDIR:-/tmp}/kivo-fresh.XXXXXX")
+  git clone --quiet "$PWD" "$dir/kivo"
+  local status=0
+  (
+    export KIVO_WINE_CACHE="$dir/wine" KIVO_WINEPREFIX="$dir/wine/wine-win32" \
+           KIVO_WINEPREFIX64="$dir/wine/wine-win64"
+    cd "$dir/kivo"
+    ./kivo.sh test
+    local round
+    for round in 2 3; do
+      echo "kivo.sh fresh-check: the Windows stage, run $round of 3"
+      windows/run-tests.sh
+    done
+    . windows/wine-env.sh
+    for bits in 32 64; do (kivo_wine_env "$bits" && kivo_wine_stop); done
+  ) || status=$?
+  if [ $status -ne 0 ]; then
+    echo "kivo.sh fresh-check: FAILED (status $status); the clone and its prefixes are in $dir" >&2
+    return $status
+  fi
+  rm -rf "$dir"
+  echo "kivo.sh fresh-check: a new clone with new Wine prefixes passed the suite and two more Windows runs"
+}
+
 run_tests() {
   local preset=$1
   build "$preset"
@@ -103,6 +134,7 @@ case "${1:-}" in
   demo) setup && demo ;;
   bench) setup && build release && bench/run.sh ;;
   package) setup && package ;;
+  fresh-check) setup && fresh_check ;;
   test)
     setup
     run_tests release
@@ -113,7 +145,7 @@ case "${1:-}" in
     echo "kivo.sh test: all passed"
     ;;
   *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -1,18 +1,23 @@
 #!/bin/sh
 # The export and import tables of KIVO.SPI as a viewer's loader sees them: a 32-bit DLL named
 # KIVO.SPI that exports exactly the eight plug-in functions, undecorated, with ordinals 1..8 in
-# alphabetical order, and imports only DLLs that every Windows system has.
+# alphabetical order, and imports only DLLs that every Windows system has. KIVO.SPH, the 64-bit
+# build, is checked the same way.
 set -eu
 dll=$1
-objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
+module=$(basename "$dll")
+case $module in
+  KIVO.SPH) format=pei-x86-64 objdump=${OBJDUMP:-x86_64-w64-mingw32-objdump} ;;
+  *) format=pei-i386 objdump=${OBJDUMP:-i686-w64-mingw32-objdump} ;;
+esac
 dump=$(mktemp)
 trap 'rm -f "$dump"' EXIT
 "$objdump" -p "$dll" > "$dump"
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-grep -q 'file format pei-i386' "$dump" || fail "not a 32-bit x86 PE file"
-grep -Eq '^Name[[:space:]]+[0-9a-f]+ KIVO\.SPI$' "$dump" || fail "module name is not KIVO.SPI"
+grep -q "file format $format\$" "$dump" || fail "not a $format file"
+grep -Eq "^Name[[:space:]]+[0-9a-f]+ $module\$" "$dump" || fail "module name is not $module"
 grep -Eq '^Ordinal Base[[:space:]]+1$' "$dump" || fail "ordinals do not start at 1"
 addresses=$(sed -n '/^Export Address Table -- /,/^$/p' "$dump" | grep -c 'Export RVA' || true)
 [ "$addresses" -eq 8 ] || fail "$addresses exported addresses, not 8"
@@ -37,5 +42,5 @@ for dll_name in $imports; do
     *) fail "imports $dll_name, which a Windows system does not provide" ;;
   esac
 done
-[ $failed -eq 0 ] && echo "KIVO.SPI: eight exports 1..8, imports $(echo $imports)"
+[ $failed -eq 0 ] && echo "$module: eight exports 1..8, imports $(echo $imports)"
 exit $failed

@@ -1,14 +1,16 @@
-// A Windows image viewer in miniature: loads KIVO.SPI by its module name, as a viewer does, and
-// calls every export through the stack-watching call so that a wrong argument count or calling
-// convention shows up as a failure rather than a quietly repaired stack.
+// A Windows image viewer in miniature: loads KIVO.SPI (KIVO.SPH when built for 64 bits) by its
+// module name, as a viewer does, and calls every export through the stack-watching call so that
+// a wrong argument count or calling convention shows up as a failure rather than a quietly
+// repaired stack.
 //
-//   kivo_host OUTDIR [CARTRIDGE...]
+//   kivo_host [--threads] OUTDIR [CARTRIDGE...]
 //
 // For each cartridge it asks for the picture's size, then for the picture twice (without and
 // with a progress callback), checks the blocks it gets as a viewer would use them and writes
 // them as OUTDIR\N-plain.bmp and OUTDIR\N-progress.bmp; a native program makes the same calls
-// on libkivo.so so that the two sets can be compared byte for byte. Then two threads ask for
-// the same pictures at once, as viewers that make thumbnails on worker threads do. Everything else
+// on libkivo.so so that the two sets can be compared byte for byte. With --threads, two threads
+// then ask for the same pictures at once, as viewers that make thumbnails on worker threads do.
+// Everything else
 // it checks needs no cartridge at all, so it runs before any console exists.
 //
 // It knows the plug-in only by its documented interface: no header of ours is included.
@@ -70,14 +72,17 @@ enum ExportIndex {
 };
 static_assert(sizeof exportTable / sizeof exportTable[0] == kExportCount, "one row per export");
 
+#if defined(_WIN64)
+constexpr const char* kModuleName = "KIVO.SPH";
+#else
+constexpr const char* kModuleName = "KIVO.SPI";
+#endif
 constexpr uint32_t kFailure = 0xFFFFFFFF;  // -1 as the exports return it
 constexpr uint32_t kDibInfoSize = 40 + 256 * 4;
 
-uint32_t Arg(const void* pointer) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
+uintptr_t Arg(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
-uint32_t Call(ExportIndex which, std::vector<uint32_t> arguments) {
+uint32_t Call(ExportIndex which, std::vector<uintptr_t> arguments) {
   const Export& target = exportTable[which];
   if (arguments.size() != target.argumentCount) {
     std::fprintf(stderr, "kivo_host: %s called with %u arguments\n", target.name,
@@ -93,23 +98,31 @@ uint32_t Call(ExportIndex which, std::vector<uint32_t> arguments) {
   return result;
 }
 
+// What GetPictureInfo fills: packed, 26 bytes; in a 64-bit plug-in the handle at the end is 64
+// bits wide and aligned to 8, 32 bytes in all.
 #pragma pack(push, 1)
-struct PictureInfo {  // what GetPictureInfo fills: 26 bytes
+struct PictureInfo {
   int32_t left, top, width, height;
   uint16_t horizontalDensity, verticalDensity;
   int16_t colourDepth;
+#if defined(_WIN64)
+  uint16_t handleAlignment;
+  uint64_t infoText;
+#else
   uint32_t infoText;
+#endif
 };
 #pragma pack(pop)
-static_assert(sizeof(PictureInfo) == 26, "the record is packed");
+static_assert(sizeof(PictureInfo) == (sizeof(void*) == 8 ? 32 : 26), "the record is packed");
 
 struct ProgressCall {
-  int32_t position, total, userData;
+  int32_t position, total;
+  intptr_t userData;
 };
 std::vector<ProgressCall> progressCalls;
 
 // Answers non-zero, which a viewer uses to ask for an abort: the plug-in must not listen.
-int32_t WINAPI RecordProgress(int32_t position, int32_t total, int32_t userData) {
+int32_t WINAPI RecordProgress(int32_t position, int32_t total, intptr_t userData) {
   progressCalls.push_back({position, total, userData});
   return 1;
 }
@@ -272,7 +285,7 @@ std::string TakePicture(const std::string& path, bool withProgress, const Pictur
   if (withProgress) progressCalls.clear();
   HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
          bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
-  uint32_t callback = withProgress ? Arg(reinterpret_cast<void*>(RecordProgress)) : 0;
+  uintptr_t callback = withProgress ? Arg(reinterpret_cast<void*>(RecordProgress)) : 0;
   uint32_t result = Call(
       kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle), callback, 0x5A5A});
   Check(result == 0, "GetPicture on %s answered %d", path.c_str(), static_cast<int32_t>(result));
@@ -382,14 +395,17 @@ DWORD WINAPI IdleThread(LPVOID) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: kivo_host OUTDIR [CARTRIDGE...]\n");
+  int first = 1;
+  bool threads = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
+  if (threads) ++first;
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: kivo_host [--threads] OUTDIR [CARTRIDGE...]\n");
     return 2;
   }
-  std::string outputDir = argv[1];
-  HMODULE module = LoadLibraryA("KIVO.SPI");
+  std::string outputDir = argv[first];
+  HMODULE module = LoadLibraryA(kModuleName);
   if (module == nullptr) {
-    std::printf("FAILED: LoadLibraryA(\"KIVO.SPI\") failed with error %lu\n",
+    std::printf("FAILED: LoadLibraryA(\"%s\") failed with error %lu\n", kModuleName,
                 static_cast<unsigned long>(GetLastError()));
     return 1;
   }
@@ -399,7 +415,7 @@ int main(int argc, char** argv) {
   // A thread started and ended while the library is loaded reaches its entry point too.
   HANDLE thread = CreateThread(nullptr, 0, IdleThread, nullptr, 0, nullptr);
   Check(thread != nullptr && WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0,
-        "a thread did not run while KIVO.SPI was loaded");
+        "a thread did not run while %s was loaded", kModuleName);
   if (thread != nullptr) CloseHandle(thread);
 
   CheckPluginInfo();
@@ -408,9 +424,9 @@ int main(int argc, char** argv) {
 
   // Pictures first: the native run that they are compared with makes no failing calls.
   std::vector<Pictured> pictured;
-  for (int i = 2; i < argc; ++i)
-    pictured.push_back(CheckCartridge(argv[i], outputDir + "\\" + std::to_string(i - 1)));
-  CheckConcurrentPictures(pictured);
+  for (int i = first + 1; i < argc; ++i)
+    pictured.push_back(CheckCartridge(argv[i], outputDir + "\\" + std::to_string(i - first)));
+  if (threads) CheckConcurrentPictures(pictured);
 
   std::string missing = outputDir + "\\missing.pce";
   std::string tooShort = outputDir + "\\short.pce";
@@ -422,7 +438,7 @@ int main(int argc, char** argv) {
     std::printf("kivo_host: %d checks failed\n", failures.load());
     return 1;
   }
-  std::printf("kivo_host: KIVO.SPI answered every call as a viewer expects (%d cartridges)\n",
-              argc - 2);
+  std::printf("kivo_host: %s answered every call as a viewer expects (%d cartridges%s)\n",
+              kModuleName, argc - first - 1, threads ? ", also from two threads at once" : "");
   return 0;
 }

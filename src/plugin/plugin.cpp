@@ -38,7 +38,7 @@ int32_t RunPictureRecipe(const char* source) {
   return EmuRun(source);
 }
 
-void ReportProgress(ProgressCallback progress, int32_t position, int32_t userData) {
+void ReportProgress(ProgressCallback progress, int32_t position, ExportLong userData) {
   if (progress != nullptr) progress(position, 1, userData);  // its answer cannot abort us
 }
 
@@ -64,7 +64,7 @@ int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLen
   return length;
 }
 
-int32_t WINAPI IsSupported(const char* fileName, uint32_t) {
+int32_t WINAPI IsSupported(const char* fileName, ExportUlong) {
   PlatformExportLock lock;
   KeptPictureForget();
   if (fileName == nullptr) return 0;
@@ -74,11 +74,14 @@ int32_t WINAPI IsSupported(const char* fileName, uint32_t) {
   return 0;
 }
 
-int32_t WINAPI GetPictureInfo(const char* source, int32_t, uint32_t, PictureInfo* info) {
+int32_t WINAPI GetPictureInfo(const char* source, ExportLong, uint32_t, PictureInfo* info) {
   PlatformExportLock lock;
   KeptPictureForget();
   if (source == nullptr || info == nullptr) return kResultNotRead;
-  *info = PictureInfo{0, 0, kInitialWidth, kInitialHeight, 0, 0, 8, 0};
+  *info = PictureInfo{};
+  info->width = kInitialWidth;
+  info->height = kInitialHeight;
+  info->colourDepth = 8;
   KeptPictureKey key = KeptPictureKeyOf(source);
   if (RunPictureRecipe(source) != 0) {
     FrameBufferFree();
@@ -91,8 +94,8 @@ int32_t WINAPI GetPictureInfo(const char* source, int32_t, uint32_t, PictureInfo
   return 0;
 }
 
-int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* infoHandle,
-                          HLOCAL* bitsHandle, ProgressCallback progress, int32_t userData) {
+int32_t WINAPI GetPicture(const char* source, ExportLong, uint32_t flags, HLOCAL* infoHandle,
+                          HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData) {
   PlatformExportLock lock;
   if (flags != 0 || source == nullptr || infoHandle == nullptr || bitsHandle == nullptr) {
     KeptPictureForget();
@@ -133,26 +136,26 @@ int32_t WINAPI GetPicture(const char* source, int32_t, uint32_t flags, HLOCAL* i
   return 0;
 }
 
-int32_t WINAPI GetPreview(const char*, int32_t, uint32_t, HLOCAL*, HLOCAL*, ProgressCallback,
-                          int32_t) {
+int32_t WINAPI GetPreview(const char*, ExportLong, uint32_t, HLOCAL*, HLOCAL*, ProgressCallback,
+                          ExportLong) {
   PlatformExportLock lock;
   KeptPictureForget();
   return -1;
 }
 
-int32_t WINAPI GetArchiveInfo(const char*, int32_t, uint32_t, HLOCAL*) {
+int32_t WINAPI GetArchiveInfo(const char*, ExportLong, uint32_t, HLOCAL*) {
   PlatformExportLock lock;
   KeptPictureForget();
   return -1;
 }
 
-int32_t WINAPI GetFileInfo(const char*, int32_t, const char*, uint32_t, void*) {
+int32_t WINAPI GetFileInfo(const char*, ExportLong, const char*, uint32_t, void*) {
   PlatformExportLock lock;
   KeptPictureForget();
   return -1;
 }
 
-int32_t WINAPI GetFile(const char*, int32_t, char*, uint32_t, ProgressCallback, int32_t) {
+int32_t WINAPI GetFile(const char*, ExportLong, char*, uint32_t, ProgressCallback, ExportLong) {
   PlatformExportLock lock;
   KeptPictureForget();
   return -1;

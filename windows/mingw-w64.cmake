@@ -1,0 +1,17 @@
+# Cross build for Windows with Debian's MinGW-w64 toolchain, for the processor the including
+# toolchain file names in KIVO_MINGW_PROCESSOR: i686 (KIVO.SPI) or x86_64 (KIVO.SPH).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${KIVO_MINGW_PROCESSOR})
+set(CMAKE_C_COMPILER ${KIVO_MINGW_PROCESSOR}-w64-mingw32-gcc)
+set(CMAKE_CXX_COMPILER ${KIVO_MINGW_PROCESSOR}-w64-mingw32-g++)
+set(CMAKE_RC_COMPILER ${KIVO_MINGW_PROCESSOR}-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${KIVO_MINGW_PROCESSOR}-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Test programs run under Wine in the environment kivo sets up for it.
+if(KIVO_MINGW_PROCESSOR STREQUAL "x86_64")
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-wine.sh 64)
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-wine.sh 32)
+endif()
