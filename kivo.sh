@@ -8,7 +8,8 @@
 #                     threads test under ThreadSanitizer, a short pass of every fuzzer,
 #                     the Windows builds of KIVO.SPI and KIVO.SPH and their host tests under Wine
 #   ./kivo.sh package Release build, then the Debian packages out/{kivo,libkivo0,libkivo-dev}_*.deb,
-#                     checked by lintian
+#                     checked by lintian; the Windows builds, then out/kivo-windows-VERSION.zip,
+#                     the download for Windows, checked by windows/check-zip.py
 #   ./kivo.sh fresh-check  what a new machine sees: a new clone of the committed work with new
 #                     Wine prefixes runs './kivo.sh test', then the Windows stage twice more
 set -euo pipefail
@@ -74,10 +75,12 @@ demo() {
   done
 }
 
-# The three Debian packages (libkivo0, libkivo-dev, kivo), which lintian must pass without a
-# single error or warning.
+# What we hand out: the three Debian packages (libkivo0, libkivo-dev, kivo), which lintian must
+# pass without a single error or warning, and the zip for Windows users.
 package() {
   build release
+  build win32
+  build win64
   mkdir -p out
   rm -f out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb
   cpack --config build/release/CPackConfig.cmake -B out
@@ -90,7 +93,21 @@ package() {
     echo "kivo.sh package: lintian does not accept the packages (findings above)" >&2
     return 1
   fi
-  ls "${debs[@]}"
+  local version zip
+  version=$(sed -n 's/^project(kivo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  if [ -z "$version" ]; then
+    echo "kivo.sh package: no 'project(kivo VERSION ...)' line in CMakeLists.txt to name the zip by" >&2
+    return 1
+  fi
+  zip=out/kivo-windows-$version.zip
+  rm -f out/kivo-windows-*.zip
+  windows/make-zip.py "$zip" build/win32/KIVO.SPI build/win64/KIVO.SPH
+  # The check runs here rather than in the release preset's tests, which build no Windows DLLs.
+  if ! windows/check-zip.py "$zip"; then
+    echo "kivo.sh package: $zip is not what Windows users should get (findings above)" >&2
+    return 1
+  fi
+  ls "${debs[@]}" "$zip"
 }
 
 # The committed work in a new folder with new Wine prefixes (made from nothing, as on a fresh
@@ -145,7 +162,7 @@ case "${1:-}" in
     echo "kivo.sh test: all passed"
     ;;
   *)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -3,25 +3,29 @@
 // a wrong argument count or calling convention shows up as a failure rather than a quietly
 // repaired stack.
 //
-//   kivo_host [--threads] OUTDIR [CARTRIDGE...]
+//   kivo_host [--threads] OUTDIR [CARTRIDGE...] [--named CARTRIDGE...]
 //
 // For each cartridge it asks for the picture's size, then for the picture twice (without and
 // with a progress callback), checks the blocks it gets as a viewer would use them and writes
 // them as OUTDIR\N-plain.bmp and OUTDIR\N-progress.bmp; a native program makes the same calls
 // on libkivo.so so that the two sets can be compared byte for byte. With --threads, two threads
 // then ask for the same pictures at once, as viewers that make thumbnails on worker threads do.
+// Cartridges after --named have names outside ASCII: they are pictured through the wide twins
+// of a 64-bit plug-in, and through the eight exports where the name fits the ANSI code page.
 // Everything else
 // it checks needs no cartridge at all, so it runs before any console exists.
 //
 // It knows the plug-in only by its documented interface: no header of ours is included.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -52,10 +56,22 @@ struct Export {
 };
 
 Export exportTable[] = {
-    {"GetArchiveInfo", 1, 4, nullptr}, {"GetFile", 2, 6, nullptr},
-    {"GetFileInfo", 3, 5, nullptr},    {"GetPicture", 4, 7, nullptr},
-    {"GetPictureInfo", 5, 4, nullptr}, {"GetPluginInfo", 6, 3, nullptr},
-    {"GetPreview", 7, 7, nullptr},     {"IsSupported", 8, 2, nullptr},
+    {"GetArchiveInfo", 1, 4, nullptr},
+    {"GetFile", 2, 6, nullptr},
+    {"GetFileInfo", 3, 5, nullptr},
+    {"GetPicture", 4, 7, nullptr},
+    {"GetPictureInfo", 5, 4, nullptr},
+    {"GetPluginInfo", 6, 3, nullptr},
+    {"GetPreview", 7, 7, nullptr},
+    {"IsSupported", 8, 2, nullptr},
+#if defined(_WIN64)
+    // The twins for wide-character names that a 64-bit plug-in adds.
+    {"GetPluginInfoW", 9, 3, nullptr},
+    {"IsSupportedW", 10, 2, nullptr},
+    {"GetPictureInfoW", 11, 4, nullptr},
+    {"GetPictureW", 12, 7, nullptr},
+    {"GetPreviewW", 13, 7, nullptr},
+#endif
 };
 
 // Positions in exportTable, which is in ordinal order.
@@ -68,6 +84,13 @@ enum ExportIndex {
   kGetPluginInfo,
   kGetPreview,
   kIsSupported,
+#if defined(_WIN64)
+  kGetPluginInfoW,
+  kIsSupportedW,
+  kGetPictureInfoW,
+  kGetPictureW,
+  kGetPreviewW,
+#endif
   kExportCount,
 };
 static_assert(sizeof exportTable / sizeof exportTable[0] == kExportCount, "one row per export");
@@ -78,7 +101,8 @@ constexpr const char* kModuleName = "KIVO.SPH";
 constexpr const char* kModuleName = "KIVO.SPI";
 #endif
 constexpr uint32_t kFailure = 0xFFFFFFFF;  // -1 as the exports return it
-constexpr uint32_t kDibInfoSize = 40 + 256 * 4;
+constexpr uint32_t kDibHeaderSize = 40;
+constexpr uint32_t kDibInfoSize = kDibHeaderSize + 256 * 4;  // with the palette of 8-bit pictures
 
 uintptr_t Arg(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
 
@@ -138,7 +162,9 @@ void CheckExportsResolve(HMODULE module) {
     Check(GetProcAddress(module, decorated.c_str()) == nullptr, "decorated alias %s is exported",
           decorated.c_str());
   }
-  Check(GetProcAddress(module, MAKEINTRESOURCEA(9)) == nullptr, "an export with ordinal 9 exists");
+  WORD next = static_cast<WORD>(kExportCount + 1);
+  Check(GetProcAddress(module, MAKEINTRESOURCEA(next)) == nullptr,
+        "an export with ordinal %u exists", next);
   Check(GetProcAddress(module, "DllMain") == nullptr, "DllMain is exported");
 }
 
@@ -163,6 +189,19 @@ void CheckPluginInfo() {
     Check(c.length == 256 || buffer[c.length] == 'z', "GetPluginInfo(%d, %d) wrote past the buffer",
           c.number, c.length);
   }
+#if defined(_WIN64)
+  for (const Case& c : cases) {
+    wchar_t buffer[256];
+    std::wmemset(buffer, L'z', 256);
+    uint32_t length = Call(kGetPluginInfoW, {static_cast<uint32_t>(c.number), Arg(buffer),
+                                             static_cast<uint32_t>(c.length)});
+    std::wstring expected(c.text, c.text + std::strlen(c.text));
+    Check(length == expected.size() && buffer == expected, "GetPluginInfoW(%d, %d) gave %u",
+          c.number, c.length, length);
+    Check(c.length == 256 || buffer[c.length] == L'z',
+          "GetPluginInfoW(%d, %d) wrote past the buffer", c.number, c.length);
+  }
+#endif
   for (int32_t number : {4, -1}) {
     char buffer[8] = "keep";
     uint32_t length = Call(kGetPluginInfo, {static_cast<uint32_t>(number), Arg(buffer), 8});
@@ -192,6 +231,22 @@ void CheckIsSupported() {
     Check(answer == c.expected, "IsSupported(\"%s\") answered %d", c.name,
           static_cast<int32_t>(answer));
   }
+#if defined(_WIN64)
+  struct WideCase {
+    const wchar_t* name;
+    uint32_t expected;
+  } wideCases[] = {
+      {L"\u30B2\u30FC\u30E0.Gbc", kFailure},        // Japanese
+      {L"\u0438\u0433\u0440\u0430.pce", kFailure},  // Cyrillic
+      {L"\u30B2\u30FC\u30E0.sfc", 0},
+      {L"", 0},
+  };
+  for (const WideCase& c : wideCases) {
+    uint32_t answer = Call(kIsSupportedW, {Arg(c.name), 0xDEADBEEF});
+    Check(answer == c.expected, "IsSupportedW(\"%ls\") answered %d", c.name,
+          static_cast<int32_t>(answer));
+  }
+#endif
 }
 
 void CheckStubs() {
@@ -203,6 +258,11 @@ void CheckStubs() {
         "GetPreview did not fail");
   Check(Call(kGetArchiveInfo, {Arg("x.pce"), 0, 0, Arg(&first)}) == kFailure,
         "GetArchiveInfo did not fail");
+#if defined(_WIN64)
+  Check(Call(kGetPreviewW, {Arg(L"x.pce"), 0, 0, Arg(&first), Arg(&second),
+                            Arg(reinterpret_cast<void*>(RecordProgress)), 7}) == kFailure,
+        "GetPreviewW did not fail");
+#endif
   Check(Call(kGetFileInfo, {Arg("x.pce"), 0, Arg("y"), 0, Arg(destination)}) == kFailure,
         "GetFileInfo did not fail");
   Check(Call(kGetFile, {Arg("x.pce"), 0, Arg(destination), 0, 0, 0}) == kFailure,
@@ -280,14 +340,31 @@ std::string TakeBlock(HLOCAL handle, SIZE_T expectedSize, const char* what,
   return bytes;
 }
 
+// A cartridge as the exports name it: in the ANSI code page for the eight exports, in UTF-16 for
+// the wide twins of a 64-bit plug-in.
+struct Cartridge {
+  std::string path;  // in the ANSI code page; what messages show
+  std::wstring widePath;
+  bool wide = false;
+
+  uintptr_t Name() const { return wide ? Arg(widePath.c_str()) : Arg(path.c_str()); }
+  ExportIndex Export(ExportIndex narrow) const {
+#if defined(_WIN64)
+    if (wide) return narrow == kGetPicture ? kGetPictureW : kGetPictureInfoW;
+#endif
+    return narrow;
+  }
+};
+
 // GetPicture on one cartridge; returns the picture as a BMP file, empty when there is none.
-std::string TakePicture(const std::string& path, bool withProgress, const PictureInfo& size) {
+std::string TakePicture(const Cartridge& cartridge, bool withProgress, const PictureInfo& size) {
+  const std::string& path = cartridge.path;
   if (withProgress) progressCalls.clear();
   HLOCAL infoHandle = reinterpret_cast<HLOCAL>(0x1111),
          bitsHandle = reinterpret_cast<HLOCAL>(0x2222);
   uintptr_t callback = withProgress ? Arg(reinterpret_cast<void*>(RecordProgress)) : 0;
-  uint32_t result = Call(
-      kGetPicture, {Arg(path.c_str()), 0, 0, Arg(&infoHandle), Arg(&bitsHandle), callback, 0x5A5A});
+  uint32_t result = Call(cartridge.Export(kGetPicture), {cartridge.Name(), 0, 0, Arg(&infoHandle),
+                                                         Arg(&bitsHandle), callback, 0x5A5A});
   Check(result == 0, "GetPicture on %s answered %d", path.c_str(), static_cast<int32_t>(result));
   if (withProgress) {
     bool ordered = progressCalls.size() == 2 && progressCalls[0].position == 0 &&
@@ -299,22 +376,26 @@ std::string TakePicture(const std::string& path, bool withProgress, const Pictur
   }
   if (result != 0) return "";
 
-  uint32_t stride = (static_cast<uint32_t>(size.width) + 3) / 4 * 4;
-  std::string info = TakeBlock(infoHandle, kDibInfoSize, "information", path);
+  // An 8-bit picture brings its palette; a 24-bit one (the whole screen) none.
+  uint32_t depth = static_cast<uint32_t>(size.colourDepth);
+  uint32_t infoSize = depth == 8 ? kDibInfoSize : kDibHeaderSize;
+  uint32_t stride = (static_cast<uint32_t>(size.width) * depth / 8 + 3) / 4 * 4;
+  std::string info = TakeBlock(infoHandle, infoSize, "information", path);
   std::string bits =
       TakeBlock(bitsHandle, stride * static_cast<uint32_t>(size.height), "pixel", path);
-  if (info.size() != kDibInfoSize) return "";
+  if (info.size() != infoSize) return "";
   const auto* header = reinterpret_cast<const uint8_t*>(info.data());
-  Check(Read32(header) == 40 && Read32(header + 4) == static_cast<uint32_t>(size.width) &&
+  Check(Read32(header) == kDibHeaderSize &&
+            Read32(header + 4) == static_cast<uint32_t>(size.width) &&
             Read32(header + 8) == static_cast<uint32_t>(size.height) &&
-            Read32(header + 12) == (8u << 16 | 1),
-        "%s: the bitmap header disagrees with GetPictureInfo's %dx%d", path.c_str(), size.width,
-        size.height);
+            Read32(header + 12) == (depth << 16 | 1),
+        "%s: the bitmap header disagrees with GetPictureInfo's %dx%d, %u bits", path.c_str(),
+        size.width, size.height, depth);
 
   std::string file = "BM";
-  Put32(file, 14 + kDibInfoSize + static_cast<uint32_t>(bits.size()));
+  Put32(file, 14 + infoSize + static_cast<uint32_t>(bits.size()));
   Put32(file, 0);
-  Put32(file, 14 + kDibInfoSize);
+  Put32(file, 14 + infoSize);
   return file + info + bits;
 }
 
@@ -326,28 +407,47 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 struct Pictured {
-  std::string path;
+  Cartridge cartridge;
   PictureInfo size;
   std::string picture;  // the plain picture as a BMP file
 };
 
-Pictured CheckCartridge(const std::string& path, const std::string& outputStem) {
+Pictured CheckCartridge(const Cartridge& cartridge, const std::string& outputStem) {
+  const std::string& path = cartridge.path;
   PictureInfo size;
   std::memset(&size, 0xCC, sizeof size);
-  uint32_t result = Call(kGetPictureInfo, {Arg(path.c_str()), 0, 0, Arg(&size)});
+  uint32_t result = Call(cartridge.Export(kGetPictureInfo), {cartridge.Name(), 0, 0, Arg(&size)});
   Check(result == 0, "GetPictureInfo on %s answered %d", path.c_str(),
         static_cast<int32_t>(result));
   Check(size.left == 0 && size.top == 0 && size.width > 0 && size.height > 0 &&
-            size.horizontalDensity == 0 && size.verticalDensity == 0 && size.colourDepth == 8 &&
-            size.infoText == 0,
+            size.horizontalDensity == 0 && size.verticalDensity == 0 &&
+            (size.colourDepth == 8 || size.colourDepth == 24) && size.infoText == 0,
         "GetPictureInfo on %s filled %d,%d %dx%d depth %d", path.c_str(), size.left, size.top,
         size.width, size.height, size.colourDepth);
-  std::string plain = TakePicture(path, false, size);
-  std::string withProgress = TakePicture(path, true, size);
+  std::string plain = TakePicture(cartridge, false, size);
+  std::string withProgress = TakePicture(cartridge, true, size);
   if (!plain.empty()) WriteFile(outputStem + "-plain.bmp", plain);
   if (!withProgress.empty()) WriteFile(outputStem + "-progress.bmp", withProgress);
-  std::printf("kivo_host: %s: %dx%d\n", path.c_str(), size.width, size.height);
-  return {path, size, plain};
+  std::printf("kivo_host: %s%s: %dx%d\n", path.c_str(), cartridge.wide ? " (wide)" : "", size.width,
+              size.height);
+  return {cartridge, size, plain};
+}
+
+// A cartridge whose name may lie outside the ANSI code page: through the wide twins where the
+// plug-in has them, and through the eight exports where the name fits the code page. Writes
+// OUTDIR\named-N-wide-*.bmp and OUTDIR\named-N-ansi-*.bmp.
+void CheckNamedCartridge(const std::wstring& name, const std::string& outputStem) {
+  BOOL lost = FALSE;
+  int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0,
+                                   nullptr, &lost);
+  std::string narrow(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, narrow.data(), length,
+                      nullptr, &lost);
+  narrow.resize(std::strlen(narrow.c_str()));
+#if defined(_WIN64)
+  CheckCartridge({narrow, name, true}, outputStem + "-wide");
+#endif
+  if (!lost) CheckCartridge({narrow, name, false}, outputStem + "-ansi");
 }
 
 struct PictureThreadWork {
@@ -364,7 +464,7 @@ DWORD WINAPI PictureThread(LPVOID context) {
   for (int round = 0; round < kThreadRounds; ++round) {
     for (std::size_t i = 0; i < cartridges.size(); ++i) {
       const Pictured& cartridge = cartridges[(work->start + i) % cartridges.size()];
-      if (TakePicture(cartridge.path, false, cartridge.size) != cartridge.picture)
+      if (TakePicture(cartridge.cartridge, false, cartridge.size) != cartridge.picture)
         ++work->mismatches;
     }
   }
@@ -399,9 +499,25 @@ int main(int argc, char** argv) {
   bool threads = argc > 1 && std::strcmp(argv[1], "--threads") == 0;
   if (threads) ++first;
   if (argc <= first) {
-    std::fprintf(stderr, "usage: kivo_host [--threads] OUTDIR [CARTRIDGE...]\n");
+    std::fprintf(stderr,
+                 "usage: kivo_host [--threads] OUTDIR [CARTRIDGE...] [--named CARTRIDGE...]\n");
     return 2;
   }
+  // Names outside the ANSI code page survive only in the wide command line.
+  int wideCount = 0;
+  LPWSTR* wideArguments = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+  if (wideArguments == nullptr || wideCount != argc) {
+    std::printf("FAILED: the wide command line does not match the narrow one\n");
+    return 1;
+  }
+  int plainEnd = argc;  // the plain cartridges end here, the named ones start after it
+  for (int i = first + 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--named") == 0) {
+      plainEnd = i;
+      break;
+    }
+  }
+  int named = std::min(plainEnd + 1, argc);
   std::string outputDir = argv[first];
   HMODULE module = LoadLibraryA(kModuleName);
   if (module == nullptr) {
@@ -424,8 +540,13 @@ int main(int argc, char** argv) {
 
   // Pictures first: the native run that they are compared with makes no failing calls.
   std::vector<Pictured> pictured;
-  for (int i = first + 1; i < argc; ++i)
-    pictured.push_back(CheckCartridge(argv[i], outputDir + "\\" + std::to_string(i - first)));
+  int cartridges = plainEnd - first - 1;
+  for (int i = 1; i <= cartridges; ++i)
+    pictured.push_back(
+        CheckCartridge({argv[first + i], L"", false}, outputDir + "\\" + std::to_string(i)));
+  for (int i = named; i < argc; ++i)
+    CheckNamedCartridge(wideArguments[i], outputDir + "\\named-" + std::to_string(i - named + 1));
+  LocalFree(wideArguments);
   if (threads) CheckConcurrentPictures(pictured);
 
   std::string missing = outputDir + "\\missing.pce";
@@ -438,7 +559,9 @@ int main(int argc, char** argv) {
     std::printf("kivo_host: %d checks failed\n", failures.load());
     return 1;
   }
-  std::printf("kivo_host: %s answered every call as a viewer expects (%d cartridges%s)\n",
-              kModuleName, argc - first - 1, threads ? ", also from two threads at once" : "");
+  std::printf(
+      "kivo_host: %s answered every call as a viewer expects (%d cartridges, %d named "
+      "outside ASCII%s)\n",
+      kModuleName, cartridges, argc - named, threads ? ", two threads at once" : "");
   return 0;
 }

@@ -24,13 +24,30 @@ shopt -u nocaseglob
 mapfile -t cartridges < <(printf '%s\n' ${cartridges[@]+"${cartridges[@]}"} | sort -u | sed '/^$/d')
 
 rm -rf "$out"
-mkdir -p "$out/wine" "$out/native"
+mkdir -p "$out/wine" "$out/native" "$out/named" "$out/native-named"
 out=$(cd "$out" && pwd)
+
+# Cartridges named outside ASCII: Latin (which fits the usual ANSI code page), Japanese with a
+# battery file beside it, and Cyrillic. The wide twins of KIVO.SPH must open all three; the
+# eight exports those that fit the code page.
+named=()
+name_copy() {  # DEMO_FILE NEW_NAME
+  if [ -f "$source_dir/demo/$1" ]; then
+    cp "$source_dir/demo/$1" "$out/named/$2"
+    named+=("$out/named/$2")
+  fi
+}
+name_copy famicom/demo.nes "Ñandú.nes"
+name_copy pce/demo.pce "ゲーム.pce"
+head -c 8192 /dev/zero > "$out/named/ゲーム.sav"
+name_copy gameboy/color.gbc "игра.gbc"
 
 # Wine's drive Z: is the Unix root.
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 windows_cartridges=()
 for cart in ${cartridges[@]+"${cartridges[@]}"}; do windows_cartridges+=("$(windows_path "$cart")"); done
+windows_named=()
+for cart in ${named[@]+"${named[@]}"}; do windows_named+=("$(windows_path "$cart")"); done
 
 # The host also pictures the cartridges from two threads at once, except in 32-bit Wine under
 # qemu-i386: qemu's user mode loses Wine processes that run two threads at a time (a program of
@@ -44,8 +61,11 @@ if [ "$bits" = 32 ] && kivo_wine_under_qemu; then
 fi
 
 cd "$(dirname "$host")"
-"$here/run-wine.sh" "$bits" "$host" ${threads[@]+"${threads[@]}"} "$(windows_path "$out/wine")" ${windows_cartridges[@]+"${windows_cartridges[@]}"}
+"$here/run-wine.sh" "$bits" "$host" ${threads[@]+"${threads[@]}"} "$(windows_path "$out/wine")" \
+  ${windows_cartridges[@]+"${windows_cartridges[@]}"} --named ${windows_named[@]+"${windows_named[@]}"} |
+  tee "$out/host.log"
 "$native" "$out/native" ${cartridges[@]+"${cartridges[@]}"}
+"$native" "$out/native-named" ${named[@]+"${named[@]}"}
 
 failed=0
 for ((i = 1; i <= ${#cartridges[@]}; ++i)); do
@@ -56,6 +76,66 @@ for ((i = 1; i <= ${#cartridges[@]}; ++i)); do
     fi
   done
 done
+# A named cartridge's picture by the wide twins (KIVO.SPH) and by the eight exports (when the
+# name fits the code page) agrees with libkivo.so's of the same file; the wide twins and, for
+# the Latin name, the eight exports must have made one.
+for ((i = 1; i <= ${#named[@]}; ++i)); do
+  for made in "$out/wine/named-$i"-*-plain.bmp "$out/wine/named-$i"-*-progress.bmp; do
+    kind=${made##*-}
+    if ! cmp "$made" "$out/native-named/$i-$kind"; then
+      echo "FAILED: ${named[i - 1]} ($(basename "$made")): $module and libkivo.so disagree" >&2
+      failed=1
+    fi
+  done
+  want=()
+  [ "$bits" = 32 ] || want+=("$out/wine/named-$i-wide-plain.bmp")
+  [ "$i" -ne 1 ] || want+=("$out/wine/named-1-ansi-plain.bmp")
+  for made in ${want[@]+"${want[@]}"}; do
+    [ -f "$made" ] || { echo "FAILED: ${named[i - 1]}: $module made no $(basename "$made")" >&2; failed=1; }
+  done
+done
+if [ "$bits" = 64 ] && ! grep -qF "Reading $(windows_path "$out/named/ゲーム.sav")" "$out/host.log"; then
+  echo "FAILED: $module did not read the battery file beside ゲーム.pce by its wide name" >&2
+  failed=1
+fi
+# KIVO.INI beside the DLL: "picture=full" turns the SUPER FAMICOM's picture into its whole
+# screen, 24-bit and equal to the kivo tool's full picture, and leaves the FAMICOM's as it was;
+# a value it does not know leaves the usual picture with a line in the log.
+settings="$(dirname "$host")/KIVO.INI"
+trap 'rm -f "$settings"' EXIT
+tool="$(dirname "$native")/kivo"
+screen_run() {  # VALUE OUTDIR CARTRIDGE...
+  local value=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  printf '[kivo]\r\npicture=%s\r\n' "$value" > "$settings"
+  local windows=() cart
+  for cart in "$@"; do windows+=("$(windows_path "$cart")"); done
+  "$here/run-wine.sh" "$bits" "$host" "$(windows_path "$dir")" "${windows[@]}" > "$dir/host.log"
+  rm -f "$settings"
+}
+pixels() { tail -c +"$(($(od -An -tu4 -j10 -N4 "$1") + 1))" "$1"; }  # a BMP's rows
+sfc=$source_dir/demo/superfamicom/demo.smc fc=$source_dir/demo/famicom/demo.nes
+if [ -f "$sfc" ] && [ -f "$fc" ]; then
+  screen_run full "$out/screen" "$sfc" "$fc"
+  "$tool" --picture full "$sfc" -o "$out/screen/tool.bmp"
+  if ! cmp <(pixels "$out/screen/1-plain.bmp") <(pixels "$out/screen/tool.bmp") ||
+     [ "$(od -An -tu2 -j28 -N2 "$out/screen/1-plain.bmp" | tr -d ' ')" != 24 ]; then
+    echo "FAILED: with picture=full, $module's picture of $sfc is not the tool's full picture" >&2
+    failed=1
+  fi
+  if ! cmp "$out/screen/2-plain.bmp" "$(grep -nxF "$fc" <(printf '%s\n' "${cartridges[@]}") |
+       cut -d: -f1 | sed "s|.*|$out/native/&-plain.bmp|")"; then
+    echo "FAILED: with picture=full, $module changed the picture of $fc" >&2
+    failed=1
+  fi
+  screen_run sometimes "$out/unknown" "$sfc"
+  if ! cmp "$out/unknown/1-plain.bmp" "$out/native/$(grep -nxF "$sfc" <(printf '%s\n' "${cartridges[@]}") | cut -d: -f1)-plain.bmp" ||
+     ! grep -q 'KIVO.INI: no "picture=full" or "picture=plugin"' "$out/unknown/host.log"; then
+    echo "FAILED: with picture=sometimes, $module did not keep the usual picture and say so" >&2
+    failed=1
+  fi
+fi
 if [ ${#cartridges[@]} -eq 0 ]; then
   echo "FAILED: no demo cartridges under $source_dir/demo: nothing to compare" >&2
   exit 1

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "driver/emu.h"
 #include "driver/surface.h"
 
 // What the sound-log player needs from a console whose sound chip can be recorded.
@@ -32,6 +33,7 @@ struct ConsoleOps {
   void (*setOption)(int32_t id, uint32_t value) = nullptr;
   int32_t firstOption = 0, lastOption = -1;  // option ids routed to setOption
   ConsoleSoundOps sound = {};
+  bool (*fullPicture)(EmuFullFrame* frame) = nullptr;  // see EmuFullPictureOf
 };
 
 extern const ConsoleOps PceConsoleOps;

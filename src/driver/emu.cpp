@@ -6,6 +6,7 @@
 #include "driver/consoles.h"
 #include "driver/log.h"
 #include "driver/state.h"
+#include "platform/files.h"
 
 char RomPath[kEmuPathSize];
 char StateFileName[kEmuPathSize];
@@ -149,7 +150,7 @@ void EmuUpdatePad(PadState* pads) {
 int32_t EmuLoadState() {
   LogLine("Load State");
   LogPrintf("  Opening %s\n", StateFileName);
-  std::FILE* file = std::fopen(StateFileName, "rb");
+  std::FILE* file = PlatformOpenFile(StateFileName, "rb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return 0;  // a missing state file is not an error
@@ -169,7 +170,7 @@ int32_t EmuSaveState() {
   if (StateWriteDisabled != 0) return 0;
   LogLine("Save State");
   LogPrintf("  Opening %s\n", StateFileName);
-  std::FILE* file = std::fopen(StateFileName, "wb");
+  std::FILE* file = PlatformOpenFile(StateFileName, "wb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return -1;
@@ -190,7 +191,7 @@ int32_t EmuRecordSound() {
   if (SoundWriteDisabled != 0) return 0;
   LogLine("Record Sound");
   LogPrintf("  Opening %s\n", SoundFileName);
-  std::FILE* file = std::fopen(SoundFileName, "wb");
+  std::FILE* file = PlatformOpenFile(SoundFileName, "wb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return -1;
@@ -220,6 +221,11 @@ int32_t EmuRecordEnd() {
   return 0;
 }
 
+bool EmuFullPictureOf(EmuFullFrame* frame) {
+  const ConsoleOps* console = LoadedConsole();
+  return console != nullptr && console->fullPicture != nullptr && console->fullPicture(frame);
+}
+
 bool EmuNameEndsWith(const char* name, const char* ending) {
   std::size_t nameLength = std::strlen(name);
   std::size_t endingLength = std::strlen(ending);
@@ -236,7 +242,7 @@ bool EmuNameEndsWith(const char* name, const char* ending) {
 int32_t CheckRom(const char* path) {
   LogLine("Check ROM");
   LogPrintf("  Opening %s\n", path);
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return -1;

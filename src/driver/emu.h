@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "driver/surface.h"
 
@@ -50,6 +51,16 @@ extern int32_t EmuFrameSkipOverride;
 // EmuFullPicture: consoles that can draw more than the plug-in's picture (the SUPER FAMICOM's
 // every layer, in 24-bit colour) do so as well.
 extern bool EmuFullPicture;
+
+// The whole screen a console drew during a run with EmuFullPicture: red, green and blue bytes,
+// top line first.
+struct EmuFullFrame {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgb;
+};
+// The whole screen of the last run; false when its console drew none.
+bool EmuFullPictureOf(EmuFullFrame* frame);
 
 // How many times an option has been set: a picture kept from one run stands for the next only
 // while this stands still.

@@ -9,6 +9,7 @@
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "driver/log.h"
+#include "platform/files.h"
 #include "driver/state.h"
 
 int32_t SoundLogConsole = 0;
@@ -60,7 +61,7 @@ int32_t SoundLogWrite(uint16_t address, uint8_t value) {
 int32_t SoundLogLoad(const char* path) {
   SoundLogUnload();
   LogPrintf("  Opening %s\n", path);
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) return -1;
   LogPrintf("  Checking File Size\n");
   long fileSize = -1;

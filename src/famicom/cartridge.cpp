@@ -15,6 +15,7 @@
 #include "famicom/bus.h"
 #include "famicom/mappers.h"
 #include "famicom/video.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool ReadExactly(std::FILE* file, uint8_t* into, std::size_t size) {
 // Reads the battery RAM beside the cartridge; a missing file is not an error.
 int32_t ReadBatteryRam(const char* path) {
   FcMemory.FcSavWriteDisabled = BuildSiblingName(FcMemory.FcSavName, path, ".sav");
-  std::FILE* file = std::fopen(FcMemory.FcSavName, "rb");
+  std::FILE* file = PlatformOpenFile(FcMemory.FcSavName, "rb");
   if (file == nullptr) return 0;
   LogPrintf("  Reading %s\n", FcMemory.FcSavName);
   bool complete = ReadExactly(file, FcMemory.FcSram, kFcSramSize);
@@ -66,7 +67,7 @@ int32_t ReadBanks(std::FILE* file, uint8_t** slots, int32_t count, std::size_t s
 int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
   FcMemoryState& memory = FcMemory;
   LogPrintf("  Opening %s\n", path);
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) return -1;
   auto fail = [file] {
     std::fclose(file);
@@ -139,7 +140,7 @@ int32_t FcLoadCartridge(const char* path) {
 void FcFreeCartridge() {
   FcMemoryState& memory = FcMemory;
   if (memory.FcHasBattery != 0 && memory.FcSavWriteDisabled == 0 && memory.FcSram != nullptr) {
-    std::FILE* file = std::fopen(memory.FcSavName, "wb");
+    std::FILE* file = PlatformOpenFile(memory.FcSavName, "wb");
     if (file != nullptr) {
       LogPrintf("  Writing %s\n", memory.FcSavName);
       std::fwrite(memory.FcSram, 1, kFcSramSize, file);

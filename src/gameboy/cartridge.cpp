@@ -14,6 +14,7 @@
 #include "driver/log.h"
 #include "driver/state.h"
 #include "gameboy/bus.h"
+#include "platform/files.h"
 
 GbOptionsState GbOptions;
 GbCartridgeState GbCartridge;
@@ -77,7 +78,7 @@ int32_t ReadRom(std::FILE* file, const uint8_t* firstBank) {
 
 void ReadSaveFile(const char* path) {
   GbCartridge.GbSavWriteDisabled = BuildSiblingName(GbCartridge.GbSavName, path, ".sav");
-  std::FILE* file = std::fopen(GbCartridge.GbSavName, "rb");
+  std::FILE* file = PlatformOpenFile(GbCartridge.GbSavName, "rb");
   if (file == nullptr) return;
   LogPrintf("  Reading %s\n", GbCartridge.GbSavName);
   for (int32_t bank = 0; bank < GbCartridge.GbRamBankCount; ++bank) {
@@ -88,7 +89,7 @@ void ReadSaveFile(const char* path) {
 
 void ReadClockFile(const char* path) {
   GbCartridge.GbTimWriteDisabled = BuildSiblingName(GbCartridge.GbTimName, path, ".tim");
-  std::FILE* file = std::fopen(GbCartridge.GbTimName, "rb");
+  std::FILE* file = PlatformOpenFile(GbCartridge.GbTimName, "rb");
   if (file == nullptr) return;
   LogPrintf("  Reading %s\n", GbCartridge.GbTimName);
   for (int reg = 0; reg < kGbClockRegisters; ++reg) {
@@ -101,7 +102,7 @@ void ReadClockFile(const char* path) {
 void WriteBatteryFiles() {
   if (GbCartridge.GbHasBattery && GbCartridge.GbSavWriteDisabled == 0 &&
       GbCartridge.GbRamBanks != nullptr) {
-    std::FILE* file = std::fopen(GbCartridge.GbSavName, "wb");
+    std::FILE* file = PlatformOpenFile(GbCartridge.GbSavName, "wb");
     if (file != nullptr) {
       LogPrintf("  Writing %s\n", GbCartridge.GbSavName);
       std::fwrite(GbCartridge.GbRamBanks, kGbRamBankSize,
@@ -111,7 +112,7 @@ void WriteBatteryFiles() {
   }
   if (GbCartridge.GbHasClock && GbCartridge.GbTimWriteDisabled == 0 &&
       GbCartridge.GbClockPages != nullptr) {
-    std::FILE* file = std::fopen(GbCartridge.GbTimName, "wb");
+    std::FILE* file = PlatformOpenFile(GbCartridge.GbTimName, "wb");
     if (file != nullptr) {
       LogPrintf("  Writing %s\n", GbCartridge.GbTimName);
       for (int reg = 0; reg < kGbClockRegisters; ++reg) std::fputc(GbClockRead(reg), file);
@@ -130,7 +131,7 @@ void Release(uint8_t*& memory) {
 // Runs on a cleared machine (GbClearMachine), which holds no memory.
 int32_t GbLoadCartridge(const char* path) {
   LogPrintf("  Opening %s\n", path);
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) return -1;
 
   LogLine("  Reading Header");

@@ -9,6 +9,7 @@
 
 #include "driver/log.h"
 #include "pce/bus.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ long FileSize(std::FILE* file) {
 
 int32_t ReadCard(const char* path) {
   LogPrintf("  Opening %s\n", path);
-  FileCloser card{std::fopen(path, "rb")};
+  FileCloser card{PlatformOpenFile(path, "rb")};
   if (card.file == nullptr) return -1;
   long size = FileSize(card.file);
   if (size < 0) return -1;
@@ -69,7 +70,7 @@ int32_t ReadCard(const char* path) {
 
 int32_t ReadBatteryRam(const char* path) {
   PceMemory.SaveWriteDisabled = BuildSiblingName(PceMemory.SaveFileName, path, ".sav");
-  FileCloser save{std::fopen(PceMemory.SaveFileName, "rb")};
+  FileCloser save{PlatformOpenFile(PceMemory.SaveFileName, "rb")};
   if (save.file == nullptr) return 0;
   LogPrintf("  Reading %s\n", PceMemory.SaveFileName);
   if (std::fread(PceMemory.BatteryRam, 1, kPceBankSize, save.file) != kPceBankSize) return -1;
@@ -86,7 +87,7 @@ bool AnyNonZero(const uint8_t* data, std::size_t size) {
 void WriteBatteryRam() {
   if (PceMemory.BatteryRam == nullptr || PceMemory.SaveWriteDisabled != 0) return;
   if (!AnyNonZero(PceMemory.BatteryRam, kPceBankSize)) return;
-  FileCloser save{std::fopen(PceMemory.SaveFileName, "wb")};
+  FileCloser save{PlatformOpenFile(PceMemory.SaveFileName, "wb")};
   if (save.file == nullptr) return;
   LogPrintf("  Writing %s\n", PceMemory.SaveFileName);
   std::fwrite(PceMemory.BatteryRam, 1, kPceBankSize, save.file);

@@ -7,7 +7,9 @@
 
 bool PlatformStampFile(const char* path, PlatformFileStamp* stamp) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
+  std::wstring name = PlatformWideName(path);
+  if (name.empty() || !GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data))
+    return false;
   stamp->size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   stamp->writeTime =
       static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |

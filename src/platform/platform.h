@@ -1,11 +1,14 @@
 // The only door to the Windows API. On Windows it is <windows.h>; elsewhere it is a small
 // stand-in with the same names, so the plug-in code reads the same on both systems. It covers
 // just what the exports need: movable local-memory blocks, the calling-convention words, file
-// stamps and one process-wide lock.
+// names and stamps (files.h) and one process-wide lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "platform/files.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -38,18 +41,14 @@ __attribute__((visibility("default"))) HLOCAL LocalFree(HLOCAL block);
 void PlatformFailNextAllocations(int count);
 #endif
 
-// What tells one version of a file from another: its size, the time of its last write and,
-// where the system keeps one, the file's number on its volume, so that a file replaced under the
-// same name reads as another.
-struct PlatformFileStamp {
-  uint64_t size = 0;
-  int64_t writeTime = 0;  // in the system's finest unit
-  uint64_t fileNumber = 0;
-  bool operator==(const PlatformFileStamp&) const = default;
+// A value of the plug-in's own settings file (KIVO.INI beside the Windows DLL), read anew on
+// every call so that a change counts from the next picture on. Elsewhere there is no such file.
+struct PlatformSetting {
+  bool fileFound = false;
+  bool keyFound = false;
+  std::string value;  // UTF-8
 };
-
-// False when the file cannot be looked at.
-bool PlatformStampFile(const char* path, PlatformFileStamp* stamp);
+PlatformSetting PlatformReadSetting(const char* section, const char* key);
 
 // The emulator is one global machine, so a call must have it to itself: every export holds this
 // lock for its whole run, and calls from several threads of a host take turns.

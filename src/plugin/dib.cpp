@@ -27,6 +27,18 @@ void DibSetSize(uint8_t* info, int32_t width, int32_t height) {
   Put32(info + 8, static_cast<uint32_t>(height));  // positive: rows are bottom-up
 }
 
+std::size_t DibRgbStride(int32_t width) {
+  return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+}
+
+void DibWriteRgbInfo(uint8_t* info, int32_t width, int32_t height) {
+  std::memset(info, 0, kDibHeaderSize);
+  Put32(info + 0, kDibHeaderSize);
+  DibSetSize(info, width, height);
+  Put16(info + 12, 1);   // planes
+  Put16(info + 14, 24);  // bits per pixel; no palette follows
+}
+
 void DibWriteInfo(uint8_t* info, int32_t width, int32_t height) {
   std::memset(info, 0, kDibInfoSize);
   Put32(info + 0, kDibHeaderSize);

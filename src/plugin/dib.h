@@ -20,3 +20,9 @@ void DibWriteInfo(uint8_t* info, int32_t width, int32_t height);
 void DibSetSize(uint8_t* info, int32_t width, int32_t height);
 // Bytes of one pixel row: the width rounded up to a multiple of four.
 std::size_t DibStride(int32_t width);
+
+// The whole screen, when the host asks for it, goes out as a 24-bit bottom-up bitmap instead:
+// the 40-byte header alone, then rows of blue, green and red bytes, each padded to a multiple of
+// four bytes.
+void DibWriteRgbInfo(uint8_t* info, int32_t width, int32_t height);
+std::size_t DibRgbStride(int32_t width);

@@ -68,4 +68,20 @@ KIVO_EXPORT int32_t WINAPI GetFileInfo(const char* source, ExportLong offset, co
                                        uint32_t flags, void* info);
 KIVO_EXPORT int32_t WINAPI GetFile(const char* source, ExportLong offset, char* destination,
                                    uint32_t flags, ProgressCallback progress, ExportLong userData);
+
+#if defined(_WIN64)
+// KIVO.SPH's twins for wide-character names, as 64-bit viewers look for them; GetPluginInfoW
+// stores wide text and counts its buffer in characters.
+KIVO_EXPORT int32_t WINAPI GetPluginInfoW(int32_t infoNumber, wchar_t* buffer,
+                                          int32_t bufferLength);
+KIVO_EXPORT int32_t WINAPI IsSupportedW(const wchar_t* fileName, ExportUlong fileHeadOrHandle);
+KIVO_EXPORT int32_t WINAPI GetPictureInfoW(const wchar_t* source, ExportLong offset, uint32_t flags,
+                                           PictureInfo* info);
+KIVO_EXPORT int32_t WINAPI GetPictureW(const wchar_t* source, ExportLong offset, uint32_t flags,
+                                       HLOCAL* infoHandle, HLOCAL* bitsHandle,
+                                       ProgressCallback progress, ExportLong userData);
+KIVO_EXPORT int32_t WINAPI GetPreviewW(const wchar_t* source, ExportLong offset, uint32_t flags,
+                                       HLOCAL* infoHandle, HLOCAL* bitsHandle,
+                                       ProgressCallback progress, ExportLong userData);
+#endif
 }

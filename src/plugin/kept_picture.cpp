@@ -1,6 +1,7 @@
 #include "plugin/kept_picture.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "driver/emu.h"
@@ -13,6 +14,7 @@ struct KeptPicture {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> pixels;
+  EmuFullFrame screen;
 };
 
 KeptPicture kept;
@@ -38,9 +40,10 @@ KeptPictureKey KeptPictureKeyOf(const char* source) {
   return key;
 }
 
-void KeptPictureStore(const KeptPictureKey& key) {
+void KeptPictureStore(const KeptPictureKey& key, EmuFullFrame screen) {
   KeptPictureForget();
   if (!key.valid || FrameBuffer == nullptr) return;
+  kept.screen = std::move(screen);
   std::size_t count = PixelCount(FrameWidth, FrameHeight);
   kept.pixels.assign(FrameBuffer, FrameBuffer + count);
   kept.width = FrameWidth;
@@ -50,9 +53,10 @@ void KeptPictureStore(const KeptPictureKey& key) {
   kept.key.optionWrites = EmuOptionWrites;
 }
 
-bool KeptPictureTake(const KeptPictureKey& key) {
+bool KeptPictureTake(const KeptPictureKey& key, EmuFullFrame* screen) {
   bool match = kept.key.valid && key == kept.key;
   if (match) {
+    *screen = std::move(kept.screen);
     FrameBufferResize(kept.width, kept.height);
     if (FrameBuffer != nullptr) {
       std::memcpy(FrameBuffer, kept.pixels.data(), kept.pixels.size());
@@ -68,4 +72,5 @@ void KeptPictureForget() {
   kept.key = KeptPictureKey{};
   kept.pixels.clear();
   kept.pixels.shrink_to_fit();
+  kept.screen = EmuFullFrame{};
 }

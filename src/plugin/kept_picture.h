@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "driver/emu.h"
 #include "platform/platform.h"
 
 // What a picture is kept under, taken before its run: a file that changes during the run no
@@ -25,9 +26,10 @@ struct KeptPictureKey {
 };
 
 KeptPictureKey KeptPictureKeyOf(const char* source);
-// Keeps the frame buffer's picture under `key`, in place of any picture kept before.
-void KeptPictureStore(const KeptPictureKey& key);
-// When the kept picture was kept under `key`, puts it back in the frame buffer and returns true.
-// The picture is forgotten either way: it serves one call.
-bool KeptPictureTake(const KeptPictureKey& key);
+// Keeps the frame buffer's picture, and the whole screen the run drew (empty when none), under
+// `key`, in place of any picture kept before.
+void KeptPictureStore(const KeptPictureKey& key, EmuFullFrame screen);
+// When the kept picture was kept under `key`, puts it back in the frame buffer and its screen in
+// *screen, and returns true. The picture is forgotten either way: it serves one call.
+bool KeptPictureTake(const KeptPictureKey& key, EmuFullFrame* screen);
 void KeptPictureForget();

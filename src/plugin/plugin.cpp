@@ -4,10 +4,21 @@
 // kept between calls is the picture GetPictureInfo ran, for the GetPicture that follows it for
 // the same file (see kept_picture.h); any other call forgets it. Every export holds the
 // process-wide lock, so hosts that call from several threads get their calls in turn.
+//
+// The 64-bit Windows build also has twins of the exports that take names (the ...W exports),
+// for wide-character names; both kinds turn a name into kivo's own encoding (platform/files.h)
+// and share everything after that.
+//
+// A settings file beside the Windows DLL (KIVO.INI, "picture=full" in its [kivo] section) asks
+// for the console's whole screen instead, as a 24-bit bitmap, from the consoles that draw one;
+// for the others, and without the file, the picture is the usual one.
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "driver/emu.h"
 #include "driver/frame.h"
+#include "driver/log.h"
 #include "plugin/dib.h"
 #include "plugin/exports.h"
 #include "plugin/kept_picture.h"
@@ -48,59 +59,113 @@ void FreeInfoBlock(HLOCAL* infoHandle) {
   *infoHandle = nullptr;
 }
 
-}  // namespace
+const char* PluginInfoText(int32_t infoNumber) {
+  return infoNumber >= 0 && infoNumber <= 3 ? kPluginInfo[infoNumber] : nullptr;
+}
 
-extern "C" {
-
-int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  if (infoNumber < 0 || infoNumber > 3 || buffer == nullptr || bufferLength <= 0) return 0;
-  const char* text = kPluginInfo[infoNumber];
+// Stores as much of `text` as fits with its terminator; returns the length stored.
+template <class Char>
+int32_t StoreText(const char* text, Char* buffer, int32_t bufferLength) {
+  if (text == nullptr || buffer == nullptr || bufferLength <= 0) return 0;
   int32_t length = static_cast<int32_t>(std::strlen(text));
   if (length > bufferLength - 1) length = bufferLength - 1;
-  std::memcpy(buffer, text, static_cast<std::size_t>(length));
-  buffer[length] = '\0';
+  for (int32_t i = 0; i < length; ++i) buffer[i] = static_cast<Char>(text[i]);  // all ASCII
+  buffer[length] = Char{};
   return length;
 }
 
-int32_t WINAPI IsSupported(const char* fileName, ExportUlong) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  if (fileName == nullptr) return 0;
+int32_t Supported(const std::string& fileName) {
   for (const char* ending : kSupportedEndings) {
-    if (EmuNameEndsWith(fileName, ending)) return -1;
+    if (EmuNameEndsWith(fileName.c_str(), ending)) return -1;
   }
   return 0;
 }
 
-int32_t WINAPI GetPictureInfo(const char* source, ExportLong, uint32_t, PictureInfo* info) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  if (source == nullptr || info == nullptr) return kResultNotRead;
+// Whether the settings file asks for the whole screen. It is read on every picture call, so a
+// change counts from the next picture on; what it holds besides is ignored with a line in the log.
+bool WholeScreenAsked() {
+  PlatformSetting setting = PlatformReadSetting("kivo", "picture");
+  if (!setting.fileFound) return false;
+  if (setting.keyFound && setting.value == "full") return true;
+  if (!setting.keyFound || setting.value != "plugin") {
+    LogPrintf(
+        "KIVO.INI: no \"picture=full\" or \"picture=plugin\" in [kivo]; the usual "
+        "picture is shown\n");
+  }
+  return false;
+}
+
+// Turns the consoles' full picture on for one call when the settings file asks for it.
+class WholeScreenScope {
+ public:
+  explicit WholeScreenScope(bool asked) : saved_(EmuFullPicture) {
+    EmuFullPicture = saved_ || asked;
+  }
+  ~WholeScreenScope() { EmuFullPicture = saved_; }
+  WholeScreenScope(const WholeScreenScope&) = delete;
+  WholeScreenScope& operator=(const WholeScreenScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+int32_t PictureInfoOf(const std::string& source, PictureInfo* info) {
+  if (info == nullptr) return kResultNotRead;
   *info = PictureInfo{};
   info->width = kInitialWidth;
   info->height = kInitialHeight;
   info->colourDepth = 8;
-  KeptPictureKey key = KeptPictureKeyOf(source);
-  if (RunPictureRecipe(source) != 0) {
+  bool wholeScreen = WholeScreenAsked();
+  WholeScreenScope scope(wholeScreen);
+  KeptPictureKey key = KeptPictureKeyOf(source.c_str());
+  if (RunPictureRecipe(source.c_str()) != 0) {
     FrameBufferFree();
     return kResultNotRead;
   }
   info->width = FrameWidth;
   info->height = FrameHeight;
-  KeptPictureStore(key);
+  EmuFullFrame screen;
+  if (wholeScreen && EmuFullPictureOf(&screen)) {
+    info->width = screen.width;
+    info->height = screen.height;
+    info->colourDepth = 24;
+  }
+  KeptPictureStore(key, std::move(screen));
   FrameBufferFree();
   return 0;
 }
 
-int32_t WINAPI GetPicture(const char* source, ExportLong, uint32_t flags, HLOCAL* infoHandle,
-                          HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData) {
-  PlatformExportLock lock;
-  if (flags != 0 || source == nullptr || infoHandle == nullptr || bitsHandle == nullptr) {
-    KeptPictureForget();
-    return kResultNotRead;
+// Hands the whole screen over as a 24-bit bitmap, in place of the 8-bit information block.
+int32_t HandOverScreen(const EmuFullFrame& screen, HLOCAL* infoHandle, HLOCAL* bitsHandle) {
+  FreeInfoBlock(infoHandle);
+  std::size_t stride = DibRgbStride(screen.width);
+  *infoHandle = LocalAlloc(LMEM_MOVEABLE, kDibHeaderSize);
+  if (*infoHandle != nullptr)
+    *bitsHandle = LocalAlloc(LMEM_MOVEABLE, stride * static_cast<std::size_t>(screen.height));
+  if (*bitsHandle == nullptr) {
+    if (*infoHandle != nullptr) LocalFree(*infoHandle);
+    *infoHandle = nullptr;
+    return kResultOutOfMemory;
   }
+  DibWriteRgbInfo(static_cast<uint8_t*>(LocalLock(*infoHandle)), screen.width, screen.height);
+  auto* bits = static_cast<uint8_t*>(LocalLock(*bitsHandle));
+  std::size_t width = static_cast<std::size_t>(screen.width);
+  for (int32_t y = 0; y < screen.height; ++y) {  // the screen is top line first
+    const uint8_t* in = &screen.rgb[static_cast<std::size_t>(screen.height - 1 - y) * width * 3];
+    uint8_t* out = bits + static_cast<std::size_t>(y) * stride;
+    for (std::size_t x = 0; x < width; ++x) {
+      out[3 * x] = in[3 * x + 2];
+      out[3 * x + 1] = in[3 * x + 1];
+      out[3 * x + 2] = in[3 * x];
+    }
+  }
+  return 0;
+}
+
+int32_t PictureOf(const std::string& source, HLOCAL* infoHandle, HLOCAL* bitsHandle,
+                  ProgressCallback progress, ExportLong userData) {
+  bool wholeScreen = WholeScreenAsked();
+  WholeScreenScope scope(wholeScreen);
   *bitsHandle = nullptr;
   *infoHandle = LocalAlloc(LMEM_MOVEABLE, kDibInfoSize);
   if (*infoHandle == nullptr) return kResultOutOfMemory;
@@ -109,10 +174,20 @@ int32_t WINAPI GetPicture(const char* source, ExportLong, uint32_t flags, HLOCAL
 
   // Taken after the callback, which may call the exports again (and so make them forget it).
   ReportProgress(progress, 0, userData);
-  if (!KeptPictureTake(KeptPictureKeyOf(source)) && RunPictureRecipe(source) != 0) {
-    FreeInfoBlock(infoHandle);
+  EmuFullFrame screen;
+  if (!KeptPictureTake(KeptPictureKeyOf(source.c_str()), &screen)) {
+    if (RunPictureRecipe(source.c_str()) != 0) {
+      FreeInfoBlock(infoHandle);
+      FrameBufferFree();
+      return kResultNotRead;
+    }
+    if (wholeScreen) EmuFullPictureOf(&screen);
+  }
+  if (wholeScreen && !screen.rgb.empty()) {
     FrameBufferFree();
-    return kResultNotRead;
+    int32_t result = HandOverScreen(screen, infoHandle, bitsHandle);
+    if (result == 0) ReportProgress(progress, 1, userData);
+    return result;
   }
   DibSetSize(info, FrameWidth, FrameHeight);
 
@@ -136,30 +211,111 @@ int32_t WINAPI GetPicture(const char* source, ExportLong, uint32_t flags, HLOCAL
   return 0;
 }
 
+// The body of each export, once for narrow and wide names: every export holds the lock, and
+// every call but a GetPicture that may take it forgets the kept picture.
+std::string NameOf(const char* name) { return PlatformNameFromHost(name); }
+#if defined(_WIN64)
+std::string NameOf(const wchar_t* name) { return PlatformNameFromWide(name); }
+#endif
+
+template <class Char>
+int32_t PluginInfoExport(int32_t infoNumber, Char* buffer, int32_t bufferLength) {
+  PlatformExportLock lock;
+  KeptPictureForget();
+  return StoreText(PluginInfoText(infoNumber), buffer, bufferLength);
+}
+
+template <class Char>
+int32_t IsSupportedExport(const Char* fileName) {
+  PlatformExportLock lock;
+  KeptPictureForget();
+  return fileName != nullptr ? Supported(NameOf(fileName)) : 0;
+}
+
+template <class Char>
+int32_t PictureInfoExport(const Char* source, PictureInfo* info) {
+  PlatformExportLock lock;
+  KeptPictureForget();
+  return source != nullptr ? PictureInfoOf(NameOf(source), info) : kResultNotRead;
+}
+
+template <class Char>
+int32_t PictureExport(const Char* source, uint32_t flags, HLOCAL* infoHandle, HLOCAL* bitsHandle,
+                      ProgressCallback progress, ExportLong userData) {
+  PlatformExportLock lock;
+  if (flags != 0 || source == nullptr || infoHandle == nullptr || bitsHandle == nullptr) {
+    KeptPictureForget();
+    return kResultNotRead;
+  }
+  return PictureOf(NameOf(source), infoHandle, bitsHandle, progress, userData);
+}
+
+// The functions of the interface that this plug-in does not offer.
+int32_t RefuseExport() {
+  PlatformExportLock lock;
+  KeptPictureForget();
+  return kResultNotRead;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t WINAPI GetPluginInfo(int32_t infoNumber, char* buffer, int32_t bufferLength) {
+  return PluginInfoExport(infoNumber, buffer, bufferLength);
+}
+
+int32_t WINAPI IsSupported(const char* fileName, ExportUlong) {
+  return IsSupportedExport(fileName);
+}
+
+int32_t WINAPI GetPictureInfo(const char* source, ExportLong, uint32_t, PictureInfo* info) {
+  return PictureInfoExport(source, info);
+}
+
+int32_t WINAPI GetPicture(const char* source, ExportLong, uint32_t flags, HLOCAL* infoHandle,
+                          HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData) {
+  return PictureExport(source, flags, infoHandle, bitsHandle, progress, userData);
+}
+
 int32_t WINAPI GetPreview(const char*, ExportLong, uint32_t, HLOCAL*, HLOCAL*, ProgressCallback,
                           ExportLong) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  return -1;
+  return RefuseExport();
 }
 
-int32_t WINAPI GetArchiveInfo(const char*, ExportLong, uint32_t, HLOCAL*) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  return -1;
-}
+int32_t WINAPI GetArchiveInfo(const char*, ExportLong, uint32_t, HLOCAL*) { return RefuseExport(); }
 
 int32_t WINAPI GetFileInfo(const char*, ExportLong, const char*, uint32_t, void*) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  return -1;
+  return RefuseExport();
 }
 
 int32_t WINAPI GetFile(const char*, ExportLong, char*, uint32_t, ProgressCallback, ExportLong) {
-  PlatformExportLock lock;
-  KeptPictureForget();
-  return -1;
+  return RefuseExport();
 }
+
+#if defined(_WIN64)
+int32_t WINAPI GetPluginInfoW(int32_t infoNumber, wchar_t* buffer, int32_t bufferLength) {
+  return PluginInfoExport(infoNumber, buffer, bufferLength);
+}
+
+int32_t WINAPI IsSupportedW(const wchar_t* fileName, ExportUlong) {
+  return IsSupportedExport(fileName);
+}
+
+int32_t WINAPI GetPictureInfoW(const wchar_t* source, ExportLong, uint32_t, PictureInfo* info) {
+  return PictureInfoExport(source, info);
+}
+
+int32_t WINAPI GetPictureW(const wchar_t* source, ExportLong, uint32_t flags, HLOCAL* infoHandle,
+                           HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData) {
+  return PictureExport(source, flags, infoHandle, bitsHandle, progress, userData);
+}
+
+int32_t WINAPI GetPreviewW(const wchar_t*, ExportLong, uint32_t, HLOCAL*, HLOCAL*, ProgressCallback,
+                           ExportLong) {
+  return RefuseExport();
+}
+#endif
 
 }  // extern "C"
 

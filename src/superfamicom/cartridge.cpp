@@ -9,6 +9,7 @@
 #include "driver/emu.h"
 #include "driver/log.h"
 #include "driver/state.h"
+#include "platform/files.h"
 #include "superfamicom/bus.h"
 
 SfcMemoryState SfcMemory;
@@ -32,7 +33,7 @@ int32_t SfcExpectedSizeCode() {
 int32_t SfcReadSaveFile(const char* path) {
   char name[kEmuPathSize];
   BuildSiblingName(name, path, ".sav");
-  std::FILE* file = std::fopen(name, "rb");
+  std::FILE* file = PlatformOpenFile(name, "rb");
   if (file == nullptr) return 0;
   LogPrintf("  Reading %s\n", name);
   size_t got = std::fread(SfcMemory.SfcSram, 1, kSfcSaveSize, file);
@@ -43,7 +44,7 @@ int32_t SfcReadSaveFile(const char* path) {
 int32_t SfcReadImage(const char* path) {
   LogLine("Allocating ROM Space");
   LogPrintf("  Opening %s\n", path);
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) return -1;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -75,6 +75,17 @@ int32_t SfcLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMa
 
 int32_t SfcSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
 
+// The full picture's frame, when this run drew the frame the plug-in shows.
+bool SfcFullPicture(EmuFullFrame* frame) {
+  if (!SfcFullRenderer.drawn) return false;
+  frame->width = kSfcFullWidth;
+  frame->height = SfcFullRenderer.height;
+  const uint8_t* rgb = &SfcFullRenderer.frame[0][0][0];
+  frame->rgb.assign(rgb, rgb + static_cast<std::size_t>(frame->width) *
+                                   static_cast<std::size_t>(frame->height) * 3);
+  return true;
+}
+
 // The sound log of this console holds its header and the empty sound chunk: the sound
 // processor is not emulated, so no register write is ever recorded.
 const ConsoleOps SfcConsoleOps = {
@@ -92,4 +103,5 @@ const ConsoleOps SfcConsoleOps = {
     .firstOption = 38,
     .lastOption = 47,
     .sound = {},  // no playback: the player knows a console by its sound set-up
+    .fullPicture = SfcFullPicture,
 };

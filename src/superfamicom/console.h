@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "driver/emu.h"
+
 // Reads the cartridge, sets up video, sound port and pads, and resets the processor, on a
 // machine cleared first: a picture depends on its cartridge alone.
 int32_t SfcLoad(const char* path);
@@ -14,3 +16,4 @@ void SfcReset();
 void SfcUnload();
 int32_t SfcLoadState();
 int32_t SfcSaveState();
+bool SfcFullPicture(EmuFullFrame* frame);

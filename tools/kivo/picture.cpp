@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "plugin/dib.h"
 #include "plugin/exports.h"
-#include "superfamicom/full_render.h"
 
 namespace {
 
@@ -90,12 +90,13 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
   return result;
 }
 
-// The SUPER FAMICOM's own screen, drawn during the same run as the plug-in's picture.
+// The console's own screen, drawn during the same run as the plug-in's picture.
 void TakeFullPicture(ToolPicture& picture) {
-  picture.width = kSfcFullWidth;
-  picture.height = SfcFullRenderer.height;
-  const uint8_t* frame = &SfcFullRenderer.frame[0][0][0];
-  picture.rgb.assign(frame, frame + static_cast<std::size_t>(picture.width) * picture.height * 3);
+  EmuFullFrame frame;
+  if (!EmuFullPictureOf(&frame)) return;
+  picture.width = frame.width;
+  picture.height = frame.height;
+  picture.rgb = std::move(frame.rgb);
 }
 
 }  // namespace
@@ -170,10 +171,7 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
   LocalFree(bits);
   LocalUnlock(info);
   LocalFree(info);
-  if (settings.picture == ToolPictureKind::kFull && ConsoleType == kConsoleSuperFamicom &&
-      SfcFullRenderer.drawn) {
-    TakeFullPicture(picture);
-  }
+  if (settings.picture == ToolPictureKind::kFull) TakeFullPicture(picture);
   return result;
 }
 
