@@ -273,8 +273,9 @@ void CheckStubs() {
 }
 
 // Every way a picture request fails without a picture.
-void CheckFailures(const std::string& missing, const std::string& tooShort) {
-  for (const std::string& path : {missing, tooShort}) {
+void CheckFailures(const std::string& missing, const std::string& empty,
+                   const std::string& tooShort) {
+  for (const std::string& path : {missing, empty, tooShort}) {
     PictureInfo info;
     std::memset(&info, 0xCC, sizeof info);
     Check(Call(kGetPictureInfo, {Arg(path.c_str()), 0, 0, Arg(&info)}) == kFailure,
@@ -550,9 +551,11 @@ int main(int argc, char** argv) {
   if (threads) CheckConcurrentPictures(pictured);
 
   std::string missing = outputDir + "\\missing.pce";
+  std::string empty = outputDir + "\\empty.nes";
   std::string tooShort = outputDir + "\\short.pce";
+  WriteFile(empty, "");
   WriteFile(tooShort, std::string(16, '\0'));
-  CheckFailures(missing, tooShort);
+  CheckFailures(missing, empty, tooShort);
 
   Check(FreeLibrary(module) != 0, "FreeLibrary failed");
   if (failures != 0) {
