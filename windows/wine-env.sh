@@ -18,7 +18,7 @@ kivo_wine_loader32=/usr/lib/wine/wine
 kivo_wine_loader64=/usr/lib/wine/wine64
 # Seconds. A first start takes about 40 s under qemu (the 64-bit prefix installs its 32-bit half
 # there too) and under 10 s natively; a host run takes seconds.
-kivo_wine_start_limit=${KIVO_WINE_START_LIMIT:-240}
+kivo_wine_start_limit=${KIVO_WINE_START_LIMIT:-120}
 kivo_wine_run_limit=${KIVO_WINE_RUN_LIMIT:-120}
 kivo_wine_start_tries=3
 

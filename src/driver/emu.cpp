@@ -5,6 +5,7 @@
 
 #include "driver/consoles.h"
 #include "driver/log.h"
+#include "driver/soundlog.h"
 #include "driver/state.h"
 #include "platform/files.h"
 
@@ -24,8 +25,6 @@ int32_t EmuFrameSkipOverride = -1;
 bool EmuFullPicture = false;
 
 namespace {
-
-const char kSoundLogTag[] = "KIVO Sound File ";
 
 const ConsoleOps* LoadedConsole() { return EmuConsoleOps(ConsoleType); }
 
@@ -239,6 +238,13 @@ bool EmuNameEndsWith(const char* name, const char* ending) {
   return true;
 }
 
+int32_t EmuConsoleOfHead(const unsigned char* head, std::size_t size) {
+  if (size >= 4 && std::memcmp(head, "NES\x1A", 4) == 0) return kConsoleFamicom;
+  if (size >= kSoundLogTagLength && std::memcmp(head, kSoundLogTag, kSoundLogTagLength) == 0)
+    return kConsoleSoundLog;
+  return kConsoleNone;
+}
+
 int32_t CheckRom(const char* path) {
   LogLine("Check ROM");
   LogPrintf("  Opening %s\n", path);
@@ -255,9 +261,8 @@ int32_t CheckRom(const char* path) {
     std::fclose(file);
     return -1;
   }
-  int32_t result = kConsolePce;
-  if (std::memcmp(header, kSoundLogTag, 16) == 0) result = kConsoleSoundLog;
-  if (std::memcmp(header, "NES\x1A", 4) == 0) result = kConsoleFamicom;
+  int32_t result = EmuConsoleOfHead(header, sizeof header);
+  if (result == kConsoleNone) result = kConsolePce;
   if (EmuNameEndsWith(path, "gb") || EmuNameEndsWith(path, "gbc")) result = kConsoleGameboy;
   if (EmuNameEndsWith(path, "smc") || EmuNameEndsWith(path, "smd")) result = kConsoleSuperFamicom;
   LogPrintf("  Type = %d\n", result);

@@ -3,6 +3,7 @@
 // its `ConsoleOps` row (src/driver/consoles.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -82,6 +83,9 @@ int32_t EmuRender(SurfaceDesc* surface);
 void EmuUpdatePad(PadState* pads);
 
 int32_t CheckRom(const char* path);
+// The console a file's first bytes name on their own: an iNES header is a FAMICOM cartridge, the
+// sound-log tag a sound log; kConsoleNone for anything else.
+int32_t EmuConsoleOfHead(const unsigned char* head, std::size_t size);
 // True when the name ends in `ending`, each letter compared in either case; no dot needed.
 bool EmuNameEndsWith(const char* name, const char* ending);
 // Writes the source name with its extension replaced; returns -1, which bans writing.

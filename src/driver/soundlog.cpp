@@ -9,8 +9,8 @@
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "driver/log.h"
-#include "platform/files.h"
 #include "driver/state.h"
+#include "platform/files.h"
 
 int32_t SoundLogConsole = 0;
 uint8_t* SoundLogData = nullptr;
@@ -19,8 +19,6 @@ uint32_t SoundLogIndex = 0;
 
 namespace {
 
-constexpr char kSoundLogTag[] = "KIVO Sound File ";
-constexpr std::size_t kTagLength = 16;
 constexpr std::size_t kRecordSize = 3;
 constexpr uint16_t kFrameMarkerAddress = 0xFFFF;
 constexpr uint8_t kFrameMarkerValue = 0xFF;
@@ -69,10 +67,11 @@ int32_t SoundLogLoad(const char* path) {
   if (fileSize < 0 || std::fseek(file, 0, SEEK_SET) != 0) return Fail(file);
 
   LogPrintf("  Checking Tag\n");
-  char tag[kTagLength];
+  char tag[kSoundLogTagLength];
   char code[3] = {};
-  if (std::fread(tag, 1, kTagLength, file) != kTagLength || std::fread(code, 1, 2, file) != 2 ||
-      std::memcmp(tag, kSoundLogTag, kTagLength) != 0) {
+  if (std::fread(tag, 1, kSoundLogTagLength, file) != kSoundLogTagLength ||
+      std::fread(code, 1, 2, file) != 2 ||
+      std::memcmp(tag, kSoundLogTag, kSoundLogTagLength) != 0) {
     std::fclose(file);
     return -1;
   }

@@ -7,7 +7,11 @@
 // the end of a frame; a trailing part shorter than a record is ignored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+constexpr char kSoundLogTag[] = "KIVO Sound File ";
+constexpr std::size_t kSoundLogTagLength = sizeof kSoundLogTag - 1;
 
 extern int32_t SoundLogConsole;  // 1 PC-Engine, 2 FAMICOM, 3 GAMEBOY
 extern uint8_t* SoundLogData;

@@ -21,14 +21,14 @@ SfcFullRenderState SfcFullRenderer;
 
 namespace {
 
-constexpr uint16_t kSfcFullWordMask = 0x7FFF;
-constexpr int kSfcFullSprites = 128;
-constexpr int kSfcFullSpritesPerLine = 32;
-constexpr int kSfcFullSliversPerLine = 34;
+constexpr uint16_t kWordMask = 0x7FFF;
+constexpr int kSprites = 128;
+constexpr int kSpritesPerLine = 32;
+constexpr int kSliversPerLine = 34;
 
 // How a mode draws one background: bits per pixel (0: not drawn) and the depths of its low-
 // and high-priority tiles. Sprites of priority 0-3 sit at depths 3, 6, 9 and 12 in between.
-struct SfcFullLayer {
+struct Layer {
   uint8_t bits;
   uint8_t depthLow;
   uint8_t depthHigh;
@@ -40,7 +40,7 @@ struct SfcFullLayer {
 // mode 6 keeps BG1 alone. Modes 2, 4 and 6 read per-column offsets from BG3's map instead of
 // drawing it. Mode 7: S3 S2 S1 BG1 S0, or, with its second background,
 // S3 S2 BG2h S1 BG1 S0 BG2l.
-constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
+constexpr Layer kModeLayers[8][kSfcFullBackgrounds] = {
     {{2, 8, 11}, {2, 7, 10}, {2, 2, 5}, {2, 1, 4}},  // mode 0
     {{4, 8, 11}, {4, 7, 10}, {2, 2, 5}, {0, 0, 0}},  // mode 1
     {{4, 5, 11}, {4, 1, 8}, {0, 0, 0}, {0, 0, 0}},   // mode 2
@@ -50,32 +50,32 @@ constexpr SfcFullLayer kSfcFullModeLayers[8][kSfcFullBackgrounds] = {
     {{4, 5, 11}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},   // mode 6
     {{8, 5, 5}, {7, 1, 7}, {0, 0, 0}, {0, 0, 0}},    // mode 7; BG2 with SETINI bit 6 only
 };
-constexpr uint8_t kSfcFullBg3OnTop = 13;
-constexpr uint8_t kSfcFullSpriteDepths[4] = {3, 6, 9, 12};
+constexpr uint8_t kBg3OnTop = 13;
+constexpr uint8_t kSpriteDepths[4] = {3, 6, 9, 12};
 
 // Sprite sizes (width, height) for OBSEL bits 5-7: the small size, then the large one.
-struct SfcFullSpriteSize {
+struct SpriteSize {
   uint8_t width;
   uint8_t height;
 };
-constexpr SfcFullSpriteSize kSfcFullSpriteSizes[8][2] = {
+constexpr SpriteSize kSpriteSizes[8][2] = {
     {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
     {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}},
 };
 
-struct SfcFullLine {
+struct Line {
   uint16_t colour[kSfcFullWidth] = {};  // 15 bits; the backdrop's is looked up when mixing
   uint8_t depth[kSfcFullWidth] = {};
   uint8_t layer[kSfcFullWidth] = {};  // 0-3 a background, 4 or 5 sprites
 };
 // Sprites of palettes 4-7 take part in colour math, those of palettes 0-3 never do.
-constexpr uint8_t kSfcFullSpriteLayer = 4;
-constexpr uint8_t kSfcFullSpriteLayerNoMath = 5;
-constexpr uint8_t kSfcFullMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
+constexpr uint8_t kSpriteLayer = 4;
+constexpr uint8_t kSpriteLayerNoMath = 5;
+constexpr uint8_t kMathLayers = 0x3F;  // CGADSUB's layer bits, the backdrop's included
 
 // A plane byte spread over the eight bytes of a row, bit 7 (the leftmost pixel) into byte 0:
 // a row's colours are then the planes' spreads, each shifted to its bit, ORed together.
-constexpr auto kSfcFullPlaneSpread = [] {
+constexpr auto kPlaneSpread = [] {
   std::array<uint64_t, 256> spread{};
   for (uint32_t plane = 0; plane < 256; ++plane) {
     for (uint32_t k = 0; k < 8; ++k) spread[plane] |= uint64_t{(plane >> (7 - k)) & 1u} << (8 * k);
@@ -86,33 +86,33 @@ constexpr auto kSfcFullPlaneSpread = [] {
 // The colours (0 = transparent) of one row of a tile of 2, 4 or 8 bits per pixel, pixel k in
 // byte k: the planes go in pairs, one word per row, eight words per pair.
 template <uint32_t Pairs>
-uint64_t SfcFullTilePlanes(uint32_t tileWord, uint32_t row) {
+uint64_t TilePlanes(uint32_t tileWord, uint32_t row) {
   uint64_t colours = 0;
   for (uint32_t pair = 0; pair < Pairs; ++pair) {
-    uint32_t word = (tileWord + 8 * pair + row) & kSfcFullWordMask;
-    colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
-    colours |= kSfcFullPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
+    uint32_t word = (tileWord + 8 * pair + row) & kWordMask;
+    colours |= kPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
+    colours |= kPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
   }
   return colours;
 }
 // Each depth gets its own unrolled loop: the run loop calls this once per tile.
-uint64_t SfcFullTileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+uint64_t TileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
   switch (bits) {
     case 2:
-      return SfcFullTilePlanes<1>(tileWord, row);
+      return TilePlanes<1>(tileWord, row);
     case 4:
-      return SfcFullTilePlanes<2>(tileWord, row);
+      return TilePlanes<2>(tileWord, row);
     default:
-      return SfcFullTilePlanes<4>(tileWord, row);
+      return TilePlanes<4>(tileWord, row);
   }
 }
 
-uint8_t SfcFullRowPixel(uint64_t colours, uint32_t column) {
+uint8_t RowPixel(uint64_t colours, uint32_t column) {
   return static_cast<uint8_t>(colours >> (8 * column));
 }
 
 // A row turned over, for tiles flipped horizontally: pixel k moves to byte 7 - k.
-uint64_t SfcFullMirrorRow(uint64_t colours) {
+uint64_t MirrorRow(uint64_t colours) {
   colours = (colours & 0x00FF00FF00FF00FFu) << 8 | ((colours >> 8) & 0x00FF00FF00FF00FFu);
   colours = (colours & 0x0000FFFF0000FFFFu) << 16 | ((colours >> 16) & 0x0000FFFF0000FFFFu);
   return colours << 32 | colours >> 32;
@@ -120,25 +120,25 @@ uint64_t SfcFullMirrorRow(uint64_t colours) {
 
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
 // The row's first word is found once per row, the entry's column once per tile.
-uint32_t SfcFullMapRow(uint8_t screens, uint32_t tileY) {
+uint32_t MapRow(uint8_t screens, uint32_t tileY) {
   uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32;
   if ((screens & kSfcFullMapTall) != 0 && (tileY & 32) != 0)
     word += (screens & kSfcFullMapWide) != 0 ? 0x800 : 0x400;
   return word;
 }
-uint16_t SfcFullMapEntryInRow(uint8_t screens, uint32_t rowWord, uint32_t tileX) {
+uint16_t MapEntryInRow(uint8_t screens, uint32_t rowWord, uint32_t tileX) {
   uint32_t word = rowWord + (tileX & 31);
   if ((screens & kSfcFullMapWide) != 0 && (tileX & 32) != 0) word += 0x400;
-  word &= kSfcFullWordMask;
+  word &= kWordMask;
   return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
 }
-uint16_t SfcFullMapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
-  return SfcFullMapEntryInRow(screens, SfcFullMapRow(screens, tileY), tileX);
+uint16_t MapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
+  return MapEntryInRow(screens, MapRow(screens, tileY), tileX);
 }
 
 // Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
 // number adds one low bit to each component.
-constexpr uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
+constexpr uint16_t DirectColour(uint32_t pixel, uint32_t palette) {
   uint32_t red = (pixel & 7) << 2 | (palette & 1) << 1;
   uint32_t green = ((pixel >> 3) & 7) << 2 | (palette & 2);
   uint32_t blue = ((pixel >> 6) & 3) << 3 | (palette & 4);
@@ -146,65 +146,73 @@ constexpr uint16_t SfcFullDirectColour(uint32_t pixel, uint32_t palette) {
 }
 // The pixel's and the palette's bits never share a bit of the colour, so a background looks
 // the pixels up here as it looks up CGRAM and ORs in the palette's bits once per tile.
-constexpr auto kSfcFullDirectColours = [] {
+constexpr auto kDirectColours = [] {
   std::array<uint16_t, 256> colours{};
-  for (uint32_t pixel = 0; pixel < 256; ++pixel) colours[pixel] = SfcFullDirectColour(pixel, 0);
+  for (uint32_t pixel = 0; pixel < 256; ++pixel) colours[pixel] = DirectColour(pixel, 0);
   return colours;
 }();
 
 // A background's mosaic block size, 1 without mosaic. A block shows its top left pixel; blocks
 // run from the screen's left edge, and down from the line the mosaic was set on.
-uint32_t SfcFullMosaicSize(int bg) {
+uint32_t MosaicSize(int bg) {
   uint8_t mosaic = SfcFullReg(kSfcRegMosaic);
   return (mosaic & (1 << bg)) != 0 ? (mosaic >> kSfcFullMosaicSizeShift) + 1u : 1u;
 }
-int32_t SfcFullMosaicLine(int32_t line, uint32_t size) {
+int32_t MosaicLine(int32_t line, uint32_t size) {
   int32_t start = std::min(SfcFullPpu.mosaicStart, line);
   auto block = static_cast<int32_t>(size);
   return start + (line - start) / block * block;
 }
+
+// A background map entry: the tile number in bits 0-9, the palette in 10-12, the priority in 13,
+// the flips in 14 (horizontal) and 15 (vertical).
+constexpr uint16_t kMapTile = 0x3FF;
+constexpr uint32_t kMapPaletteShift = 10;
+constexpr uint16_t kMapPriority = 0x2000;
+constexpr uint16_t kMapFlipX = 0x4000;
+constexpr uint16_t kMapFlipY = 0x8000;
 
 // Offset per tile (modes 2, 4 and 6): every 8-pixel column but the first takes its offsets from
 // BG3's map, read at BG3's own scroll: a row of horizontal offsets and the row below it of
 // vertical ones; in mode 4 one row whose bit 15 says which of the two an entry replaces. Bits
 // 13 and 14 say whether BG1 and BG2 take the entry. A horizontal offset keeps the background's
 // own three low bits.
-constexpr uint16_t kSfcFullOffsetForBg1 = 0x2000;
-constexpr uint16_t kSfcFullOffsetVertical = 0x8000;
-constexpr uint16_t kSfcFullOffsetMask = 0x3FF;
-void SfcFullTileOffsets(int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
+constexpr uint16_t kOffsetForBg1 = 0x2000;
+constexpr uint16_t kOffsetVertical = 0x8000;
+constexpr uint16_t kOffsetMask = 0x3FF;
+void TileOffsets(int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
   if (column == 0) return;
   uint8_t screens = SfcFullReg(kSfcRegBg1Map + 2);
-  uint32_t tileX = ((SfcFullPpu.hScroll[2] & kSfcFullOffsetMask) >> 3) + column - 1;
-  uint32_t tileY = (SfcFullPpu.vScroll[2] & kSfcFullOffsetMask) >> 3;
-  auto applies = static_cast<uint16_t>(kSfcFullOffsetForBg1 << bg);
+  uint32_t tileX = ((SfcFullPpu.hScroll[2] & kOffsetMask) >> 3) + column - 1;
+  uint32_t tileY = (SfcFullPpu.vScroll[2] & kOffsetMask) >> 3;
+  auto applies = static_cast<uint16_t>(kOffsetForBg1 << bg);
   auto take = [&](uint16_t entry, bool vertical) {
     if ((entry & applies) == 0) return;
     if (vertical) {
-      v = entry & kSfcFullOffsetMask;
+      v = entry & kOffsetMask;
     } else {
-      h = (entry & kSfcFullOffsetMask & ~7u) | (h & 7);
+      h = (entry & kOffsetMask & ~7u) | (h & 7);
     }
   };
-  uint16_t first = SfcFullMapEntry(screens, tileX, tileY);
+  uint16_t first = MapEntry(screens, tileX, tileY);
   if (mode == 4) {
-    take(first, (first & kSfcFullOffsetVertical) != 0);
+    take(first, (first & kOffsetVertical) != 0);
     return;
   }
   take(first, false);
-  take(SfcFullMapEntry(screens, tileX, tileY + 1), true);
+  take(MapEntry(screens, tileX, tileY + 1), true);
 }
 
 // What a background needs to draw one line of one screen.
-struct SfcFullBgLine {
+struct BgLine {
   int bg;
-  SfcFullLayer layer;
+  Layer layer;
   uint8_t mode;
   int32_t line;
   uint32_t half;  // in high resolution: 0 the left half of each pixel, 1 the right
 };
 
-void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
+void DrawBackground(const BgLine& in, const bool* hidden, Line& out) {
   int bg = in.bg;
   uint8_t mode = in.mode;
   uint8_t bits = in.layer.bits;
@@ -225,18 +233,18 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
   uint32_t paletteMask = bits == 8 ? 0 : 7;
   bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   uint8_t depthHigh = in.layer.depthHigh;
-  if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kSfcFullBg3OnTop;
+  if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kBg3OnTop;
   bool offsetPerTile = mode == 2 || mode == 4 || mode == 6;
-  uint32_t mosaic = SfcFullMosaicSize(bg);
-  int32_t line = SfcFullMosaicLine(in.line, mosaic);
+  uint32_t mosaic = MosaicSize(bg);
+  int32_t line = MosaicLine(in.line, mosaic);
   // An interlaced high resolution picture has twice the lines; this field shows every other.
   uint32_t mapLine = static_cast<uint32_t>(line);
   if (hires && (SfcFullReg(kSfcRegScreenSetting) & kSfcFullInterlace) != 0)
     mapLine = 2 * mapLine + (SfcFullPpu.oddField ? 1 : 0);
-  uint32_t hScroll = SfcFullPpu.hScroll[bg] & kSfcFullOffsetMask;
-  uint32_t vScroll = SfcFullPpu.vScroll[bg] & kSfcFullOffsetMask;
+  uint32_t hScroll = SfcFullPpu.hScroll[bg] & kOffsetMask;
+  uint32_t vScroll = SfcFullPpu.vScroll[bg] & kOffsetMask;
   uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
-  uint32_t mapRow = SfcFullMapRow(screens, y >> tileShiftY);
+  uint32_t mapRow = MapRow(screens, y >> tileShiftY);
   uint32_t column = 0;
   // Pixels go in runs that share one row of one 8 x 8 tile (single pixels under mosaic, whose
   // blocks need not follow the tiles): the map entry and the row are read once per run.
@@ -248,36 +256,36 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
       column = (sourceX + (hScroll & 7)) >> 3;
       uint32_t v = vScroll;
       h = hScroll;
-      SfcFullTileOffsets(bg, mode, column, h, v);
+      TileOffsets(bg, mode, column, h, v);
       y = (v + mapLine) & 0x3FF;
-      mapRow = SfcFullMapRow(screens, y >> tileShiftY);
+      mapRow = MapRow(screens, y >> tileShiftY);
     }
     // TODO: unverified that a high resolution background's horizontal offset counts whole
     // (two-half) pixels; it is taken so here.
     uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
     uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> stepShift : 1;
     uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
-    uint16_t entry = SfcFullMapEntryInRow(screens, mapRow, mapX >> tileShiftX);
-    uint8_t depth = (entry & 0x2000) != 0 ? depthHigh : in.layer.depthLow;
-    bool flipX = (entry & 0x4000) != 0;
+    uint16_t entry = MapEntryInRow(screens, mapRow, mapX >> tileShiftX);
+    uint8_t depth = (entry & kMapPriority) != 0 ? depthHigh : in.layer.depthLow;
+    bool flipX = (entry & kMapFlipX) != 0;
     uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
     if (flipX) inX = tileMaskX - inX;
-    if ((entry & 0x8000) != 0) inY = tileMaskY - inY;
-    uint32_t tile = (entry & 0x3FFu) + (inX >> 3) + ((inY >> 3) << 4);
-    uint64_t row = SfcFullTileRow(chars + tile * tileWords, bits, inY & 7);
-    if (flipX) row = SfcFullMirrorRow(row);
+    if ((entry & kMapFlipY) != 0) inY = tileMaskY - inY;
+    uint32_t tile = (entry & kMapTile) + (inX >> 3) + ((inY >> 3) << 4);
+    uint64_t row = TileRow(chars + tile * tileWords, bits, inY & 7);
+    if (flipX) row = MirrorRow(row);
     // The run's pixels, the first in the low byte; a run with none to show is passed over.
     uint64_t pixels = row >> (8 * (mapX & 7));
     if (pixels == 0) {
       x = end;
       continue;
     }
-    uint32_t palette = (entry >> 10) & 7u;
+    uint32_t palette = (entry >> kMapPaletteShift) & 7u;
     const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + ((palette & paletteMask) << bits)];
     uint16_t paletteBits = 0;
     if (direct) {
-      colours = kSfcFullDirectColours.data();
-      paletteBits = SfcFullDirectColour(0, palette);
+      colours = kDirectColours.data();
+      paletteBits = DirectColour(0, palette);
     }
     for (; x < end; ++x, pixels >>= 8 * step) {
       auto colour = static_cast<uint8_t>(pixels);
@@ -290,12 +298,12 @@ void SfcFullDrawBackground(const SfcFullBgLine& in, const bool* hidden, SfcFullL
 }
 
 // Mode 7's offsets and centre are 13-bit signed numbers.
-int32_t SfcFullSigned13(uint16_t value) {
+int32_t Signed13(uint16_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(value << 3)) >> 3;
 }
 
 // The hardware keeps ten bits of an offset less the centre, and its sign.
-int32_t SfcFullMode7Clip(int32_t value) {
+int32_t Mode7Clip(int32_t value) {
   return (value & 0x2000) != 0 ? (value | ~0x3FF) : (value & 0x3FF);
 }
 
@@ -303,11 +311,11 @@ int32_t SfcFullMode7Clip(int32_t value) {
 // centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
 // map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
 // lowest bits of each line's products, so the sums here are rounded the same way.
-void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& out) {
+void DrawMode7(const BgLine& in, const bool* hidden, Line& out) {
   int bg = in.bg;
-  const SfcFullLayer& layer = in.layer;
-  uint32_t mosaic = SfcFullMosaicSize(bg);
-  int32_t line = SfcFullMosaicLine(in.line, mosaic);
+  const Layer& layer = in.layer;
+  uint32_t mosaic = MosaicSize(bg);
+  int32_t line = MosaicLine(in.line, mosaic);
   // Direct colour reaches the first background only: the second keeps bit 7 for its priority.
   bool direct = bg == 0 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   const uint16_t* m7 = SfcFullPpu.mode7;
@@ -315,10 +323,10 @@ void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& 
   auto matrix = [m7](int r) { return static_cast<int32_t>(static_cast<int16_t>(m7[r])); };
   int32_t a = matrix(kSfcFullM7A), b = matrix(kSfcFullM7B);
   int32_t c = matrix(kSfcFullM7C), d = matrix(kSfcFullM7D);
-  int32_t centreX = SfcFullSigned13(m7[kSfcFullM7CentreX]);
-  int32_t centreY = SfcFullSigned13(m7[kSfcFullM7CentreY]);
-  int32_t offsetX = SfcFullMode7Clip(SfcFullSigned13(m7[kSfcFullM7HOffset]) - centreX);
-  int32_t offsetY = SfcFullMode7Clip(SfcFullSigned13(m7[kSfcFullM7VOffset]) - centreY);
+  int32_t centreX = Signed13(m7[kSfcFullM7CentreX]);
+  int32_t centreY = Signed13(m7[kSfcFullM7CentreY]);
+  int32_t offsetX = Mode7Clip(Signed13(m7[kSfcFullM7HOffset]) - centreX);
+  int32_t offsetY = Mode7Clip(Signed13(m7[kSfcFullM7VOffset]) - centreY);
   int32_t y = (select & kSfcFullMode7FlipY) != 0 ? 255 - line : line;
   int32_t startX = ((a * offsetX) & ~63) + ((b * offsetY) & ~63) + ((b * y) & ~63) + centreX * 256;
   int32_t startY = ((c * offsetX) & ~63) + ((d * offsetY) & ~63) + ((d * y) & ~63) + centreY * 256;
@@ -344,20 +352,20 @@ void SfcFullDrawMode7(const SfcFullBgLine& in, const bool* hidden, SfcFullLine& 
     uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
     uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
     if (colour == 0 || depth <= out.depth[x]) continue;
-    out.colour[x] = direct ? SfcFullDirectColour(colour, 0) : SfcFullPpu.cgram[colour];
+    out.colour[x] = direct ? DirectColour(colour, 0) : SfcFullPpu.cgram[colour];
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
   }
 }
 
-struct SfcFullSprite {
+struct Sprite {
   int32_t index;
   int32_t x;  // -256..255
-  SfcFullSpriteSize size;
+  SpriteSize size;
 };
 
-// `sizes`: the row of kSfcFullSpriteSizes that OBSEL chooses.
-SfcFullSprite SfcFullSpriteAt(int32_t index, const SfcFullSpriteSize* sizes) {
+// `sizes`: the row of kSpriteSizes that OBSEL chooses.
+Sprite SpriteAt(int32_t index, const SpriteSize* sizes) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * index];
   auto high =
       static_cast<uint8_t>(SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4)));
@@ -365,19 +373,18 @@ SfcFullSprite SfcFullSpriteAt(int32_t index, const SfcFullSpriteSize* sizes) {
   return {index, x >= 256 ? x - 512 : x, sizes[(high >> 1) & 1]};
 }
 
-constexpr uint32_t kSfcFullMathSpritePalettes = 192;  // the first colour of sprite palette 4
+constexpr uint32_t kMathSpritePalettes = 192;  // the first colour of sprite palette 4
 
 // The row of a sprite that a line shows, `offset` lines below its top. Sprites of sizes 6 and
 // 7 are twice as tall as wide; flipped vertically, each square half turns over in its place.
-uint32_t SfcFullSpriteRow(const SfcFullSprite& sprite, uint32_t offset) {
+uint32_t SpriteRow(const Sprite& sprite, uint32_t offset) {
   if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) == 0) return offset;
   uint32_t side = sprite.size.width;
   return (offset & ~(side - 1)) + (side - 1 - (offset & (side - 1)));
 }
 
 // One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
-void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t spriteRow,
-                       SfcFullLine& sprites) {
+void DrawSliver(const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow, Line& sprites) {
   const uint8_t* entry = &SfcFullPpu.oam[4 * sprite.index];
   uint8_t attributes = entry[3];
   uint8_t select = SfcFullReg(kSfcRegSpriteSelect);
@@ -390,47 +397,46 @@ void SfcFullDrawSliver(const SfcFullSprite& sprite, int32_t tileColumn, uint32_t
   // Tiles of a big sprite are taken from a 16 x 16 grid of tiles that wraps in both ways.
   uint32_t name = entry[2];
   uint32_t tile = ((((name >> 4) + spriteRow / 8) & 15) << 4) | ((name + sourceColumn) & 15);
-  uint8_t depth = kSfcFullSpriteDepths[(attributes >> 4) & 3];
+  uint8_t depth = kSpriteDepths[(attributes >> 4) & 3];
   uint32_t palette = 128u + ((attributes >> 1) & 7u) * 16;
-  uint64_t colours = SfcFullTileRow(base + tile * 16, 4, spriteRow & 7);
+  uint64_t colours = TileRow(base + tile * 16, 4, spriteRow & 7);
   if (colours == 0) return;
   for (int32_t k = 0; k < 8; ++k) {
     int32_t x = sprite.x + 8 * tileColumn + k;
     if (x < 0 || x >= kSfcFullWidth) continue;
     uint32_t column = flipX ? 7 - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
-    uint8_t colour = SfcFullRowPixel(colours, column);
+    uint8_t colour = RowPixel(colours, column);
     if (colour == 0) continue;
     sprites.colour[x] = SfcFullPpu.cgram[palette + colour];
     sprites.depth[x] = depth;
-    sprites.layer[x] =
-        palette >= kSfcFullMathSpritePalettes ? kSfcFullSpriteLayer : kSfcFullSpriteLayerNoMath;
+    sprites.layer[x] = palette >= kMathSpritePalettes ? kSpriteLayer : kSpriteLayerNoMath;
   }
 }
 
 // The console finds the first 32 sprites on the line (from the rotation's first sprite on),
 // then fetches their tiles from the last found back to the first, 34 at most: on a crowded
 // line the first sprites lose their tiles.
-void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
+void DrawSprites(int32_t row, const bool* hidden, Line& out) {
   bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
   int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
   // Interlaced sprites show every other row of themselves, so they are half as tall.
   uint32_t interlace = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
   uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
-  const SfcFullSpriteSize* sizes = kSfcFullSpriteSizes[SfcFullReg(kSfcRegSpriteSelect) >> 5];
-  SfcFullSprite found[kSfcFullSpritesPerLine];
+  const SpriteSize* sizes = kSpriteSizes[SfcFullReg(kSfcRegSpriteSelect) >> 5];
+  Sprite found[kSpritesPerLine];
   int32_t count = 0;
   // Most sprites lie on other lines: the line is tested against the taller size first.
   auto tallest = static_cast<uint32_t>(std::max(sizes[0].height, sizes[1].height) >> interlace);
-  for (int32_t i = 0; i < kSfcFullSprites; ++i) {
-    int32_t index = (first + i) & (kSfcFullSprites - 1);
+  for (int32_t i = 0; i < kSprites; ++i) {
+    int32_t index = (first + i) & (kSprites - 1);
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * index + 1]) & 0xFF);
     if (offset >= tallest) continue;
-    SfcFullSprite sprite = SfcFullSpriteAt(index, sizes);
+    Sprite sprite = SpriteAt(index, sizes);
     bool onLine = offset < static_cast<uint32_t>(sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
     if (!onLine || !onScreen) continue;
-    if (count == kSfcFullSpritesPerLine) {
+    if (count == kSpritesPerLine) {
       SfcFullPpu.rangeOver = true;
       break;
     }
@@ -438,25 +444,25 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
   }
   // Most lines show few sprites or none: only the columns their slivers reach are merged.
   if (count == 0) return;
-  SfcFullLine sprites;
+  Line sprites;
   int32_t slivers = 0;
   bool timeOver = false;
   int32_t left = kSfcFullWidth, right = 0;
   for (int32_t n = count - 1; n >= 0 && !timeOver; --n) {
-    const SfcFullSprite& sprite = found[n];
+    const Sprite& sprite = found[n];
     auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
-    uint32_t spriteRow = SfcFullSpriteRow(sprite, (offset << interlace) | field);
+    uint32_t spriteRow = SpriteRow(sprite, (offset << interlace) | field);
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
       int32_t x = sprite.x + 8 * column;
       if (x <= -8 || x >= kSfcFullWidth) continue;
-      if (slivers == kSfcFullSliversPerLine) {
+      if (slivers == kSliversPerLine) {
         timeOver = true;
         break;
       }
       ++slivers;
       left = std::min(left, std::max(x, 0));
       right = std::max(right, std::min(x + 8, kSfcFullWidth));
-      SfcFullDrawSliver(sprite, column, spriteRow, sprites);
+      DrawSliver(sprite, column, spriteRow, sprites);
     }
   }
   if (timeOver) SfcFullPpu.timeOver = true;
@@ -472,8 +478,7 @@ void SfcFullDrawSprites(int32_t row, const bool* hidden, SfcFullLine& out) {
 // One screen's pixels from the layers `layers` (TM or TS) enables; a layer that `windows`
 // (TMW or TSW) names is hidden where its windows cover the line. In high resolution `half` says
 // which half of each pixel the backgrounds draw.
-void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_t half,
-                          SfcFullLine& out) {
+void ComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_t half, Line& out) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
   // The columns a layer's windows hide; null when the layer has no window on this screen.
@@ -484,24 +489,24 @@ void SfcFullComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_
     return hidden;
   };
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
-    const SfcFullLayer& layer = kSfcFullModeLayers[mode][bg];
+    const Layer& layer = kModeLayers[mode][bg];
     if (layer.bits == 0 || (layers & (1 << bg)) == 0) continue;
     if (mode == 7 && bg != 0 && !extBackground) continue;
-    SfcFullBgLine in{bg, layer, mode, line, half};
+    BgLine in{bg, layer, mode, line, half};
     if (mode != 7) {
-      SfcFullDrawBackground(in, mask(bg), out);
+      DrawBackground(in, mask(bg), out);
     } else {
-      SfcFullDrawMode7(in, mask(bg), out);
+      DrawMode7(in, mask(bg), out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
   if ((layers & kSfcFullLayerSprites) != 0) {
-    SfcFullDrawSprites(line - 1, mask(kSfcFullWindowSprites), out);
+    DrawSprites(line - 1, mask(kSfcFullWindowSprites), out);
   }
 }
 
 // A CGWSEL region: never, outside the colour window, inside it, always.
-bool SfcFullInRegion(uint32_t region, bool inColourWindow) {
+bool InRegion(uint32_t region, bool inColourWindow) {
   switch (region & 3) {
     case 0:
       return false;
@@ -516,7 +521,7 @@ bool SfcFullInRegion(uint32_t region, bool inColourWindow) {
 
 // Adds or subtracts two 15-bit colours component by component, halved if asked, each clamped
 // to 0-31.
-uint16_t SfcFullMix(uint16_t colour, uint16_t other, bool subtract, bool half) {
+uint16_t Mix(uint16_t colour, uint16_t other, bool subtract, bool half) {
   uint32_t result = 0;
   for (uint32_t shift = 0; shift < 15; shift += 5) {
     int32_t a = (colour >> shift) & 0x1F;
@@ -532,7 +537,7 @@ uint16_t SfcFullMix(uint16_t colour, uint16_t other, bool subtract, bool half) {
 // names the layer it came from; sprites join only with palettes 4-7. Its partner is the
 // fixed colour, or the sub screen's pixel (`sub`) where that is not transparent; a transparent
 // one gives the fixed colour unhalved. A main pixel forced to black is not halved either.
-void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* out) {
+void MixLine(const Line& main, const Line* sub, uint16_t* out) {
   uint8_t select = SfcFullReg(kSfcRegMathSelect);
   uint8_t math = SfcFullReg(kSfcRegMathLayers);
   bool subtract = (math & kSfcFullMathSubtract) != 0;
@@ -540,13 +545,13 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
   bool colourWindow[kSfcFullWidth];
   SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
   // Outside and inside the colour window.
-  const bool black[2] = {SfcFullInRegion(select >> kSfcFullBlackShift, false),
-                         SfcFullInRegion(select >> kSfcFullBlackShift, true)};
-  const bool noMath[2] = {SfcFullInRegion(select >> kSfcFullNoMathShift, false),
-                          SfcFullInRegion(select >> kSfcFullNoMathShift, true)};
+  const bool black[2] = {InRegion(select >> kSfcFullBlackShift, false),
+                         InRegion(select >> kSfcFullBlackShift, true)};
+  const bool noMath[2] = {InRegion(select >> kSfcFullNoMathShift, false),
+                          InRegion(select >> kSfcFullNoMathShift, true)};
   // Whether a pixel joins the math, by where it came from: the backdrop, then layers 0-5.
-  bool joins[kSfcFullSpriteLayerNoMath + 2] = {(math & kSfcFullLayerBackdrop) != 0};
-  for (uint32_t layer = 0; layer < kSfcFullSpriteLayerNoMath; ++layer)
+  bool joins[kSpriteLayerNoMath + 2] = {(math & kSfcFullLayerBackdrop) != 0};
+  for (uint32_t layer = 0; layer < kSpriteLayerNoMath; ++layer)
     joins[layer + 1] = (math & (1u << layer)) != 0;
   uint16_t backdrop = SfcFullPpu.cgram[0];
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
@@ -565,14 +570,13 @@ void SfcFullMixLine(const SfcFullLine& main, const SfcFullLine* sub, uint16_t* o
     } else if (sub != nullptr) {
       half = false;
     }
-    out[x] = SfcFullMix(colour, other, subtract, half);
+    out[x] = Mix(colour, other, subtract, half);
   }
 }
 
 // Brightness b (0-15) fades each component linearly, by (b + 1) / 16; forced blank shows black.
 // With `left` (high resolution) each pixel is the average of its left and right halves.
-void SfcFullPutLine(const uint16_t* colours, const uint16_t* left, uint8_t display,
-                    uint8_t (*out)[3]) {
+void PutLine(const uint16_t* colours, const uint16_t* left, uint8_t display, uint8_t (*out)[3]) {
   bool blank = (display & kSfcFullForcedBlank) != 0;
   uint32_t scale = blank ? 0 : (display & kSfcFullBrightnessMask) + 1u;
   uint8_t levels[32];  // each 5-bit component at this brightness, in 8 bits
@@ -599,27 +603,26 @@ void SfcFullDrawLine(int32_t line) {
   uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
   bool interleaved =
       mode == 5 || mode == 6 || (SfcFullReg(kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
-  SfcFullLine mainScreen;
-  SfcFullComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line, 1,
-                       mainScreen);
+  Line mainScreen;
+  ComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line, 1, mainScreen);
   // The sub screen is composed only when the math can reach it or it is shown.
   bool subMath = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
-                 (SfcFullReg(kSfcRegMathLayers) & kSfcFullMathLayers) != 0;
-  SfcFullLine sub;
+                 (SfcFullReg(kSfcRegMathLayers) & kMathLayers) != 0;
+  Line sub;
   if (subMath || interleaved) {
-    SfcFullComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, 0, sub);
+    ComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, 0, sub);
   }
   uint16_t colours[kSfcFullWidth];
-  SfcFullMixLine(mainScreen, subMath ? &sub : nullptr, colours);
+  MixLine(mainScreen, subMath ? &sub : nullptr, colours);
   uint8_t display = SfcFullReg(kSfcRegDisplay);
   if (!interleaved) {
-    SfcFullPutLine(colours, nullptr, display, SfcFullRenderer.frame[line - 1]);
+    PutLine(colours, nullptr, display, SfcFullRenderer.frame[line - 1]);
     return;
   }
   uint16_t left[kSfcFullWidth];
   for (int32_t x = 0; x < kSfcFullWidth; ++x)
     left[x] = sub.depth[x] != 0 ? sub.colour[x] : SfcFullPpu.fixedColour;
-  SfcFullPutLine(colours, left, display, SfcFullRenderer.frame[line - 1]);
+  PutLine(colours, left, display, SfcFullRenderer.frame[line - 1]);
 }
 
 void SfcFullLineEnd(int32_t line) {

@@ -120,8 +120,7 @@ bool ToolIsCartridgeName(const std::string& name) {
 }
 
 bool ToolIsCartridgeHead(const unsigned char* head, std::size_t size) {
-  return (size >= 4 && std::memcmp(head, "NES\x1A", 4) == 0) ||
-         (size >= 16 && std::memcmp(head, "KIVO Sound File ", 16) == 0);
+  return EmuConsoleOfHead(head, size) != kConsoleNone;
 }
 
 bool ToolLooksLikeCartridge(const std::string& path) {
