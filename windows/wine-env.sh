@@ -20,7 +20,7 @@ kivo_wine_loader64=/usr/lib/wine/wine64
 # there too) and under 10 s natively; a host run takes seconds.
 kivo_wine_start_limit=${KIVO_WINE_START_LIMIT:-120}
 kivo_wine_run_limit=${KIVO_WINE_RUN_LIMIT:-120}
-kivo_wine_start_tries=3
+kivo_wine_start_tries=4
 
 # True when the 32-bit Wine loader starts (natively or through qemu).
 kivo_wine_runs() {
@@ -89,8 +89,9 @@ kivo_wine_env() {
   export WINEDEBUG=-all
   # A crashed process would otherwise start Wine's debugger, which waits for a user forever.
   # Without it the crashed process just ends; a crash of a test program still fails through
-  # its exit code.
-  export WINEDLLOVERRIDES="winedbg.exe=d"
+  # its exit code. Menu entries and the .NET and HTML engines are of no use to a test, and each
+  # process fewer that a first start runs under qemu is a chance fewer for it to hang.
+  export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree=d;mshtml=d"
   unset DISPLAY WAYLAND_DISPLAY
   if kivo_wine_under_qemu; then
     export QEMU_CPU=max
@@ -134,8 +135,9 @@ kivo_wine_settle() {
   kivo_wine_stop
 }
 
-# Wine writes .update-timestamp last when it makes or updates a prefix; kivo marks a prefix
-# ready only when, besides, the first start ended by itself with all of its processes.
+# Wine writes .update-timestamp when it has made a prefix, before wineboot returns, and the
+# registry when its server leaves; kivo marks the prefix ready when wineboot returned by itself
+# and both files are in place.
 kivo_wine_prefix_ready() {
   [ -f "$WINEPREFIX/.kivo-ready" ] && return 0
   local try log status
@@ -147,9 +149,12 @@ kivo_wine_prefix_ready() {
     status=0
     timeout -k 10 "$kivo_wine_start_limit" "$kivo_wine_loader" wineboot --init >"$log" 2>&1 ||
       status=$?
-    # wineboot returns while the services it started still finish the set-up.
-    [ $status -ne 0 ] || timeout "$kivo_wine_start_limit" wineserver -w || status=$?
+    # The services that wineboot started end by themselves a few seconds later, and the server
+    # with them; under qemu one of them now and then hangs on its way out instead, which costs
+    # the prefix nothing: the server, ended, still writes the registry.
+    [ $status -ne 0 ] || kivo_wine_settle
     if [ $status -eq 0 ] && [ -s "$WINEPREFIX/.update-timestamp" ] &&
+       [ -s "$WINEPREFIX/system.reg" ] &&
        [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
       touch "$WINEPREFIX/.kivo-ready"
       echo "kivo: made the $WINEARCH Wine prefix $WINEPREFIX in $((SECONDS - started)) s" \
