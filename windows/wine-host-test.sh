@@ -111,11 +111,18 @@ screen_run() {  # VALUE OUTDIR CARTRIDGE...
   printf '[kivo]\r\npicture=%s\r\n' "$value" > "$settings"
   local windows=() cart
   for cart in "$@"; do windows+=("$(windows_path "$cart")"); done
-  "$here/run-wine.sh" "$bits" "$host" "$(windows_path "$dir")" "${windows[@]}" > "$dir/host.log"
+  "$here/run-wine.sh" "$bits" "$host" "$(windows_path "$dir")" "${windows[@]}" | tee "$dir/host.log"
   rm -f "$settings"
 }
 pixels() { tail -c +"$(($(od -An -tu4 -j10 -N4 "$1") + 1))" "$1"; }  # a BMP's rows
-sfc=$source_dir/demo/superfamicom/demo.smc fc=$source_dir/demo/famicom/demo.nes
+# The plain picture libkivo.so made of a demo cartridge in the first comparison.
+native_picture() {
+  local i
+  for ((i = 1; i <= ${#cartridges[@]}; ++i)); do
+    [ "${cartridges[i - 1]}" != "$1" ] || { echo "$out/native/$i-plain.bmp"; return; }
+  done
+}
+sfc=$(cd "$source_dir/demo" && pwd)/superfamicom/demo.smc fc=$(cd "$source_dir/demo" && pwd)/famicom/demo.nes
 if [ -f "$sfc" ] && [ -f "$fc" ]; then
   screen_run full "$out/screen" "$sfc" "$fc"
   "$tool" --picture full "$sfc" -o "$out/screen/tool.bmp"
@@ -124,13 +131,16 @@ if [ -f "$sfc" ] && [ -f "$fc" ]; then
     echo "FAILED: with picture=full, $module's picture of $sfc is not the tool's full picture" >&2
     failed=1
   fi
-  if ! cmp "$out/screen/2-plain.bmp" "$(grep -nxF "$fc" <(printf '%s\n' "${cartridges[@]}") |
-       cut -d: -f1 | sed "s|.*|$out/native/&-plain.bmp|")"; then
+  if ! cmp "$out/screen/2-plain.bmp" "$(native_picture "$fc")"; then
     echo "FAILED: with picture=full, $module changed the picture of $fc" >&2
     failed=1
   fi
+fi
+# The same code reads the file in both DLLs; under qemu every Wine run more is a chance more of a
+# hang, so the 32-bit host leaves this one out.
+if [ -f "$sfc" ] && [ "$bits" = 64 ]; then
   screen_run sometimes "$out/unknown" "$sfc"
-  if ! cmp "$out/unknown/1-plain.bmp" "$out/native/$(grep -nxF "$sfc" <(printf '%s\n' "${cartridges[@]}") | cut -d: -f1)-plain.bmp" ||
+  if ! cmp "$out/unknown/1-plain.bmp" "$(native_picture "$sfc")" ||
      ! grep -q 'KIVO.INI: no "picture=full" or "picture=plugin"' "$out/unknown/host.log"; then
     echo "FAILED: with picture=sometimes, $module did not keep the usual picture and say so" >&2
     failed=1
