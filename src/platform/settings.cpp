@@ -10,12 +10,6 @@ namespace {
 // Any address inside this module finds the module's own handle.
 void ThisModule() {}
 
-std::wstring WideOf(const char* ascii) {
-  std::wstring wide;
-  for (const char* c = ascii; *c != '\0'; ++c) wide.push_back(static_cast<wchar_t>(*c));
-  return wide;
-}
-
 }  // namespace
 
 PlatformSetting PlatformReadSetting(const char* section, const char* key) {
@@ -39,8 +33,8 @@ PlatformSetting PlatformReadSetting(const char* section, const char* key) {
 
   // A line break cannot stand in a value, so it tells a missing key from an empty one.
   wchar_t value[256];
-  GetPrivateProfileStringW(WideOf(section).c_str(), WideOf(key).c_str(), L"\n", value,
-                           static_cast<DWORD>(sizeof value / sizeof value[0]), path.c_str());
+  GetPrivateProfileStringW(PlatformWideName(section).c_str(), PlatformWideName(key).c_str(), L"\n",
+                           value, static_cast<DWORD>(sizeof value / sizeof value[0]), path.c_str());
   if (std::wstring(value) == L"\n") return setting;
   setting.keyFound = true;
   setting.value = PlatformNameFromWide(value);
