@@ -85,3 +85,11 @@ class StateIo {
 
 // One pass of a device's or console's field list over StateStream: 0, or -1 after any failure.
 int32_t StatePass(StateIo::Direction direction, void (*serialize)(StateIo& io));
+// The same for a field list that belongs to one machine.
+template <typename Machine>
+int32_t StatePass(StateIo::Direction direction, Machine& machine,
+                  void (*serialize)(Machine& machine, StateIo& io)) {
+  StateIo io(direction);
+  serialize(machine, io);
+  return io.Result();
+}
