@@ -2,11 +2,13 @@
 #include "driver/emu.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "driver/consoles.h"
 #include "driver/log.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
+#include "driver/wait_loop.h"
 #include "platform/files.h"
 
 char RomPath[kEmuPathSize];
@@ -17,7 +19,6 @@ int32_t SoundWriteDisabled = -1;
 int32_t ConsoleType = kConsoleNone;
 int32_t EmuRunning = 0;
 int32_t EmuRequest = kRequestNone;
-uint32_t EmuOptionWrites = 0;
 int32_t FrameSkip = 0;
 std::FILE* SoundLogStream = nullptr;
 int32_t EmuForcedConsole = kConsoleNone;
@@ -97,6 +98,33 @@ int32_t EmuRun(const char* path) {
   }
 }
 
+int32_t EmuRun(const EmuRunSpec& spec, EmuResult& result) {
+  EmuForcedConsole = spec.forcedConsole;
+  EmuFrameSkipOverride = spec.frameSkipOverride;
+  FrameLimit = spec.frameLimit;
+  FramePressFrom = spec.pressFrom;
+  EmuFullPicture = spec.picture == EmuPictureModel::kFull;
+  WaitLoopSkipping = spec.waitLoopSkipping;
+  FrameSkip = EmuFrameSkipOf(spec);
+  FrameBufferResize(kFrameInitialWidth, kFrameInitialHeight);
+  FrameCounter = 0;
+  int32_t status = EmuRun(spec.path.c_str());
+  result.console = ConsoleType;
+  result.frames = FrameCounter;
+  result.width = FrameWidth;
+  result.height = FrameHeight;
+  result.pixels.reset(FrameBuffer);
+  FrameBuffer = nullptr;
+  if (status == 0 && EmuFullPicture) EmuFullPictureOf(&result.screen);
+  EmuForcedConsole = kConsoleNone;
+  EmuFrameSkipOverride = -1;
+  FrameLimit = kFrameDefaultLimit;
+  FramePressFrom = kFrameDefaultPressFrom;
+  EmuFullPicture = false;
+  WaitLoopSkipping = true;
+  return status;
+}
+
 int32_t EmuLoad() {
   CloseSoundLog();
   StateWriteDisabled = BuildSiblingName(StateFileName, RomPath, ".sta");
@@ -121,8 +149,42 @@ void EmuRequestStop() {
   EmuRequest = kRequestQuit;
 }
 
+namespace {
+
+// The options as the host set them. Shared by every run in the process, so guarded: a run takes
+// a copy into its description and never reads this again.
+struct OptionStore {
+  std::mutex lock;
+  EmuOptions options;
+};
+
+OptionStore& Options() {
+  static OptionStore store;
+  return store;
+}
+
+}  // namespace
+
+int32_t EmuFrameSkipOf(const EmuRunSpec& spec) {
+  if (spec.frameSkipOverride >= 0) return spec.frameSkipOverride;
+  return spec.options.set[kOptionFrameSkip]
+             ? static_cast<int32_t>(spec.options.value[kOptionFrameSkip])
+             : 0;
+}
+
+EmuOptions EmuOptionsNow() {
+  OptionStore& store = Options();
+  std::lock_guard<std::mutex> hold(store.lock);
+  return store.options;
+}
+
 void EmuSetOption(int32_t id, uint32_t value) {
-  ++EmuOptionWrites;
+  if (id >= 0 && id < kEmuOptionIds) {
+    OptionStore& store = Options();
+    std::lock_guard<std::mutex> hold(store.lock);
+    store.options.value[id] = value;
+    store.options.set[id] = true;
+  }
   if (id == kOptionFrameSkip) {
     FrameSkip = EmuFrameSkipOverride >= 0 ? EmuFrameSkipOverride : static_cast<int32_t>(value);
     return;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "driver/frame.h"
+#include "driver/run.h"
 #include "driver/surface.h"
 
 enum ConsoleKind : int32_t {
@@ -63,9 +65,29 @@ struct EmuFullFrame {
 // The whole screen of the last run; false when its console drew none.
 bool EmuFullPictureOf(EmuFullFrame* frame);
 
-// How many times an option has been set: a picture kept from one run stands for the next only
-// while this stands still.
-extern uint32_t EmuOptionWrites;
+// What a run leaves for its caller: the console that ran, the plug-in's picture (palette
+// indices, bottom line first, `width` a multiple of 4; no pixels when the frame buffer could not
+// be allocated) and, for EmuPictureModel::kFull, the console's whole screen (empty when it
+// draws none).
+struct EmuResult {
+  int32_t console = kConsoleNone;
+  int32_t frames = 0;  // frames completed
+  int32_t width = 0;
+  int32_t height = 0;
+  FramePixels pixels;
+  EmuFullFrame screen;
+};
+
+// Runs the file the description names, as the description says; 0, or -1 when the file could
+// not be loaded (or a request failed).
+int32_t EmuRun(const EmuRunSpec& spec, EmuResult& result);
+
+// The frame skip a run uses: the override, else option 1 (0 until it is set).
+int32_t EmuFrameSkipOf(const EmuRunSpec& spec);
+
+// The numbered options as set so far, for a run description. Safe to call from any thread, as
+// EmuSetOption is.
+EmuOptions EmuOptionsNow();
 
 int32_t EmuRun(const char* path);
 int32_t EmuLoad();

@@ -4,8 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "driver/surface.h"
+
+// A frame buffer's memory, allocated by calloc (so cleared to index 0, black) and freed by free:
+// a failed allocation is a null buffer, never an exception.
+struct FrameFree {
+  void operator()(uint8_t* pixels) const { std::free(pixels); }
+};
+using FramePixels = std::unique_ptr<uint8_t[], FrameFree>;
 
 extern uint8_t* FrameBuffer;  // FrameWidth x FrameHeight palette indices, bottom line first
 extern int32_t FrameWidth;    // always a multiple of 4
@@ -17,6 +26,9 @@ extern int32_t FrameLimit;
 // FrameCounter value from which the first pad holds its first button (30 for the plug-in).
 extern int32_t FramePressFrom;
 
+// The size a run's frame buffer starts at, before the console's first frame sets its own.
+constexpr int32_t kFrameInitialWidth = 320;
+constexpr int32_t kFrameInitialHeight = 240;
 constexpr int32_t kFrameDefaultLimit = 100;
 constexpr int32_t kFrameDefaultPressFrom = 30;
 constexpr uint32_t kFramePaletteBase = 10;  // first colour-cube entry of the plug-in palette

@@ -1,6 +1,7 @@
 // Diagnostic sink: standard output on Windows, KIVO_LOG's choice elsewhere, unless redirected.
 #include "driver/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,10 @@
 
 namespace {
 
-std::FILE* logSink = nullptr;
-bool logSinkChosen = false;
+// Chosen by the program, read by every run, whichever thread it is on; the streams lock
+// themselves while a line is written.
+std::atomic<std::FILE*> logSink{nullptr};
+std::atomic<bool> logSinkChosen{false};
 
 #ifdef _WIN32
 std::FILE* DefaultSink() { return stdout; }
@@ -47,11 +50,11 @@ std::FILE* DefaultSink() {
 }  // namespace
 
 void LogSetSink(std::FILE* sink) {
-  logSink = sink;
-  logSinkChosen = true;
+  logSink.store(sink);
+  logSinkChosen.store(true);
 }
 
-std::FILE* LogSink() { return logSinkChosen ? logSink : DefaultSink(); }
+std::FILE* LogSink() { return logSinkChosen.load() ? logSink.load() : DefaultSink(); }
 
 void LogLine(const char* text) {
   std::FILE* sink = LogSink();

@@ -17,11 +17,11 @@
 #include <utility>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/log.h"
 #include "plugin/dib.h"
 #include "plugin/exports.h"
 #include "plugin/kept_picture.h"
+#include "plugin/picture_call.h"
 
 namespace {
 
@@ -40,14 +40,6 @@ const char* const kPluginInfo[] = {
 
 // Tested in this order; the first that matches answers. ".sgb" and ".cgb" match through "gb".
 const char* const kSupportedEndings[] = {"pce", "nes", "gb", "gbc", "smc", "smd"};
-
-// The common start of both picture calls.
-int32_t RunPictureRecipe(const char* source) {
-  EmuSetOption(kOptionFrameSkip, kPictureFrameSkip);
-  FrameBufferResize(kInitialWidth, kInitialHeight);
-  FrameCounter = 0;
-  return EmuRun(source);
-}
 
 void ReportProgress(ProgressCallback progress, int32_t position, ExportLong userData) {
   if (progress != nullptr) progress(position, 1, userData);  // its answer cannot abort us
@@ -95,46 +87,6 @@ bool WholeScreenAsked() {
   return false;
 }
 
-// Turns the consoles' full picture on for one call when the settings file asks for it.
-class WholeScreenScope {
- public:
-  explicit WholeScreenScope(bool asked) : saved_(EmuFullPicture) {
-    EmuFullPicture = saved_ || asked;
-  }
-  ~WholeScreenScope() { EmuFullPicture = saved_; }
-  WholeScreenScope(const WholeScreenScope&) = delete;
-  WholeScreenScope& operator=(const WholeScreenScope&) = delete;
-
- private:
-  bool saved_;
-};
-
-int32_t PictureInfoOf(const std::string& source, PictureInfo* info) {
-  if (info == nullptr) return kResultNotRead;
-  *info = PictureInfo{};
-  info->width = kInitialWidth;
-  info->height = kInitialHeight;
-  info->colourDepth = 8;
-  bool wholeScreen = WholeScreenAsked();
-  WholeScreenScope scope(wholeScreen);
-  KeptPictureKey key = KeptPictureKeyOf(source.c_str());
-  if (RunPictureRecipe(source.c_str()) != 0) {
-    FrameBufferFree();
-    return kResultNotRead;
-  }
-  info->width = FrameWidth;
-  info->height = FrameHeight;
-  EmuFullFrame screen;
-  if (wholeScreen && EmuFullPictureOf(&screen)) {
-    info->width = screen.width;
-    info->height = screen.height;
-    info->colourDepth = 24;
-  }
-  KeptPictureStore(key, std::move(screen));
-  FrameBufferFree();
-  return 0;
-}
-
 // Hands the whole screen over as a 24-bit bitmap, in place of the 8-bit information block.
 int32_t HandOverScreen(const EmuFullFrame& screen, HLOCAL* infoHandle, HLOCAL* bitsHandle) {
   FreeInfoBlock(infoHandle);
@@ -159,55 +111,6 @@ int32_t HandOverScreen(const EmuFullFrame& screen, HLOCAL* infoHandle, HLOCAL* b
       out[3 * x + 2] = in[3 * x];
     }
   }
-  return 0;
-}
-
-int32_t PictureOf(const std::string& source, HLOCAL* infoHandle, HLOCAL* bitsHandle,
-                  ProgressCallback progress, ExportLong userData) {
-  bool wholeScreen = WholeScreenAsked();
-  WholeScreenScope scope(wholeScreen);
-  *bitsHandle = nullptr;
-  *infoHandle = LocalAlloc(LMEM_MOVEABLE, kDibInfoSize);
-  if (*infoHandle == nullptr) return kResultOutOfMemory;
-  auto* info = static_cast<uint8_t*>(LocalLock(*infoHandle));
-  DibWriteInfo(info, kInitialWidth, kInitialHeight);
-
-  // Taken after the callback, which may call the exports again (and so make them forget it).
-  ReportProgress(progress, 0, userData);
-  EmuFullFrame screen;
-  if (!KeptPictureTake(KeptPictureKeyOf(source.c_str()), &screen)) {
-    if (RunPictureRecipe(source.c_str()) != 0) {
-      FreeInfoBlock(infoHandle);
-      FrameBufferFree();
-      return kResultNotRead;
-    }
-    if (wholeScreen) EmuFullPictureOf(&screen);
-  }
-  if (wholeScreen && !screen.rgb.empty()) {
-    FrameBufferFree();
-    int32_t result = HandOverScreen(screen, infoHandle, bitsHandle);
-    if (result == 0) ReportProgress(progress, 1, userData);
-    return result;
-  }
-  DibSetSize(info, FrameWidth, FrameHeight);
-
-  std::size_t stride = DibStride(FrameWidth);
-  std::size_t bytes = FrameHeight > 0 ? stride * static_cast<std::size_t>(FrameHeight) : 0;
-  if (FrameBuffer != nullptr) *bitsHandle = LocalAlloc(LMEM_MOVEABLE, bytes);
-  if (*bitsHandle == nullptr) {
-    FreeInfoBlock(infoHandle);
-    FrameBufferFree();
-    return kResultOutOfMemory;
-  }
-  // The frame buffer is already bottom line first with rows FrameWidth bytes apart.
-  auto* bits = static_cast<uint8_t*>(LocalLock(*bitsHandle));
-  for (int32_t y = 0; y < FrameHeight; ++y) {
-    std::memcpy(bits + static_cast<std::size_t>(y) * stride,
-                FrameBuffer + static_cast<std::size_t>(y) * static_cast<std::size_t>(FrameWidth),
-                static_cast<std::size_t>(FrameWidth));
-  }
-  FrameBufferFree();
-  ReportProgress(progress, 1, userData);
   return 0;
 }
 
@@ -236,7 +139,9 @@ template <class Char>
 int32_t PictureInfoExport(const Char* source, PictureInfo* info) {
   PlatformExportLock lock;
   KeptPictureForget();
-  return source != nullptr ? PictureInfoOf(NameOf(source), info) : kResultNotRead;
+  if (source == nullptr) return kResultNotRead;
+  std::string name = NameOf(source);
+  return PluginPictureInfoOf(PluginRecipe(name), WholeScreenAsked(), info, nullptr);
 }
 
 template <class Char>
@@ -247,7 +152,9 @@ int32_t PictureExport(const Char* source, uint32_t flags, HLOCAL* infoHandle, HL
     KeptPictureForget();
     return kResultNotRead;
   }
-  return PictureOf(NameOf(source), infoHandle, bitsHandle, progress, userData);
+  std::string name = NameOf(source);
+  return PluginPictureOf(PluginRecipe(name), WholeScreenAsked(), infoHandle, bitsHandle, progress,
+                       userData, nullptr);
 }
 
 // The functions of the interface that this plug-in does not offer.
@@ -257,7 +164,85 @@ int32_t RefuseExport() {
   return kResultNotRead;
 }
 
+
 }  // namespace
+
+EmuRunSpec PluginRecipe(const std::string& source) {
+  EmuSetOption(kOptionFrameSkip, kPictureFrameSkip);
+  EmuRunSpec spec;
+  spec.path = source;
+  spec.options = EmuOptionsNow();
+  return spec;
+}
+
+int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInfo* info,
+                          PluginRunReport* report) {
+  if (info == nullptr) return kResultNotRead;
+  *info = PictureInfo{};
+  info->width = kInitialWidth;
+  info->height = kInitialHeight;
+  info->colourDepth = 8;
+  EmuRunSpec run = spec;
+  if (screenAsDib) run.picture = EmuPictureModel::kFull;
+  KeptPictureKey key = KeptPictureKeyOf(run);
+  EmuResult result;
+  if (EmuRun(run, result) != 0) return kResultNotRead;
+  info->width = result.width;
+  info->height = result.height;
+  if (screenAsDib && !result.screen.rgb.empty()) {
+    info->width = result.screen.width;
+    info->height = result.screen.height;
+    info->colourDepth = 24;
+  }
+  if (report != nullptr) report->console = result.console;
+  KeptPictureStore(key, std::move(result));
+  return 0;
+}
+
+int32_t PluginPictureOf(const EmuRunSpec& spec, bool screenAsDib, HLOCAL* infoHandle,
+                      HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData,
+                      PluginRunReport* report) {
+  EmuRunSpec run = spec;
+  if (screenAsDib) run.picture = EmuPictureModel::kFull;
+  *bitsHandle = nullptr;
+  *infoHandle = LocalAlloc(LMEM_MOVEABLE, kDibInfoSize);
+  if (*infoHandle == nullptr) return kResultOutOfMemory;
+  auto* info = static_cast<uint8_t*>(LocalLock(*infoHandle));
+  DibWriteInfo(info, kInitialWidth, kInitialHeight);
+
+  // Taken after the callback, which may call the exports again (and so make them forget it).
+  ReportProgress(progress, 0, userData);
+  EmuResult result;
+  if (!KeptPictureTake(KeptPictureKeyOf(run), &result) && EmuRun(run, result) != 0) {
+    FreeInfoBlock(infoHandle);
+    return kResultNotRead;
+  }
+  if (report != nullptr) report->console = result.console;
+  if (screenAsDib && !result.screen.rgb.empty()) {
+    int32_t status = HandOverScreen(result.screen, infoHandle, bitsHandle);
+    if (status == 0) ReportProgress(progress, 1, userData);
+    return status;
+  }
+  DibSetSize(info, result.width, result.height);
+
+  std::size_t stride = DibStride(result.width);
+  std::size_t bytes = result.height > 0 ? stride * static_cast<std::size_t>(result.height) : 0;
+  if (result.pixels != nullptr) *bitsHandle = LocalAlloc(LMEM_MOVEABLE, bytes);
+  if (*bitsHandle == nullptr) {
+    FreeInfoBlock(infoHandle);
+    return kResultOutOfMemory;
+  }
+  // The picture is already bottom line first with rows `width` bytes apart.
+  auto* bits = static_cast<uint8_t*>(LocalLock(*bitsHandle));
+  std::size_t width = static_cast<std::size_t>(result.width);
+  for (int32_t y = 0; y < result.height; ++y) {
+    std::memcpy(bits + static_cast<std::size_t>(y) * stride,
+                result.pixels.get() + static_cast<std::size_t>(y) * width, width);
+  }
+  if (report != nullptr) report->screen = std::move(result.screen);
+  ReportProgress(progress, 1, userData);
+  return 0;
+}
 
 extern "C" {
 

@@ -11,7 +11,6 @@
 #include "fixtures/indexed_png.h"
 #include "fixtures/plugin_pictures.h"
 #include "fixtures/temp_file.h"
-#include "superfamicom/full_render.h"
 
 namespace {
 
@@ -65,13 +64,11 @@ TEST_P(FullGolden, Frame81IsTheCommittedPicture) {
   RgbImage expected = ReadRgbPng(source + "/" + c.picture);
   ASSERT_GT(expected.width, 0) << c.picture << " is not a 24-bit PNG";
   LogCapture log;
-  EmuFullPicture = true;
-  bool ran = !PluginPicture(source + "/" + c.cartridge).empty();
-  EmuFullPicture = false;
-  ASSERT_TRUE(ran && SfcFullRenderer.drawn) << log.Text();
-  RgbImage actual{kSfcFullWidth, SfcFullRenderer.height, {}};
-  const uint8_t* frame = &SfcFullRenderer.frame[0][0][0];
-  actual.pixels.assign(frame, frame + 3 * kSfcFullWidth * SfcFullRenderer.height);
+  EmuRunSpec spec = PluginRecipe(source + "/" + c.cartridge);
+  spec.picture = EmuPictureModel::kFull;
+  PluginRunReport report;
+  ASSERT_FALSE(PluginPicture(spec, &report).empty()) << log.Text();
+  RgbImage actual{report.screen.width, report.screen.height, std::move(report.screen.rgb)};
   EXPECT_TRUE(actual == expected) << c.cartridge << " differs from " << c.picture
                                   << "; look with: kivo --picture full " << c.cartridge
                                   << " -o out.png\n";

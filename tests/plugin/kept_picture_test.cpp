@@ -27,8 +27,12 @@ std::vector<uint8_t> ShadeCartridge(uint8_t palette) {
   return GbTestCart(plan);
 }
 
+// A GAMEBOY sound option, which changes no picture but is part of the run's description.
+constexpr int32_t kUnreadOption = 30;
+
 class KeptPictureTest : public ::testing::Test {
  protected:
+  void TearDown() override { EmuSetOption(kUnreadOption, 0); }
   void SetUp() override {
     first_ = ShadeCartridge(0x00);
     second_ = ShadeCartridge(0xFF);
@@ -79,10 +83,10 @@ TEST_F(KeptPictureTest, AnythingElseBetweenTheTwoCallsRunsAfresh) {
          Rewrite(false);
          IsSupported(path_.c_str(), 0);
        }},
-      {"an option set",
+      {"an option changed",
        [this] {
          Rewrite(false);
-         EmuSetOption(kOptionFrameSkip, 80);
+         EmuSetOption(kUnreadOption, 1);
        }},
       {"the kept picture already handed out",
        [this] {

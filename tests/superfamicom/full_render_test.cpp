@@ -916,10 +916,11 @@ TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
 TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
   const std::string source = KIVO_SOURCE_DIR;
   IndexedImage expected = ReadIndexedPng(source + "/tests/golden/superfamicom-demo.png");
-  EmuFullPicture = true;
-  IndexedImage actual = IndexedImageFromDib(PluginPicture(source + "/demo/superfamicom/demo.smc"));
-  EmuFullPicture = false;
-  EXPECT_TRUE(SfcFullRenderer.drawn);
+  EmuRunSpec spec = PluginRecipe(source + "/demo/superfamicom/demo.smc");
+  spec.picture = EmuPictureModel::kFull;
+  PluginRunReport report;
+  IndexedImage actual = IndexedImageFromDib(PluginPicture(spec, &report));
+  EXPECT_FALSE(report.screen.rgb.empty());
   EXPECT_TRUE(actual == expected);
 }
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "plugin/dib.h"
 #include "plugin/exports.h"
+#include "plugin/picture_call.h"
 
 namespace {
 
@@ -35,13 +35,21 @@ bool IsSuperFamicomName(const std::string& path) {
   return EmuNameEndsWith(path.c_str(), ".sfc") || EmuNameEndsWith(path.c_str(), ".fig");
 }
 
-void ApplySettings(const std::string& path, const ToolRunSettings& settings) {
-  EmuForcedConsole = settings.console;
-  if (EmuForcedConsole == 0 && IsSuperFamicomName(path)) EmuForcedConsole = kConsoleSuperFamicom;
-  EmuFrameSkipOverride = settings.frame - 1;
-  FrameLimit = settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
-  FramePressFrom = settings.pressFrom;
-  EmuFullPicture = settings.picture == ToolPictureKind::kFull;
+// The run the tool's settings describe: the plug-in's recipe, with the frame drawn, the press
+// and the console of the tool's choosing. The run goes on for 19 frames past the drawn one, as
+// the recipe's does (frame 81 of a run that stops after frame 100).
+EmuRunSpec SpecOf(const std::string& path, const ToolRunSettings& settings) {
+  EmuRunSpec spec = PluginRecipe(path);
+  spec.forcedConsole = settings.console;
+  if (spec.forcedConsole == 0 && IsSuperFamicomName(path)) {
+    spec.forcedConsole = kConsoleSuperFamicom;
+  }
+  spec.frameSkipOverride = settings.frame - 1;
+  spec.frameLimit =
+      settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
+  spec.pressFrom = settings.pressFrom;
+  if (settings.picture == ToolPictureKind::kFull) spec.picture = EmuPictureModel::kFull;
+  return spec;
 }
 
 // Names the reason a file cannot even be tried; empty when it can.
@@ -70,33 +78,20 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
     result.error = "not a cartridge this tool reads (use --console to force one)";
     return result;
   }
-  ApplySettings(path, settings);
+  PluginRunReport report;
   auto start = std::chrono::steady_clock::now();
-  int32_t status = run();
+  int32_t status = run(SpecOf(path, settings), report);
   result.milliseconds = MillisecondsSince(start);
-  EmuForcedConsole = 0;
-  EmuFrameSkipOverride = -1;
-  FrameLimit = kFrameDefaultLimit;
-  FramePressFrom = kFrameDefaultPressFrom;
-  EmuFullPicture = false;
   if (status == 4) {
     result.error = "out of memory";
   } else if (status != 0) {
     result.error = "the console failed to start (run with --verbose for its log)";
   } else {
     result.ok = true;
-    result.console = ToolConsoleName(ConsoleType);
+    result.console = ToolConsoleName(report.console);
+    result.screen = std::move(report.screen);
   }
   return result;
-}
-
-// The console's own screen, drawn during the same run as the plug-in's picture.
-void TakeFullPicture(ToolPicture& picture) {
-  EmuFullFrame frame;
-  if (!EmuFullPictureOf(&frame)) return;
-  picture.width = frame.width;
-  picture.height = frame.height;
-  picture.rgb = std::move(frame.rgb);
 }
 
 }  // namespace
@@ -143,8 +138,10 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
                                   ToolPicture& picture) {
   HLOCAL info = nullptr;
   HLOCAL bits = nullptr;
-  ToolRunResult result = RunWithSettings(
-      path, settings, [&] { return GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0); });
+  ToolRunResult result =
+      RunWithSettings(path, settings, [&](const EmuRunSpec& spec, PluginRunReport& report) {
+        return PluginPictureOf(spec, false, &info, &bits, nullptr, 0, &report);
+      });
   if (!result.ok) return result;
 
   const auto* header = static_cast<const uint8_t*>(LocalLock(info));
@@ -170,7 +167,11 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
   LocalFree(bits);
   LocalUnlock(info);
   LocalFree(info);
-  if (settings.picture == ToolPictureKind::kFull) TakeFullPicture(picture);
+  if (!result.screen.rgb.empty()) {
+    picture.width = result.screen.width;
+    picture.height = result.screen.height;
+    picture.rgb = std::move(result.screen.rgb);
+  }
   return result;
 }
 
@@ -178,7 +179,9 @@ ToolRunResult ToolPictureSize(const std::string& path, const ToolRunSettings& se
                               int32_t& width, int32_t& height) {
   PictureInfo info{};
   ToolRunResult result =
-      RunWithSettings(path, settings, [&] { return GetPictureInfo(path.c_str(), 0, 0, &info); });
+      RunWithSettings(path, settings, [&](const EmuRunSpec& spec, PluginRunReport& report) {
+        return PluginPictureInfoOf(spec, false, &info, &report);
+      });
   width = info.width;
   height = info.height;
   return result;

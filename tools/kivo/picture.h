@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/emu.h"
+
 struct ToolPicture {
   int32_t width = 0;
   int32_t height = 0;
@@ -35,6 +37,7 @@ struct ToolRunResult {
   std::string error;    // why it failed, for the user
   std::string console;  // the console that ran
   double milliseconds = 0;
+  EmuFullFrame screen;  // the console's whole screen, for the full picture
 };
 
 // The console names the tool accepts for --console and prints; 0 when unknown.

@@ -1,0 +1,29 @@
+// The two picture calls over a run description: the exports describe the fixed recipe (frame
+// 81, the first button held from frame 30, a frame skip of 80), the kivo tool describes its own
+// settings, and both get the same body, the kept picture included.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/emu.h"
+#include "plugin/exports.h"
+
+// What a call learns besides the picture: the console that ran and, for a full-picture run, the
+// console's whole screen (empty when it draws none).
+struct PluginRunReport {
+  int32_t console = kConsoleNone;
+  EmuFullFrame screen;
+};
+
+// The recipe the exports run `source` with, the host's options as set now included.
+EmuRunSpec PluginRecipe(const std::string& source);
+
+// GetPictureInfo and GetPicture for a description. With `screenAsDib`, a whole screen is handed
+// over as a 24-bit bitmap in place of the 8-bit picture (the settings file's "picture=full").
+// `report` may be null.
+int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInfo* info,
+                          PluginRunReport* report);
+int32_t PluginPictureOf(const EmuRunSpec& spec, bool screenAsDib, HLOCAL* infoHandle,
+                      HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData,
+                      PluginRunReport* report);
