@@ -1,6 +1,7 @@
 // Per console: the time of one picture on each demo cartridge (load included), the same with
 // the kivo tool's full picture where a console draws one, and emulated frames per second on the
-// CPU-heavy fixture with drawing skipped.
+// CPU-heavy fixture with drawing skipped; and pictures per second of the demo cartridges made on
+// one and on two threads of one process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,6 +41,20 @@ void Picture(benchmark::State& state, const std::string& path, bool full) {
   }
 }
 
+// Every demo cartridge once per iteration, on each of the benchmark's threads at once: pictures
+// per second of one process, which a host making thumbnails on worker threads gets.
+void Pictures(benchmark::State& state, const std::vector<std::string>& paths) {
+  for (auto _ : state) {
+    for (const std::string& path : paths) {
+      if (!BenchPicture(path, false)) {
+        state.SkipWithError("no picture");
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(paths.size()));
+}
+
 void Frames(benchmark::State& state, const std::string& path, double instructionsPerFrame) {
   for (auto _ : state) {
     if (!BenchFrames(path, kFramesPerRun)) {
@@ -70,6 +85,11 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond);
     }
   }
+  benchmark::RegisterBenchmark("threads/demo", Pictures, DemoCartridges())
+      ->Threads(1)
+      ->Threads(2)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   for (const BenchFixture& fixture : BenchFixtures()) {
     std::string name = std::string("frames/") + fixture.console;
     benchmark::RegisterBenchmark(name.c_str(), Frames, BenchWriteFixture(fixture),

@@ -34,6 +34,9 @@ def read_rows(folder):
             row.setdefault("full", {})[cart] = result["real_time"]
         elif kind == "frames":
             rows.setdefault(rest, {})["frames"] = result["frames/s"]
+        elif kind == "threads":
+            threads = int(rest.split("threads:")[1])
+            rows.setdefault("threads", {})[threads] = result["items_per_second"]
     for console, first, second, per_frame in callgrind:
         rows.setdefault(console, {})["host"] = (int(second) - int(first)) / (100 * float(per_frame))
     for cart, kb in memory:
@@ -98,3 +101,12 @@ if full:
     print("The `kivo` tool's full picture (`--picture full`), in ms per picture, against the "
           "plug-in's picture of the same cartridge in the same run: " + ", ".join(
               full_text(console, cart, ms) for console, cart, ms in full) + ".")
+
+threads = now.get("threads", {})
+if 1 in threads and 2 in threads:
+    old = before.get("threads", {})
+    print()
+    print("Pictures per second of one process, every demo cartridge in turn on each thread: "
+          f"{figure(threads[1], old.get(1), lambda v: f'{v:.0f}')} on one thread, "
+          f"{figure(threads[2], old.get(2), lambda v: f'{v:.0f}')} on two "
+          f"({threads[2] / threads[1]:.2f} times one thread).")

@@ -177,6 +177,7 @@ EmuRunSpec PluginRecipe(const std::string& source) {
 
 int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInfo* info,
                           PluginRunReport* report) {
+  PlatformExportLock lock;
   if (info == nullptr) return kResultNotRead;
   *info = PictureInfo{};
   info->width = kInitialWidth;
@@ -202,6 +203,7 @@ int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInf
 int32_t PluginPictureOf(const EmuRunSpec& spec, bool screenAsDib, HLOCAL* infoHandle,
                       HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData,
                       PluginRunReport* report) {
+  PlatformExportLock lock;
   EmuRunSpec run = spec;
   if (screenAsDib) run.picture = EmuPictureModel::kFull;
   *bitsHandle = nullptr;
