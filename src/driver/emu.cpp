@@ -2,7 +2,6 @@
 #include "driver/emu.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "driver/consoles.h"
 #include "driver/log.h"
@@ -10,6 +9,7 @@
 #include "driver/state.h"
 #include "driver/wait_loop.h"
 #include "platform/files.h"
+#include "platform/mutex.h"
 
 char RomPath[kEmuPathSize];
 char StateFileName[kEmuPathSize];
@@ -154,7 +154,7 @@ namespace {
 // The options as the host set them. Shared by every run in the process, so guarded: a run takes
 // a copy into its description and never reads this again.
 struct OptionStore {
-  std::mutex lock;
+  PlatformMutex lock;
   EmuOptions options;
 };
 
@@ -174,14 +174,14 @@ int32_t EmuFrameSkipOf(const EmuRunSpec& spec) {
 
 EmuOptions EmuOptionsNow() {
   OptionStore& store = Options();
-  std::lock_guard<std::mutex> hold(store.lock);
+  PlatformMutexHold hold(store.lock);
   return store.options;
 }
 
 void EmuSetOption(int32_t id, uint32_t value) {
   if (id >= 0 && id < kEmuOptionIds) {
     OptionStore& store = Options();
-    std::lock_guard<std::mutex> hold(store.lock);
+    PlatformMutexHold hold(store.lock);
     store.options.value[id] = value;
     store.options.set[id] = true;
   }

@@ -1,12 +1,13 @@
 #include "plugin/kept_picture.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/mutex.h"
 
 namespace {
 
 struct KeptPicture {
-  std::mutex lock;
+  PlatformMutex lock;
   KeptPictureKey key;
   EmuResult result;
 };
@@ -33,7 +34,7 @@ KeptPictureKey KeptPictureKeyOf(const EmuRunSpec& spec) {
 
 void KeptPictureStore(const KeptPictureKey& key, EmuResult result) {
   KeptPicture& kept = Kept();
-  std::lock_guard<std::mutex> hold(kept.lock);
+  PlatformMutexHold hold(kept.lock);
   Clear(kept);
   if (!key.valid || result.pixels == nullptr) return;
   kept.key = key;
@@ -42,7 +43,7 @@ void KeptPictureStore(const KeptPictureKey& key, EmuResult result) {
 
 bool KeptPictureTake(const KeptPictureKey& key, EmuResult* result) {
   KeptPicture& kept = Kept();
-  std::lock_guard<std::mutex> hold(kept.lock);
+  PlatformMutexHold hold(kept.lock);
   bool match = kept.key.valid && key == kept.key;
   if (match) *result = std::move(kept.result);
   Clear(kept);
@@ -51,6 +52,6 @@ bool KeptPictureTake(const KeptPictureKey& key, EmuResult* result) {
 
 void KeptPictureForget() {
   KeptPicture& kept = Kept();
-  std::lock_guard<std::mutex> hold(kept.lock);
+  PlatformMutexHold hold(kept.lock);
   Clear(kept);
 }
