@@ -45,6 +45,10 @@ int32_t PceTestMachine::LoadProgram(const std::vector<uint8_t>& program) {
   return LoadCard("program.pce", PceProgramCard(program));
 }
 
+PceRegisters PceTakeRegisters(PceMachine& m) {
+  return {m.cpu.A, m.cpu.X, m.cpu.Y, m.cpu.S, PceCpuPackStatus(m, false), m.cpu.PC};
+}
+
 int32_t PceStepCycles(PceMachine& m) {
   int32_t before = m.cpu.CycleBudget;
   PceCpuStep(m);

@@ -40,6 +40,14 @@ class PceTestMachine {
   std::unique_ptr<PceMachine> machine_;
 };
 
+// The processor's registers and packed status, for comparing two runs.
+struct PceRegisters {
+  uint8_t a, x, y, s, status;
+  uint16_t pc;
+  bool operator==(const PceRegisters&) const = default;
+};
+PceRegisters PceTakeRegisters(PceMachine& m);
+
 // Executes one instruction; returns the cycles it was charged.
 int32_t PceStepCycles(PceMachine& m);
 

@@ -83,21 +83,14 @@ std::vector<uint8_t> CallOutCard() {
 }
 
 struct MachineState {
-  uint8_t a, x, y, s, status;
-  uint16_t pc;
+  PceRegisters registers;
   int32_t budget;
   std::vector<uint8_t> zeroPage;
   bool operator==(const MachineState&) const = default;
 };
 
 MachineState Take(PceMachine& m) {
-  return {m.cpu.A,
-          m.cpu.X,
-          m.cpu.Y,
-          m.cpu.S,
-          PceCpuPackStatus(m, false),
-          m.cpu.PC,
-          m.cpu.CycleBudget,
+  return {PceTakeRegisters(m), m.cpu.CycleBudget,
           std::vector<uint8_t>(m.memory.WorkRam, m.memory.WorkRam + 0x20)};
 }
 

@@ -42,8 +42,7 @@ void RunSlices(PceMachine& m, int count) {
 }
 
 struct Snapshot {
-  uint8_t a, x, y, s, status;
-  uint16_t pc;
+  PceRegisters cpu;
   std::vector<uint8_t> ram;
   std::vector<uint16_t> vram;
   std::vector<uint16_t> registers;
@@ -53,12 +52,7 @@ struct Snapshot {
 };
 
 Snapshot Take(PceMachine& m) {
-  return {m.cpu.A,
-          m.cpu.X,
-          m.cpu.Y,
-          m.cpu.S,
-          PceCpuPackStatus(m, false),
-          m.cpu.PC,
+  return {PceTakeRegisters(m),
           std::vector<uint8_t>(m.memory.WorkRam, m.memory.WorkRam + kPceWorkRamSize),
           std::vector<uint16_t>(m.vdc.Vram, m.vdc.Vram + kPceVramWords),
           std::vector<uint16_t>(std::begin(m.vdc.VdcRegisters), std::end(m.vdc.VdcRegisters)),
