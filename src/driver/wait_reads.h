@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "driver/wait_loop.h"
 
@@ -34,11 +35,12 @@ bool WaitReadIndexed(WaitRead read);
 struct WaitReadCore {
   bool cmos;
   const std::array<int8_t, 256>& cycles;  // each opcode's cycles
-  bool (*inPlace)(uint16_t address);      // whether a data read there has no side effects
-  uint8_t x, y;                           // the index registers, for indexed addresses
+  // Whether a data read there has no side effects; it may look at the core's machine.
+  std::function<bool(uint16_t address)> inPlace;
+  uint8_t x, y;  // the index registers, for indexed addresses
   // Whether a read there is of a register that changes only at slice ends and whose read
   // clears a flag (see WaitPoll); null where the core has none.
-  bool (*clearedByRead)(uint16_t address) = nullptr;
+  std::function<bool(uint16_t address)> clearedByRead = nullptr;
 };
 
 // The cycles of one pass through the loop from `start` to the taken branch at `branch` (which

@@ -39,8 +39,6 @@
 #include "pce/vce.h"
 #include "pce/video.h"
 
-PceMemoryState PceMemory;
-
 namespace {
 
 constexpr int kSwitchWindowFirst = 0x40;  // bank numbers the switching scheme replaces
@@ -57,24 +55,24 @@ enum IoWindow { kVdc, kVce, kPsg, kTimer, kPad, kIrq };
 
 int Window(uint16_t offset) { return offset >> 10; }
 
-uint8_t* CardBankFor(int n) {
-  int32_t count = PceMemory.RomBankCount;
+uint8_t* CardBankFor(PceMachine& m, int n) {
+  int32_t count = m.memory.RomBankCount;
   const uint8_t* groups = count == 48    ? kMirror48
                           : count == 64  ? kMirror64
                           : count == 128 ? kMirror128
                                          : nullptr;
-  if (groups != nullptr) return PceMemory.RomBankList[16 * groups[n / 16] + n % 16];
-  return PceMemory.RomBankList[n % count];
+  if (groups != nullptr) return m.memory.RomBankList[16 * groups[n / 16] + n % 16];
+  return m.memory.RomBankList[n % count];
 }
 
-void MapBanks() {
+void MapBanks(PceMachine& m) {
   LogLine("Mapping Memory");
-  for (int n = 0; n < 256; ++n) PceMemory.BankMap[n] = CardBankFor(n);
-  PceMemory.BankMap[kPceBankBattery] = PceMemory.BatteryRam;
+  for (int n = 0; n < 256; ++n) m.memory.BankMap[n] = CardBankFor(m, n);
+  m.memory.BankMap[kPceBankBattery] = m.memory.BatteryRam;
   for (int i = 0; i <= kPceBankRamLast - kPceBankRam; ++i) {
-    PceMemory.BankMap[kPceBankRam + i] = PceMemory.WorkRam + i * kPceBankSize;
+    m.memory.BankMap[kPceBankRam + i] = m.memory.WorkRam + i * kPceBankSize;
   }
-  PceMemory.BankMap[kPceBankIo] = PceMemory.IoSpace;
+  m.memory.BankMap[kPceBankIo] = m.memory.IoSpace;
 }
 
 }  // namespace
@@ -83,107 +81,109 @@ uint8_t* PceMemoryAllocate(std::size_t size) {
   return static_cast<uint8_t*>(std::calloc(size + kPceBankSpare, 1));
 }
 
-int32_t PceMemoryLoad(const char* path) {
-  std::memset(PceMemory.RomBankList, 0, sizeof PceMemory.RomBankList);
-  PceMemory.banksRead = 0;
+int32_t PceMemoryLoad(PceMachine& m, const char* path) {
+  std::memset(m.memory.RomBankList, 0, sizeof m.memory.RomBankList);
+  m.memory.banksRead = 0;
   LogLine("Allocating IO Space");
-  PceMemory.IoSpace = PceMemoryAllocate(kPceBankSize);
-  if (PceMemory.IoSpace == nullptr) {
+  m.memory.IoSpace = PceMemoryAllocate(kPceBankSize);
+  if (m.memory.IoSpace == nullptr) {
     LogLine("failed");
     return -1;
   }
   LogLine("Allocating SRAM Space");
-  PceMemory.BatteryRam = PceMemoryAllocate(kPceBankSize);
+  m.memory.BatteryRam = PceMemoryAllocate(kPceBankSize);
   LogLine("Allocating RAM Space");
-  PceMemory.WorkRam = PceMemoryAllocate(kPceWorkRamSize);
+  m.memory.WorkRam = PceMemoryAllocate(kPceWorkRamSize);
   // The loader reads straight into the banks, so it needs no separate scratch block.
   LogLine("Allocating ROM Space");
-  if (PceMemory.BatteryRam == nullptr || PceMemory.WorkRam == nullptr) return -1;
+  if (m.memory.BatteryRam == nullptr || m.memory.WorkRam == nullptr) return -1;
 
-  if (PceCartridgeRead(path) != 0) return -1;
-  MapBanks();
-  PceSetMpr(0, kPceBankIo);
-  PceSetMpr(1, kPceBankRam);
-  for (int page = 2; page < kPcePageCount; ++page) PceSetMpr(page, 0x00);
+  if (PceCartridgeRead(m, path) != 0) return -1;
+  MapBanks(m);
+  PceSetMpr(m, 0, kPceBankIo);
+  PceSetMpr(m, 1, kPceBankRam);
+  for (int page = 2; page < kPcePageCount; ++page) PceSetMpr(m, page, 0x00);
   return 0;
 }
 
-void PceMemoryRelease() {
-  PceCartridgeRelease();
-  for (uint8_t** block : {&PceMemory.IoSpace, &PceMemory.WorkRam}) {
+void PceMemoryRelease(PceMachine& m) {
+  PceCartridgeRelease(m);
+  for (uint8_t** block : {&m.memory.IoSpace, &m.memory.WorkRam}) {
     std::free(*block);
     *block = nullptr;
   }
-  std::memset(PceMemory.BankMap, 0, sizeof PceMemory.BankMap);
+  std::memset(m.memory.BankMap, 0, sizeof m.memory.BankMap);
   for (int page = 0; page < kPcePageCount; ++page) {
-    PceCpu.PagePointer[page] = nullptr;
-    PceCpu.readOrigin[page] = PceCpu.writeOrigin[page] = 0;
+    m.cpu.PagePointer[page] = nullptr;
+    m.cpu.readOrigin[page] = m.cpu.writeOrigin[page] = 0;
   }
 }
 
-void PceSetMpr(int page, uint8_t bank) {
-  PceCpu.Mpr[page] = bank;
-  uint8_t* storage = PceMemory.BankMap[bank];
-  PceCpu.PagePointer[page] = storage;
+void PceSetMpr(PceMachine& m, int page, uint8_t bank) {
+  m.cpu.Mpr[page] = bank;
+  uint8_t* storage = m.memory.BankMap[bank];
+  m.cpu.PagePointer[page] = storage;
   // Storage lies far above the 64 KB of logical addresses, so a real origin is never 0; a page
   // without storage gets 0 and calls out like the I/O page.
   uintptr_t origin = 0;
   if (storage != nullptr && bank != kPceBankIo) {
     origin = reinterpret_cast<uintptr_t>(storage) - static_cast<uintptr_t>(page) * kPcePageSize;
   }
-  PceCpu.readOrigin[page] = origin;
+  m.cpu.readOrigin[page] = origin;
   bool writable = bank >= kPceBankBattery && bank <= kPceBankRamLast;
-  PceCpu.writeOrigin[page] = writable ? origin : 0;
+  m.cpu.writeOrigin[page] = writable ? origin : 0;
 }
 
-uint8_t PceReadDataOutside(uint16_t address) { return PceIoRead(address & (kPcePageSize - 1)); }
+uint8_t PceReadDataOutside(PceMachine& m, uint16_t address) {
+  return PceIoRead(m, address & (kPcePageSize - 1));
+}
 
-void PceWriteDataOutside(uint16_t address, uint8_t value) {
-  if (PceCpu.Mpr[address >> 13] == kPceBankIo) {
-    PceIoWrite(address & (kPcePageSize - 1), value);
+void PceWriteDataOutside(PceMachine& m, uint16_t address, uint8_t value) {
+  if (m.cpu.Mpr[address >> 13] == kPceBankIo) {
+    PceIoWrite(m, address & (kPcePageSize - 1), value);
   } else {
-    PceRomWrite(address, value);
+    PceRomWrite(m, address, value);
   }
 }
 
-uint8_t PceIoRead(uint16_t offset) {
+uint8_t PceIoRead(PceMachine& m, uint16_t offset) {
   switch (Window(offset)) {
     case kVdc:
-      return PceVdcRead(offset & 3);
+      return PceVdcRead(m, offset & 3);
     case kVce:
-      return PceVceRead(offset & 7);
+      return PceVceRead(m, offset & 7);
     case kPsg:
       return PcePsgRead(offset & 15);
     case kTimer:
-      return PceTimerRead(offset & 1);
+      return PceTimerRead(m, offset & 1);
     case kPad:
-      return PcePadRead();
+      return PcePadRead(m);
     case kIrq:
-      return PceIrqControlRead(offset & 3);
+      return PceIrqControlRead(m, offset & 3);
     default:
       return 0;
   }
 }
 
-void PceIoWrite(uint16_t offset, uint8_t value) {
+void PceIoWrite(PceMachine& m, uint16_t offset, uint8_t value) {
   switch (Window(offset)) {
     case kVdc:
-      PceVdcWrite(offset & 15, value);
+      PceVdcWrite(m, offset & 15, value);
       break;
     case kVce:
-      PceVceWrite(offset & 7, value);
+      PceVceWrite(m, offset & 7, value);
       break;
     case kPsg:
-      PsgWrite(offset & 15, value);
+      PsgWrite(m, offset & 15, value);
       break;
     case kTimer:
-      PceTimerWrite(offset & 1, value);
+      PceTimerWrite(m, offset & 1, value);
       break;
     case kPad:
-      PcePadWrite(value);
+      PcePadWrite(m, value);
       break;
     case kIrq:
-      PceIrqControlWrite(offset & 3, value);
+      PceIrqControlWrite(m, offset & 3, value);
       break;
     default:
       break;
@@ -193,22 +193,22 @@ void PceIoWrite(uint16_t offset, uint8_t value) {
 // Large cards switch the 64 banks behind bank numbers 0x40..0x7F by a write to 0xFFF0 + k.
 // A card with fewer banks than the scheme addresses sees its own banks mirrored there, so no
 // entry of the bank map is ever left without storage.
-void PceRomWrite(uint16_t address, uint8_t) {
-  if (PceMemory.RomMultiplier < 2 || (address & 0xFFFC) != kSwitchAddress) return;
+void PceRomWrite(PceMachine& m, uint16_t address, uint8_t) {
+  if (m.memory.RomMultiplier < 2 || (address & 0xFFFC) != kSwitchAddress) return;
   int32_t first = kPceBanksPerMultiplier + kPceBanksPerMultiplier * (address & 3);
   for (int i = 0; i < kSwitchWindowSize; ++i) {
-    PceMemory.BankMap[kSwitchWindowFirst + i] =
-        PceMemory.RomBankList[(first + i) % PceMemory.banksRead];
+    m.memory.BankMap[kSwitchWindowFirst + i] =
+        m.memory.RomBankList[(first + i) % m.memory.banksRead];
   }
 }
 
-void PceMemorySerialize(StateIo& io) {
+void PceMemorySerialize(PceMachine& m, StateIo& io) {
   io.Tag("PC-Engine Memory");
-  io.Block(PceMemory.BatteryRam, kPceBankSize);
-  io.Block(PceMemory.WorkRam, kPceWorkRamSize);
-  io.Block(PceMemory.IoSpace, kPceBankSize);
-  for (uint8_t& bank : PceCpu.Mpr) io.U8(bank);
+  io.Block(m.memory.BatteryRam, kPceBankSize);
+  io.Block(m.memory.WorkRam, kPceWorkRamSize);
+  io.Block(m.memory.IoSpace, kPceBankSize);
+  for (uint8_t& bank : m.cpu.Mpr) io.U8(bank);
   if (io.Loading() && io.Ok()) {
-    for (int page = 0; page < kPcePageCount; ++page) PceSetMpr(page, PceCpu.Mpr[page]);
+    for (int page = 0; page < kPcePageCount; ++page) PceSetMpr(m, page, m.cpu.Mpr[page]);
   }
 }

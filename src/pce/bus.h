@@ -9,6 +9,8 @@
 #include "driver/emu.h"
 #include "driver/state.h"
 
+struct PceMachine;
+
 constexpr int kPceRomBankListSize = 1024;
 constexpr uint32_t kPceBankSize = 0x2000;
 constexpr uint32_t kPceBankSpare = 4;  // bytes after every block for fetches across its end
@@ -37,24 +39,22 @@ struct PceMemoryState {
   int32_t SaveWriteDisabled = 0;
 };
 
-extern PceMemoryState PceMemory;
-
 // A zero-filled block of `size` bytes and the spare bytes behind it, or null.
 uint8_t* PceMemoryAllocate(std::size_t size);
 // Allocates the RAM blocks, reads the card and its battery RAM and fills the bank map; 0, or -1
 // (partial state is left for PceMemoryRelease).
-int32_t PceMemoryLoad(const char* path);
-void PceMemoryRelease();
+int32_t PceMemoryLoad(PceMachine& m, const char* path);
+void PceMemoryRelease(PceMachine& m);
 // Points a mapping register, and the processor's page pointers, at a bank.
-void PceSetMpr(int page, uint8_t bank);
+void PceSetMpr(PceMachine& m, int page, uint8_t bank);
 // The paths of data access that leave memory: the I/O page, and writes to card banks.
-uint8_t PceReadDataOutside(uint16_t address);
-void PceWriteDataOutside(uint16_t address, uint8_t value);
+uint8_t PceReadDataOutside(PceMachine& m, uint16_t address);
+void PceWriteDataOutside(PceMachine& m, uint16_t address, uint8_t value);
 // A data write to a card bank: only the bank-switch addresses do anything.
-void PceRomWrite(uint16_t address, uint8_t value);
+void PceRomWrite(PceMachine& m, uint16_t address, uint8_t value);
 // The I/O page (bank 0xFF): data accesses there reach the machine's chips.
-uint8_t PceIoRead(uint16_t offset);
-void PceIoWrite(uint16_t offset, uint8_t value);
+uint8_t PceIoRead(PceMachine& m, uint16_t offset);
+void PceIoWrite(PceMachine& m, uint16_t offset, uint8_t value);
 
 // The "PC-Engine Memory" chunk: the RAM blocks and the mapping registers.
-void PceMemorySerialize(StateIo& io);
+void PceMemorySerialize(PceMachine& m, StateIo& io);

@@ -16,13 +16,19 @@ struct PceOptionsState {
 
 extern PceOptionsState PceOptions;
 
-// Gives every device the state of a fresh process, so that a picture depends on its cartridge
-// alone: whatever memory a load left allocated is released first (Unload), then every device
-// struct is assigned anew. The host's options are kept.
-void PceClearMachine();
-int32_t PceLoad(const char* path);
-void PceUnload();
+// Loads a card into a fresh machine (construction is the reset); 0, or -1 with whatever was
+// allocated already released.
+int32_t PceLoad(PceMachine& m, const char* path);
+// Releases what a load allocated; the rest of the machine stays readable.
+void PceUnload(PceMachine& m);
 void PceSetOption(int32_t id, uint32_t value);
-int32_t PceLoadState();
-int32_t PceSaveState();
-int32_t PceStartSoundLog();
+// The state file, over StateStream.
+int32_t PceLoadState(PceMachine& m);
+int32_t PceSaveState(PceMachine& m);
+// Writes the sound chunk that opens a sound log.
+int32_t PceStartSoundLog(PceMachine& m);
+
+// Transitional, until the driver hands the machine in: the machine of the last load through
+// the console's row (or of sound-log playback), null before the first; what it held after a run
+// stays readable until the next load.
+PceMachine* PceLoadedMachine();

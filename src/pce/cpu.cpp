@@ -14,45 +14,45 @@
 #include "pce/video.h"
 #include "pce/wait_loop.h"
 
-void PceCpuInterrupt(uint16_t vector) {
-  WaitLoopForget(PceCpu.waitLoop);
-  PceCpuPush(static_cast<uint8_t>(PceCpu.PC >> 8));
-  PceCpuPush(static_cast<uint8_t>(PceCpu.PC));
-  PceCpuPush(PceCpuPackStatus(false));
-  PceCpu.FlagI = 1;
-  PceCpu.FlagD = 0;
-  PceCpu.setPending = false;
-  PceCpu.PC = PceCpuReadVector(vector);
+void PceCpuInterrupt(PceMachine& m, uint16_t vector) {
+  WaitLoopForget(m.cpu.waitLoop);
+  PceCpuPush(m, static_cast<uint8_t>(m.cpu.PC >> 8));
+  PceCpuPush(m, static_cast<uint8_t>(m.cpu.PC));
+  PceCpuPush(m, PceCpuPackStatus(m, false));
+  m.cpu.FlagI = 1;
+  m.cpu.FlagD = 0;
+  m.cpu.setPending = false;
+  m.cpu.PC = PceCpuReadVector(m, vector);
 }
 
-void PceReset() {
-  PceCpu.A = PceCpu.X = PceCpu.Y = 0;
-  PceCpu.S = 0xFF;
-  PceCpu.FlagC = 0;
-  PceCpu.ZeroValue = 1;
-  PceCpu.FlagI = 1;
-  PceCpu.FlagD = 0;
-  PceCpu.FlagB = 1;
-  PceCpu.FlagV = 0;
-  PceCpu.SignValue = 0;
-  PceTimer = {};
-  PceCpu.IrqPending = PceCpu.IrqMask = 0;
-  PceCpu.setPending = false;
-  PceSetMpr(0, kPceBankIo);
-  PceSetMpr(1, kPceBankRam);
-  for (int page = 2; page < kPcePageCount; ++page) PceSetMpr(page, 0x00);
-  PceCpu.PC = PceCpuReadVector(kPceVectorReset);
+void PceReset(PceMachine& m) {
+  m.cpu.A = m.cpu.X = m.cpu.Y = 0;
+  m.cpu.S = 0xFF;
+  m.cpu.FlagC = 0;
+  m.cpu.ZeroValue = 1;
+  m.cpu.FlagI = 1;
+  m.cpu.FlagD = 0;
+  m.cpu.FlagB = 1;
+  m.cpu.FlagV = 0;
+  m.cpu.SignValue = 0;
+  m.timer = {};
+  m.cpu.IrqPending = m.cpu.IrqMask = 0;
+  m.cpu.setPending = false;
+  PceSetMpr(m, 0, kPceBankIo);
+  PceSetMpr(m, 1, kPceBankRam);
+  for (int page = 2; page < kPcePageCount; ++page) PceSetMpr(m, page, 0x00);
+  m.cpu.PC = PceCpuReadVector(m, kPceVectorReset);
 }
 
 // The limit lies a slice's cycles before the page end, or at the page start where a slice is
 // longer than a page (then every instruction runs checked).
-const uint8_t* PceCpuOpenWindow(uint16_t pc) {
-  CodeWindow& w = PceCpu.window;
+const uint8_t* PceCpuOpenWindow(PceMachine& m, uint16_t pc) {
+  CodeWindow& w = m.cpu.window;
   uint16_t pageAddress = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
   int32_t fastSpan = static_cast<int32_t>(kPcePageSize) - PceOptions.SliceCycles;
   if (fastSpan < 0) fastSpan = 0;
   if (fastSpan > static_cast<int32_t>(kPcePageSize)) fastSpan = kPcePageSize;
-  w.start = PceCpu.PagePointer[pc >> 13];
+  w.start = m.cpu.PagePointer[pc >> 13];
   w.end = w.start + kPcePageSize;
   w.limit = w.start + fastSpan;
   w.origin = reinterpret_cast<uintptr_t>(w.start) - pageAddress;
@@ -60,124 +60,124 @@ const uint8_t* PceCpuOpenWindow(uint16_t pc) {
   return w.at;
 }
 
-PceCpuNext PceCpuReopenWindow(uint16_t pc) {
-  const uint8_t* at = PceCpuOpenWindow(pc);
-  return {at, at < PceCpu.window.limit ? 0 : kPceCheckedSteps};
+PceCpuNext PceCpuReopenWindow(PceMachine& m, uint16_t pc) {
+  const uint8_t* at = PceCpuOpenWindow(m, pc);
+  return {at, at < m.cpu.window.limit ? 0 : kPceCheckedSteps};
 }
 
-PceCpuNext PceCpuJumpFar(uint16_t pc) {
-  const CodeWindow& w = PceCpu.window;
+PceCpuNext PceCpuJumpFar(PceMachine& m, uint16_t pc) {
+  const CodeWindow& w = m.cpu.window;
   uintptr_t offset = w.origin + pc - reinterpret_cast<uintptr_t>(w.start);
-  if (offset >= kPcePageSize) return PceCpuReopenWindow(pc);
+  if (offset >= kPcePageSize) return PceCpuReopenWindow(m, pc);
   return {w.start + offset, kPceCheckedSteps};
 }
 
 // A jump onto itself changes nothing but the budget until the slice ends, so all its remaining
 // repeats are charged at once: the budget ends exactly where repeating the jump would have left
 // it. The budget already holds this pass.
-int32_t PceCpuSettle(int32_t budget) {
+int32_t PceCpuSettle(PceMachine& m, int32_t budget) {
   if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
-  if (PceCpu.waitBranch != nullptr) budget = PceCpuWaitLoopVisit(budget);
-  int32_t repeat = PceCpu.spinCycles;
+  if (m.cpu.waitBranch != nullptr) budget = PceCpuWaitLoopVisit(m, budget);
+  int32_t repeat = m.cpu.spinCycles;
   if (repeat != 0) {
     if (budget >= 0) budget -= (budget / repeat + 1) * repeat;
-    PceCpu.spinCycles = 0;
+    m.cpu.spinCycles = 0;
   }
   return budget;
 }
 
-void PceCpuStep() {
-  const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
-  PceCpuNext next = kPceCpuOps[*at](at);
-  PceCpu.CycleBudget = PceCpuSettle(PceCpu.CycleBudget - next.cycles);
-  PceCpu.PC = PceCpuPc(next.at);
+void PceCpuStep(PceMachine& m) {
+  const uint8_t* at = PceCpuOpenWindow(m, m.cpu.PC);
+  PceCpuNext next = kPceCpuOps[*at](m, at);
+  m.cpu.CycleBudget = PceCpuSettle(m, m.cpu.CycleBudget - next.cycles);
+  m.cpu.PC = PceCpuPc(m, next.at);
 }
 
 namespace {
 
-void StepSliceDevices() {
-  if (PceTimerTick()) PceCpu.IrqPending |= kPceIrqTimer;
-  if (PceLineStep()) PceCpu.IrqPending |= kPceIrq1;
+void StepSliceDevices(PceMachine& m) {
+  if (PceTimerTick(m)) m.cpu.IrqPending |= kPceIrqTimer;
+  if (PceLineStep(m)) m.cpu.IrqPending |= kPceIrq1;
 }
 
 // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
-bool InterruptDue() {
-  uint8_t open = PceCpu.IrqPending & static_cast<uint8_t>(~PceCpu.IrqMask);
-  return !PceCpu.FlagI && ((open & (kPceIrq1 | kPceIrqTimer)) || (PceCpu.IrqPending & kPceIrq2));
+bool InterruptDue(PceMachine& m) {
+  uint8_t open = m.cpu.IrqPending & static_cast<uint8_t>(~m.cpu.IrqMask);
+  return !m.cpu.FlagI && ((open & (kPceIrq1 | kPceIrqTimer)) || (m.cpu.IrqPending & kPceIrq2));
 }
 
 }  // namespace
 
-void PceCpuSliceEnd() {
-  if (!PceCpu.devicesAhead) StepSliceDevices();
-  PceCpu.devicesAhead = false;
-  if (InterruptDue()) {
-    uint8_t open = PceCpu.IrqPending & static_cast<uint8_t>(~PceCpu.IrqMask);
+void PceCpuSliceEnd(PceMachine& m) {
+  if (!m.cpu.devicesAhead) StepSliceDevices(m);
+  m.cpu.devicesAhead = false;
+  if (InterruptDue(m)) {
+    uint8_t open = m.cpu.IrqPending & static_cast<uint8_t>(~m.cpu.IrqMask);
     if (open & kPceIrq1) {
-      PceCpu.IrqPending &= static_cast<uint8_t>(~kPceIrq1);
-      PceCpuInterrupt(kPceVectorIrq1);
-    } else if (PceCpu.IrqPending & kPceIrq2) {
-      PceCpu.IrqPending &= static_cast<uint8_t>(~kPceIrq2);
-      PceCpuInterrupt(kPceVectorIrq2);
+      m.cpu.IrqPending &= static_cast<uint8_t>(~kPceIrq1);
+      PceCpuInterrupt(m, kPceVectorIrq1);
+    } else if (m.cpu.IrqPending & kPceIrq2) {
+      m.cpu.IrqPending &= static_cast<uint8_t>(~kPceIrq2);
+      PceCpuInterrupt(m, kPceVectorIrq2);
     } else {
       // The timer's request stays until the program acknowledges it.
-      PceCpuInterrupt(kPceVectorTimer);
+      PceCpuInterrupt(m, kPceVectorTimer);
     }
   }
-  PceCpu.CycleBudget += PceOptions.SliceCycles;
-  PceCpu.freeRun = 0;
-  WaitLoopSliceEnd(PceCpu.waitLoop, PceOptions.SliceCycles);
+  m.cpu.CycleBudget += PceOptions.SliceCycles;
+  m.cpu.freeRun = 0;
+  WaitLoopSliceEnd(m.cpu.waitLoop, PceOptions.SliceCycles);
 }
 
-bool PceCpuQuietSliceEnd() {
-  StepSliceDevices();
-  PceCpu.devicesAhead = true;
-  if (InterruptDue() || (EmuRunning & 0xFF) == 0) return false;
-  PceCpu.devicesAhead = false;
-  PceCpu.freeRun = 0;
+bool PceCpuQuietSliceEnd(PceMachine& m) {
+  StepSliceDevices(m);
+  m.cpu.devicesAhead = true;
+  if (InterruptDue(m) || (EmuRunning & 0xFF) == 0) return false;
+  m.cpu.devicesAhead = false;
+  m.cpu.freeRun = 0;
   return true;
 }
 
 // The loop holds the window's position and the budget in local variables and turns them back
 // into PC and CycleBudget only at slice ends, where interrupts and the state file see them. A
 // slice end keeps the window unless an interrupt moved PC.
-void PceRun() {
+void PceRun(PceMachine& m) {
   EmuRunning = -1;
-  PceCpu.CycleBudget = PceOptions.SliceCycles;
-  PceCpu.devicesAhead = false;
-  WaitLoopForget(PceCpu.waitLoop);
-  const uint8_t* at = PceCpuOpenWindow(PceCpu.PC);
+  m.cpu.CycleBudget = PceOptions.SliceCycles;
+  m.cpu.devicesAhead = false;
+  WaitLoopForget(m.cpu.waitLoop);
+  const uint8_t* at = PceCpuOpenWindow(m, m.cpu.PC);
   for (;;) {
-    int32_t budget = PceCpu.CycleBudget;
+    int32_t budget = m.cpu.CycleBudget;
     while (budget >= 0) {
-      if (at < PceCpu.window.limit) {
+      if (at < m.cpu.window.limit) {
         do {
-          PceCpuNext next = kPceCpuOps[*at](at);
+          PceCpuNext next = kPceCpuOps[*at](m, at);
           at = next.at;
           budget -= next.cycles;
         } while (budget >= 0);
       } else {
         // One instruction checked against the page end: running straight on past it continues
         // on the next logical page.
-        if (at >= PceCpu.window.end) at = PceCpuOpenWindow(PceCpuPc(at));
-        PceCpuNext next = kPceCpuOps[*at](at);
+        if (at >= m.cpu.window.end) at = PceCpuOpenWindow(m, PceCpuPc(m, at));
+        PceCpuNext next = kPceCpuOps[*at](m, at);
         at = next.at;
         budget -= next.cycles;
       }
       // Settling may call out: `at` waits in the window meanwhile, so that the loops above keep
       // it in the register the handlers take it in (measured: one host instruction less per
       // emulated instruction).
-      PceCpu.window.at = at;
-      budget = PceCpuSettle(budget);
-      at = PceCpu.window.at;
+      m.cpu.window.at = at;
+      budget = PceCpuSettle(m, budget);
+      at = m.cpu.window.at;
     }
-    PceCpu.CycleBudget = budget;
-    PceCpu.window.at = at;
-    uint16_t pc = PceCpuPc(at);
-    PceCpu.PC = pc;
-    PceCpuSliceEnd();
+    m.cpu.CycleBudget = budget;
+    m.cpu.window.at = at;
+    uint16_t pc = PceCpuPc(m, at);
+    m.cpu.PC = pc;
+    PceCpuSliceEnd(m);
     if ((EmuRunning & 0xFF) == 0) return;
-    if (PceCpu.PC != pc) at = PceCpuOpenWindow(PceCpu.PC);
+    if (m.cpu.PC != pc) at = PceCpuOpenWindow(m, m.cpu.PC);
   }
 }
 
@@ -188,53 +188,56 @@ void PceCpuSetSliceClock(uint32_t kilohertz) {
 
 // The timer's phase travels as its low byte only; a loaded state resumes at the start of a
 // slice, where no speed switch has run yet.
-void PceCpuSerialize(StateIo& io) {
+void PceCpuSerialize(PceMachine& m, StateIo& io) {
   io.Tag("PC-Engine CPU");
-  io.U8(PceCpu.A);
-  io.U8(PceCpu.X);
-  io.U8(PceCpu.Y);
-  io.U8(PceCpu.S);
-  io.U16(PceCpu.PC);
-  for (uint8_t* flag : {&PceCpu.FlagC, &PceCpu.ZeroValue, &PceCpu.FlagV, &PceCpu.FlagB,
-                        &PceCpu.FlagD, &PceCpu.FlagI, &PceCpu.SignValue}) {
+  io.U8(m.cpu.A);
+  io.U8(m.cpu.X);
+  io.U8(m.cpu.Y);
+  io.U8(m.cpu.S);
+  io.U16(m.cpu.PC);
+  for (uint8_t* flag : {&m.cpu.FlagC, &m.cpu.ZeroValue, &m.cpu.FlagV, &m.cpu.FlagB, &m.cpu.FlagD,
+                        &m.cpu.FlagI, &m.cpu.SignValue}) {
     io.U8(*flag);
   }
-  PceTimerSerialize(io);
-  io.U8(PceCpu.IrqPending);
-  io.U8(PceCpu.IrqMask);
+  PceTimerSerialize(m, io);
+  io.U8(m.cpu.IrqPending);
+  io.U8(m.cpu.IrqMask);
   if (io.Loading() && io.Ok()) {
-    PceCpu.FlagC = PceCpu.FlagC != 0;
-    PceCpu.setPending = false;
-    PceCpu.freeRun = 0;
+    m.cpu.FlagC = m.cpu.FlagC != 0;
+    m.cpu.setPending = false;
+    m.cpu.freeRun = 0;
   }
 }
 
 namespace pce_cpu {
 
-const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8_t* next) {
-  apply(PceReadDataOutside(address));
+const uint8_t* ReadOutside(PceMachine& m, uint16_t address, void (*apply)(PceMachine&, uint8_t),
+                           const uint8_t* next) {
+  apply(m, PceReadDataOutside(m, address));
   return next;
 }
 
-const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t* next) {
-  apply(value);
+const uint8_t* ApplyOutside(PceMachine& m, uint8_t value, void (*apply)(PceMachine&, uint8_t),
+                            const uint8_t* next) {
+  apply(m, value);
   return next;
 }
 
-const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next) {
-  PceWriteDataOutside(address, value);
+const uint8_t* WriteOutside(PceMachine& m, uint16_t address, uint8_t value, const uint8_t* next) {
+  PceWriteDataOutside(m, address, value);
   return next;
 }
 
-const uint8_t* ModifyOutside(uint16_t address, uint8_t (*op)(uint8_t), const uint8_t* next) {
-  PceWriteData(address, op(PceReadData(address)));
+const uint8_t* ModifyOutside(PceMachine& m, uint16_t address, uint8_t (*op)(PceMachine&, uint8_t),
+                             const uint8_t* next) {
+  PceWriteData(m, address, op(m, PceReadData(m, address)));
   return next;
 }
 
 // ADC in decimal mode adds as binary bytes first, then adjusts each nibble that passed 9 or
 // carried.
-uint8_t AdcDecimal(uint8_t a, uint8_t v) {
-  unsigned carry = PceCpu.FlagC;
+uint8_t AdcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
+  unsigned carry = m.cpu.FlagC;
   unsigned sum = a + v + carry;
   unsigned result = sum & 0xFF;
   bool half = (a & 0xF) + (v & 0xF) + carry > 0xF;
@@ -242,15 +245,15 @@ uint8_t AdcDecimal(uint8_t a, uint8_t v) {
   if ((result & 0xF) > 9 || half) adjusted += 6;
   bool carryOut = result > 0x99 || sum > 0xFF;
   if (carryOut) adjusted += 0x60;
-  PceCpu.FlagC = carryOut;
-  SetNZ(static_cast<uint8_t>(adjusted));
+  m.cpu.FlagC = carryOut;
+  SetNZ(m, static_cast<uint8_t>(adjusted));
   return static_cast<uint8_t>(adjusted);
 }
 
 // SBC in decimal mode subtracts the operand and the borrow, then adjusts nibble by nibble; the
 // carry out is the borrow of the last step that took one.
-uint8_t SbcDecimal(uint8_t a, uint8_t v) {
-  unsigned borrow = PceCpu.FlagC ^ 1u;
+uint8_t SbcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
+  unsigned borrow = m.cpu.FlagC ^ 1u;
   bool half = (a & 0xF) < (v & 0xF) + borrow;
   bool borrowOut = a < v + borrow;
   unsigned difference = (a - v - borrow) & 0xFF;
@@ -265,8 +268,8 @@ uint8_t SbcDecimal(uint8_t a, uint8_t v) {
     adjusted = (adjusted - 0x60) & 0xFF;
     finalBorrow = true;
   }
-  PceCpu.FlagC = !finalBorrow;
-  SetNZ(static_cast<uint8_t>(adjusted));
+  m.cpu.FlagC = !finalBorrow;
+  SetNZ(m, static_cast<uint8_t>(adjusted));
   return static_cast<uint8_t>(adjusted);
 }
 

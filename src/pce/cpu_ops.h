@@ -29,7 +29,7 @@ namespace pce_cpu {
 using Handler = PceCpuHandler;
 using Reg = uint8_t PceCpuState::*;
 
-inline uint8_t* ZeroPage() { return PceMemory.WorkRam; }
+inline uint8_t* ZeroPage(PceMachine& m) { return m.memory.WorkRam; }
 
 inline uint16_t OperandWord(const uint8_t* operand) {
   return static_cast<uint16_t>(operand[0] | operand[1] << 8);
@@ -37,11 +37,11 @@ inline uint16_t OperandWord(const uint8_t* operand) {
 
 // A pointer in zero page takes its bytes from p and p + 1 without wrapping: a pointer at 0xFF
 // takes its high byte from the first stack byte.
-inline uint16_t ZeroPagePointer(uint32_t p) {
-  return static_cast<uint16_t>(ZeroPage()[p] | ZeroPage()[p + 1] << 8);
+inline uint16_t ZeroPagePointer(PceMachine& m, uint32_t p) {
+  return static_cast<uint16_t>(ZeroPage(m)[p] | ZeroPage(m)[p + 1] << 8);
 }
 
-inline void SetNZ(uint8_t value) { PceCpu.SignValue = PceCpu.ZeroValue = value; }
+inline void SetNZ(PceMachine& m, uint8_t value) { m.cpu.SignValue = m.cpu.ZeroValue = value; }
 
 // ---- Addressing modes ----
 // Each reads its operand bytes (kBytes of them, from `operand`) and gives an address: an
@@ -57,23 +57,23 @@ struct Imm {
 struct Zp {
   static constexpr Space kSpace = Space::kZeroPage;
   static constexpr int kBytes = 1;
-  static uint16_t Address(const uint8_t* operand) { return operand[0]; }
+  static uint16_t Address(PceMachine&, const uint8_t* operand) { return operand[0]; }
 };
 struct Abs {
   static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 2;
-  static uint16_t Address(const uint8_t* operand) { return OperandWord(operand); }
+  static uint16_t Address(PceMachine&, const uint8_t* operand) { return OperandWord(operand); }
 };
 // zp,X and zp,Y wrap within the zero page; abs,X and abs,Y at 0xFFFF.
 template <Space kIn, Reg Index>
 struct Indexed {
   static constexpr Space kSpace = kIn;
   static constexpr int kBytes = kIn == Space::kZeroPage ? 1 : 2;
-  static uint16_t Address(const uint8_t* operand) {
+  static uint16_t Address(PceMachine& m, const uint8_t* operand) {
     if constexpr (kIn == Space::kZeroPage) {
-      return static_cast<uint8_t>(operand[0] + PceCpu.*Index);
+      return static_cast<uint8_t>(operand[0] + m.cpu.*Index);
     } else {
-      return static_cast<uint16_t>(OperandWord(operand) + PceCpu.*Index);
+      return static_cast<uint16_t>(OperandWord(operand) + m.cpu.*Index);
     }
   }
 };
@@ -84,148 +84,150 @@ using AbsY = Indexed<Space::kData, &PceCpuState::Y>;
 struct IndX {  // (zp,X)
   static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 1;
-  static uint16_t Address(const uint8_t* operand) {
-    return ZeroPagePointer(static_cast<uint8_t>(operand[0] + PceCpu.X));
+  static uint16_t Address(PceMachine& m, const uint8_t* operand) {
+    return ZeroPagePointer(m, static_cast<uint8_t>(operand[0] + m.cpu.X));
   }
 };
 struct IndY {  // (zp),Y
   static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 1;
-  static uint16_t Address(const uint8_t* operand) {
-    return static_cast<uint16_t>(ZeroPagePointer(operand[0]) + PceCpu.Y);
+  static uint16_t Address(PceMachine& m, const uint8_t* operand) {
+    return static_cast<uint16_t>(ZeroPagePointer(m, operand[0]) + m.cpu.Y);
   }
 };
 struct Ind {  // (zp)
   static constexpr Space kSpace = Space::kData;
   static constexpr int kBytes = 1;
-  static uint16_t Address(const uint8_t* operand) { return ZeroPagePointer(operand[0]); }
+  static uint16_t Address(PceMachine& m, const uint8_t* operand) {
+    return ZeroPagePointer(m, operand[0]);
+  }
 };
 
 template <class Mode>
-uint8_t Load(const uint8_t* operand) {
+uint8_t Load(PceMachine& m, const uint8_t* operand) {
   if constexpr (Mode::kSpace == Space::kImmediate)
     return operand[0];
   else if constexpr (Mode::kSpace == Space::kZeroPage)
-    return ZeroPage()[Mode::Address(operand)];
+    return ZeroPage(m)[Mode::Address(m, operand)];
   else
-    return PceReadData(Mode::Address(operand));
+    return PceReadData(m, Mode::Address(m, operand));
 }
 
 // ---- Operations on values (flags changed in the comment) ----
 // ORA, AND, EOR, ADC and SBC take the accumulator and give the result, so that T mode can hand
 // them the zero-page byte at X instead.
 
-inline uint8_t Ora(uint8_t a, uint8_t v) {  // N Z
+inline uint8_t Ora(PceMachine& m, uint8_t a, uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(a | v);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t And(uint8_t a, uint8_t v) {  // N Z
+inline uint8_t And(PceMachine& m, uint8_t a, uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(a & v);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t Eor(uint8_t a, uint8_t v) {  // N Z
+inline uint8_t Eor(PceMachine& m, uint8_t a, uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(a ^ v);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
 
 // Decimal mode adjusts nibble by nibble and leaves V alone. Rare, so kept out of line.
-uint8_t AdcDecimal(uint8_t a, uint8_t v);  // N Z C
-uint8_t SbcDecimal(uint8_t a, uint8_t v);  // N Z C
+uint8_t AdcDecimal(PceMachine& m, uint8_t a, uint8_t v);  // N Z C
+uint8_t SbcDecimal(PceMachine& m, uint8_t a, uint8_t v);  // N Z C
 
-inline uint8_t Adc(uint8_t a, uint8_t v) {  // N Z C V
-  if (PceCpu.FlagD) [[unlikely]]
-    return AdcDecimal(a, v);
-  unsigned sum = a + v + PceCpu.FlagC;
+inline uint8_t Adc(PceMachine& m, uint8_t a, uint8_t v) {  // N Z C V
+  if (m.cpu.FlagD) [[unlikely]]
+    return AdcDecimal(m, a, v);
+  unsigned sum = a + v + m.cpu.FlagC;
   uint8_t result = static_cast<uint8_t>(sum);
-  PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
-  PceCpu.FlagV = (a ^ result) & (v ^ result) & 0x80;
-  SetNZ(result);
+  m.cpu.FlagC = static_cast<uint8_t>(sum >> 8);
+  m.cpu.FlagV = (a ^ result) & (v ^ result) & 0x80;
+  SetNZ(m, result);
   return result;
 }
 
 // Binary SBC adds the inverted operand and the carry.
-inline uint8_t Sbc(uint8_t a, uint8_t v) {  // N Z C V
-  if (PceCpu.FlagD) [[unlikely]]
-    return SbcDecimal(a, v);
-  unsigned sum = a + (v ^ 0xFFu) + PceCpu.FlagC;
+inline uint8_t Sbc(PceMachine& m, uint8_t a, uint8_t v) {  // N Z C V
+  if (m.cpu.FlagD) [[unlikely]]
+    return SbcDecimal(m, a, v);
+  unsigned sum = a + (v ^ 0xFFu) + m.cpu.FlagC;
   uint8_t result = static_cast<uint8_t>(sum);
-  PceCpu.FlagC = static_cast<uint8_t>(sum >> 8);
-  PceCpu.FlagV = (a ^ v) & (a ^ result) & 0x80;
-  SetNZ(result);
+  m.cpu.FlagC = static_cast<uint8_t>(sum >> 8);
+  m.cpu.FlagV = (a ^ v) & (a ^ result) & 0x80;
+  SetNZ(m, result);
   return result;
 }
 
 template <Reg Target>
-void LoadReg(uint8_t v) {  // N Z
-  PceCpu.*Target = v;
-  SetNZ(v);
+void LoadReg(PceMachine& m, uint8_t v) {  // N Z
+  m.cpu.*Target = v;
+  SetNZ(m, v);
 }
 
 template <Reg Target>
-void Compare(uint8_t v) {  // N Z C
-  PceCpu.FlagC = PceCpu.*Target >= v;
-  SetNZ(static_cast<uint8_t>(PceCpu.*Target - v));
+void Compare(PceMachine& m, uint8_t v) {  // N Z C
+  m.cpu.FlagC = m.cpu.*Target >= v;
+  SetNZ(m, static_cast<uint8_t>(m.cpu.*Target - v));
 }
 
 // Every form of BIT, the immediate one included.
-inline void Bit(uint8_t v) {  // N V from the operand, Z from A AND operand
-  PceCpu.SignValue = v;
-  PceCpu.FlagV = v & 0x40;
-  PceCpu.ZeroValue = PceCpu.A & v;
+inline void Bit(PceMachine& m, uint8_t v) {  // N V from the operand, Z from A AND operand
+  m.cpu.SignValue = v;
+  m.cpu.FlagV = v & 0x40;
+  m.cpu.ZeroValue = m.cpu.A & v;
 }
 
 // ---- Read-modify-write operations ----
 
-inline uint8_t Asl(uint8_t v) {  // N Z C
-  PceCpu.FlagC = v >> 7;
+inline uint8_t Asl(PceMachine& m, uint8_t v) {  // N Z C
+  m.cpu.FlagC = v >> 7;
   uint8_t result = static_cast<uint8_t>(v << 1);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t Lsr(uint8_t v) {  // N Z C
-  PceCpu.FlagC = v & 1;
+inline uint8_t Lsr(PceMachine& m, uint8_t v) {  // N Z C
+  m.cpu.FlagC = v & 1;
   uint8_t result = static_cast<uint8_t>(v >> 1);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t Rol(uint8_t v) {  // N Z C
-  uint8_t result = static_cast<uint8_t>(v << 1 | PceCpu.FlagC);
-  PceCpu.FlagC = v >> 7;
-  SetNZ(result);
+inline uint8_t Rol(PceMachine& m, uint8_t v) {  // N Z C
+  uint8_t result = static_cast<uint8_t>(v << 1 | m.cpu.FlagC);
+  m.cpu.FlagC = v >> 7;
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t Ror(uint8_t v) {  // N Z C
-  uint8_t result = static_cast<uint8_t>(v >> 1 | PceCpu.FlagC << 7);
-  PceCpu.FlagC = v & 1;
-  SetNZ(result);
+inline uint8_t Ror(PceMachine& m, uint8_t v) {  // N Z C
+  uint8_t result = static_cast<uint8_t>(v >> 1 | m.cpu.FlagC << 7);
+  m.cpu.FlagC = v & 1;
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t Inc(uint8_t v) {  // N Z
+inline uint8_t Inc(PceMachine& m, uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(v + 1);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
-inline uint8_t Dec(uint8_t v) {  // N Z
+inline uint8_t Dec(PceMachine& m, uint8_t v) {  // N Z
   uint8_t result = static_cast<uint8_t>(v - 1);
-  SetNZ(result);
+  SetNZ(m, result);
   return result;
 }
 
 // TSB and TRB: N V from the byte before the change, Z from the byte after it.
-inline uint8_t Tsb(uint8_t v) {
-  PceCpu.SignValue = v;
-  PceCpu.FlagV = v & 0x40;
-  PceCpu.ZeroValue = v | PceCpu.A;
-  return PceCpu.ZeroValue;
+inline uint8_t Tsb(PceMachine& m, uint8_t v) {
+  m.cpu.SignValue = v;
+  m.cpu.FlagV = v & 0x40;
+  m.cpu.ZeroValue = v | m.cpu.A;
+  return m.cpu.ZeroValue;
 }
-inline uint8_t Trb(uint8_t v) {
-  PceCpu.SignValue = v;
-  PceCpu.FlagV = v & 0x40;
-  PceCpu.ZeroValue = v & static_cast<uint8_t>(~PceCpu.A);
-  return PceCpu.ZeroValue;
+inline uint8_t Trb(PceMachine& m, uint8_t v) {
+  m.cpu.SignValue = v;
+  m.cpu.FlagV = v & 0x40;
+  m.cpu.ZeroValue = v & static_cast<uint8_t>(~m.cpu.A);
+  return m.cpu.ZeroValue;
 }
 
 // ---- Access patterns ----
@@ -236,20 +238,23 @@ inline uint8_t Trb(uint8_t v) {
 // Op is an operation on the accumulator (ORA, AND, EOR, ADC, SBC) or one that takes the value
 // alone (loads, compares, BIT).
 template <auto Op>
-void Apply(uint8_t value) {
-  if constexpr (std::is_invocable_v<decltype(Op), uint8_t, uint8_t>) {
-    PceCpu.A = Op(PceCpu.A, value);
+void Apply(PceMachine& m, uint8_t value) {
+  if constexpr (std::is_invocable_v<decltype(Op), PceMachine&, uint8_t, uint8_t>) {
+    m.cpu.A = Op(m, m.cpu.A, value);
   } else {
-    Op(value);
+    Op(m, value);
   }
 }
 
 // The call-outs, out of line in cpu.cpp: each finishes its instruction and gives the next
 // opcode's position back.
-const uint8_t* ReadOutside(uint16_t address, void (*apply)(uint8_t), const uint8_t* next);
-const uint8_t* ApplyOutside(uint8_t value, void (*apply)(uint8_t), const uint8_t* next);
-const uint8_t* WriteOutside(uint16_t address, uint8_t value, const uint8_t* next);
-const uint8_t* ModifyOutside(uint16_t address, uint8_t (*op)(uint8_t), const uint8_t* next);
+const uint8_t* ReadOutside(PceMachine& m, uint16_t address, void (*apply)(PceMachine&, uint8_t),
+                           const uint8_t* next);
+const uint8_t* ApplyOutside(PceMachine& m, uint8_t value, void (*apply)(PceMachine&, uint8_t),
+                            const uint8_t* next);
+const uint8_t* WriteOutside(PceMachine& m, uint16_t address, uint8_t value, const uint8_t* next);
+const uint8_t* ModifyOutside(PceMachine& m, uint16_t address, uint8_t (*op)(PceMachine&, uint8_t),
+                             const uint8_t* next);
 
 // ADC and SBC in decimal mode call out of line, so the pattern makes that call its last step.
 template <auto Op>
@@ -262,54 +267,54 @@ inline constexpr bool kHasDecimalMode<Sbc> = true;
 // The address is widened to the host's word before it selects a page, so that the page index
 // needs no mask of its own.
 template <class Mode, auto Op>
-const uint8_t* Read(const uint8_t* at) {
+const uint8_t* Read(PceMachine& m, const uint8_t* at) {
   const uint8_t* operand = at + 1;
   const uint8_t* next = operand + Mode::kBytes;
   uint8_t value;
   if constexpr (Mode::kSpace == Space::kData) {
-    std::size_t address = Mode::Address(operand);
-    uintptr_t origin = PceCpu.readOrigin[address >> 13];
+    std::size_t address = Mode::Address(m, operand);
+    uintptr_t origin = m.cpu.readOrigin[address >> 13];
     if (origin == 0) [[unlikely]] {
-      return ReadOutside(static_cast<uint16_t>(address), Apply<Op>, next);
+      return ReadOutside(m, static_cast<uint16_t>(address), Apply<Op>, next);
     }
     value = *reinterpret_cast<const uint8_t*>(origin + address);
   } else {
-    value = Load<Mode>(operand);
+    value = Load<Mode>(m, operand);
   }
   if constexpr (kHasDecimalMode<Op>) {
-    if (PceCpu.FlagD) [[unlikely]]
-      return ApplyOutside(value, Apply<Op>, next);
+    if (m.cpu.FlagD) [[unlikely]]
+      return ApplyOutside(m, value, Apply<Op>, next);
   }
-  Apply<Op>(value);
+  Apply<Op>(m, value);
   return next;
 }
 
 // T mode (the instruction after SET): the zero-page byte at X stands in for A, and the result
 // goes back there.
-template <class Mode, uint8_t (*Alu)(uint8_t, uint8_t)>
-const uint8_t* ReadT(const uint8_t* at) {
+template <class Mode, uint8_t (*Alu)(PceMachine&, uint8_t, uint8_t)>
+const uint8_t* ReadT(PceMachine& m, const uint8_t* at) {
   const uint8_t* operand = at + 1;
-  uint8_t value = Load<Mode>(operand);
-  uint8_t& target = ZeroPage()[PceCpu.X];
-  target = Alu(target, value);
+  uint8_t value = Load<Mode>(m, operand);
+  uint8_t& target = ZeroPage(m)[m.cpu.X];
+  target = Alu(m, target, value);
   return operand + Mode::kBytes;
 }
 
 // A null Source is STZ: it stores 0.
 template <class Mode, Reg Source>
-const uint8_t* Store(const uint8_t* at) {
+const uint8_t* Store(PceMachine& m, const uint8_t* at) {
   static_assert(Mode::kSpace != Space::kImmediate, "nothing stores to an immediate");
   const uint8_t* operand = at + 1;
   const uint8_t* next = operand + Mode::kBytes;
   uint8_t value = 0;
-  if constexpr (Source != nullptr) value = PceCpu.*Source;
-  std::size_t address = Mode::Address(operand);
+  if constexpr (Source != nullptr) value = m.cpu.*Source;
+  std::size_t address = Mode::Address(m, operand);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
-    ZeroPage()[address] = value;
+    ZeroPage(m)[address] = value;
   } else {
-    uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+    uintptr_t origin = m.cpu.writeOrigin[address >> 13];
     if (origin == 0) [[unlikely]]
-      return WriteOutside(static_cast<uint16_t>(address), value, next);
+      return WriteOutside(m, static_cast<uint16_t>(address), value, next);
     *reinterpret_cast<uint8_t*>(origin + address) = value;
   }
   return next;
@@ -317,39 +322,39 @@ const uint8_t* Store(const uint8_t* at) {
 
 // Writable storage (battery RAM, work RAM) is never the I/O page, so it changes in place; any
 // other page reads and writes by the data-access rules.
-template <class Mode, uint8_t (*Op)(uint8_t)>
-const uint8_t* Modify(const uint8_t* at) {
+template <class Mode, uint8_t (*Op)(PceMachine&, uint8_t)>
+const uint8_t* Modify(PceMachine& m, const uint8_t* at) {
   const uint8_t* operand = at + 1;
   const uint8_t* next = operand + Mode::kBytes;
-  std::size_t address = Mode::Address(operand);
+  std::size_t address = Mode::Address(m, operand);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
-    uint8_t& cell = ZeroPage()[address];
-    cell = Op(cell);
+    uint8_t& cell = ZeroPage(m)[address];
+    cell = Op(m, cell);
   } else {
-    uintptr_t origin = PceCpu.writeOrigin[address >> 13];
+    uintptr_t origin = m.cpu.writeOrigin[address >> 13];
     if (origin == 0) [[unlikely]]
-      return ModifyOutside(static_cast<uint16_t>(address), Op, next);
+      return ModifyOutside(m, static_cast<uint16_t>(address), Op, next);
     uint8_t& cell = *reinterpret_cast<uint8_t*>(origin + address);
-    cell = Op(cell);
+    cell = Op(m, cell);
   }
   return next;
 }
 
-template <Reg Target, uint8_t (*Op)(uint8_t)>
-const uint8_t* ModifyReg(const uint8_t* at) {
-  PceCpu.*Target = Op(PceCpu.*Target);
+template <Reg Target, uint8_t (*Op)(PceMachine&, uint8_t)>
+const uint8_t* ModifyReg(PceMachine& m, const uint8_t* at) {
+  m.cpu.*Target = Op(m, m.cpu.*Target);
   return at + 1;
 }
 
 // TST #imm, m: N V from the memory byte, Z from imm AND memory byte.
 template <class Mode>
-const uint8_t* Tst(const uint8_t* at) {
+const uint8_t* Tst(PceMachine& m, const uint8_t* at) {
   uint8_t mask = at[1];
   const uint8_t* operand = at + 2;
-  uint8_t value = Load<Mode>(operand);
-  PceCpu.SignValue = value;
-  PceCpu.FlagV = value & 0x40;
-  PceCpu.ZeroValue = mask & value;
+  uint8_t value = Load<Mode>(m, operand);
+  m.cpu.SignValue = value;
+  m.cpu.FlagV = value & 0x40;
+  m.cpu.ZeroValue = mask & value;
   return operand + Mode::kBytes;
 }
 
@@ -357,8 +362,8 @@ const uint8_t* Tst(const uint8_t* at) {
 inline int OpcodeBit(const uint8_t* at) { return (at[0] >> 4) & 7; }
 
 template <bool Set>
-const uint8_t* ChangeBit(const uint8_t* at) {
-  uint8_t& cell = ZeroPage()[at[1]];
+const uint8_t* ChangeBit(PceMachine& m, const uint8_t* at) {
+  uint8_t& cell = ZeroPage(m)[at[1]];
   uint8_t mask = static_cast<uint8_t>(1 << OpcodeBit(at));
   cell = Set ? static_cast<uint8_t>(cell | mask) : static_cast<uint8_t>(cell & ~mask);
   return at + 2;
@@ -374,173 +379,176 @@ constexpr int32_t kBitBranchCycles = 6;
 constexpr int32_t kBitBranchTakenExtra = 2;
 constexpr int32_t kJmpCycles = 4;
 
-inline bool IfNegative() { return (PceCpu.SignValue & 0x80) != 0; }
-inline bool IfZero() { return PceCpu.ZeroValue == 0; }
-inline bool IfCarry() { return PceCpu.FlagC != 0; }
-inline bool IfOverflow() { return PceCpu.FlagV != 0; }
+inline bool IfNegative(PceMachine& m) { return (m.cpu.SignValue & 0x80) != 0; }
+inline bool IfZero(PceMachine& m) { return m.cpu.ZeroValue == 0; }
+inline bool IfCarry(PceMachine& m) { return m.cpu.FlagC != 0; }
+inline bool IfOverflow(PceMachine& m) { return m.cpu.FlagV != 0; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
 // the slice ends: it leaves the loop, which charges all its remaining repeats at once (see
 // PceCpuSettle). The cycles are those beyond the instruction's own. Inline, so that a jump's
 // only call is the one for a target at or past `limit`.
-inline PceCpuNext Spin(const uint8_t* at, int32_t cyclesPerRepeat) {
-  PceCpu.spinCycles = cyclesPerRepeat;
+inline PceCpuNext Spin(PceMachine& m, const uint8_t* at, int32_t cyclesPerRepeat) {
+  m.cpu.spinCycles = cyclesPerRepeat;
   return {at, kPceCheckedSteps};
 }
 
 template <int32_t kCycles, int32_t kTakenExtra>
-PceCpuNext TakeBranch(const uint8_t* at, const uint8_t* next, int8_t displacement) {
+PceCpuNext TakeBranch(PceMachine& m, const uint8_t* at, const uint8_t* next, int8_t displacement) {
   if (next + displacement == at) [[unlikely]] {
-    PceCpuNext spin = Spin(at, kCycles + kTakenExtra);
+    PceCpuNext spin = Spin(m, at, kCycles + kTakenExtra);
     return {spin.at, spin.cycles + kTakenExtra};
   }
   // A short branch back that may close a wait loop leaves the fast path, unless it was rejected
   // before; PceCpuSettle looks at the loop (see pce/wait_loop.h).
-  if (displacement < 0 && displacement >= -kPceWaitLoopReach && at != PceCpu.waitLoop.rejected &&
-      next + displacement >= PceCpu.window.start) [[unlikely]] {
-    PceCpu.waitBranch = at;
-    PceCpu.waitStart = next + displacement;
-    PceCpu.waitCycles = kCycles + kTakenExtra;
-    return {PceCpu.waitStart, kPceCheckedSteps + kTakenExtra};
+  if (displacement < 0 && displacement >= -kPceWaitLoopReach && at != m.cpu.waitLoop.rejected &&
+      next + displacement >= m.cpu.window.start) [[unlikely]] {
+    m.cpu.waitBranch = at;
+    m.cpu.waitStart = next + displacement;
+    m.cpu.waitCycles = kCycles + kTakenExtra;
+    return {m.cpu.waitStart, kPceCheckedSteps + kTakenExtra};
   }
-  PceCpuNext target = PceCpuJumpBy(next, displacement);
+  PceCpuNext target = PceCpuJumpBy(m, next, displacement);
   return {target.at, target.cycles + kTakenExtra};
 }
 
-template <bool (*Condition)(), bool When>
-PceCpuNext Branch(const uint8_t* at) {
-  if (Condition() != When) return {at + 2, 0};
-  return TakeBranch<kBranchCycles, kBranchTakenExtra>(at, at + 2, static_cast<int8_t>(at[1]));
+template <bool (*Condition)(PceMachine&), bool When>
+PceCpuNext Branch(PceMachine& m, const uint8_t* at) {
+  if (Condition(m) != When) return {at + 2, 0};
+  return TakeBranch<kBranchCycles, kBranchTakenExtra>(m, at, at + 2, static_cast<int8_t>(at[1]));
 }
 
-inline PceCpuNext Bra(const uint8_t* at) {
-  return TakeBranch<kBraCycles, 0>(at, at + 2, static_cast<int8_t>(at[1]));
+inline PceCpuNext Bra(PceMachine& m, const uint8_t* at) {
+  return TakeBranch<kBraCycles, 0>(m, at, at + 2, static_cast<int8_t>(at[1]));
 }
 
 // BBRn / BBSn zp, rel: the bit number is bits 4..6 of the opcode.
 template <bool Set>
-PceCpuNext BranchOnBit(const uint8_t* at) {
-  bool bit = (ZeroPage()[at[1]] >> OpcodeBit(at)) & 1;
+PceCpuNext BranchOnBit(PceMachine& m, const uint8_t* at) {
+  bool bit = (ZeroPage(m)[at[1]] >> OpcodeBit(at)) & 1;
   if (bit != Set) return {at + 3, 0};
-  return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(at, at + 3, static_cast<int8_t>(at[2]));
+  return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(m, at, at + 3,
+                                                            static_cast<int8_t>(at[2]));
 }
 
 // ---- Registers, flags and stack ----
 
 // TXS is the one transfer that leaves the flags alone.
 template <Reg From, Reg To, bool kSetsFlags = true>
-const uint8_t* Transfer(const uint8_t* at) {
-  PceCpu.*To = PceCpu.*From;
-  if constexpr (kSetsFlags) SetNZ(PceCpu.*To);
+const uint8_t* Transfer(PceMachine& m, const uint8_t* at) {
+  m.cpu.*To = m.cpu.*From;
+  if constexpr (kSetsFlags) SetNZ(m, m.cpu.*To);
   return at + 1;
 }
 
 // SXY, SAX, SAY: no flags.
 template <Reg First, Reg Second>
-const uint8_t* Swap(const uint8_t* at) {
-  uint8_t held = PceCpu.*First;
-  PceCpu.*First = PceCpu.*Second;
-  PceCpu.*Second = held;
+const uint8_t* Swap(PceMachine& m, const uint8_t* at) {
+  uint8_t held = m.cpu.*First;
+  m.cpu.*First = m.cpu.*Second;
+  m.cpu.*Second = held;
   return at + 1;
 }
 
 // CLA, CLX, CLY: no flags.
 template <Reg Target>
-const uint8_t* Clear(const uint8_t* at) {
-  PceCpu.*Target = 0;
+const uint8_t* Clear(PceMachine& m, const uint8_t* at) {
+  m.cpu.*Target = 0;
   return at + 1;
 }
 
 template <Reg Flag, uint8_t kValue>
-const uint8_t* SetFlag(const uint8_t* at) {
-  PceCpu.*Flag = kValue;
+const uint8_t* SetFlag(PceMachine& m, const uint8_t* at) {
+  m.cpu.*Flag = kValue;
   return at + 1;
 }
 
 template <Reg Source>
-const uint8_t* Push(const uint8_t* at) {
-  PceCpuPush(PceCpu.*Source);
+const uint8_t* Push(PceMachine& m, const uint8_t* at) {
+  PceCpuPush(m, m.cpu.*Source);
   return at + 1;
 }
 
 template <Reg Target>
-const uint8_t* Pull(const uint8_t* at) {  // N Z
-  LoadReg<Target>(PceCpuPull());
+const uint8_t* Pull(PceMachine& m, const uint8_t* at) {  // N Z
+  LoadReg<Target>(m, PceCpuPull(m));
   return at + 1;
 }
 
 // PHP sets B first; right after SET the pushed byte shows bit 5.
-inline const uint8_t* Php(const uint8_t* at) {
-  PceCpu.FlagB = 1;
-  PceCpuPush(PceCpuPackStatus(PceCpu.setPending));
-  PceCpu.setPending = false;
+inline const uint8_t* Php(PceMachine& m, const uint8_t* at) {
+  m.cpu.FlagB = 1;
+  PceCpuPush(m, PceCpuPackStatus(m, m.cpu.setPending));
+  m.cpu.setPending = false;
   return at + 1;
 }
-inline const uint8_t* Plp(const uint8_t* at) {
-  PceCpuUnpackStatus(PceCpuPull());
+inline const uint8_t* Plp(PceMachine& m, const uint8_t* at) {
+  PceCpuUnpackStatus(m, PceCpuPull(m));
   return at + 1;
 }
 
 // ---- Flow ----
 
-inline void PushWord(uint16_t value) {
-  PceCpuPush(static_cast<uint8_t>(value >> 8));
-  PceCpuPush(static_cast<uint8_t>(value));
+inline void PushWord(PceMachine& m, uint16_t value) {
+  PceCpuPush(m, static_cast<uint8_t>(value >> 8));
+  PceCpuPush(m, static_cast<uint8_t>(value));
 }
-inline uint16_t PullWord() {
-  uint8_t low = PceCpuPull();
-  return static_cast<uint16_t>(low | PceCpuPull() << 8);
+inline uint16_t PullWord(PceMachine& m) {
+  uint8_t low = PceCpuPull(m);
+  return static_cast<uint16_t>(low | PceCpuPull(m) << 8);
 }
 
-inline PceCpuNext Jmp(const uint8_t* at) {
+inline PceCpuNext Jmp(PceMachine& m, const uint8_t* at) {
   uint16_t pc = OperandWord(at + 1);
-  if (PceCpu.window.origin + pc == reinterpret_cast<uintptr_t>(at)) [[unlikely]] {
-    return Spin(at, kJmpCycles);
+  if (m.cpu.window.origin + pc == reinterpret_cast<uintptr_t>(at)) [[unlikely]] {
+    return Spin(m, at, kJmpCycles);
   }
-  return PceCpuJump(pc);
+  return PceCpuJump(m, pc);
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
 template <Reg Index>
-PceCpuNext JmpInd(const uint8_t* at) {
+PceCpuNext JmpInd(PceMachine& m, const uint8_t* at) {
   uint16_t pointer = OperandWord(at + 1);
-  if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + PceCpu.*Index);
-  return PceCpuReopenWindow(PceCpuReadVector(pointer));
+  if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + m.cpu.*Index);
+  return PceCpuReopenWindow(m, PceCpuReadVector(m, pointer));
 }
 
 // JSR and BSR push the address of their own last byte; RTS adds the 1 back.
-inline PceCpuNext Jsr(const uint8_t* at) {
-  PushWord(static_cast<uint16_t>(PceCpuPc(at) + 2));
-  return PceCpuJump(OperandWord(at + 1));
+inline PceCpuNext Jsr(PceMachine& m, const uint8_t* at) {
+  PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 2));
+  return PceCpuJump(m, OperandWord(at + 1));
 }
-inline PceCpuNext Bsr(const uint8_t* at) {
-  PushWord(static_cast<uint16_t>(PceCpuPc(at) + 1));
-  return PceCpuJumpBy(at + 2, static_cast<int8_t>(at[1]));
+inline PceCpuNext Bsr(PceMachine& m, const uint8_t* at) {
+  PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 1));
+  return PceCpuJumpBy(m, at + 2, static_cast<int8_t>(at[1]));
 }
-inline PceCpuNext Rts(const uint8_t*) { return PceCpuJump(static_cast<uint16_t>(PullWord() + 1)); }
-inline PceCpuNext Rti(const uint8_t*) {
-  PceCpuUnpackStatus(PceCpuPull());
-  return PceCpuReopenWindow(PullWord());
+inline PceCpuNext Rts(PceMachine& m, const uint8_t*) {
+  return PceCpuJump(m, static_cast<uint16_t>(PullWord(m) + 1));
 }
-
-inline PceCpuNext Brk(const uint8_t* at) {
-  PushWord(static_cast<uint16_t>(PceCpuPc(at) + 2));
-  PceCpu.FlagB = 1;
-  PceCpuPush(PceCpuPackStatus(false));
-  PceCpu.FlagI = 1;
-  PceCpu.FlagD = 0;
-  return PceCpuReopenWindow(PceCpuReadVector(kPceVectorIrq2));
+inline PceCpuNext Rti(PceMachine& m, const uint8_t*) {
+  PceCpuUnpackStatus(m, PceCpuPull(m));
+  return PceCpuReopenWindow(m, PullWord(m));
 }
 
-inline const uint8_t* Nop(const uint8_t* at) { return at + 1; }
+inline PceCpuNext Brk(PceMachine& m, const uint8_t* at) {
+  PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 2));
+  m.cpu.FlagB = 1;
+  PceCpuPush(m, PceCpuPackStatus(m, false));
+  m.cpu.FlagI = 1;
+  m.cpu.FlagD = 0;
+  return PceCpuReopenWindow(m, PceCpuReadVector(m, kPceVectorIrq2));
+}
+
+inline const uint8_t* Nop(PceMachine&, const uint8_t* at) { return at + 1; }
 
 // CSH and CSL change nothing and cost nothing, since the machine keeps one speed. A card whose
 // pages all show one bank full of them would then never spend its slice and the run would never
 // end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
 // Being a byte that may cost no cycle, a speed switch checks the page end itself.
-inline PceCpuNext SpeedSwitch(const uint8_t* at) {
-  int32_t cycles = ++PceCpu.freeRun > kPceFreeRunLimit ? 1 : 0;
+inline PceCpuNext SpeedSwitch(PceMachine& m, const uint8_t* at) {
+  int32_t cycles = ++m.cpu.freeRun > kPceFreeRunLimit ? 1 : 0;
   const uint8_t* next = at + 1;
-  if (next >= PceCpu.window.limit) [[unlikely]]
+  if (next >= m.cpu.window.limit) [[unlikely]]
     cycles += kPceCheckedSteps;
   return {next, cycles};
 }
@@ -549,14 +557,14 @@ inline PceCpuNext SpeedSwitch(const uint8_t* at) {
 // between. Any other instruction runs normally after the usual budget test; of those only PHP
 // sees the SET, and it must be the very next instruction, since only an interrupt can come
 // between (and interrupts clear setPending).
-inline PceCpuNext Set(const uint8_t* at) {
+inline PceCpuNext Set(PceMachine& m, const uint8_t* at) {
   PceCpuNext next = {at + 1, 0};
-  if (next.at >= PceCpu.window.end) next = PceCpuReopenWindow(PceCpuPc(next.at));
+  if (next.at >= m.cpu.window.end) next = PceCpuReopenWindow(m, PceCpuPc(m, next.at));
   constexpr uint8_t kOpcodePhp = 0x08;
-  PceCpu.setPending = *next.at == kOpcodePhp;
+  m.cpu.setPending = *next.at == kOpcodePhp;
   Handler tMode = kPceCpuTModeOps[*next.at];
   if (tMode == nullptr) return next;
-  PceCpuNext after = tMode(next.at);
+  PceCpuNext after = tMode(m, next.at);
   return {after.at, after.cycles + next.cycles};
 }
 
@@ -564,21 +572,21 @@ inline PceCpuNext Set(const uint8_t* at) {
 
 // ST0, ST1, ST2 #imm: write to the video controller's ports 0, 2 and 3.
 template <int Port>
-const uint8_t* StoreVideoPort(const uint8_t* at) {
-  PceVdcWrite(Port, at[1]);
+const uint8_t* StoreVideoPort(PceMachine& m, const uint8_t* at) {
+  PceVdcWrite(m, Port, at[1]);
   return at + 2;
 }
 
 // TAM and TMA use only the lowest set bit of their mask; a mask of 0 does nothing. TAM may
 // remap the page the program runs from, so the window opens afresh at the next instruction.
-inline PceCpuNext Tam(const uint8_t* at) {
+inline PceCpuNext Tam(PceMachine& m, const uint8_t* at) {
   uint8_t mask = at[1];
-  if (mask != 0) PceSetMpr(std::countr_zero(mask), PceCpu.A);
-  return PceCpuReopenWindow(PceCpuPc(at + 2));
+  if (mask != 0) PceSetMpr(m, std::countr_zero(mask), m.cpu.A);
+  return PceCpuReopenWindow(m, PceCpuPc(m, at + 2));
 }
-inline const uint8_t* Tma(const uint8_t* at) {
+inline const uint8_t* Tma(PceMachine& m, const uint8_t* at) {
   uint8_t mask = at[1];
-  if (mask != 0) PceCpu.A = PceCpu.Mpr[std::countr_zero(mask)];
+  if (mask != 0) m.cpu.A = m.cpu.Mpr[std::countr_zero(mask)];
   return at + 2;
 }
 
@@ -604,26 +612,26 @@ uint16_t BlockAddress(uint16_t start, uint32_t index) {
 // long, the instruction may run past the spare bytes of its page, so its operands are read with
 // PceCpuCodeByte; so may the window, which opens afresh at the next instruction.
 template <BlockStep Source, BlockStep Destination>
-PceCpuNext BlockMove(const uint8_t* at) {
-  auto word = [at](int n) {
-    return static_cast<uint16_t>(PceCpuCodeByte(at, n) | PceCpuCodeByte(at, n + 1) << 8);
+PceCpuNext BlockMove(PceMachine& m, const uint8_t* at) {
+  auto word = [&m, at](int n) {
+    return static_cast<uint16_t>(PceCpuCodeByte(m, at, n) | PceCpuCodeByte(m, at, n + 1) << 8);
   };
   uint16_t source = word(1);
   uint16_t destination = word(3);
   uint16_t length = word(5);
-  uint16_t next = static_cast<uint16_t>(PceCpuPc(at) + 7);
+  uint16_t next = static_cast<uint16_t>(PceCpuPc(m, at) + 7);
   uint32_t count = length == 0 ? 0x10000 : length;
   for (uint32_t i = 0; i < count; ++i) {
-    uint8_t value = PceReadData(BlockAddress<Source>(source, i));
-    PceWriteData(BlockAddress<Destination>(destination, i), value);
+    uint8_t value = PceReadData(m, BlockAddress<Source>(source, i));
+    PceWriteData(m, BlockAddress<Destination>(destination, i), value);
   }
-  PceCpuNext after = PceCpuReopenWindow(next);
+  PceCpuNext after = PceCpuReopenWindow(m, next);
   return {after.at, after.cycles + 6 * static_cast<int32_t>(length)};
 }
 
 // Undefined opcodes fetch no operand.
-inline const uint8_t* Undefined(const uint8_t* at) {
-  LogPrintf("Undefined Instruction %02X at %04X\n", at[0], PceCpuPc(at));
+inline const uint8_t* Undefined(PceMachine& m, const uint8_t* at) {
+  LogPrintf("Undefined Instruction %02X at %04X\n", at[0], PceCpuPc(m, at));
   return at + 1;
 }
 

@@ -37,12 +37,13 @@ constexpr int32_t kUndefinedCycles = 5;
 // What a row names: a piece that returns the next opcode's position, or one whose cost varies
 // and returns it with the cycles beyond the row's.
 struct Piece {
-  const uint8_t* (*fixed)(const uint8_t*) = nullptr;
-  PceCpuNext (*varying)(const uint8_t*) = nullptr;
+  const uint8_t* (*fixed)(PceMachine&, const uint8_t*) = nullptr;
+  PceCpuNext (*varying)(PceMachine&, const uint8_t*) = nullptr;
   bool varies = false;
   constexpr Piece() = default;
-  constexpr Piece(const uint8_t* (*piece)(const uint8_t*)) : fixed(piece) {}
-  constexpr Piece(PceCpuNext (*piece)(const uint8_t*)) : varying(piece), varies(true) {}
+  constexpr Piece(const uint8_t* (*piece)(PceMachine&, const uint8_t*)) : fixed(piece) {}
+  constexpr Piece(PceCpuNext (*piece)(PceMachine&, const uint8_t*))
+      : varying(piece), varies(true) {}
 };
 
 struct Row {
@@ -321,12 +322,12 @@ static_assert(kAllRows.size() == 256 - 22);
 
 // What the table holds for a row: the piece with its cycle count as a constant.
 template <auto kPiece, int32_t kCycles>
-PceCpuNext Execute(const uint8_t* at) {
-  if constexpr (std::is_same_v<decltype(kPiece(at)), PceCpuNext>) {
-    PceCpuNext next = kPiece(at);
+PceCpuNext Execute(PceMachine& m, const uint8_t* at) {
+  if constexpr (std::is_same_v<decltype(kPiece(m, at)), PceCpuNext>) {
+    PceCpuNext next = kPiece(m, at);
     return {next.at, next.cycles + kCycles};
   } else {
-    return {kPiece(at), kCycles};
+    return {kPiece(m, at), kCycles};
   }
 }
 

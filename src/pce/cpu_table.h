@@ -1,7 +1,7 @@
 // The HuC6280's two 256-entry dispatch tables: the normal one, and the one for the instruction
 // right after SET (T mode), where a null entry means the instruction runs normally. Each
-// handler performs its instruction on the processor record and returns the position of the next
-// opcode in the code window with the cycles the instruction cost.
+// handler performs its instruction on the machine it is given and returns the position of the
+// next opcode in the code window with the cycles the instruction cost.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "pce/cpu.h"
 
-using PceCpuHandler = PceCpuNext (*)(const uint8_t* at);
+using PceCpuHandler = PceCpuNext (*)(PceMachine& m, const uint8_t* at);
 
 extern const std::array<PceCpuHandler, 256> kPceCpuOps;
 extern const std::array<PceCpuHandler, 256> kPceCpuTModeOps;

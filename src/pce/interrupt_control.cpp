@@ -11,13 +11,13 @@ constexpr int kPortRequest = 3;
 constexpr uint8_t kIrqBits = 0x7;
 }  // namespace
 
-uint8_t PceIrqControlRead(int port) {
-  if (port == kPortMask) return PceCpu.IrqMask;
-  if (port == kPortRequest) return PceCpu.IrqPending;
+uint8_t PceIrqControlRead(PceMachine& m, int port) {
+  if (port == kPortMask) return m.cpu.IrqMask;
+  if (port == kPortRequest) return m.cpu.IrqPending;
   return 0;
 }
 
-void PceIrqControlWrite(int port, uint8_t value) {
-  if (port == kPortMask) PceCpu.IrqMask = value & kIrqBits;
-  if (port == kPortRequest) PceCpu.IrqPending &= static_cast<uint8_t>(~kPceIrqTimer);
+void PceIrqControlWrite(PceMachine& m, int port, uint8_t value) {
+  if (port == kPortMask) m.cpu.IrqMask = value & kIrqBits;
+  if (port == kPortRequest) m.cpu.IrqPending &= static_cast<uint8_t>(~kPceIrqTimer);
 }

@@ -4,5 +4,7 @@
 
 #include <cstdint>
 
-uint8_t PceIrqControlRead(int port);
-void PceIrqControlWrite(int port, uint8_t value);
+struct PceMachine;
+
+uint8_t PceIrqControlRead(PceMachine& m, int port);
+void PceIrqControlWrite(PceMachine& m, int port, uint8_t value);

@@ -3,25 +3,27 @@
 // (D0 up, D1 right, D2 down, D3 left), with it low the four buttons; the high nibble reads 1s.
 #include "pce/pad.h"
 
-PcePadState PcePad;
+#include "pce/machine.h"
 
 namespace {
 constexpr uint8_t kHighNibble = 0xF0;
 constexpr int kUp = 4, kDown = 5, kLeft = 6, kRight = 7;
 
-int Bit(int n) { return (PcePad.PadByte >> n) & 1; }
+int Bit(PceMachine& m, int n) { return (m.pad.PadByte >> n) & 1; }
 }  // namespace
 
-void PceUpdatePad(PadState* pads) { PcePad.PadByte = static_cast<uint8_t>(~pads->buttons[0]); }
-
-uint8_t PcePadRead() {
-  if (PcePad.PadSelect != 0) {
-    return static_cast<uint8_t>(kHighNibble | Bit(kUp) | Bit(kRight) << 1 | Bit(kDown) << 2 |
-                                Bit(kLeft) << 3);
-  }
-  return static_cast<uint8_t>(kHighNibble | (PcePad.PadByte & 0x0F));
+void PceUpdatePad(PceMachine& m, PadState* pads) {
+  m.pad.PadByte = static_cast<uint8_t>(~pads->buttons[0]);
 }
 
-void PcePadWrite(uint8_t value) { PcePad.PadSelect = value; }
+uint8_t PcePadRead(PceMachine& m) {
+  if (m.pad.PadSelect != 0) {
+    return static_cast<uint8_t>(kHighNibble | Bit(m, kUp) | Bit(m, kRight) << 1 |
+                                Bit(m, kDown) << 2 | Bit(m, kLeft) << 3);
+  }
+  return static_cast<uint8_t>(kHighNibble | (m.pad.PadByte & 0x0F));
+}
+
+void PcePadWrite(PceMachine& m, uint8_t value) { m.pad.PadSelect = value; }
 
 void PcePadSerialize(StateIo& io) { io.Tag("PC-Engine Pad"); }

@@ -6,15 +6,15 @@
 #include "driver/state.h"
 #include "driver/surface.h"
 
+struct PceMachine;
+
 struct PcePadState {
   uint8_t PadByte = 0xFF;  // active low: a held key is a 0 bit; nothing held until a frame reports
   uint32_t PadSelect = 0;  // last byte written to the port
 };
 
-extern PcePadState PcePad;
-
-void PceUpdatePad(PadState* pads);
-uint8_t PcePadRead();
-void PcePadWrite(uint8_t value);
+void PceUpdatePad(PceMachine& m, PadState* pads);
+uint8_t PcePadRead(PceMachine& m);
+void PcePadWrite(PceMachine& m, uint8_t value);
 // The "PC-Engine Pad" chunk: its tag alone, since the pad is fed afresh every frame.
 void PcePadSerialize(StateIo& io);

@@ -16,10 +16,9 @@
 #include <cstring>
 
 #include "driver/emu.h"
+#include "pce/machine.h"
 #include "pce/vce.h"
 #include "pce/video.h"
-
-PceRenderState PceRenderer;
 
 namespace {
 
@@ -38,14 +37,16 @@ constexpr uint16_t kSpriteCoordinate = 0x3FF;
 // 3-bit colour levels reduced to the six levels of the palette's colour cube.
 constexpr uint32_t kCubeLevel[8] = {0, 1, 2, 2, 3, 4, 4, 5};
 
-uint8_t* BgLine(int line) { return PceRenderer.BgLineBuffer + line * kPceLineStride; }
-uint8_t* SpriteLine(int line) { return PceRenderer.SpriteLineBuffer + line * kPceLineStride; }
-const uint16_t* Regs() { return PceVdc.VdcRegisters; }
+uint8_t* BgLine(PceMachine& m, int line) { return m.renderer.BgLineBuffer + line * kPceLineStride; }
+uint8_t* SpriteLine(PceMachine& m, int line) {
+  return m.renderer.SpriteLineBuffer + line * kPceLineStride;
+}
+const uint16_t* Regs(PceMachine& m) { return m.vdc.VdcRegisters; }
 
-const uint8_t* Tile(uint32_t tile) {
-  uint8_t* pixels = PceRenderer.TileCache + tile * kTilePixels;
-  if (PceRenderer.TileValid[tile]) return pixels;
-  const uint16_t* words = PceVdc.Vram + tile * 16;
+const uint8_t* Tile(PceMachine& m, uint32_t tile) {
+  uint8_t* pixels = m.renderer.TileCache + tile * kTilePixels;
+  if (m.renderer.TileValid[tile]) return pixels;
+  const uint16_t* words = m.vdc.Vram + tile * 16;
   for (int row = 0; row < 8; ++row) {
     uint16_t low = words[row], high = words[8 + row];
     for (int x = 0; x < 8; ++x) {
@@ -55,13 +56,13 @@ const uint8_t* Tile(uint32_t tile) {
                                ((high >> bit) & 1) << 2 | ((high >> (bit + 8)) & 1) << 3);
     }
   }
-  PceRenderer.TileValid[tile] = 1;
+  m.renderer.TileValid[tile] = 1;
   return pixels;
 }
 
-void ClearLines(uint8_t* (*line)(int), int first, int last) {
+void ClearLines(PceMachine& m, uint8_t* (*line)(PceMachine&, int), int first, int last) {
   for (int n = first; n <= last; ++n)
-    std::memset(line(n) + PceVdc.LineBufferLeft, 0, PceVdc.DisplayWidth);
+    std::memset(line(m, n) + m.vdc.LineBufferLeft, 0, m.vdc.DisplayWidth);
 }
 
 uint32_t ColourValue(const SurfaceDesc& surface, uint16_t colour) {
@@ -73,15 +74,17 @@ uint32_t ColourValue(const SurfaceDesc& surface, uint16_t colour) {
 }
 
 struct BlitSource {
+  PceMachine* machine;
   uint32_t background[256];
   uint32_t sprite[256];
 };
 
 void BlitRow(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) {
   const BlitSource& colours = *static_cast<const BlitSource*>(context);
-  int line = kPcePictureFirstLine + PceVdc.PictureTopOffset + y;
-  const uint8_t* bg = BgLine(line) + PceVdc.LineBufferLeft + x;
-  const uint8_t* sprite = SpriteLine(line) + PceVdc.LineBufferLeft + x;
+  PceMachine& m = *colours.machine;
+  int line = kPcePictureFirstLine + m.vdc.PictureTopOffset + y;
+  const uint8_t* bg = BgLine(m, line) + m.vdc.LineBufferLeft + x;
+  const uint8_t* sprite = SpriteLine(m, line) + m.vdc.LineBufferLeft + x;
   for (int32_t i = 0; i < count; ++i) {
     out[i] = sprite[i] != 0 ? colours.sprite[sprite[i]] : colours.background[bg[i]];
   }
@@ -89,46 +92,48 @@ void BlitRow(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) 
 
 }  // namespace
 
-int32_t PceRenderAllocate() {
-  PceRenderer.BgLineBuffer = static_cast<uint8_t*>(std::calloc(kPceLineCount, kPceLineStride));
-  PceRenderer.SpriteLineBuffer =
+int32_t PceRenderAllocate(PceMachine& m) {
+  m.renderer.BgLineBuffer = static_cast<uint8_t*>(std::calloc(kPceLineCount, kPceLineStride));
+  m.renderer.SpriteLineBuffer =
       static_cast<uint8_t*>(std::calloc(kPceSpriteLineCount, kPceLineStride));
-  PceRenderer.TileCache = static_cast<uint8_t*>(std::calloc(kPceTileCount, kTilePixels));
+  m.renderer.TileCache = static_cast<uint8_t*>(std::calloc(kPceTileCount, kTilePixels));
   // An all-zero cache matches all-zero video RAM: every tile starts valid.
-  PceRenderer.TileValid = static_cast<uint8_t*>(std::malloc(2 * kPceTileCount));
-  if (PceRenderer.TileValid != nullptr) std::memset(PceRenderer.TileValid, 1, 2 * kPceTileCount);
-  bool ok = PceRenderer.BgLineBuffer && PceRenderer.SpriteLineBuffer && PceRenderer.TileCache &&
-            PceRenderer.TileValid;
+  m.renderer.TileValid = static_cast<uint8_t*>(std::malloc(2 * kPceTileCount));
+  if (m.renderer.TileValid != nullptr) std::memset(m.renderer.TileValid, 1, 2 * kPceTileCount);
+  bool ok = m.renderer.BgLineBuffer && m.renderer.SpriteLineBuffer && m.renderer.TileCache &&
+            m.renderer.TileValid;
   return ok ? 0 : -1;
 }
 
-void PceRenderRelease() {
-  for (uint8_t** block : {&PceRenderer.BgLineBuffer, &PceRenderer.SpriteLineBuffer,
-                          &PceRenderer.TileCache, &PceRenderer.TileValid}) {
+void PceRenderRelease(PceMachine& m) {
+  for (uint8_t** block : {&m.renderer.BgLineBuffer, &m.renderer.SpriteLineBuffer,
+                          &m.renderer.TileCache, &m.renderer.TileValid}) {
     std::free(*block);
     *block = nullptr;
   }
 }
 
-bool PceRenderThisFrame() { return PceRenderer.RenderSkipCounter >= FrameSkip; }
+bool PceRenderThisFrame(PceMachine& m) { return m.renderer.RenderSkipCounter >= FrameSkip; }
 
-void PceRenderMarkTileStale(uint16_t vramAddress) {
-  if (PceRenderer.TileValid != nullptr) PceRenderer.TileValid[vramAddress / 16] = 0;
+void PceRenderMarkTileStale(PceMachine& m, uint16_t vramAddress) {
+  if (m.renderer.TileValid != nullptr) m.renderer.TileValid[vramAddress / 16] = 0;
 }
 
-void PceRenderMarkAllTilesStale() { std::memset(PceRenderer.TileValid, 0, 2 * kPceTileCount); }
+void PceRenderMarkAllTilesStale(PceMachine& m) {
+  std::memset(m.renderer.TileValid, 0, 2 * kPceTileCount);
+}
 
-void PceRenderBackground(int first, int last) {
-  if ((Regs()[kVdcControl] & kVdcControlBackground) == 0) {
-    ClearLines(BgLine, first, last);
+void PceRenderBackground(PceMachine& m, int first, int last) {
+  if ((Regs(m)[kVdcControl] & kVdcControlBackground) == 0) {
+    ClearLines(m, BgLine, first, last);
     return;
   }
-  uint32_t mapWidth = static_cast<uint32_t>(PceVdc.MapWidthTiles);
-  uint32_t mapHeight = static_cast<uint32_t>(PceVdc.MapHeightPixels);
-  uint32_t scrollX = Regs()[kVdcScrollX];
-  uint32_t y = Regs()[kVdcScrollY] + 2 * mapHeight;
-  int columns = PceVdc.DisplayWidth / 8;
-  int left = PceVdc.LineBufferLeft - static_cast<int>(scrollX & 7);
+  uint32_t mapWidth = static_cast<uint32_t>(m.vdc.MapWidthTiles);
+  uint32_t mapHeight = static_cast<uint32_t>(m.vdc.MapHeightPixels);
+  uint32_t scrollX = Regs(m)[kVdcScrollX];
+  uint32_t y = Regs(m)[kVdcScrollY] + 2 * mapHeight;
+  int columns = m.vdc.DisplayWidth / 8;
+  int left = m.vdc.LineBufferLeft - static_cast<int>(scrollX & 7);
   for (int line = first; line <= last;) {
     uint32_t py = (y + 1) % mapHeight;
     int fineY = static_cast<int>(py % 8);
@@ -138,11 +143,11 @@ void PceRenderBackground(int first, int last) {
     uint32_t tx = ((scrollX >> 3) & 127) + mapWidth - 1;
     for (int column = 0; column <= columns; ++column) {
       tx = (tx + 1) % mapWidth;
-      uint16_t entry = PceVdc.Vram[mapRow * mapWidth + tx];
-      const uint8_t* tile = Tile(entry & 0xFFF);
+      uint16_t entry = m.vdc.Vram[mapRow * mapWidth + tx];
+      const uint8_t* tile = Tile(m, entry & 0xFFF);
       uint8_t palette = static_cast<uint8_t>((entry >> 12) << 4);
       for (int k = 0; k < rows; ++k) {
-        uint8_t* out = BgLine(line + k) + left + 8 * column;
+        uint8_t* out = BgLine(m, line + k) + left + 8 * column;
         const uint8_t* pixels = tile + (fineY + k) * 8;
         for (int x = 0; x < 8; ++x) out[x] = palette | pixels[x];
       }
@@ -152,17 +157,17 @@ void PceRenderBackground(int first, int last) {
   }
 }
 
-void PceRenderSprites(int first, int last) {
-  ClearLines(SpriteLine, first, last);
-  if ((Regs()[kVdcControl] & kVdcControlSprites) == 0) return;
+void PceRenderSprites(PceMachine& m, int first, int last) {
+  ClearLines(m, SpriteLine, first, last);
+  if ((Regs(m)[kVdcControl] & kVdcControlSprites) == 0) return;
   for (int line = first; line <= last; ++line) {
-    uint8_t* out = SpriteLine(line);
-    const uint8_t* bg = BgLine(line);
-    for (int e = 0; e < PceRenderer.SpriteLineCount[line]; ++e) {
-      const PceSpriteEntry& entry = PceRenderer.SpriteLineList[line][e];
+    uint8_t* out = SpriteLine(m, line);
+    const uint8_t* bg = BgLine(m, line);
+    for (int e = 0; e < m.renderer.SpriteLineCount[line]; ++e) {
+      const PceSpriteEntry& entry = m.renderer.SpriteLineList[line][e];
       uint16_t planes[4];
       for (int p = 0; p < 4; ++p)
-        planes[p] = PceVdc.Vram[static_cast<uint16_t>(entry.patternRow + 16 * p)];
+        planes[p] = m.vdc.Vram[static_cast<uint16_t>(entry.patternRow + 16 * p)];
       for (int i = 0; i < 16; ++i) {
         int colour = ((planes[0] >> i) & 1) | ((planes[1] >> i) & 1) << 1 |
                      ((planes[2] >> i) & 1) << 2 | ((planes[3] >> i) & 1) << 3;
@@ -175,15 +180,15 @@ void PceRenderSprites(int first, int last) {
   }
 }
 
-void PceBuildSpriteLists() {
-  std::memset(PceRenderer.SpriteLineCount, 0, sizeof PceRenderer.SpriteLineCount);
-  uint16_t table = Regs()[kVdcSpriteTable];
+void PceBuildSpriteLists(PceMachine& m) {
+  std::memset(m.renderer.SpriteLineCount, 0, sizeof m.renderer.SpriteLineCount);
+  uint16_t table = Regs(m)[kVdcSpriteTable];
   // From the last sprite to the first, so the lowest-numbered sprite is drawn last and wins.
   for (int s = kSpriteCount - 1; s >= 0; --s) {
     uint16_t word[4];
-    for (int k = 0; k < 4; ++k) word[k] = PceVdc.Vram[static_cast<uint16_t>(table + 4 * s + k)];
+    for (int k = 0; k < 4; ++k) word[k] = m.vdc.Vram[static_cast<uint16_t>(table + 4 * s + k)];
     uint32_t x = word[1] & kSpriteCoordinate;
-    if (x >= static_cast<uint32_t>(PceVdc.DisplayWidth) + 64) continue;
+    if (x >= static_cast<uint32_t>(m.vdc.DisplayWidth) + 64) continue;
     uint16_t attributes = word[3];
     int width = attributes & kSpriteWide ? 2 : 1;
     int heightCode = (attributes & kSpriteHeight) >> 12;
@@ -199,12 +204,12 @@ void PceBuildSpriteLists() {
       for (int cx = 0; cx < width; ++cx) {
         for (int r = 0; r < 16; ++r) {
           uint32_t line = top + 16 * cy + r;
-          if (line >= kPceLineCount || PceRenderer.SpriteLineCount[line] >= kPceSpritesPerLine)
+          if (line >= kPceLineCount || m.renderer.SpriteLineCount[line] >= kPceSpritesPerLine)
             continue;
           int cellX = mirrorX ? width - 1 - cx : cx;
           int cellY = mirrorY ? height - 1 - cy : cy;
           int row = mirrorY ? 15 - r : r;
-          PceRenderer.SpriteLineList[line][PceRenderer.SpriteLineCount[line]++] = {
+          m.renderer.SpriteLineList[line][m.renderer.SpriteLineCount[line]++] = {
               static_cast<uint16_t>(base + 64 * (cellX + 2 * cellY) + row),
               static_cast<uint16_t>(x + 16 * cx), static_cast<uint8_t>(mirrorX ? 1 : 0),
               static_cast<uint8_t>((attributes & kSpritePalette) * 16),
@@ -215,36 +220,37 @@ void PceBuildSpriteLists() {
   }
 }
 
-int32_t PceRender(SurfaceDesc* surface) {
+int32_t PceRender(PceMachine& m, SurfaceDesc* surface) {
   if (!FrameDepthSupported(*surface)) return 0;
-  if (PceRenderer.RenderSkipCounter < FrameSkip) {
-    ++PceRenderer.RenderSkipCounter;
+  if (m.renderer.RenderSkipCounter < FrameSkip) {
+    ++m.renderer.RenderSkipCounter;
     return -1;
   }
-  PceRenderer.RenderSkipCounter = 0;
-  if (PceRenderer.BgLineBuffer == nullptr) return 0;
+  m.renderer.RenderSkipCounter = 0;
+  if (m.renderer.BgLineBuffer == nullptr) return 0;
   BlitSource colours;
+  colours.machine = &m;
   // Colour 0 of every background palette shows the backdrop, entry 0.
   for (int i = 0; i < 256; ++i) {
-    colours.background[i] = ColourValue(*surface, PceVce.ColourTable[i % 16 == 0 ? 0 : i]);
-    colours.sprite[i] = ColourValue(*surface, PceVce.ColourTable[256 + i]);
+    colours.background[i] = ColourValue(*surface, m.vce.ColourTable[i % 16 == 0 ? 0 : i]);
+    colours.sprite[i] = ColourValue(*surface, m.vce.ColourTable[256 + i]);
   }
-  return FrameBlit(*surface, PceVdc.DisplayWidth, PceVdcPictureLines(), BlitRow, &colours);
+  return FrameBlit(*surface, m.vdc.DisplayWidth, PceVdcPictureLines(m), BlitRow, &colours);
 }
 
 // Entries come from outside: a count above 64 or an X the sprite table could never give would
 // draw outside the line buffers, so they refuse the file.
-void PceRenderSerialize(StateIo& io) {
+void PceRenderSerialize(PceMachine& m, StateIo& io) {
   constexpr uint16_t kMaxEntryX = kSpriteCoordinate + 16;
   for (int line = 0; line < kPceLineCount; ++line) {
-    for (PceSpriteEntry& entry : PceRenderer.SpriteLineList[line]) {
+    for (PceSpriteEntry& entry : m.renderer.SpriteLineList[line]) {
       io.U16(entry.patternRow);
       io.U16(entry.x);
       io.U8(entry.flip);
       io.U8(entry.palette);
       io.U8(entry.priority);
     }
-    int32_t& count = PceRenderer.SpriteLineCount[line];
+    int32_t& count = m.renderer.SpriteLineCount[line];
     io.U32(count);
     if (!io.Loading() || !io.Ok()) continue;
     if (static_cast<uint32_t>(count) > kPceSpritesPerLine) {
@@ -253,7 +259,7 @@ void PceRenderSerialize(StateIo& io) {
       continue;
     }
     for (int e = 0; e < count; ++e) {
-      if (PceRenderer.SpriteLineList[line][e].x > kMaxEntryX) {
+      if (m.renderer.SpriteLineList[line][e].x > kMaxEntryX) {
         count = 0;
         io.Refuse();
         break;

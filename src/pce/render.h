@@ -8,6 +8,8 @@
 #include "driver/state.h"
 #include "driver/surface.h"
 
+struct PceMachine;
+
 constexpr int kPceLineCount = 400;
 constexpr int kPceSpriteLineCount = 403;
 // 1024 columns for the widest picture plus a margin for the fine scroll's extra tile and for
@@ -35,19 +37,17 @@ struct PceRenderState {
   int32_t RenderSkipCounter = 0;
 };
 
-extern PceRenderState PceRenderer;
-
-int32_t PceRenderAllocate();
-void PceRenderRelease();
+int32_t PceRenderAllocate(PceMachine& m);
+void PceRenderRelease(PceMachine& m);
 // True when the frame that runs now will be drawn.
-bool PceRenderThisFrame();
-void PceRenderMarkTileStale(uint16_t vramAddress);
-void PceRenderMarkAllTilesStale();
+bool PceRenderThisFrame(PceMachine& m);
+void PceRenderMarkTileStale(PceMachine& m, uint16_t vramAddress);
+void PceRenderMarkAllTilesStale(PceMachine& m);
 
-void PceRenderBackground(int first, int last);
-void PceRenderSprites(int first, int last);
-void PceBuildSpriteLists();
-int32_t PceRender(SurfaceDesc* surface);
+void PceRenderBackground(PceMachine& m, int first, int last);
+void PceRenderSprites(PceMachine& m, int first, int last);
+void PceBuildSpriteLists(PceMachine& m);
+int32_t PceRender(PceMachine& m, SurfaceDesc* surface);
 
 // The sprite line lists within the "PC-Engine Video" chunk.
-void PceRenderSerialize(StateIo& io);
+void PceRenderSerialize(PceMachine& m, StateIo& io);

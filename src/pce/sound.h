@@ -6,6 +6,8 @@
 
 #include "driver/state.h"
 
+struct PceMachine;
+
 constexpr int kPsgChannels = 6;
 constexpr int kPsgWaveLength = 32;
 constexpr int kPsgDirectLength = 8192;
@@ -24,14 +26,12 @@ struct PcePsgState {
   uint32_t PsgSpare[kPsgChannels][4] = {};
 };
 
-extern PcePsgState PcePsg;
-
 // The sound set-up of a load, and of sound-log playback before the recorded chunk is read.
-int32_t PsgInit();
+int32_t PsgInit(PceMachine& m);
 uint8_t PcePsgRead(uint16_t reg);
-void PsgWrite(uint16_t reg, uint8_t value);
+void PsgWrite(PceMachine& m, uint16_t reg, uint8_t value);
 
 // The "PC-Engine Sound" chunk, shared by the state file and sound logs.
-void PcePsgSerialize(StateIo& io);
+void PcePsgSerialize(PceMachine& m, StateIo& io);
 // Reads the chunk from StateStream, for sound-log playback.
-int32_t PcePsgLoadState();
+int32_t PcePsgLoadState(PceMachine& m);

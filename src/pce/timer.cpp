@@ -3,39 +3,37 @@
 
 #include "pce/cpu.h"
 
-PceTimerState PceTimer;
-
 namespace {
 constexpr int32_t kTimerStepsPerSecond = 6992;
 constexpr uint8_t kTimerReloadMask = 0x7F;
 }  // namespace
 
-bool PceTimerTick() {
-  if (PceTimer.TimerEnable == 0) return false;
-  PceTimer.TimerPhase += kTimerStepsPerSecond;
-  if (PceTimer.TimerPhase < kPceSlicesPerSecond) return false;
-  PceTimer.TimerPhase -= kPceSlicesPerSecond;
-  uint8_t before = PceTimer.TimerCounter--;
+bool PceTimerTick(PceMachine& m) {
+  if (m.timer.TimerEnable == 0) return false;
+  m.timer.TimerPhase += kTimerStepsPerSecond;
+  if (m.timer.TimerPhase < kPceSlicesPerSecond) return false;
+  m.timer.TimerPhase -= kPceSlicesPerSecond;
+  uint8_t before = m.timer.TimerCounter--;
   if (before != 0) return false;
-  PceTimer.TimerCounter = PceTimer.TimerReload;
+  m.timer.TimerCounter = m.timer.TimerReload;
   return true;
 }
 
-uint8_t PceTimerRead(int port) { return port == 0 ? PceTimer.TimerCounter : 0; }
+uint8_t PceTimerRead(PceMachine& m, int port) { return port == 0 ? m.timer.TimerCounter : 0; }
 
 // Every write that enables the timer reloads the count, even while it runs.
-void PceTimerWrite(int port, uint8_t value) {
+void PceTimerWrite(PceMachine& m, int port, uint8_t value) {
   if (port == 0) {
-    PceTimer.TimerReload = value & kTimerReloadMask;
+    m.timer.TimerReload = value & kTimerReloadMask;
     return;
   }
-  PceTimer.TimerEnable = value & 1;
-  if (PceTimer.TimerEnable) PceTimer.TimerCounter = PceTimer.TimerReload;
+  m.timer.TimerEnable = value & 1;
+  if (m.timer.TimerEnable) m.timer.TimerCounter = m.timer.TimerReload;
 }
 
-void PceTimerSerialize(StateIo& io) {
-  io.U8(PceTimer.TimerEnable);
-  io.U8(PceTimer.TimerReload);
-  io.U8(PceTimer.TimerCounter);
-  io.U8(PceTimer.TimerPhase);
+void PceTimerSerialize(PceMachine& m, StateIo& io) {
+  io.U8(m.timer.TimerEnable);
+  io.U8(m.timer.TimerReload);
+  io.U8(m.timer.TimerCounter);
+  io.U8(m.timer.TimerPhase);
 }

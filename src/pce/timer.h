@@ -6,6 +6,8 @@
 
 #include "driver/state.h"
 
+struct PceMachine;
+
 struct PceTimerState {
   uint8_t TimerEnable = 0;
   uint8_t TimerReload = 0;  // 0..127
@@ -13,11 +15,9 @@ struct PceTimerState {
   int32_t TimerPhase = 0;  // divides the slice rate down to the timer rate
 };
 
-extern PceTimerState PceTimer;
-
 // Called at every slice end; true when the counter ran out (the interrupt fires).
-bool PceTimerTick();
-uint8_t PceTimerRead(int port);
-void PceTimerWrite(int port, uint8_t value);
+bool PceTimerTick(PceMachine& m);
+uint8_t PceTimerRead(PceMachine& m, int port);
+void PceTimerWrite(PceMachine& m, int port, uint8_t value);
 // The timer's fields within the processor's chunk; the phase keeps only its low byte there.
-void PceTimerSerialize(StateIo& io);
+void PceTimerSerialize(PceMachine& m, StateIo& io);

@@ -4,25 +4,24 @@
 #include "pce/vce.h"
 
 #include "driver/log.h"
-
-PceVceState PceVce;
+#include "pce/machine.h"
 
 namespace {
 constexpr uint16_t kAddressMask = 0x1FF;
 constexpr uint16_t kColourMask = 0x1FF;
 constexpr uint16_t kHighBit = 0x100;
 
-void StepAddress() { PceVce.ColourAddress = (PceVce.ColourAddress + 1) & kAddressMask; }
-uint16_t& Addressed() { return PceVce.ColourTable[PceVce.ColourAddress & kAddressMask]; }
+void StepAddress(PceMachine& m) { m.vce.ColourAddress = (m.vce.ColourAddress + 1) & kAddressMask; }
+uint16_t& Addressed(PceMachine& m) { return m.vce.ColourTable[m.vce.ColourAddress & kAddressMask]; }
 }  // namespace
 
-uint8_t PceVceRead(int port) {
+uint8_t PceVceRead(PceMachine& m, int port) {
   switch (port) {
     case 4:
-      return static_cast<uint8_t>(Addressed());
+      return static_cast<uint8_t>(Addressed(m));
     case 5: {
-      uint8_t high = static_cast<uint8_t>(Addressed() >> 8);
-      StepAddress();
+      uint8_t high = static_cast<uint8_t>(Addressed(m) >> 8);
+      StepAddress(m);
       return high;
     }
     default:
@@ -31,24 +30,23 @@ uint8_t PceVceRead(int port) {
   }
 }
 
-void PceVceWrite(int port, uint8_t value) {
+void PceVceWrite(PceMachine& m, int port, uint8_t value) {
   switch (port) {
     case 0:
-      PceVce.VceControl = value;
+      m.vce.VceControl = value;
       break;
     case 2:
-      PceVce.ColourAddress = static_cast<uint16_t>((PceVce.ColourAddress & kHighBit) | value);
+      m.vce.ColourAddress = static_cast<uint16_t>((m.vce.ColourAddress & kHighBit) | value);
       break;
     case 3:
-      PceVce.ColourAddress =
-          static_cast<uint16_t>((PceVce.ColourAddress & 0xFF) | (value & 1) << 8);
+      m.vce.ColourAddress = static_cast<uint16_t>((m.vce.ColourAddress & 0xFF) | (value & 1) << 8);
       break;
     case 4:
-      Addressed() = static_cast<uint16_t>((Addressed() & kHighBit) | value);
+      Addressed(m) = static_cast<uint16_t>((Addressed(m) & kHighBit) | value);
       break;
     case 5:
-      Addressed() = static_cast<uint16_t>((Addressed() & 0xFF) | (value & 1) << 8);
-      StepAddress();
+      Addressed(m) = static_cast<uint16_t>((Addressed(m) & 0xFF) | (value & 1) << 8);
+      StepAddress(m);
       break;
     default:
       LogPrintf("HuC6260 : Write Error\n");
@@ -57,12 +55,12 @@ void PceVceWrite(int port, uint8_t value) {
 }
 
 // Colours and the address keep their 9 bits whatever a file holds.
-void PceVceSerialize(StateIo& io) {
-  for (uint16_t& colour : PceVce.ColourTable) io.U16(colour);
-  io.U8(PceVce.VceControl);
-  io.U16(PceVce.ColourAddress);
+void PceVceSerialize(PceMachine& m, StateIo& io) {
+  for (uint16_t& colour : m.vce.ColourTable) io.U16(colour);
+  io.U8(m.vce.VceControl);
+  io.U16(m.vce.ColourAddress);
   if (io.Loading() && io.Ok()) {
-    for (uint16_t& colour : PceVce.ColourTable) colour &= kColourMask;
-    PceVce.ColourAddress &= kAddressMask;
+    for (uint16_t& colour : m.vce.ColourTable) colour &= kColourMask;
+    m.vce.ColourAddress &= kAddressMask;
   }
 }

@@ -5,6 +5,8 @@
 
 #include "driver/state.h"
 
+struct PceMachine;
+
 constexpr int kPceColourCount = 512;
 
 struct PceVceState {
@@ -13,9 +15,7 @@ struct PceVceState {
   uint8_t VceControl = 0;                      // kept and saved, used by nothing
 };
 
-extern PceVceState PceVce;
-
-uint8_t PceVceRead(int port);
-void PceVceWrite(int port, uint8_t value);
+uint8_t PceVceRead(PceMachine& m, int port);
+void PceVceWrite(PceMachine& m, int port, uint8_t value);
 // The encoder's fields within the "PC-Engine Video" chunk.
-void PceVceSerialize(StateIo& io);
+void PceVceSerialize(PceMachine& m, StateIo& io);

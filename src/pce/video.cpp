@@ -14,10 +14,9 @@
 
 #include "driver/frame.h"
 #include "driver/log.h"
+#include "pce/machine.h"
 #include "pce/render.h"
 #include "pce/vce.h"
-
-PceVdcState PceVdc;
 
 namespace {
 
@@ -30,7 +29,7 @@ constexpr int32_t kBufferLeft = 32;
 constexpr int32_t kMaxDisplayWidth = 1024;
 constexpr int32_t kMaxPictureLines = kPceLineCount - kPcePictureFirstLine;
 
-uint16_t& Reg(int n) { return PceVdc.VdcRegisters[n]; }
+uint16_t& Reg(PceMachine& m, int n) { return m.vdc.VdcRegisters[n]; }
 
 void SetLow(uint16_t& reg, uint8_t value) { reg = static_cast<uint16_t>((reg & 0xFF00) | value); }
 void SetHigh(uint16_t& reg, uint8_t value) {
@@ -39,247 +38,247 @@ void SetHigh(uint16_t& reg, uint8_t value) {
 
 // The size the frame hook gets. The height is kept within what the line buffers can show
 // (at least one line), so an absurd value written by a program still gives a valid bitmap.
-void UpdateFrameSize() {
-  PceVdc.frameWidth = PceVdc.DisplayWidth;
-  PceVdc.frameHeight = std::clamp(PceVdc.DisplayHeight, 1, kMaxPictureLines);
+void UpdateFrameSize(PceMachine& m) {
+  m.vdc.frameWidth = m.vdc.DisplayWidth;
+  m.vdc.frameHeight = std::clamp(m.vdc.DisplayHeight, 1, kMaxPictureLines);
 }
 
-void SetDefaultGeometry() {
-  PceVdc.MapWidthTiles = 64;
-  PceVdc.MapHeightPixels = 256;
-  PceVdc.LineBufferLeft = kBufferLeft;
-  PceVdc.PictureTopOffset = 0;
-  PceVdc.DisplayWidth = kDefaultWidth;
-  PceVdc.DisplayHeight = kDefaultHeight;
+void SetDefaultGeometry(PceMachine& m) {
+  m.vdc.MapWidthTiles = 64;
+  m.vdc.MapHeightPixels = 256;
+  m.vdc.LineBufferLeft = kBufferLeft;
+  m.vdc.PictureTopOffset = 0;
+  m.vdc.DisplayWidth = kDefaultWidth;
+  m.vdc.DisplayHeight = kDefaultHeight;
 }
 
-bool GeometryValid() {
-  bool mapOk =
-      PceVdc.MapWidthTiles == 32 || PceVdc.MapWidthTiles == 64 || PceVdc.MapWidthTiles == 128;
-  mapOk &= PceVdc.MapHeightPixels == 256 || PceVdc.MapHeightPixels == 512;
-  bool layoutOk = PceVdc.LineBufferLeft == kBufferLeft && PceVdc.PictureTopOffset == 0;
-  bool sizeOk = PceVdc.DisplayWidth >= 8 && PceVdc.DisplayWidth <= kMaxDisplayWidth &&
-                PceVdc.DisplayWidth % 8 == 0 && PceVdc.DisplayHeight >= 0 &&
-                PceVdc.DisplayHeight <= 0xFFFF;
+bool GeometryValid(PceMachine& m) {
+  bool mapOk = m.vdc.MapWidthTiles == 32 || m.vdc.MapWidthTiles == 64 || m.vdc.MapWidthTiles == 128;
+  mapOk &= m.vdc.MapHeightPixels == 256 || m.vdc.MapHeightPixels == 512;
+  bool layoutOk = m.vdc.LineBufferLeft == kBufferLeft && m.vdc.PictureTopOffset == 0;
+  bool sizeOk = m.vdc.DisplayWidth >= 8 && m.vdc.DisplayWidth <= kMaxDisplayWidth &&
+                m.vdc.DisplayWidth % 8 == 0 && m.vdc.DisplayHeight >= 0 &&
+                m.vdc.DisplayHeight <= 0xFFFF;
   return mapOk && layoutOk && sizeOk;
 }
 
-void RunCopy() {
-  uint16_t source = Reg(kVdcCopySource);
-  uint16_t destination = Reg(kVdcCopyDestination);
-  int sourceStep = Reg(kVdcCopyControl) & kVdcCopySourceDown ? -1 : 1;
-  int destinationStep = Reg(kVdcCopyControl) & kVdcCopyDestinationDown ? -1 : 1;
-  for (uint32_t i = 0; i <= Reg(kVdcCopyLength); ++i) {
-    PceVdc.Vram[destination] = PceVdc.Vram[source];
-    PceRenderMarkTileStale(destination);
+void RunCopy(PceMachine& m) {
+  uint16_t source = Reg(m, kVdcCopySource);
+  uint16_t destination = Reg(m, kVdcCopyDestination);
+  int sourceStep = Reg(m, kVdcCopyControl) & kVdcCopySourceDown ? -1 : 1;
+  int destinationStep = Reg(m, kVdcCopyControl) & kVdcCopyDestinationDown ? -1 : 1;
+  for (uint32_t i = 0; i <= Reg(m, kVdcCopyLength); ++i) {
+    m.vdc.Vram[destination] = m.vdc.Vram[source];
+    PceRenderMarkTileStale(m, destination);
     source = static_cast<uint16_t>(source + sourceStep);
     destination = static_cast<uint16_t>(destination + destinationStep);
   }
-  PceVdc.VdcStatus |= kVdcStatusCopyDone;
+  m.vdc.VdcStatus |= kVdcStatusCopyDone;
 }
 
-void WriteVram(bool high, uint8_t value) {
-  uint16_t address = Reg(kVdcWriteAddress);
-  uint16_t& word = PceVdc.Vram[address];
+void WriteVram(PceMachine& m, bool high, uint8_t value) {
+  uint16_t address = Reg(m, kVdcWriteAddress);
+  uint16_t& word = m.vdc.Vram[address];
   if (high) {
     SetHigh(word, value);
-    Reg(kVdcWriteAddress) = static_cast<uint16_t>(address + PceVdc.VramIncrement);
+    Reg(m, kVdcWriteAddress) = static_cast<uint16_t>(address + m.vdc.VramIncrement);
   } else {
     SetLow(word, value);
   }
-  PceRenderMarkTileStale(address);
+  PceRenderMarkTileStale(m, address);
 }
 
-void WriteLow(int reg, uint8_t value) {
+void WriteLow(PceMachine& m, int reg, uint8_t value) {
   switch (reg) {
     case kVdcVramData:
-      WriteVram(false, value);
+      WriteVram(m, false, value);
       break;
     case kVdcScrollY:
-      SetLow(Reg(reg), value);
-      PceVdc.BgYLatch = Reg(reg);
+      SetLow(Reg(m, reg), value);
+      m.vdc.BgYLatch = Reg(m, reg);
       break;
     case kVdcMemoryWidth: {
       static constexpr int32_t kWidths[4] = {32, 64, 128, 128};
-      PceVdc.MapWidthTiles = kWidths[(value >> 4) & 3];
-      PceVdc.MapHeightPixels = value & 0x40 ? 512 : 256;
+      m.vdc.MapWidthTiles = kWidths[(value >> 4) & 3];
+      m.vdc.MapHeightPixels = value & 0x40 ? 512 : 256;
       break;
     }
     case kVdcHorizontalSync:
-      PceVdc.LineBufferLeft = kBufferLeft;
+      m.vdc.LineBufferLeft = kBufferLeft;
       break;
     case kVdcHorizontalDisplay:
-      PceVdc.DisplayWidth = (value & 0x7F) * 8 + 8;
-      UpdateFrameSize();
+      m.vdc.DisplayWidth = (value & 0x7F) * 8 + 8;
+      UpdateFrameSize(m);
       break;
     case kVdcVerticalSync:
       break;
     case kVdcVerticalDisplay:
-      PceVdc.DisplayHeight = (PceVdc.DisplayHeight & ~0xFF) | value;
-      PceVdc.VcrValue = value - 1;
+      m.vdc.DisplayHeight = (m.vdc.DisplayHeight & ~0xFF) | value;
+      m.vdc.VcrValue = value - 1;
       break;
     case kVdcVerticalDisplayEnd:
-      PceVdc.VcrValue = value - 1;
+      m.vdc.VcrValue = value - 1;
       break;
     default:
-      SetLow(Reg(reg), value);
+      SetLow(Reg(m, reg), value);
       break;
   }
 }
 
-void WriteHigh(int reg, uint8_t value) {
+void WriteHigh(PceMachine& m, int reg, uint8_t value) {
   switch (reg) {
     case kVdcVramData:
-      WriteVram(true, value);
+      WriteVram(m, true, value);
       break;
     case kVdcControl: {
       static constexpr uint16_t kIncrements[4] = {1, 32, 64, 128};
-      PceVdc.VramIncrement = kIncrements[(value >> 3) & 3];
+      m.vdc.VramIncrement = kIncrements[(value >> 3) & 3];
       break;
     }
     case kVdcScrollY:
-      SetHigh(Reg(reg), value);
-      PceVdc.BgYLatch = Reg(reg);
+      SetHigh(Reg(m, reg), value);
+      m.vdc.BgYLatch = Reg(m, reg);
       break;
     case kVdcHorizontalSync:
     case kVdcHorizontalDisplay:
       break;
     case kVdcVerticalSync:
-      PceVdc.VdsValue = value;
+      m.vdc.VdsValue = value;
       break;
     case kVdcVerticalDisplay:
-      PceVdc.DisplayHeight = (PceVdc.DisplayHeight & 0xFF) | value << 8;
-      UpdateFrameSize();
+      m.vdc.DisplayHeight = (m.vdc.DisplayHeight & 0xFF) | value << 8;
+      UpdateFrameSize(m);
       break;
     case kVdcCopyLength:
-      SetHigh(Reg(reg), value);
-      RunCopy();
+      SetHigh(Reg(m, reg), value);
+      RunCopy(m);
       break;
     case kVdcSpriteTable:
-      SetHigh(Reg(reg), value);
-      PceVdc.VdcStatus &= static_cast<uint8_t>(~kVdcStatusTableDone);
+      SetHigh(Reg(m, reg), value);
+      m.vdc.VdcStatus &= static_cast<uint8_t>(~kVdcStatusTableDone);
       break;
     default:
-      SetHigh(Reg(reg), value);
+      SetHigh(Reg(m, reg), value);
       break;
   }
 }
 
-bool LineEvents(uint16_t line) {
-  PceVdc.CurrentLine = line;
+bool LineEvents(PceMachine& m, uint16_t line) {
+  m.vdc.CurrentLine = line;
   if (line == kPcePictureFirstLine) {
     // The first picture line shows the map row of register 8 as the program wrote it.
-    --Reg(kVdcScrollY);
-    PceVdc.NextLineToRender = kPcePictureFirstLine;
+    --Reg(m, kVdcScrollY);
+    m.vdc.NextLineToRender = kPcePictureFirstLine;
   }
   if (line == kPceLastRenderLine) {
-    PceVdcCatchUp();
-    PceVdc.NextLineToRender = kPceRenderClosed;
+    PceVdcCatchUp(m);
+    m.vdc.NextLineToRender = kPceRenderClosed;
   }
   bool irq = false;
-  if (line + 1 == (Reg(kVdcRasterCompare) & kRasterMask)) {
-    PceVdc.VdcStatus |= kVdcStatusRaster;
-    irq |= (Reg(kVdcControl) & kVdcControlRasterIrq) != 0;
+  if (line + 1 == (Reg(m, kVdcRasterCompare) & kRasterMask)) {
+    m.vdc.VdcStatus |= kVdcStatusRaster;
+    irq |= (Reg(m, kVdcControl) & kVdcControlRasterIrq) != 0;
   }
   if (line == kPceTableLine) {
-    PceVdc.VdcStatus |= kVdcStatusTableDone;
-    irq |= (Reg(kVdcCopyControl) & kVdcCopyTableIrq) != 0;
+    m.vdc.VdcStatus |= kVdcStatusTableDone;
+    irq |= (Reg(m, kVdcCopyControl) & kVdcCopyTableIrq) != 0;
   }
   return irq;
 }
 
-bool EndOfFrameEvents() {
-  if (PceRenderThisFrame()) PceBuildSpriteLists();
-  Reg(kVdcScrollY) = PceVdc.BgYLatch;
-  PceVdc.VdcStatus = (PceVdc.VdcStatus & 0xF3) | kVdcStatusVblank;
-  return (Reg(kVdcControl) & kVdcControlVblankIrq) != 0;
+bool EndOfFrameEvents(PceMachine& m) {
+  if (PceRenderThisFrame(m)) PceBuildSpriteLists(m);
+  Reg(m, kVdcScrollY) = m.vdc.BgYLatch;
+  m.vdc.VdcStatus = (m.vdc.VdcStatus & 0xF3) | kVdcStatusVblank;
+  return (Reg(m, kVdcControl) & kVdcControlVblankIrq) != 0;
 }
 
 // The file keeps the line counter but not where the line and the lazy rendering stood. A
 // state is taken when a run returns, at a slice end: it resumes at the first half of a line,
 // and outside the picture lines (where a save in the borders restores exactly) the catch-up
 // is closed and the Y scroll equals the value last written.
-void RestoreLinePhase() {
-  uint16_t line = PceVdc.LineCounter;
-  PceVdc.lineToggle = false;
-  PceVdc.CurrentLine = line >= 1 && line <= kPceLastRenderLine ? line : kPceLastRenderLine;
+void RestoreLinePhase(PceMachine& m) {
+  uint16_t line = m.vdc.LineCounter;
+  m.vdc.lineToggle = false;
+  m.vdc.CurrentLine = line >= 1 && line <= kPceLastRenderLine ? line : kPceLastRenderLine;
   bool inPicture = line >= kPcePictureFirstLine && line < kPceLastRenderLine;
-  PceVdc.NextLineToRender = inPicture ? static_cast<uint16_t>(line + 1) : kPceRenderClosed;
-  PceVdc.BgYLatch = Reg(kVdcScrollY);
+  m.vdc.NextLineToRender = inPicture ? static_cast<uint16_t>(line + 1) : kPceRenderClosed;
+  m.vdc.BgYLatch = Reg(m, kVdcScrollY);
 }
 
 }  // namespace
 
-int32_t PceVdcPictureLines() {
-  int32_t available = kPceLineCount - kPcePictureFirstLine - PceVdc.PictureTopOffset;
-  return std::clamp(PceVdc.DisplayHeight, 0, available);
+int32_t PceVdcPictureLines(PceMachine& m) {
+  int32_t available = kPceLineCount - kPcePictureFirstLine - m.vdc.PictureTopOffset;
+  return std::clamp(m.vdc.DisplayHeight, 0, available);
 }
 
-void PceVdcCatchUp() {
-  if (PceVdc.NextLineToRender > PceVdc.CurrentLine) return;
-  if (PceRenderThisFrame()) {
-    PceRenderBackground(PceVdc.NextLineToRender, PceVdc.CurrentLine);
-    PceRenderSprites(PceVdc.NextLineToRender, PceVdc.CurrentLine);
+void PceVdcCatchUp(PceMachine& m) {
+  if (m.vdc.NextLineToRender > m.vdc.CurrentLine) return;
+  if (PceRenderThisFrame(m)) {
+    PceRenderBackground(m, m.vdc.NextLineToRender, m.vdc.CurrentLine);
+    PceRenderSprites(m, m.vdc.NextLineToRender, m.vdc.CurrentLine);
   }
   // The Y scroll steps one line for every line drawn (modulo 16 bits, as the register holds it).
-  Reg(kVdcScrollY) =
-      static_cast<uint16_t>(Reg(kVdcScrollY) + PceVdc.CurrentLine - PceVdc.NextLineToRender + 1);
-  PceVdc.NextLineToRender = PceVdc.CurrentLine + 1;
+  Reg(m, kVdcScrollY) =
+      static_cast<uint16_t>(Reg(m, kVdcScrollY) + m.vdc.CurrentLine - m.vdc.NextLineToRender + 1);
+  m.vdc.NextLineToRender = m.vdc.CurrentLine + 1;
 }
 
-bool PceLineStep() {
-  PceVdc.lineToggle = !PceVdc.lineToggle;
-  if (PceVdc.lineToggle) return false;
-  ++PceVdc.LineCounter;
-  if (PceVdc.LineCounter < kPceFrameHookLine) return LineEvents(PceVdc.LineCounter);
-  if (PceVdc.LineCounter == kPceFrameHookLine) {
-    FrameHook(PceVdc.frameWidth, PceVdc.frameHeight);
-    return EndOfFrameEvents();
+bool PceLineStep(PceMachine& m) {
+  m.vdc.lineToggle = !m.vdc.lineToggle;
+  if (m.vdc.lineToggle) return false;
+  ++m.vdc.LineCounter;
+  if (m.vdc.LineCounter < kPceFrameHookLine) return LineEvents(m, m.vdc.LineCounter);
+  if (m.vdc.LineCounter == kPceFrameHookLine) {
+    FrameHook(m.vdc.frameWidth, m.vdc.frameHeight);
+    return EndOfFrameEvents(m);
   }
-  PceVdc.LineCounter = 0;
+  m.vdc.LineCounter = 0;
   return false;
 }
 
-uint8_t PceVdcRead(int port) {
+uint8_t PceVdcRead(PceMachine& m, int port) {
   switch (port) {
     case 0: {
-      PceVdcCatchUp();
-      uint8_t status = PceVdc.VdcStatus;
-      PceVdc.VdcStatus = 0;
+      PceVdcCatchUp(m);
+      uint8_t status = m.vdc.VdcStatus;
+      m.vdc.VdcStatus = 0;
       return status;
     }
     case 1:
-      PceVdcCatchUp();
-      PceVdc.VdcStatus = 0;
+      PceVdcCatchUp(m);
+      m.vdc.VdcStatus = 0;
       return 0;
     case 2:
-      if (PceVdc.RegisterSelect == kVdcVramData)
-        return static_cast<uint8_t>(PceVdc.Vram[Reg(kVdcReadAddress)]);
-      LogPrintf("HuC6270 Read Error : [%02X - low]\n", PceVdc.RegisterSelect);
+      if (m.vdc.RegisterSelect == kVdcVramData)
+        return static_cast<uint8_t>(m.vdc.Vram[Reg(m, kVdcReadAddress)]);
+      LogPrintf("HuC6270 Read Error : [%02X - low]\n", m.vdc.RegisterSelect);
       return 0;
     default:
-      if (PceVdc.RegisterSelect == kVdcVramData) {
-        uint8_t high = static_cast<uint8_t>(PceVdc.Vram[Reg(kVdcReadAddress)] >> 8);
-        Reg(kVdcReadAddress) = static_cast<uint16_t>(Reg(kVdcReadAddress) + PceVdc.VramIncrement);
+      if (m.vdc.RegisterSelect == kVdcVramData) {
+        uint8_t high = static_cast<uint8_t>(m.vdc.Vram[Reg(m, kVdcReadAddress)] >> 8);
+        Reg(m, kVdcReadAddress) =
+            static_cast<uint16_t>(Reg(m, kVdcReadAddress) + m.vdc.VramIncrement);
         return high;
       }
-      LogPrintf("HuC6270 Read Error : [%02X - high]\n", PceVdc.RegisterSelect);
+      LogPrintf("HuC6270 Read Error : [%02X - high]\n", m.vdc.RegisterSelect);
       return 0;
   }
 }
 
-void PceVdcWrite(int port, uint8_t value) {
+void PceVdcWrite(PceMachine& m, int port, uint8_t value) {
   switch (port) {
     case 0:
-      PceVdc.RegisterSelect = value & kRegisterSelectMask;
+      m.vdc.RegisterSelect = value & kRegisterSelectMask;
       break;
     case 2:
     case 3:
-      if (PceVdc.RegisterSelect != kVdcVramData) PceVdcCatchUp();
+      if (m.vdc.RegisterSelect != kVdcVramData) PceVdcCatchUp(m);
       if (port == 2)
-        WriteLow(PceVdc.RegisterSelect, value);
+        WriteLow(m, m.vdc.RegisterSelect, value);
       else
-        WriteHigh(PceVdc.RegisterSelect, value);
+        WriteHigh(m, m.vdc.RegisterSelect, value);
       break;
     default:
       LogPrintf("HuC6270 Write Error : %02X <- %02X\n", port, value);
@@ -287,55 +286,55 @@ void PceVdcWrite(int port, uint8_t value) {
   }
 }
 
-int32_t PceVideoInit() {
-  SetDefaultGeometry();
-  PceVdc.VdsValue = PceVdc.VcrValue = 0;
-  PceVdc.Vram = static_cast<uint16_t*>(std::calloc(kPceVramWords, sizeof(uint16_t)));
-  if (PceVdc.Vram == nullptr || PceRenderAllocate() != 0) return -1;
-  std::memset(PceVdc.VdcRegisters, 0, sizeof PceVdc.VdcRegisters);
-  PceVdc.RegisterSelect = PceVdc.VdcStatus = 0;
-  PceVdc.BgYLatch = 0;
+int32_t PceVideoInit(PceMachine& m) {
+  SetDefaultGeometry(m);
+  m.vdc.VdsValue = m.vdc.VcrValue = 0;
+  m.vdc.Vram = static_cast<uint16_t*>(std::calloc(kPceVramWords, sizeof(uint16_t)));
+  if (m.vdc.Vram == nullptr || PceRenderAllocate(m) != 0) return -1;
+  std::memset(m.vdc.VdcRegisters, 0, sizeof m.vdc.VdcRegisters);
+  m.vdc.RegisterSelect = m.vdc.VdcStatus = 0;
+  m.vdc.BgYLatch = 0;
   // A program may write colours without setting the address first: they start at entry 0.
-  PceVce.VceControl = 0;
-  PceVce.ColourAddress = 0;
-  UpdateFrameSize();
+  m.vce.VceControl = 0;
+  m.vce.ColourAddress = 0;
+  UpdateFrameSize(m);
   return 0;
 }
 
-void PceVideoRelease() {
-  std::free(PceVdc.Vram);
-  PceVdc.Vram = nullptr;
-  PceRenderRelease();
+void PceVideoRelease(PceMachine& m) {
+  std::free(m.vdc.Vram);
+  m.vdc.Vram = nullptr;
+  PceRenderRelease(m);
 }
 
 // A state file is outside input: geometry that the registers could never produce would steer
 // the renderer outside its buffers, so such a file is refused.
-void PceVdcSerialize(StateIo& io) {
+void PceVdcSerialize(PceMachine& m, StateIo& io) {
   // Until the chunk has set the real size, the frame is the load-time size.
   if (io.Loading() && io.Ok()) {
-    PceVdc.frameWidth = kDefaultWidth;
-    PceVdc.frameHeight = kDefaultHeight;
+    m.vdc.frameWidth = kDefaultWidth;
+    m.vdc.frameHeight = kDefaultHeight;
   }
   io.Tag("PC-Engine Video");
-  for (int32_t* field : {&PceVdc.MapWidthTiles, &PceVdc.MapHeightPixels, &PceVdc.LineBufferLeft,
-                         &PceVdc.PictureTopOffset, &PceVdc.DisplayWidth, &PceVdc.DisplayHeight,
-                         &PceVdc.VdsValue, &PceVdc.VcrValue}) {
+  for (int32_t* field : {&m.vdc.MapWidthTiles, &m.vdc.MapHeightPixels, &m.vdc.LineBufferLeft,
+                         &m.vdc.PictureTopOffset, &m.vdc.DisplayWidth, &m.vdc.DisplayHeight,
+                         &m.vdc.VdsValue, &m.vdc.VcrValue}) {
     io.U32(*field);
   }
-  if (io.Loading() && io.Ok() && !GeometryValid()) {
-    SetDefaultGeometry();
+  if (io.Loading() && io.Ok() && !GeometryValid(m)) {
+    SetDefaultGeometry(m);
     io.Refuse();
   }
-  for (uint32_t i = 0; i < kPceVramWords; ++i) io.U16(PceVdc.Vram[i]);
-  PceRenderSerialize(io);
-  PceVceSerialize(io);
-  io.U8(PceVdc.RegisterSelect);
-  io.U8(PceVdc.VdcStatus);
-  for (uint16_t& reg : PceVdc.VdcRegisters) io.U16(reg);
+  for (uint32_t i = 0; i < kPceVramWords; ++i) io.U16(m.vdc.Vram[i]);
+  PceRenderSerialize(m, io);
+  PceVceSerialize(m, io);
+  io.U8(m.vdc.RegisterSelect);
+  io.U8(m.vdc.VdcStatus);
+  for (uint16_t& reg : m.vdc.VdcRegisters) io.U16(reg);
   if (io.Loading() && io.Ok()) {
-    PceVdc.RegisterSelect &= kRegisterSelectMask;
-    PceRenderMarkAllTilesStale();
-    UpdateFrameSize();
-    RestoreLinePhase();
+    m.vdc.RegisterSelect &= kRegisterSelectMask;
+    PceRenderMarkAllTilesStale(m);
+    UpdateFrameSize(m);
+    RestoreLinePhase(m);
   }
 }

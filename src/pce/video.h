@@ -6,6 +6,8 @@
 
 #include "driver/state.h"
 
+struct PceMachine;
+
 constexpr uint32_t kPceVramWords = 0x10000;
 constexpr int kPceVdcRegisterCount = 32;
 
@@ -71,20 +73,18 @@ struct PceVdcState {
   int32_t frameWidth = 256, frameHeight = 240;  // the size reported to the frame hook
 };
 
-extern PceVdcState PceVdc;
-
 // Called at every slice end; true requests the video interrupt.
-bool PceLineStep();
-uint8_t PceVdcRead(int port);
-void PceVdcWrite(int port, uint8_t value);
+bool PceLineStep(PceMachine& m);
+uint8_t PceVdcRead(PceMachine& m, int port);
+void PceVdcWrite(PceMachine& m, int port, uint8_t value);
 // Renders the lines from NextLineToRender to CurrentLine with the registers as they stand.
-void PceVdcCatchUp();
+void PceVdcCatchUp(PceMachine& m);
 // The number of picture lines the line buffers can show for the current display height.
-int32_t PceVdcPictureLines();
+int32_t PceVdcPictureLines(PceMachine& m);
 
-int32_t PceVideoInit();
-void PceVideoRelease();
+int32_t PceVideoInit(PceMachine& m);
+void PceVideoRelease(PceMachine& m);
 
 // The "PC-Engine Video" chunk: the controller's geometry and video RAM, the renderer's sprite
 // lists, the colour encoder, then the controller's registers.
-void PceVdcSerialize(StateIo& io);
+void PceVdcSerialize(PceMachine& m, StateIo& io);

@@ -6,8 +6,8 @@
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
 
-WaitLoopRegisters PceWaitLoopRegisters() {
-  const PceCpuState& cpu = PceCpu;
+WaitLoopRegisters PceWaitLoopRegisters(PceMachine& m) {
+  const PceCpuState& cpu = m.cpu;
   uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
                    (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
                    (cpu.FlagV != 0 ? 16u : 0u) | (cpu.setPending ? 32u : 0u);
@@ -16,8 +16,8 @@ WaitLoopRegisters PceWaitLoopRegisters() {
                  uint64_t{cpu.SignValue} << 40 | flags << 48};
 }
 
-int32_t PceCpuWaitLoopVisit(int32_t budget) {
-  PceCpuState& cpu = PceCpu;
+int32_t PceCpuWaitLoopVisit(PceMachine& m, int32_t budget) {
+  PceCpuState& cpu = m.cpu;
   const uint8_t* branch = cpu.waitBranch;
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
@@ -28,13 +28,13 @@ int32_t PceCpuWaitLoopVisit(int32_t budget) {
     WaitReadCore core{
         .cmos = true,
         .cycles = kPceCpuCycles,
-        .inPlace = [](uint16_t address) { return PceCpu.readOrigin[address >> 13] != 0; },
+        .inPlace = [&cpu](uint16_t address) { return cpu.readOrigin[address >> 13] != 0; },
         .x = cpu.X,
         .y = cpu.Y,
         .clearedByRead =
-            [](uint16_t address) {
+            [&cpu](uint16_t address) {
               uint16_t offset = address & (kPcePageSize - 1);
-              return PceCpu.readOrigin[address >> 13] == 0 && offset < 0x400 && (offset & 3) == 0;
+              return cpu.readOrigin[address >> 13] == 0 && offset < 0x400 && (offset & 3) == 0;
             }};
     period = WaitReadsPeriod(core, cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
   }
@@ -42,6 +42,7 @@ int32_t PceCpuWaitLoopVisit(int32_t budget) {
     cpu.waitLoop.rejected = branch;
     return budget;
   }
-  budget = WaitLoopVisit(cpu.waitLoop, branch, PceWaitLoopRegisters(), period, budget);
-  return WaitLoopRide(cpu.waitLoop, budget, PceOptions.SliceCycles, PceCpuQuietSliceEnd);
+  budget = WaitLoopVisit(cpu.waitLoop, branch, PceWaitLoopRegisters(m), period, budget);
+  return WaitLoopRide(cpu.waitLoop, budget, PceOptions.SliceCycles,
+                      [&m] { return PceCpuQuietSliceEnd(m); });
 }

@@ -12,7 +12,9 @@
 namespace {
 
 // The card bank number that bank number n shows (the test card marks every bank with it).
-int CardBankAt(int n) { return PceMemory.BankMap[n][0] | PceMemory.BankMap[n][1] << 8; }
+int CardBankAt(const PceMachine& m, int n) {
+  return m.memory.BankMap[n][0] | m.memory.BankMap[n][1] << 8;
+}
 
 std::vector<uint8_t> WithHeader(std::vector<uint8_t> card, uint8_t count, uint8_t multiplier) {
   std::vector<uint8_t> header(512, 0);
@@ -24,7 +26,7 @@ std::vector<uint8_t> WithHeader(std::vector<uint8_t> card, uint8_t count, uint8_
 
 class CardLoad : public testing::Test {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
 };
 
 struct MirrorCase {
@@ -37,13 +39,13 @@ void PrintTo(const MirrorCase& c, std::ostream* os) { *os << c.name; }
 
 class Mirroring : public testing::TestWithParam<MirrorCase> {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
 };
 
 TEST_P(Mirroring, BankMap) {
-  ASSERT_EQ(PceLoadCard("mirror.pce", PceTestCard(GetParam().banks)), 0);
-  EXPECT_EQ(PceMemory.RomBankCount, GetParam().banks);
-  for (auto [n, bank] : GetParam().map) EXPECT_EQ(CardBankAt(n), bank) << "bank number " << n;
+  ASSERT_EQ(m.LoadCard("mirror.pce", PceTestCard(GetParam().banks)), 0);
+  EXPECT_EQ(m->memory.RomBankCount, GetParam().banks);
+  for (auto [n, bank] : GetParam().map) EXPECT_EQ(CardBankAt(*m, n), bank) << "bank number " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,54 +57,54 @@ INSTANTIATE_TEST_SUITE_P(
                     MirrorCase{"banks128", 128, {{0x80, 0}, {0xF6, 118}}}));
 
 TEST_F(CardLoad, FixedBanksAndPagesAfterLoad) {
-  ASSERT_EQ(PceLoadCard("fixed.pce", PceTestCard(2)), 0);
-  EXPECT_EQ(PceMemory.BankMap[0xF7], PceMemory.BatteryRam);
-  EXPECT_EQ(PceMemory.BankMap[0xF8], PceMemory.WorkRam);
-  EXPECT_EQ(PceMemory.BankMap[0xFB], PceMemory.WorkRam + 0x6000);
-  EXPECT_EQ(PceMemory.BankMap[0xFF], PceMemory.IoSpace);
-  EXPECT_EQ(PceCpu.Mpr[0], 0xFF);
-  EXPECT_EQ(PceCpu.Mpr[1], 0xF8);
-  EXPECT_EQ(PceCpu.Mpr[7], 0x00);
+  ASSERT_EQ(m.LoadCard("fixed.pce", PceTestCard(2)), 0);
+  EXPECT_EQ(m->memory.BankMap[0xF7], m->memory.BatteryRam);
+  EXPECT_EQ(m->memory.BankMap[0xF8], m->memory.WorkRam);
+  EXPECT_EQ(m->memory.BankMap[0xFB], m->memory.WorkRam + 0x6000);
+  EXPECT_EQ(m->memory.BankMap[0xFF], m->memory.IoSpace);
+  EXPECT_EQ(m->cpu.Mpr[0], 0xFF);
+  EXPECT_EQ(m->cpu.Mpr[1], 0xF8);
+  EXPECT_EQ(m->cpu.Mpr[7], 0x00);
   // Each bank's spare bytes copy the next bank's first bytes; the last bank's stay zero.
-  EXPECT_EQ(PceMemory.RomBankList[0][0x2000], 1);
-  EXPECT_EQ(PceMemory.RomBankList[1][0x2000], 0);
+  EXPECT_EQ(m->memory.RomBankList[0][0x2000], 1);
+  EXPECT_EQ(m->memory.RomBankList[1][0x2000], 0);
 }
 
 TEST_F(CardLoad, InvalidHeaderStillGivesTheBankCount) {
   auto card = WithHeader(PceTestCard(32), 0x20, 0x00);
   ASSERT_EQ(card.size(), 262656u);
-  ASSERT_EQ(PceLoadCard("header.pce", card), 0);
-  EXPECT_EQ(PceMemory.RomBankCount, 32);
-  EXPECT_EQ(PceMemory.RomMultiplier, 1);
-  EXPECT_EQ(CardBankAt(0x21), 1);
+  ASSERT_EQ(m.LoadCard("header.pce", card), 0);
+  EXPECT_EQ(m->memory.RomBankCount, 32);
+  EXPECT_EQ(m->memory.RomMultiplier, 1);
+  EXPECT_EQ(CardBankAt(*m, 0x21), 1);
 }
 
 TEST_F(CardLoad, LargeCardSwitchesTheSecondQuarter) {
   auto card = WithHeader(PceTestCard(320), 0x80, 0x40);
   ASSERT_EQ(card.size(), 2621952u);
-  ASSERT_EQ(PceLoadCard("large.pce", card), 0);
-  EXPECT_EQ(PceMemory.RomMultiplier, 4);
-  EXPECT_EQ(CardBankAt(0x40), 64);
-  PceWriteData(0xFFF2, 0x00);  // page 7 shows card bank 0: the write is a switch request
-  EXPECT_EQ(CardBankAt(0x40), 192);
-  EXPECT_EQ(CardBankAt(0x7F), 255);
-  EXPECT_EQ(CardBankAt(0x80), 0);
-  PceWriteData(0xFFF4, 0x00);  // not a switch address
-  EXPECT_EQ(CardBankAt(0x40), 192);
+  ASSERT_EQ(m.LoadCard("large.pce", card), 0);
+  EXPECT_EQ(m->memory.RomMultiplier, 4);
+  EXPECT_EQ(CardBankAt(*m, 0x40), 64);
+  PceWriteData(*m, 0xFFF2, 0x00);  // page 7 shows card bank 0: the write is a switch request
+  EXPECT_EQ(CardBankAt(*m, 0x40), 192);
+  EXPECT_EQ(CardBankAt(*m, 0x7F), 255);
+  EXPECT_EQ(CardBankAt(*m, 0x80), 0);
+  PceWriteData(*m, 0xFFF4, 0x00);  // not a switch address
+  EXPECT_EQ(CardBankAt(*m, 0x40), 192);
 }
 
 TEST_F(CardLoad, SwitchingPastTheCardMirrorsItsBanks) {
   // Multiplier 2: 64 + 128 = 192 banks, yet 0xFFF3 asks for banks 256..319.
-  ASSERT_EQ(PceLoadCard("short_switch.pce", WithHeader(PceTestCard(192), 0x80, 0x20)), 0);
-  PceRomWrite(0xFFF3, 0);
-  EXPECT_EQ(CardBankAt(0x40), 256 % 192);
-  EXPECT_EQ(CardBankAt(0x7F), 319 % 192);
+  ASSERT_EQ(m.LoadCard("short_switch.pce", WithHeader(PceTestCard(192), 0x80, 0x20)), 0);
+  PceRomWrite(*m, 0xFFF3, 0);
+  EXPECT_EQ(CardBankAt(*m, 0x40), 256 % 192);
+  EXPECT_EQ(CardBankAt(*m, 0x7F), 319 % 192);
 }
 
 TEST_F(CardLoad, SmallCardIgnoresSwitchWrites) {
-  ASSERT_EQ(PceLoadCard("small.pce", PceTestCard(8)), 0);
-  PceRomWrite(0xFFF1, 0);
-  EXPECT_EQ(CardBankAt(0x40), 0);
+  ASSERT_EQ(m.LoadCard("small.pce", PceTestCard(8)), 0);
+  PceRomWrite(*m, 0xFFF1, 0);
+  EXPECT_EQ(CardBankAt(*m, 0x40), 0);
 }
 
 struct FailCase {
@@ -114,13 +116,13 @@ void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 class CardRefused : public testing::TestWithParam<FailCase> {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
 };
 
 TEST_P(CardRefused, LoadFailsAndReleasesEverything) {
-  EXPECT_EQ(PceLoadCard(std::string(GetParam().name) + ".pce", GetParam().image), -1);
-  EXPECT_EQ(PceMemory.WorkRam, nullptr);
-  EXPECT_EQ(PceMemory.RomBankList[0], nullptr);
+  EXPECT_EQ(m.LoadCard(std::string(GetParam().name) + ".pce", GetParam().image), -1);
+  EXPECT_EQ(m->memory.WorkRam, nullptr);
+  EXPECT_EQ(m->memory.RomBankList[0], nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,31 +138,31 @@ TEST_F(CardLoad, BatteryRamIsReadFromTheSavFile) {
   save[0] = 0x42;
   save[8191] = 0x24;
   TestWriteFile("battery.sav", save);
-  ASSERT_EQ(PceLoadCard("battery.pce", PceTestCard(1)), 0);
-  EXPECT_EQ(PceMemory.BatteryRam[0], 0x42);
-  EXPECT_EQ(PceMemory.BatteryRam[8191], 0x24);
+  ASSERT_EQ(m.LoadCard("battery.pce", PceTestCard(1)), 0);
+  EXPECT_EQ(m->memory.BatteryRam[0], 0x42);
+  EXPECT_EQ(m->memory.BatteryRam[8191], 0x24);
   // Writing back is banned: unloading leaves the file as it was.
-  PceMemory.BatteryRam[1] = 0x99;
-  PceUnload();
+  m->memory.BatteryRam[1] = 0x99;
+  PceUnload(*m);
   EXPECT_EQ(TestReadFile(TestPath("battery.sav")), save);
 }
 
 TEST_F(CardLoad, ShortSavFileFailsTheLoad) {
   TestWriteFile("shortsave.sav", std::vector<uint8_t>(100, 1));
-  EXPECT_EQ(PceLoadCard("shortsave.pce", PceTestCard(1)), -1);
+  EXPECT_EQ(m.LoadCard("shortsave.pce", PceTestCard(1)), -1);
 }
 
 TEST_F(CardLoad, NoSavFileIsWrittenAtUnload) {
-  ASSERT_EQ(PceLoadCard("nosave.pce", PceTestCard(1)), 0);
-  PceMemory.BatteryRam[5] = 1;
-  PceUnload();
+  ASSERT_EQ(m.LoadCard("nosave.pce", PceTestCard(1)), 0);
+  m->memory.BatteryRam[5] = 1;
+  PceUnload(*m);
   EXPECT_FALSE(std::filesystem::exists(TestPath("nosave.sav")));
 }
 
 TEST_F(CardLoad, LogLines) {
   std::string path = TestWriteFile("logged.pce", WithHeader(PceTestCard(2), 0x02, 0x00));
   LogCapture log;
-  ASSERT_EQ(PceLoad(path.c_str()), 0);
+  ASSERT_EQ(PceLoad(*m, path.c_str()), 0);
   EXPECT_EQ(log.Text(),
             "Allocating IO Space\nAllocating SRAM Space\nAllocating RAM Space\n"
             "Allocating ROM Space\n  Opening " +

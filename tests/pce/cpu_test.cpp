@@ -33,25 +33,25 @@ void PrintTo(const CpuCase& c, std::ostream* os) { *os << c.name; }
 
 class CpuInstruction : public testing::TestWithParam<CpuCase> {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
 };
 
 TEST_P(CpuInstruction, EndStateAndCycles) {
   const CpuCase& c = GetParam();
-  ASSERT_EQ(PceLoadProgram(c.program), 0);
-  PceCpu.A = c.before.a;
-  PceCpu.X = c.before.x;
-  PceCpu.Y = c.before.y;
-  PceCpuUnpackStatus(c.before.p);
-  for (auto [at, value] : c.zpBefore) PceZp(at) = value;
+  ASSERT_EQ(m.LoadProgram(c.program), 0);
+  m->cpu.A = c.before.a;
+  m->cpu.X = c.before.x;
+  m->cpu.Y = c.before.y;
+  PceCpuUnpackStatus(*m, c.before.p);
+  for (auto [at, value] : c.zpBefore) PceZp(*m, at) = value;
   int32_t cycles = 0;
-  for (int i = 0; i < c.steps; ++i) cycles += PceStepCycles();
-  EXPECT_EQ(PceCpu.A, c.after.a);
-  EXPECT_EQ(PceCpu.X, c.after.x);
-  EXPECT_EQ(PceCpu.Y, c.after.y);
-  EXPECT_EQ(PceCpuPackStatus(false), c.after.p);
+  for (int i = 0; i < c.steps; ++i) cycles += PceStepCycles(*m);
+  EXPECT_EQ(m->cpu.A, c.after.a);
+  EXPECT_EQ(m->cpu.X, c.after.x);
+  EXPECT_EQ(m->cpu.Y, c.after.y);
+  EXPECT_EQ(PceCpuPackStatus(*m, false), c.after.p);
   EXPECT_EQ(cycles, c.cycles);
-  for (auto [at, value] : c.zpAfter) EXPECT_EQ(PceZp(at), value) << "zero page " << int(at);
+  for (auto [at, value] : c.zpAfter) EXPECT_EQ(PceZp(*m, at), value) << "zero page " << int(at);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,20 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CpuFlow : public testing::Test {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
   uint8_t Stack(int depth) {
-    return PceMemory.WorkRam[0x100 + static_cast<uint8_t>(PceCpu.S + depth)];
+    return m->memory.WorkRam[0x100 + static_cast<uint8_t>(m->cpu.S + depth)];
   }
 };
 
 TEST_F(CpuFlow, ZeroPagePointerAtFfTakesItsHighByteFromTheStackPage) {
-  ASSERT_EQ(PceLoadProgram({0xB2, 0xFF}), 0);  // LDA ($FF)
-  PceZp(0xFF) = 0x05;
-  PceMemory.WorkRam[0x100] = 0x20;  // so the pointer is 0x2005: zero-page byte 5 via MPR1
-  PceZp(0x00) = 0x30;               // what a wrapping pointer would have used
-  PceZp(0x05) = 0x66;
-  EXPECT_EQ(PceStepCycles(), 7);
-  EXPECT_EQ(PceCpu.A, 0x66);
+  ASSERT_EQ(m.LoadProgram({0xB2, 0xFF}), 0);  // LDA ($FF)
+  PceZp(*m, 0xFF) = 0x05;
+  m->memory.WorkRam[0x100] = 0x20;  // so the pointer is 0x2005: zero-page byte 5 via MPR1
+  PceZp(*m, 0x00) = 0x30;           // what a wrapping pointer would have used
+  PceZp(*m, 0x05) = 0x66;
+  EXPECT_EQ(PceStepCycles(*m), 7);
+  EXPECT_EQ(m->cpu.A, 0x66);
 }
 
 TEST_F(CpuFlow, JsrPushesItsLastByteAndRtsAddsOne) {
@@ -194,79 +194,79 @@ TEST_F(CpuFlow, JsrPushesItsLastByteAndRtsAddsOne) {
   std::vector<uint8_t> program(0x20, 0xEA);
   program[0] = 0x20, program[1] = 0x10, program[2] = 0xE0;
   program[0x10] = 0x60;
-  ASSERT_EQ(PceLoadProgram(program), 0);
-  EXPECT_EQ(PceStepCycles(), 7);
-  EXPECT_EQ(PceCpu.PC, 0xE010);
+  ASSERT_EQ(m.LoadProgram(program), 0);
+  EXPECT_EQ(PceStepCycles(*m), 7);
+  EXPECT_EQ(m->cpu.PC, 0xE010);
   EXPECT_EQ(Stack(1), 0x02);
   EXPECT_EQ(Stack(2), 0xE0);
-  PceStepCycles();
-  EXPECT_EQ(PceCpu.PC, 0xE003);
+  PceStepCycles(*m);
+  EXPECT_EQ(m->cpu.PC, 0xE003);
 }
 
 TEST_F(CpuFlow, BsrPushesItsOwnLastByte) {
-  ASSERT_EQ(PceLoadProgram({0x44, 0x10}), 0);
-  EXPECT_EQ(PceStepCycles(), 8);
-  EXPECT_EQ(PceCpu.PC, 0xE012);
+  ASSERT_EQ(m.LoadProgram({0x44, 0x10}), 0);
+  EXPECT_EQ(PceStepCycles(*m), 8);
+  EXPECT_EQ(m->cpu.PC, 0xE012);
   EXPECT_EQ(Stack(1), 0x01);
 }
 
 TEST_F(CpuFlow, BrkPushesPcPlusTwoWithBAndClearsDecimal) {
-  ASSERT_EQ(PceLoadProgram({0x00, 0x00}), 0);
-  PceCpu.FlagB = 0;
-  PceCpu.FlagD = 1;
-  PceCpu.FlagI = 0;
-  EXPECT_EQ(PceStepCycles(), 8);
-  EXPECT_EQ(PceCpu.PC, 0xF000);
+  ASSERT_EQ(m.LoadProgram({0x00, 0x00}), 0);
+  m->cpu.FlagB = 0;
+  m->cpu.FlagD = 1;
+  m->cpu.FlagI = 0;
+  EXPECT_EQ(PceStepCycles(*m), 8);
+  EXPECT_EQ(m->cpu.PC, 0xF000);
   EXPECT_EQ(Stack(2), 0x02);
   EXPECT_EQ(Stack(3), 0xE0);
   EXPECT_EQ(Stack(1) & (B | T | D), B | D);
-  EXPECT_TRUE(PceCpu.FlagI);
-  EXPECT_FALSE(PceCpu.FlagD);
+  EXPECT_TRUE(m->cpu.FlagI);
+  EXPECT_FALSE(m->cpu.FlagD);
 }
 
 TEST_F(CpuFlow, PhpAfterSetPushesBitFive) {
-  ASSERT_EQ(PceLoadProgram({0x08, 0xF4, 0x08}), 0);
-  PceStepCycles();
+  ASSERT_EQ(m.LoadProgram({0x08, 0xF4, 0x08}), 0);
+  PceStepCycles(*m);
   EXPECT_EQ(Stack(1) & (T | B), B);
-  PceStepCycles();
-  PceStepCycles();
+  PceStepCycles(*m);
+  PceStepCycles(*m);
   EXPECT_EQ(Stack(1) & (T | B), T | B);
 }
 
 TEST_F(CpuFlow, PlpAndRtiDropBitFive) {
   // Pushed bytes are pulled back into unassembled flags and pack to the same byte minus bit 5.
-  ASSERT_EQ(PceLoadProgram({0x28}), 0);
-  PceCpuPush(0xFF);
-  PceStepCycles();
-  EXPECT_EQ(PceCpuPackStatus(false), 0xFF & ~T);
+  ASSERT_EQ(m.LoadProgram({0x28}), 0);
+  PceCpuPush(*m, 0xFF);
+  PceStepCycles(*m);
+  EXPECT_EQ(PceCpuPackStatus(*m, false), 0xFF & ~T);
 }
 
 TEST_F(CpuFlow, TamMapsOnlyTheLowestBit) {
-  ASSERT_EQ(PceLoadProgram({0xA9, 0xF9, 0x53, 0x06}), 0);
-  PceStepCycles();
-  EXPECT_EQ(PceStepCycles(), 5);
-  EXPECT_EQ(PceCpu.Mpr[1], 0xF9);
-  EXPECT_EQ(PceCpu.Mpr[2], 0x00);
-  EXPECT_EQ(PceCpu.PagePointer[1], PceMemory.WorkRam + 0x2000);
+  ASSERT_EQ(m.LoadProgram({0xA9, 0xF9, 0x53, 0x06}), 0);
+  PceStepCycles(*m);
+  EXPECT_EQ(PceStepCycles(*m), 5);
+  EXPECT_EQ(m->cpu.Mpr[1], 0xF9);
+  EXPECT_EQ(m->cpu.Mpr[2], 0x00);
+  EXPECT_EQ(m->cpu.PagePointer[1], m->memory.WorkRam + 0x2000);
 }
 
 TEST_F(CpuFlow, UndefinedOpcodeIsLoggedWithItsAddress) {
-  ASSERT_EQ(PceLoadProgram({0xEA, 0x5C}), 0);
-  PceStepCycles();
+  ASSERT_EQ(m.LoadProgram({0xEA, 0x5C}), 0);
+  PceStepCycles(*m);
   LogCapture log;
-  EXPECT_EQ(PceStepCycles(), 5);
+  EXPECT_EQ(PceStepCycles(*m), 5);
   EXPECT_EQ(log.Text(), "Undefined Instruction 5C at E001\n");
-  EXPECT_EQ(PceCpu.PC, 0xE002);
+  EXPECT_EQ(m->cpu.PC, 0xE002);
 }
 
 TEST_F(CpuFlow, JumpIndirectReadsThePointerThroughThePage) {
   std::vector<uint8_t> program(0x40, 0xEA);
   program[0] = 0x7C, program[1] = 0x30, program[2] = 0xE0;  // JMP ($E030,X)
   program[0x32] = 0x34, program[0x33] = 0x12;
-  ASSERT_EQ(PceLoadProgram(program), 0);
-  PceCpu.X = 2;
-  EXPECT_EQ(PceStepCycles(), 7);
-  EXPECT_EQ(PceCpu.PC, 0x1234);
+  ASSERT_EQ(m.LoadProgram(program), 0);
+  m->cpu.X = 2;
+  EXPECT_EQ(PceStepCycles(*m), 7);
+  EXPECT_EQ(m->cpu.PC, 0x1234);
 }
 
 TEST_F(CpuFlow, LongInstructionAtAPageEndReadsItsLastBytesFromTheNextPage) {
@@ -277,15 +277,15 @@ TEST_F(CpuFlow, LongInstructionAtAPageEndReadsItsLastBytesFromTheNextPage) {
   card[0x1FFF] = 0x00;                                    // source 0x2100
   const uint8_t rest[] = {0x21, 0x00, 0x22, 0x02, 0x00};  // destination 0x2200, length 2
   std::copy(std::begin(rest), std::end(rest), card.begin() + 0x2000);
-  ASSERT_EQ(PceLoadCard("page_end.pce", card), 0);
-  PceSetMpr(7, 1);
-  PceCpu.PC = 0xDFFE;
-  PceMemory.WorkRam[0x100] = 0x11;
-  PceMemory.WorkRam[0x101] = 0x22;
-  EXPECT_EQ(PceStepCycles(), 17 + 12);
-  EXPECT_EQ(PceCpu.PC, 0xE005);
-  EXPECT_EQ(PceMemory.WorkRam[0x200], 0x11);
-  EXPECT_EQ(PceMemory.WorkRam[0x201], 0x22);
+  ASSERT_EQ(m.LoadCard("page_end.pce", card), 0);
+  PceSetMpr(*m, 7, 1);
+  m->cpu.PC = 0xDFFE;
+  m->memory.WorkRam[0x100] = 0x11;
+  m->memory.WorkRam[0x101] = 0x22;
+  EXPECT_EQ(PceStepCycles(*m), 17 + 12);
+  EXPECT_EQ(m->cpu.PC, 0xE005);
+  EXPECT_EQ(m->memory.WorkRam[0x200], 0x11);
+  EXPECT_EQ(m->memory.WorkRam[0x201], 0x22);
 }
 
 // Block transfers between RAM at 0x2100 (source) and 0x2200 (destination).
@@ -300,21 +300,20 @@ void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 
 class BlockTransfer : public testing::TestWithParam<BlockCase> {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
 };
 
 TEST_P(BlockTransfer, AddressStepsAndCost) {
   const BlockCase& c = GetParam();
-  ASSERT_EQ(
-      PceLoadProgram({c.opcode, static_cast<uint8_t>(c.source), static_cast<uint8_t>(c.source >> 8),
-                      static_cast<uint8_t>(c.destination), static_cast<uint8_t>(c.destination >> 8),
-                      0x04, 0x00}),
-      0);
-  for (int i = 0; i < 8; ++i) PceMemory.WorkRam[0x100 + i] = static_cast<uint8_t>(0xA0 + i);
-  EXPECT_EQ(PceStepCycles(), 17 + 6 * 4);
-  EXPECT_EQ(PceCpu.PC, 0xE007);
-  std::vector<uint8_t> got(PceMemory.WorkRam + 0x1FE,
-                           PceMemory.WorkRam + 0x1FE + c.expected.size());
+  ASSERT_EQ(m.LoadProgram({c.opcode, static_cast<uint8_t>(c.source),
+                           static_cast<uint8_t>(c.source >> 8), static_cast<uint8_t>(c.destination),
+                           static_cast<uint8_t>(c.destination >> 8), 0x04, 0x00}),
+            0);
+  for (int i = 0; i < 8; ++i) m->memory.WorkRam[0x100 + i] = static_cast<uint8_t>(0xA0 + i);
+  EXPECT_EQ(PceStepCycles(*m), 17 + 6 * 4);
+  EXPECT_EQ(m->cpu.PC, 0xE007);
+  std::vector<uint8_t> got(m->memory.WorkRam + 0x1FE,
+                           m->memory.WorkRam + 0x1FE + c.expected.size());
   EXPECT_EQ(got, c.expected);
 }
 
@@ -330,12 +329,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CpuFlow, BlockTransferOfLengthZeroMovesEverythingForSeventeenCycles) {
   // TIN 0x4000 -> 0x2000 with length 0: the last of the 65536 bytes read is 0x3FFF, so the
   // fixed destination ends up holding it. RAM is mapped on every page but the program's.
-  ASSERT_EQ(PceLoadProgram({0xD3, 0x00, 0x40, 0x00, 0x20, 0x00, 0x00}), 0);
+  ASSERT_EQ(m.LoadProgram({0xD3, 0x00, 0x40, 0x00, 0x20, 0x00, 0x00}), 0);
   for (int page = 0; page < 7; ++page)
-    PceSetMpr(page, static_cast<uint8_t>(kPceBankRam + page % 4));
-  PceMemory.WorkRam[0x3FFF] = 0x5A;  // logical 0x3FFF: page 1, bank 0xF9
-  EXPECT_EQ(PceStepCycles(), 17);
-  EXPECT_EQ(PceMemory.WorkRam[0x2000], 0x5A);
+    PceSetMpr(*m, page, static_cast<uint8_t>(kPceBankRam + page % 4));
+  m->memory.WorkRam[0x3FFF] = 0x5A;  // logical 0x3FFF: page 1, bank 0xF9
+  EXPECT_EQ(PceStepCycles(*m), 17);
+  EXPECT_EQ(m->memory.WorkRam[0x2000], 0x5A);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pce/bus.h"
+#include "pce/machine.h"
 #include "pce/pad.h"
 
 namespace {
@@ -12,14 +13,17 @@ struct PadCase {
   uint8_t expected;
 };
 
-class PadPort : public testing::TestWithParam<PadCase> {};
+class PadPort : public testing::TestWithParam<PadCase> {
+ protected:
+  PceMachine m;
+};
 
 TEST_P(PadPort, Nibble) {
   PadState pads{};
   pads.buttons[0] = GetParam().held;
-  PceUpdatePad(&pads);
-  PceIoWrite(0x1000, GetParam().select);
-  EXPECT_EQ(PceIoRead(0x1000), GetParam().expected);
+  PceUpdatePad(m, &pads);
+  PceIoWrite(m, 0x1000, GetParam().select);
+  EXPECT_EQ(PceIoRead(m, 0x1000), GetParam().expected);
 }
 
 // Word 0: bit 0 I, 1 II, 2 SELECT, 3 RUN, 4 up, 5 down, 6 left, 7 right.

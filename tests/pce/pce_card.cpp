@@ -15,13 +15,6 @@ std::vector<uint8_t> PceTestCard(int banks) {
   return card;
 }
 
-int32_t PceLoadCard(const std::string& name, const std::vector<uint8_t>& card) {
-  std::string path = TestWriteFile(name, card);
-  PceUnload();
-  LogCapture log;
-  return PceLoad(path.c_str());
-}
-
 std::vector<uint8_t> PceProgramCard(const std::vector<uint8_t>& program) {
   std::vector<uint8_t> card(kPceBankSize, 0xEA);
   std::copy(program.begin(), program.end(), card.begin());
@@ -36,14 +29,30 @@ std::vector<uint8_t> PceProgramCard(const std::vector<uint8_t>& program) {
   return card;
 }
 
-int32_t PceLoadProgram(const std::vector<uint8_t>& program) {
-  return PceLoadCard("program.pce", PceProgramCard(program));
+PceTestMachine::PceTestMachine() : machine_(std::make_unique<PceMachine>()) {}
+
+PceTestMachine::~PceTestMachine() { PceUnload(*machine_); }
+
+int32_t PceTestMachine::LoadCard(const std::string& name, const std::vector<uint8_t>& card) {
+  std::string path = TestWriteFile(name, card);
+  PceUnload(*machine_);
+  machine_ = std::make_unique<PceMachine>();
+  LogCapture log;
+  return PceLoad(*machine_, path.c_str());
 }
 
-int32_t PceStepCycles() {
-  int32_t before = PceCpu.CycleBudget;
-  PceCpuStep();
-  return before - PceCpu.CycleBudget;
+int32_t PceTestMachine::LoadProgram(const std::vector<uint8_t>& program) {
+  return LoadCard("program.pce", PceProgramCard(program));
 }
 
-uint8_t& PceZp(uint8_t offset) { return PceMemory.WorkRam[offset]; }
+PceRegisters PceTakeRegisters(PceMachine& m) {
+  return {m.cpu.A, m.cpu.X, m.cpu.Y, m.cpu.S, PceCpuPackStatus(m, false), m.cpu.PC};
+}
+
+int32_t PceStepCycles(PceMachine& m) {
+  int32_t before = m.cpu.CycleBudget;
+  PceCpuStep(m);
+  return before - m.cpu.CycleBudget;
+}
+
+uint8_t& PceZp(PceMachine& m, uint8_t offset) { return m.memory.WorkRam[offset]; }

@@ -83,22 +83,15 @@ std::vector<uint8_t> CallOutCard() {
 }
 
 struct MachineState {
-  uint8_t a, x, y, s, status;
-  uint16_t pc;
+  PceRegisters registers;
   int32_t budget;
   std::vector<uint8_t> zeroPage;
   bool operator==(const MachineState&) const = default;
 };
 
-MachineState Take() {
-  return {PceCpu.A,
-          PceCpu.X,
-          PceCpu.Y,
-          PceCpu.S,
-          PceCpuPackStatus(false),
-          PceCpu.PC,
-          PceCpu.CycleBudget,
-          std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + 0x20)};
+MachineState Take(PceMachine& m) {
+  return {PceTakeRegisters(m), m.cpu.CycleBudget,
+          std::vector<uint8_t>(m.memory.WorkRam, m.memory.WorkRam + 0x20)};
 }
 
 class RunLoop : public testing::Test {
@@ -109,7 +102,6 @@ class RunLoop : public testing::Test {
     ConsoleType = kConsolePce;
   }
   void TearDown() override {
-    PceUnload();
     FrameBufferFree();
     FrameSkip = savedSkip_;
     EmuRequest = kRequestNone;
@@ -118,40 +110,41 @@ class RunLoop : public testing::Test {
   // Runs the card to the frame hook with the run loop, then again from the start in single
   // steps; both must end in the same state.
   void ExpectRunMatchesSteps(const char* name, const std::vector<uint8_t>& card) {
-    EXPECT_EQ(PceLoadCard(name, card), 0);
+    EXPECT_EQ(m.LoadCard(name, card), 0);
     EmuRequest = kRequestNone;
-    PceRun();
-    MachineState run = Take();
-    EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
+    PceRun(*m);
+    MachineState run = Take(*m);
+    EXPECT_EQ(m->vdc.LineCounter, kPceFrameHookLine);
 
-    EXPECT_EQ(PceLoadCard(name, card), 0);
-    PceCpu.CycleBudget = PceOptions.SliceCycles;
+    EXPECT_EQ(m.LoadCard(name, card), 0);
+    m->cpu.CycleBudget = PceOptions.SliceCycles;
     do {
-      while (PceCpu.CycleBudget >= 0) PceCpuStep();
-      PceCpuSliceEnd();
-    } while (PceVdc.LineCounter != kPceFrameHookLine);
-    EXPECT_TRUE(Take() == run);
+      while (m->cpu.CycleBudget >= 0) PceCpuStep(*m);
+      PceCpuSliceEnd(*m);
+    } while (m->vdc.LineCounter != kPceFrameHookLine);
+    EXPECT_TRUE(Take(*m) == run);
   }
 
+  PceTestMachine m;
   int32_t savedSkip_ = 0;
 };
 
 TEST_F(RunLoop, EndsWhereSingleStepsEnd) {
   ExpectRunMatchesSteps("walk.pce", PageWalkCard());
   // Every path ran: the page end, the remapped page, the backward branch, the interrupt.
-  EXPECT_GT(PceZp(0x10), 1);
-  EXPECT_GT(PceZp(0x11), 1);
-  EXPECT_GT(PceZp(0x13), 1);
-  EXPECT_GT(PceZp(0x15), 0);
-  EXPECT_GT(PceZp(0x12), 10);
+  EXPECT_GT(PceZp(*m, 0x10), 1);
+  EXPECT_GT(PceZp(*m, 0x11), 1);
+  EXPECT_GT(PceZp(*m, 0x13), 1);
+  EXPECT_GT(PceZp(*m, 0x15), 0);
+  EXPECT_GT(PceZp(*m, 0x12), 10);
 }
 
 TEST_F(RunLoop, CallOutInstructionsEndWhereSingleStepsEnd) {
   ExpectRunMatchesSteps("callout.pce", CallOutCard());
-  EXPECT_GT(PceZp(0x10), 10);  // the loop went round many times
-  EXPECT_EQ(PceZp(0x13) & 0x0F, 0x0F);
-  EXPECT_EQ(PceZp(0x18), 0x11);
-  EXPECT_EQ(PceZp(0x1B), 0x44);
+  EXPECT_GT(PceZp(*m, 0x10), 10);  // the loop went round many times
+  EXPECT_EQ(PceZp(*m, 0x13) & 0x0F, 0x0F);
+  EXPECT_EQ(PceZp(*m, 0x18), 0x11);
+  EXPECT_EQ(PceZp(*m, 0x1B), 0x44);
 }
 
 // The program maps bank 1, which holds nothing but CSH (0 cycles), onto every page, its own
@@ -163,11 +156,11 @@ TEST_F(RunLoop, SpeedSwitchesAloneStillEndTheFrame) {
        0x53, 0x01, 0x53, 0x02, 0x53, 0x04, 0x53, 0x08, 0x53, 0x10, 0x53, 0x20, 0x53, 0x40, 0x53,
        0x80});
   Put(card, 0x1FFE, {0x00, 0xE0});
-  ASSERT_EQ(PceLoadCard("switches.pce", card), 0);
+  ASSERT_EQ(m.LoadCard("switches.pce", card), 0);
   EmuRequest = kRequestNone;
-  PceRun();
-  EXPECT_EQ(PceVdc.LineCounter, kPceFrameHookLine);
-  for (uint8_t bank : PceCpu.Mpr) EXPECT_EQ(bank, 1);
+  PceRun(*m);
+  EXPECT_EQ(m->vdc.LineCounter, kPceFrameHookLine);
+  for (uint8_t bank : m->cpu.Mpr) EXPECT_EQ(bank, 1);
 }
 
 struct SpinCase {
@@ -178,25 +171,25 @@ struct SpinCase {
 
 class SpinToSliceEnd : public testing::TestWithParam<SpinCase> {
  protected:
-  void TearDown() override { PceUnload(); }
+  PceTestMachine m;
 };
 
 // Repeating the jump from a budget of 10 would run it while the budget is 10, 6 and 2 (4-cycle
 // jumps), leaving -2; the single step leaves exactly that and stays on the jump.
 TEST_P(SpinToSliceEnd, ChargesEveryRepeatUpToTheSliceEnd) {
   const SpinCase& c = GetParam();
-  ASSERT_EQ(PceLoadProgram(c.program), 0);
+  ASSERT_EQ(m.LoadProgram(c.program), 0);
   for (int32_t budget : {0, 3, 10, 191}) {
-    PceCpu.CycleBudget = budget;
-    PceCpuStep();
+    m->cpu.CycleBudget = budget;
+    PceCpuStep(*m);
     int32_t expected = budget;
     while (expected >= 0) expected -= c.cyclesPerRepeat;
-    EXPECT_EQ(PceCpu.CycleBudget, expected) << "from " << budget;
-    EXPECT_EQ(PceCpu.PC, 0xE000);
+    EXPECT_EQ(m->cpu.CycleBudget, expected) << "from " << budget;
+    EXPECT_EQ(m->cpu.PC, 0xE000);
   }
-  PceCpu.CycleBudget = -1;  // a step past the slice end still runs the jump once
-  PceCpuStep();
-  EXPECT_EQ(PceCpu.CycleBudget, -1 - c.cyclesPerRepeat);
+  m->cpu.CycleBudget = -1;  // a step past the slice end still runs the jump once
+  PceCpuStep(*m);
+  EXPECT_EQ(m->cpu.CycleBudget, -1 - c.cyclesPerRepeat);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, SpinToSliceEnd,

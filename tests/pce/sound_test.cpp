@@ -15,10 +15,11 @@ namespace {
 
 class PsgRegisters : public testing::Test {
  protected:
-  void SetUp() override { PsgInit(); }
-  static void Write(uint16_t reg, uint8_t value) {
-    PceIoWrite(static_cast<uint16_t>(0x0800 + reg), value);
+  void SetUp() override { PsgInit(m); }
+  void Write(uint16_t reg, uint8_t value) {
+    PceIoWrite(m, static_cast<uint16_t>(0x0800 + reg), value);
   }
+  PceMachine m;  // the sound generator alone runs: nothing is loaded
 };
 
 TEST_F(PsgRegisters, WaveIndexIsSharedByAllChannels) {
@@ -27,38 +28,38 @@ TEST_F(PsgRegisters, WaveIndexIsSharedByAllChannels) {
   Write(6, 0x00);
   Write(0, 2);
   Write(6, 0x10);
-  EXPECT_EQ(PcePsg.PsgWave[1][0], 15);
-  EXPECT_EQ(PcePsg.PsgWave[1][1], -16);
-  EXPECT_EQ(PcePsg.PsgWave[2][2], 0);
-  EXPECT_EQ(PcePsg.PsgWaveIndex, 3u);
-  EXPECT_EQ(PceIoRead(0x0806), 0);
+  EXPECT_EQ(m.sound.PsgWave[1][0], 15);
+  EXPECT_EQ(m.sound.PsgWave[1][1], -16);
+  EXPECT_EQ(m.sound.PsgWave[2][2], 0);
+  EXPECT_EQ(m.sound.PsgWaveIndex, 3u);
+  EXPECT_EQ(PceIoRead(m, 0x0806), 0);
 }
 
 TEST_F(PsgRegisters, DirectModeRingAndItsReset) {
   Write(0, 3);
   Write(4, 0x40);
   Write(6, 0x15);
-  EXPECT_EQ(PcePsg.PsgDirectWrite[3], 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(PcePsg.PsgDirect[3][i], 5);
-  EXPECT_EQ(PcePsg.PsgDirect[3][4], 0);
+  EXPECT_EQ(m.sound.PsgDirectWrite[3], 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m.sound.PsgDirect[3][i], 5);
+  EXPECT_EQ(m.sound.PsgDirect[3][4], 0);
   Write(4, 0x40);  // still direct: the position stays
-  EXPECT_EQ(PcePsg.PsgDirectWrite[3], 4u);
+  EXPECT_EQ(m.sound.PsgDirectWrite[3], 4u);
   Write(4, 0x00);  // leaving direct mode resets it
-  EXPECT_EQ(PcePsg.PsgDirectWrite[3], 0u);
+  EXPECT_EQ(m.sound.PsgDirectWrite[3], 0u);
   Write(6, 0x11);  // back to the waveform
-  EXPECT_EQ(PcePsg.PsgWave[3][0], 1);
+  EXPECT_EQ(m.sound.PsgWave[3][0], 1);
 }
 
 TEST_F(PsgRegisters, RegistersLandPerChannelAndGlobally) {
   Write(0, 4);
   Write(2, 0xAB);  // frequency low, channel 4
   Write(1, 0xCC);  // main balance: global
-  EXPECT_EQ(PcePsg.PsgRegisters[6 * 2 + 4], 0xAB);
-  EXPECT_EQ(PcePsg.PsgRegisters[6 * 1], 0xCC);
+  EXPECT_EQ(m.sound.PsgRegisters[6 * 2 + 4], 0xAB);
+  EXPECT_EQ(m.sound.PsgRegisters[6 * 1], 0xCC);
   // Select 7: a per-channel write of register 2 lands on register 3 of channel 1.
   Write(0, 7);
   Write(2, 0x5A);
-  EXPECT_EQ(PcePsg.PsgRegisters[6 * 3 + 1], 0x5A);
+  EXPECT_EQ(m.sound.PsgRegisters[6 * 3 + 1], 0x5A);
 }
 
 TEST_F(PsgRegisters, SamplesForSelectsSixAndSevenGoNowhere) {
@@ -68,25 +69,25 @@ TEST_F(PsgRegisters, SamplesForSelectsSixAndSevenGoNowhere) {
   Write(6, 0x1F);
   Write(0, 7);
   Write(6, 0x1F);
-  EXPECT_EQ(PcePsg.PsgWaveIndex, 0u);
-  for (int c = 0; c < kPsgChannels; ++c) EXPECT_EQ(PcePsg.PsgWave[c][0], -16) << c;
-  EXPECT_EQ(PcePsg.PsgRegisters[6 * 5 + 0], 0x40);  // register 4 of "channel 6" is register 5 of 0
+  EXPECT_EQ(m.sound.PsgWaveIndex, 0u);
+  for (int c = 0; c < kPsgChannels; ++c) EXPECT_EQ(m.sound.PsgWave[c][0], -16) << c;
+  EXPECT_EQ(m.sound.PsgRegisters[6 * 5 + 0], 0x40);  // register 4 of "channel 6" is register 5 of 0
 }
 
 TEST_F(PsgRegisters, AddressesFromSixteenOnAreIgnored) {
-  uint8_t before[sizeof PcePsg.PsgRegisters];
-  std::copy(std::begin(PcePsg.PsgRegisters), std::end(PcePsg.PsgRegisters), before);
-  PsgWrite(0x10, 0x55);
-  PsgWrite(0xFFF0, 0x55);
-  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(PcePsg.PsgRegisters)));
+  uint8_t before[sizeof m.sound.PsgRegisters];
+  std::copy(std::begin(m.sound.PsgRegisters), std::end(m.sound.PsgRegisters), before);
+  PsgWrite(m, 0x10, 0x55);
+  PsgWrite(m, 0xFFF0, 0x55);
+  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(m.sound.PsgRegisters)));
 }
 
 TEST_F(PsgRegisters, ChunkCarriesTheSquareWaveAfterInit) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   StateStream = file;
-  PcePsg.PsgWaveIndex = 40;  // what a foreign file may hold: taken modulo the wave length
-  ASSERT_EQ(PceStartSoundLog(), 0);
+  m.sound.PsgWaveIndex = 40;  // what a foreign file may hold: taken modulo the wave length
+  ASSERT_EQ(PceStartSoundLog(m), 0);
   std::rewind(file);
   char tag[15];
   ASSERT_EQ(std::fread(tag, 1, 15, file), 15u);
@@ -95,15 +96,15 @@ TEST_F(PsgRegisters, ChunkCarriesTheSquareWaveAfterInit) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(channel[48 + i], 0xF0);
   for (int i = 16; i < 32; ++i) EXPECT_EQ(channel[48 + i], 0x10);
   // Read back after changes: everything returns, the direct positions are cleared.
-  PcePsg.PsgWave[2][3] = 7;
-  PcePsg.PsgRegisters[6 * 2 + 5] = 0x99;
-  PcePsg.PsgDirectWrite[1] = 9;
+  m.sound.PsgWave[2][3] = 7;
+  m.sound.PsgRegisters[6 * 2 + 5] = 0x99;
+  m.sound.PsgDirectWrite[1] = 9;
   std::rewind(file);
-  EXPECT_EQ(PcePsgLoadState(), 0);
-  EXPECT_EQ(PcePsg.PsgWave[2][3], -16);
-  EXPECT_EQ(PcePsg.PsgRegisters[6 * 2 + 5], 0);
-  EXPECT_EQ(PcePsg.PsgDirectWrite[1], 0u);
-  EXPECT_EQ(PcePsg.PsgWaveIndex, 8u);
+  EXPECT_EQ(PcePsgLoadState(m), 0);
+  EXPECT_EQ(m.sound.PsgWave[2][3], -16);
+  EXPECT_EQ(m.sound.PsgRegisters[6 * 2 + 5], 0);
+  EXPECT_EQ(m.sound.PsgDirectWrite[1], 0u);
+  EXPECT_EQ(m.sound.PsgWaveIndex, 8u);
   StateStream = nullptr;
   std::fclose(file);
 }
@@ -111,10 +112,10 @@ TEST_F(PsgRegisters, ChunkCarriesTheSquareWaveAfterInit) {
 TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
   // Header, console code, the sound chunk of a machine whose channel 0 wave starts at 9, then
   // records: select channel 2, write its frequency low byte, end of frame.
-  PcePsg.PsgWave[0][0] = 9;
+  m.sound.PsgWave[0][0] = 9;
   std::FILE* chunk = std::tmpfile();
   StateStream = chunk;
-  ASSERT_EQ(PceStartSoundLog(), 0);
+  ASSERT_EQ(PceStartSoundLog(m), 0);
   StateStream = nullptr;
   std::vector<uint8_t> log = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
                               'd', ' ', 'F', 'i', 'l', 'e', ' ', 'P', 'C'};
@@ -126,13 +127,14 @@ TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
   log.insert(log.end(), bytes.begin(), bytes.end());
   log.insert(log.end(), {0x00, 0x00, 0x02, 0x02, 0x00, 0x77, 0xFF, 0xFF, 0xFF});
   std::string path = TestWriteFile("channel.snd", log);
-  PsgInit();
   EmuSetOption(kOptionFrameSkip, 80);
   LogCapture capture;
   ASSERT_EQ(EmuRun(path.c_str()), 0);
   FrameBufferFree();
-  EXPECT_EQ(PcePsg.PsgWave[0][0], 9);
-  EXPECT_EQ(PcePsg.PsgRegisters[6 * 2 + 2], 0x77);
+  // Playback sets up a machine of its own.
+  const PceMachine& played = *PceLoadedMachine();
+  EXPECT_EQ(played.sound.PsgWave[0][0], 9);
+  EXPECT_EQ(played.sound.PsgRegisters[6 * 2 + 2], 0x77);
 }
 
 }  // namespace

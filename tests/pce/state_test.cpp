@@ -34,16 +34,15 @@ std::vector<uint8_t> BusyProgram() {
   return program;
 }
 
-void RunSlices(int count) {
+void RunSlices(PceMachine& m, int count) {
   for (int i = 0; i < count; ++i) {
-    while (PceCpu.CycleBudget >= 0) PceCpuStep();
-    PceCpuSliceEnd();
+    while (m.cpu.CycleBudget >= 0) PceCpuStep(m);
+    PceCpuSliceEnd(m);
   }
 }
 
 struct Snapshot {
-  uint8_t a, x, y, s, status;
-  uint16_t pc;
+  PceRegisters cpu;
   std::vector<uint8_t> ram;
   std::vector<uint16_t> vram;
   std::vector<uint16_t> registers;
@@ -52,18 +51,13 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take() {
-  return {PceCpu.A,
-          PceCpu.X,
-          PceCpu.Y,
-          PceCpu.S,
-          PceCpuPackStatus(false),
-          PceCpu.PC,
-          std::vector<uint8_t>(PceMemory.WorkRam, PceMemory.WorkRam + kPceWorkRamSize),
-          std::vector<uint16_t>(PceVdc.Vram, PceVdc.Vram + kPceVramWords),
-          std::vector<uint16_t>(std::begin(PceVdc.VdcRegisters), std::end(PceVdc.VdcRegisters)),
-          std::vector<uint8_t>(std::begin(PcePsg.PsgRegisters), std::end(PcePsg.PsgRegisters)),
-          PceVdc.LineCounter};
+Snapshot Take(PceMachine& m) {
+  return {PceTakeRegisters(m),
+          std::vector<uint8_t>(m.memory.WorkRam, m.memory.WorkRam + kPceWorkRamSize),
+          std::vector<uint16_t>(m.vdc.Vram, m.vdc.Vram + kPceVramWords),
+          std::vector<uint16_t>(std::begin(m.vdc.VdcRegisters), std::end(m.vdc.VdcRegisters)),
+          std::vector<uint8_t>(std::begin(m.sound.PsgRegisters), std::end(m.sound.PsgRegisters)),
+          m.vdc.LineCounter};
 }
 
 class StateFile : public testing::Test {
@@ -78,38 +72,38 @@ class StateFile : public testing::Test {
   void TearDown() override {
     StateStream = nullptr;
     std::fclose(file_);
-    PceUnload();
     FrameBufferFree();
     FrameSkip = savedSkip_;
   }
+  PceTestMachine m;
   std::FILE* file_ = nullptr;
   int32_t savedSkip_ = 0;
 };
 
 TEST_F(StateFile, RoundTripResumesTheMachineExactly) {
-  ASSERT_EQ(PceLoadProgram(BusyProgram()), 0);
-  PceCpu.CycleBudget = PceOptions.SliceCycles;
-  RunSlices(3 * 642);
+  ASSERT_EQ(m.LoadProgram(BusyProgram()), 0);
+  m->cpu.CycleBudget = PceOptions.SliceCycles;
+  RunSlices(*m, 3 * 642);
   // Stop where a run returns for a request: at a slice end, here in the top border.
-  while (PceVdc.LineCounter != 20 || PceVdc.lineToggle) RunSlices(1);
+  while (m->vdc.LineCounter != 20 || m->vdc.lineToggle) RunSlices(*m, 1);
   StateStream = file_;
-  ASSERT_EQ(PceSaveState(), 0);
-  PceCpu.CycleBudget = PceOptions.SliceCycles;  // a new run starts with a full slice
-  RunSlices(2000);
-  Snapshot expected = Take();
-  ASSERT_GT(PceMemory.WorkRam[0x12], 3);  // the interrupt ran
+  ASSERT_EQ(PceSaveState(*m), 0);
+  m->cpu.CycleBudget = PceOptions.SliceCycles;  // a new run starts with a full slice
+  RunSlices(*m, 2000);
+  Snapshot expected = Take(*m);
+  ASSERT_GT(m->memory.WorkRam[0x12], 3);  // the interrupt ran
 
   std::rewind(file_);
-  ASSERT_EQ(PceLoadState(), 0);
-  PceCpu.CycleBudget = PceOptions.SliceCycles;
-  RunSlices(2000);
-  EXPECT_TRUE(Take() == expected);
+  ASSERT_EQ(PceLoadState(*m), 0);
+  m->cpu.CycleBudget = PceOptions.SliceCycles;
+  RunSlices(*m, 2000);
+  EXPECT_TRUE(Take(*m) == expected);
 }
 
 TEST_F(StateFile, ChunksComeInOrderAndATruncatedFileFails) {
-  ASSERT_EQ(PceLoadProgram({0x80, 0xFE}), 0);
+  ASSERT_EQ(m.LoadProgram({0x80, 0xFE}), 0);
   StateStream = file_;
-  ASSERT_EQ(PceSaveState(), 0);
+  ASSERT_EQ(PceSaveState(*m), 0);
   long size = std::ftell(file_);
   std::rewind(file_);
   std::vector<char> bytes(static_cast<std::size_t>(size));
@@ -131,25 +125,25 @@ TEST_F(StateFile, ChunksComeInOrderAndATruncatedFileFails) {
   std::rewind(cut);
   StateStream = cut;
   LogCapture log;
-  EXPECT_EQ(PceLoadState(), -1);
+  EXPECT_EQ(PceLoadState(*m), -1);
   std::fclose(cut);
 }
 
 TEST_F(StateFile, AWriteThatFailsFailsTheSave) {
-  ASSERT_EQ(PceLoadProgram({0x80, 0xFE}), 0);
+  ASSERT_EQ(m.LoadProgram({0x80, 0xFE}), 0);
   std::FILE* readOnly = std::fopen(TestWriteFile("readonly.sta", {}).c_str(), "rb");
   ASSERT_NE(readOnly, nullptr);
   StateStream = readOnly;
-  EXPECT_EQ(PceSaveState(), -1);
-  EXPECT_EQ(PceStartSoundLog(), -1);
+  EXPECT_EQ(PceSaveState(*m), -1);
+  EXPECT_EQ(PceStartSoundLog(*m), -1);
   StateStream = nullptr;
   std::fclose(readOnly);
 }
 
 TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
-  ASSERT_EQ(PceLoadProgram({0x80, 0xFE}), 0);
+  ASSERT_EQ(m.LoadProgram({0x80, 0xFE}), 0);
   StateStream = file_;
-  ASSERT_EQ(PceSaveState(), 0);
+  ASSERT_EQ(PceSaveState(*m), 0);
   long size = std::ftell(file_);
   std::rewind(file_);
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
@@ -169,10 +163,10 @@ TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
     std::fwrite(changed.data(), 1, changed.size(), file);
     std::rewind(file);
     StateStream = file;
-    EXPECT_EQ(PceLoadState(), -1) << "field " << bad.field;
+    EXPECT_EQ(PceLoadState(*m), -1) << "field " << bad.field;
     std::fclose(file);
-    EXPECT_EQ(PceVdc.MapWidthTiles, 64);
-    EXPECT_EQ(PceVdc.DisplayWidth, 256);
+    EXPECT_EQ(m->vdc.MapWidthTiles, 64);
+    EXPECT_EQ(m->vdc.DisplayWidth, 256);
   }
   // A sprite line with more than 64 entries.
   std::vector<uint8_t> changed = bytes;
@@ -182,9 +176,9 @@ TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
   std::fwrite(changed.data(), 1, changed.size(), file);
   std::rewind(file);
   StateStream = file;
-  EXPECT_EQ(PceLoadState(), -1);
+  EXPECT_EQ(PceLoadState(*m), -1);
   std::fclose(file);
-  EXPECT_LE(PceRenderer.SpriteLineCount[0], 64);
+  EXPECT_LE(m->renderer.SpriteLineCount[0], 64);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <bit>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "pce/bus.h"
 #include "pce/cpu.h"
 #include "pce/cpu_table.h"
+#include "pce/machine.h"
 
 namespace {
 
@@ -82,9 +84,10 @@ TEST(HuC6280Vectors, EndStateMatches) {
   if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no vectors at " << folder;
 
   std::vector<uint8_t> flat(kFlatSize, 0);
-  PceMemoryState saved = PceMemory;
-  for (int n = 0; n < 256; ++n) PceMemory.BankMap[n] = flat.data() + n * kPceBankSize;
-  PceMemory.RomMultiplier = 1;
+  auto machine = std::make_unique<PceMachine>();  // its memory is `flat`, owned here
+  PceMachine& m = *machine;
+  for (int n = 0; n < 256; ++n) m.memory.BankMap[n] = flat.data() + n * kPceBankSize;
+  m.memory.RomMultiplier = 1;
 
   int checked = 0, failures = 0;
   std::map<std::string, int> skipped;
@@ -99,18 +102,18 @@ TEST(HuC6280Vectors, EndStateMatches) {
       const std::vector<uint32_t>& mprIn = in.lists.at("mpr");
       const std::vector<uint32_t>& mprOut = out.lists.at("mpr");
       for (const auto& [address, value] : in.ram) flat[address] = static_cast<uint8_t>(value);
-      PceMemory.WorkRam = flat.data() + mprIn[1] * kPceBankSize;
+      m.memory.WorkRam = flat.data() + mprIn[1] * kPceBankSize;
       for (int page = 0; page < kPcePageCount; ++page)
-        PceSetMpr(page, static_cast<uint8_t>(mprIn[page]));
-      PceCpu.A = static_cast<uint8_t>(in["a"]);
-      PceCpu.X = static_cast<uint8_t>(in["x"]);
-      PceCpu.Y = static_cast<uint8_t>(in["y"]);
-      PceCpu.S = static_cast<uint8_t>(in["s"]);
-      PceCpu.PC = static_cast<uint16_t>(in["pc"]);
-      PceCpuUnpackStatus(static_cast<uint8_t>(in["p"]));
-      PceCpu.setPending = false;
-      PceCpu.CycleBudget = 1000;
-      PceCpuStep();
+        PceSetMpr(m, page, static_cast<uint8_t>(mprIn[page]));
+      m.cpu.A = static_cast<uint8_t>(in["a"]);
+      m.cpu.X = static_cast<uint8_t>(in["x"]);
+      m.cpu.Y = static_cast<uint8_t>(in["y"]);
+      m.cpu.S = static_cast<uint8_t>(in["s"]);
+      m.cpu.PC = static_cast<uint16_t>(in["pc"]);
+      PceCpuUnpackStatus(m, static_cast<uint8_t>(in["p"]));
+      m.cpu.setPending = false;
+      m.cpu.CycleBudget = 1000;
+      PceCpuStep(m);
 
       uint8_t opcode = static_cast<uint8_t>(test.opcode);
       // B is a stored flag here that BRK and PHP set and PLP and RTI load; there it exists
@@ -119,15 +122,15 @@ TEST(HuC6280Vectors, EndStateMatches) {
       bool testAndChange = opcode == 0x04 || opcode == 0x0C || opcode == 0x14 || opcode == 0x1C;
       bool pullsStatus = opcode == 0x28 || opcode == 0x40;
       uint8_t statusMask = testAndChange ? 0xED : pullsStatus ? 0xCF : 0xEF;
-      bool ok = PceCpu.A == out["a"] && PceCpu.X == out["x"] && PceCpu.Y == out["y"] &&
-                PceCpu.S == out["s"] && PceCpu.PC == out["pc"] &&
-                (PceCpuPackStatus(false) & statusMask) == (out["p"] & statusMask);
-      for (int page = 0; page < kPcePageCount; ++page) ok &= PceCpu.Mpr[page] == mprOut[page];
+      bool ok = m.cpu.A == out["a"] && m.cpu.X == out["x"] && m.cpu.Y == out["y"] &&
+                m.cpu.S == out["s"] && m.cpu.PC == out["pc"] &&
+                (PceCpuPackStatus(m, false) & statusMask) == (out["p"] & statusMask);
+      for (int page = 0; page < kPcePageCount; ++page) ok &= m.cpu.Mpr[page] == mprOut[page];
       for (const auto& [address, value] : out.ram) ok &= flat[address] == value;
       if (!ok && ++failures <= 10) {
-        ADD_FAILURE() << test.name << ": a=" << int(PceCpu.A) << " x=" << int(PceCpu.X)
-                      << " y=" << int(PceCpu.Y) << " s=" << int(PceCpu.S)
-                      << " p=" << int(PceCpuPackStatus(false)) << " pc=" << PceCpu.PC
+        ADD_FAILURE() << test.name << ": a=" << int(m.cpu.A) << " x=" << int(m.cpu.X)
+                      << " y=" << int(m.cpu.Y) << " s=" << int(m.cpu.S)
+                      << " p=" << int(PceCpuPackStatus(m, false)) << " pc=" << m.cpu.PC
                       << "; expected a=" << out["a"] << " x=" << out["x"] << " y=" << out["y"]
                       << " s=" << out["s"] << " p=" << out["p"] << " pc=" << out["pc"];
       }
@@ -135,11 +138,6 @@ TEST(HuC6280Vectors, EndStateMatches) {
       for (const auto& [address, value] : out.ram) flat[address] = 0;
       for (const auto& [address, value] : in.ram) flat[address] = 0;
     }
-  }
-  PceMemory = saved;
-  for (int page = 0; page < kPcePageCount; ++page) {
-    PceCpu.PagePointer[page] = nullptr;
-    PceCpu.readOrigin[page] = PceCpu.writeOrigin[page] = 0;
   }
   std::string skips;
   for (auto& [reason, count] : skipped)

@@ -19,34 +19,35 @@ class PceVideoTest : public testing::Test {
   void SetUp() override {
     savedSkip_ = FrameSkip;
     FrameSkip = 0;
-    ASSERT_EQ(PceLoadProgram({0x4C, 0x00, 0xE0}), 0);
+    ASSERT_EQ(m.LoadProgram({0x4C, 0x00, 0xE0}), 0);
     ConsoleType = kConsolePce;
-    PceRenderer.RenderSkipCounter = 0;
-    PceVdc.LineCounter = 0;
-    PceVdc.lineToggle = false;
-    PceVdc.NextLineToRender = kPceRenderClosed;
-    PceVdc.CurrentLine = 0;
+    m->renderer.RenderSkipCounter = 0;
+    m->vdc.LineCounter = 0;
+    m->vdc.lineToggle = false;
+    m->vdc.NextLineToRender = kPceRenderClosed;
+    m->vdc.CurrentLine = 0;
   }
   void TearDown() override {
-    PceUnload();
     FrameBufferFree();
     FrameSkip = savedSkip_;
   }
 
-  static void WriteReg(int reg, uint16_t value) {
-    PceVdcWrite(0, static_cast<uint8_t>(reg));
-    PceVdcWrite(2, static_cast<uint8_t>(value));
-    PceVdcWrite(3, static_cast<uint8_t>(value >> 8));
+  void WriteReg(int reg, uint16_t value) {
+    PceVdcWrite(*m, 0, static_cast<uint8_t>(reg));
+    PceVdcWrite(*m, 2, static_cast<uint8_t>(value));
+    PceVdcWrite(*m, 3, static_cast<uint8_t>(value >> 8));
   }
   // One whole line step (two slice ends); true when it requested the video interrupt.
-  static bool StepLine() {
-    bool irq = PceLineStep();
-    return PceLineStep() || irq;
+  bool StepLine() {
+    bool irq = PceLineStep(*m);
+    return PceLineStep(*m) || irq;
   }
-  static void RunToLine(int line) {
-    while (PceVdc.LineCounter != line) StepLine();
+  void RunToLine(int line) {
+    while (m->vdc.LineCounter != line) StepLine();
   }
-  static void SetColour(int index, uint16_t colour) { PceVce.ColourTable[index] = colour; }
+  void SetColour(int index, uint16_t colour) { m->vce.ColourTable[index] = colour; }
+
+  PceTestMachine m;
 
  private:
   int32_t savedSkip_ = 0;
