@@ -34,7 +34,8 @@ struct GbMachine {
 // bus.h
 inline uint8_t GbBusRead(GbMachine& m, uint16_t address) {
   std::size_t at = address;
-  if (at < 0xFE00) return GbPageByte(m.bus, at);
+  if (at < 0xFE00) [[likely]]
+    return GbPageByte(m.bus, at);
   return GbIoRead(m, address);
 }
 
@@ -42,7 +43,7 @@ inline uint8_t GbBusRead(GbMachine& m, uint16_t address) {
 // writes need no call.
 inline void GbBusWrite(GbMachine& m, uint16_t address, uint8_t value) {
   if (static_cast<uint16_t>(address - 0xC000) < 0x3E00 ||
-      static_cast<uint16_t>(address - 0x8000) < 0x2000) {
+      static_cast<uint16_t>(address - 0x8000) < 0x2000) [[likely]] {
     GbPageByte(m.bus, address) = value;
     return;
   }
