@@ -1,7 +1,7 @@
 // The GAMEBOY as one object: every device's state, so that a run's whole machine is one value
 // that nothing else shares. A fresh machine is the state of a fresh process: construction is
-// the reset, and each device's default member initialisers say where it starts. The memories
-// a load allocates are the cartridge's; GbUnload (console.h) releases them.
+// the reset, and each device's default member initialisers say where it starts. What a load
+// allocates (the cartridge's memories, the LCD's line buffers) GbUnload (console.h) releases.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +17,7 @@
 #include "gameboy/video.h"
 
 struct GbMachine {
-  // The processor and the page table first: every handler reaches them at small offsets.
+  // The processor and the page table first: they are what the opcode handlers reach.
   GbCpuState cpu;
   GbBusState bus;
   GbLcdState lcd;
