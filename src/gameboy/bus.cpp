@@ -3,14 +3,7 @@
 // KEY1 (0xFF4D) is picked out before the LCD range that surrounds it.
 #include "gameboy/bus.h"
 
-#include "gameboy/cartridge.h"
-#include "gameboy/cpu.h"
-#include "gameboy/pad.h"
-#include "gameboy/sound.h"
-#include "gameboy/timer.h"
-#include "gameboy/video.h"
-
-GbBusState GbBus;
+#include "gameboy/machine.h"
 
 namespace {
 
@@ -23,7 +16,9 @@ constexpr uint16_t kRegIe = 0xFFFF, kHighRamFirst = 0xFF80;
 constexpr uint16_t kSoundFirst = 0xFF10, kSoundLast = 0xFF3F;
 constexpr uint16_t kLcdFirst = 0xFF40, kLcdLast = 0xFF6F;
 
-uint8_t& Plain(uint16_t address) { return GbBus.GbIoRegs[address & (kGbIoRegsSize - 1)]; }
+uint8_t& Plain(GbBusState& bus, uint16_t address) {
+  return bus.ioRegs[address & (kGbIoRegsSize - 1)];
+}
 
 // The registers that ticks change or that decide what ticks do; the OAM and high RAM only
 // hold bytes.
@@ -33,72 +28,72 @@ bool TickRegister(uint16_t address) {
 
 }  // namespace
 
-void GbBusSerialize(StateIo& io) {
+void GbBusSerialize(GbMachine& m, StateIo& io) {
   io.Tag(kStateTag);
-  io.U32(GbCartridge.GbCartFlags);
-  int32_t speed = GbCpu.GbSpeedFactor;
+  io.U32(m.cartridge.cartFlags);
+  int32_t speed = m.cpu.speedFactor;
   io.U32(speed);
   // Only the two speeds exist; any other factor would stall or overflow the tick budget.
   if (io.Loading() && io.Ok() && speed != 1 && speed != 2) io.Refuse();
   if (io.Loading() && io.Ok()) {
-    GbCpu.GbSpeedFactor = speed;
-    GbCpu.CPUMode = kGbClocksPerTick * speed;
+    m.cpu.speedFactor = speed;
+    m.cpu.CPUMode = kGbClocksPerTick * speed;
   }
-  io.Block(GbBus.GbIoRegs, sizeof GbBus.GbIoRegs);
+  io.Block(m.bus.ioRegs, sizeof m.bus.ioRegs);
 }
 
-uint8_t GbIoRead(uint16_t address) {
-  if (TickRegister(address)) GbCpuCatchUp();
-  if (address == kRegIf) return GbCpu.IF;
-  if (address == kRegIe) return GbCpu.IE;
-  if (address == kRegKey1) return GbCpu.KEY1;
-  if (address < kOamEnd) return GbLcdRead(address);
-  if (address == kRegP1) return GbPadRead();
-  if (address >= kRegSerialFirst && address <= kRegSerialLast) return GbSerialRead(address);
-  if (address >= kSoundFirst && address <= kSoundLast) return GbSoundRead(address);
-  if (address >= kLcdFirst && address <= kLcdLast) return GbLcdRead(address);
-  if (address == kRegSvbk) return GbWramBankRead();
-  return Plain(address);  // DIV, the timer registers, unused bytes and high RAM
+uint8_t GbIoRead(GbMachine& m, uint16_t address) {
+  if (TickRegister(address)) GbCpuCatchUp(m);
+  if (address == kRegIf) return m.cpu.IF;
+  if (address == kRegIe) return m.cpu.IE;
+  if (address == kRegKey1) return m.cpu.KEY1;
+  if (address < kOamEnd) return GbLcdRead(m, address);
+  if (address == kRegP1) return GbPadRead(m.pad);
+  if (address >= kRegSerialFirst && address <= kRegSerialLast) return GbSerialRead(m.pad, address);
+  if (address >= kSoundFirst && address <= kSoundLast) return GbSoundRead(m.sound, address);
+  if (address >= kLcdFirst && address <= kLcdLast) return GbLcdRead(m, address);
+  if (address == kRegSvbk) return GbWramBankRead(m.cartridge);
+  return Plain(m.bus, address);  // DIV, the timer registers, unused bytes and high RAM
 }
 
-void GbIoWrite(uint16_t address, uint8_t value) {
-  if (TickRegister(address)) GbCpuEndDeferral();
+void GbIoWrite(GbMachine& m, uint16_t address, uint8_t value) {
+  if (TickRegister(address)) GbCpuEndDeferral(m);
   if (address == kRegDiv) {
-    GbTimerResetDivider();
+    GbTimerResetDivider(m);
   } else if (address == kRegIf) {
-    GbCpu.IF = value;
+    m.cpu.IF = value;
   } else if (address == kRegIe) {
-    GbCpu.IE = value;
+    m.cpu.IE = value;
   } else if (address == kRegKey1) {
-    GbCpu.KEY1 = value;
+    m.cpu.KEY1 = value;
   } else if (address < kOamEnd) {
-    GbLcdWrite(address, value);
+    GbLcdWrite(m, address, value);
   } else if (address == kRegP1) {
-    GbPadWrite(value);
+    GbPadWrite(m.pad, value);
   } else if (address >= kRegSerialFirst && address <= kRegSerialLast) {
-    GbSerialWrite(address, value);
+    GbSerialWrite(m.pad, address, value);
   } else if (address >= kSoundFirst && address <= kSoundLast) {
-    GbSoundWrite(address, value);
+    GbSoundWrite(m.sound, address, value);
   } else if (address >= kLcdFirst && address <= kLcdLast) {
-    GbLcdWrite(address, value);
+    GbLcdWrite(m, address, value);
   } else if (address == kRegSvbk) {
-    GbWramBankSelect(value);
+    GbWramBankSelect(m, value);
   } else {
-    Plain(address) = value;
+    Plain(m.bus, address) = value;
   }
   // The bank registers move pages under the processor's code window.
-  if (address == kRegVbk || address == kRegSvbk) GbCpuOpenWindow(GbCpuPcNow());
+  if (address == kRegVbk || address == kRegSvbk) GbCpuOpenWindow(m, GbCpuPcNow(m));
 }
 
-void GbBusWriteRouted(uint16_t address, uint8_t value) {
+void GbBusWriteRouted(GbMachine& m, uint16_t address, uint8_t value) {
   if (address < 0x8000) {
-    GbMbcWrite(address, value);
-    GbCpuOpenWindow(GbCpuPcNow());  // a bank switch may move the page under PC
+    GbMbcWrite(m, address, value);
+    GbCpuOpenWindow(m, GbCpuPcNow(m));  // a bank switch may move the page under PC
   } else if (address >= 0xA000 && address < 0xC000) {
-    GbCartRamWrite(address, value);
+    GbCartRamWrite(m, address, value);
   } else if (address < 0xFE00) {
-    GbBus.GbPageTable[address >> 12][address & 0xFFF] = value;
+    m.bus.pageTable[address >> 12][address & 0xFFF] = value;
   } else {
-    GbIoWrite(address, value);
+    GbIoWrite(m, address, value);
   }
 }

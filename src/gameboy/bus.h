@@ -13,47 +13,35 @@
 
 constexpr int kGbIoRegsSize = 512;
 
+struct GbMachine;
+
 struct GbBusState {
   // The processor's view of memory below 0xFE00: sixteen 4 KB page pointers, set by the
   // cartridge's mapping and bank switches (cartridge.cpp) and left as they are by a
   // processor reset.
-  uint8_t* GbPageTable[16];
+  uint8_t* pageTable[16] = {};
   // Backing bytes of every I/O address without a device of its own (index: address & 0x1FF).
-  uint8_t GbIoRegs[kGbIoRegsSize];
+  uint8_t ioRegs[kGbIoRegsSize] = {};
 };
-
-extern GbBusState GbBus;
 
 // The chunk that opens a state file, "GAMEBOY State File": the mode bits in force, the speed
 // factor and the plain I/O bytes.
-void GbBusSerialize(StateIo& io);
+void GbBusSerialize(GbMachine& m, StateIo& io);
 
-uint8_t GbIoRead(uint16_t address);
-void GbIoWrite(uint16_t address, uint8_t value);
+uint8_t GbIoRead(GbMachine& m, uint16_t address);
+void GbIoWrite(GbMachine& m, uint16_t address, uint8_t value);
 
 // The page-table byte of an address below 0xFE00. The address comes pointer-wide with its
 // upper bits clear, so the page index is a plain shift (measured: a 16-bit index cost a mask).
-inline uint8_t& GbPageByte(std::size_t address) {
-  return GbBus.GbPageTable[address >> 12][address & 0xFFF];
+inline uint8_t& GbPageByte(GbBusState& bus, std::size_t address) {
+  return bus.pageTable[address >> 12][address & 0xFFF];
 }
 
-// Reads below 0xFE00 have no side effects, so they go straight through the page table.
-inline uint8_t GbBusRead(uint16_t address) {
-  std::size_t at = address;
-  if (at < 0xFE00) return GbPageByte(at);
-  return GbIoRead(address);
-}
+// Reads below 0xFE00 have no side effects, so they go straight through the page table; video
+// and work RAM (with its echo) are plain stores. Both are inline, in machine.h, which has the
+// whole machine they need for the other addresses.
+inline uint8_t GbBusRead(GbMachine& m, uint16_t address);
+inline void GbBusWrite(GbMachine& m, uint16_t address, uint8_t value);
 
 // Every write, routed through the whole chain: bank controller, cartridge RAM, page, device.
-void GbBusWriteRouted(uint16_t address, uint8_t value);
-
-// Video and work RAM (with its echo) are plain stores, picked out first with two unsigned
-// comparisons so that the common writes need no call.
-inline void GbBusWrite(uint16_t address, uint8_t value) {
-  if (static_cast<uint16_t>(address - 0xC000) < 0x3E00 ||
-      static_cast<uint16_t>(address - 0x8000) < 0x2000) {
-    GbPageByte(address) = value;
-    return;
-  }
-  GbBusWriteRouted(address, value);
-}
+void GbBusWriteRouted(GbMachine& m, uint16_t address, uint8_t value);

@@ -13,11 +13,10 @@
 
 #include "driver/log.h"
 #include "driver/state.h"
-#include "gameboy/bus.h"
+#include "gameboy/machine.h"
 #include "platform/files.h"
 
 GbOptionsState GbOptions;
-GbCartridgeState GbCartridge;
 
 namespace {
 
@@ -45,77 +44,78 @@ int32_t RamBanksOfCode(uint8_t code) {
 
 uint8_t* Allocate(std::size_t bytes) { return static_cast<uint8_t*>(std::calloc(bytes, 1)); }
 
-uint8_t* RomPage(int32_t bank, int quarter) {
-  return GbCartridge.GbRomBanks + static_cast<std::size_t>(bank) * kGbRomBankSize +
+uint8_t* RomPage(GbMachine& m, int32_t bank, int quarter) {
+  return m.cartridge.romBanks + static_cast<std::size_t>(bank) * kGbRomBankSize +
          quarter * kGbPageSize;
 }
-uint8_t* RamPage(int32_t bank, int half) {
-  return GbCartridge.GbRamBanks + static_cast<std::size_t>(bank) * kGbRamBankSize +
+uint8_t* RamPage(GbMachine& m, int32_t bank, int half) {
+  return m.cartridge.ramBanks + static_cast<std::size_t>(bank) * kGbRamBankSize +
          half * kGbPageSize;
 }
 
-void MapRom(int page, int32_t bank) {
+void MapRom(GbMachine& m, int page, int32_t bank) {
   for (int quarter = 0; quarter < 4; ++quarter)
-    GbBus.GbPageTable[page + quarter] = RomPage(bank, quarter);
+    m.bus.pageTable[page + quarter] = RomPage(m, bank, quarter);
 }
 
-void MapVram(int bank) {
-  GbBus.GbPageTable[0x8] = GbCartridge.GbVram + bank * kGbVramBankSize;
-  GbBus.GbPageTable[0x9] = GbCartridge.GbVram + bank * kGbVramBankSize + kGbPageSize;
+void MapVram(GbMachine& m, int bank) {
+  m.bus.pageTable[0x8] = m.cartridge.vram + bank * kGbVramBankSize;
+  m.bus.pageTable[0x9] = m.cartridge.vram + bank * kGbVramBankSize + kGbPageSize;
 }
 
-bool Colour() { return (GbCartridge.GbCartFlags & kGbCartColour) != 0; }
+bool Colour(GbMachine& m) { return (m.cartridge.cartFlags & kGbCartColour) != 0; }
 
 // Reads the ROM after bank 0; a file shorter than its header promises fails the load.
-int32_t ReadRom(std::FILE* file, const uint8_t* firstBank) {
-  GbCartridge.GbRomBanks =
-      Allocate(static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize);
-  if (GbCartridge.GbRomBanks == nullptr) return -1;
-  std::memcpy(GbCartridge.GbRomBanks, firstBank, kGbRomBankSize);
-  std::size_t rest = static_cast<std::size_t>(GbCartridge.GbRomBankCount - 1) * kGbRomBankSize;
-  return std::fread(GbCartridge.GbRomBanks + kGbRomBankSize, 1, rest, file) == rest ? 0 : -1;
+int32_t ReadRom(GbMachine& m, std::FILE* file, const uint8_t* firstBank) {
+  m.cartridge.romBanks =
+      Allocate(static_cast<std::size_t>(m.cartridge.romBankCount) * kGbRomBankSize);
+  if (m.cartridge.romBanks == nullptr) return -1;
+  std::memcpy(m.cartridge.romBanks, firstBank, kGbRomBankSize);
+  std::size_t rest = static_cast<std::size_t>(m.cartridge.romBankCount - 1) * kGbRomBankSize;
+  return std::fread(m.cartridge.romBanks + kGbRomBankSize, 1, rest, file) == rest ? 0 : -1;
 }
 
-void ReadSaveFile(const char* path) {
-  GbCartridge.GbSavWriteDisabled = BuildSiblingName(GbCartridge.GbSavName, path, ".sav");
-  std::FILE* file = PlatformOpenFile(GbCartridge.GbSavName, "rb");
+void ReadSaveFile(GbMachine& m, const char* path) {
+  m.cartridge.savWriteDisabled = BuildSiblingName(m.cartridge.savName, path, ".sav");
+  std::FILE* file = PlatformOpenFile(m.cartridge.savName, "rb");
   if (file == nullptr) return;
-  LogPrintf("  Reading %s\n", GbCartridge.GbSavName);
-  for (int32_t bank = 0; bank < GbCartridge.GbRamBankCount; ++bank) {
-    if (std::fread(RamPage(bank, 0), 1, kGbRamBankSize, file) != kGbRamBankSize) break;
+  LogPrintf("  Reading %s\n", m.cartridge.savName);
+  for (int32_t bank = 0; bank < m.cartridge.ramBankCount; ++bank) {
+    if (std::fread(RamPage(m, bank, 0), 1, kGbRamBankSize, file) != kGbRamBankSize) break;
   }
   std::fclose(file);
 }
 
-void ReadClockFile(const char* path) {
-  GbCartridge.GbTimWriteDisabled = BuildSiblingName(GbCartridge.GbTimName, path, ".tim");
-  std::FILE* file = PlatformOpenFile(GbCartridge.GbTimName, "rb");
+void ReadClockFile(GbMachine& m, const char* path) {
+  m.cartridge.timWriteDisabled = BuildSiblingName(m.cartridge.timName, path, ".tim");
+  std::FILE* file = PlatformOpenFile(m.cartridge.timName, "rb");
   if (file == nullptr) return;
-  LogPrintf("  Reading %s\n", GbCartridge.GbTimName);
+  LogPrintf("  Reading %s\n", m.cartridge.timName);
   for (int reg = 0; reg < kGbClockRegisters; ++reg) {
     int c = std::fgetc(file);
-    GbClockWrite(reg, c == EOF ? 0 : static_cast<uint8_t>(c));
+    GbClockWrite(m.cartridge, reg, c == EOF ? 0 : static_cast<uint8_t>(c));
   }
   std::fclose(file);
 }
 
-void WriteBatteryFiles() {
-  if (GbCartridge.GbHasBattery && GbCartridge.GbSavWriteDisabled == 0 &&
-      GbCartridge.GbRamBanks != nullptr) {
-    std::FILE* file = PlatformOpenFile(GbCartridge.GbSavName, "wb");
+void WriteBatteryFiles(GbMachine& m) {
+  if (m.cartridge.hasBattery && m.cartridge.savWriteDisabled == 0 &&
+      m.cartridge.ramBanks != nullptr) {
+    std::FILE* file = PlatformOpenFile(m.cartridge.savName, "wb");
     if (file != nullptr) {
-      LogPrintf("  Writing %s\n", GbCartridge.GbSavName);
-      std::fwrite(GbCartridge.GbRamBanks, kGbRamBankSize,
-                  static_cast<std::size_t>(GbCartridge.GbRamBankCount), file);
+      LogPrintf("  Writing %s\n", m.cartridge.savName);
+      std::fwrite(m.cartridge.ramBanks, kGbRamBankSize,
+                  static_cast<std::size_t>(m.cartridge.ramBankCount), file);
       std::fclose(file);
     }
   }
-  if (GbCartridge.GbHasClock && GbCartridge.GbTimWriteDisabled == 0 &&
-      GbCartridge.GbClockPages != nullptr) {
-    std::FILE* file = PlatformOpenFile(GbCartridge.GbTimName, "wb");
+  if (m.cartridge.hasClock && m.cartridge.timWriteDisabled == 0 &&
+      m.cartridge.clockPages != nullptr) {
+    std::FILE* file = PlatformOpenFile(m.cartridge.timName, "wb");
     if (file != nullptr) {
-      LogPrintf("  Writing %s\n", GbCartridge.GbTimName);
-      for (int reg = 0; reg < kGbClockRegisters; ++reg) std::fputc(GbClockRead(reg), file);
+      LogPrintf("  Writing %s\n", m.cartridge.timName);
+      for (int reg = 0; reg < kGbClockRegisters; ++reg)
+        std::fputc(GbClockRead(m.cartridge, reg), file);
       std::fclose(file);
     }
   }
@@ -128,8 +128,8 @@ void Release(uint8_t*& memory) {
 
 }  // namespace
 
-// Runs on a cleared machine (GbClearMachine), which holds no memory.
-int32_t GbLoadCartridge(const char* path) {
+// Runs on a fresh machine, which holds no memory.
+int32_t GbLoadCartridge(GbMachine& m, const char* path) {
   LogPrintf("  Opening %s\n", path);
   std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) return -1;
@@ -142,28 +142,28 @@ int32_t GbLoadCartridge(const char* path) {
     return -1;
   }
   uint8_t type = firstBank[kHeaderType];
-  GbCartridge.GbRomBankCount = RomBanksOfCode(firstBank[kHeaderRomSize]);
-  GbCartridge.GbRamBankCount = RamBanksOfCode(firstBank[kHeaderRamSize]);
-  GbCartridge.GbCartFlags = GbOptions.GbModeOptions;
+  m.cartridge.romBankCount = RomBanksOfCode(firstBank[kHeaderRomSize]);
+  m.cartridge.ramBankCount = RamBanksOfCode(firstBank[kHeaderRamSize]);
+  m.cartridge.cartFlags = GbOptions.GbModeOptions;
 
-  GbCartridge.GbVram = Allocate(2 * kGbVramBankSize);
-  GbCartridge.GbWram = Allocate(kGbWramSize);
-  if (GbCartridge.GbVram == nullptr || GbCartridge.GbWram == nullptr) {
+  m.cartridge.vram = Allocate(2 * kGbVramBankSize);
+  m.cartridge.wram = Allocate(kGbWramSize);
+  if (m.cartridge.vram == nullptr || m.cartridge.wram == nullptr) {
     std::fclose(file);
     return -1;
   }
 
-  LogPrintf("  Allocate %d x 16k ROM Bank ", GbCartridge.GbRomBankCount);
-  if (ReadRom(file, firstBank.data()) != 0) {
+  LogPrintf("  Allocate %d x 16k ROM Bank ", m.cartridge.romBankCount);
+  if (ReadRom(m, file, firstBank.data()) != 0) {
     std::fclose(file);
     return -1;
   }
   LogLine(" Ok");
 
-  LogPrintf("  Allocate %d x 8k RAM Bank ", GbCartridge.GbRamBankCount);
-  GbCartridge.GbRamBanks =
-      Allocate(static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
-  if (GbCartridge.GbRamBanks == nullptr) {
+  LogPrintf("  Allocate %d x 8k RAM Bank ", m.cartridge.ramBankCount);
+  m.cartridge.ramBanks =
+      Allocate(static_cast<std::size_t>(m.cartridge.ramBankCount) * kGbRamBankSize);
+  if (m.cartridge.ramBanks == nullptr) {
     std::fclose(file);
     return -1;
   }
@@ -178,97 +178,98 @@ int32_t GbLoadCartridge(const char* path) {
     LogPrintf("Undefined Mapper Type\n");
     return -1;
   }
-  GbCartridge.GbCartTypeCode = type;
-  GbCartridge.GbCartController = cart->controller;
-  GbCartridge.GbCartRumble = cart->rumble;
-  GbCartridge.GbHasBattery = cart->battery;
-  GbCartridge.GbHasClock = cart->clock;
+  m.cartridge.cartTypeCode = type;
+  m.cartridge.cartController = cart->controller;
+  m.cartridge.cartRumble = cart->rumble;
+  m.cartridge.hasBattery = cart->battery;
+  m.cartridge.hasClock = cart->clock;
 
-  if (GbCartridge.GbHasBattery) ReadSaveFile(path);
-  if (GbCartridge.GbHasClock) {
-    GbCartridge.GbClockPages = Allocate(static_cast<std::size_t>(kGbClockRegisters) * kGbPageSize);
-    if (GbCartridge.GbClockPages == nullptr) return -1;
-    ReadClockFile(path);
+  if (m.cartridge.hasBattery) ReadSaveFile(m, path);
+  if (m.cartridge.hasClock) {
+    m.cartridge.clockPages = Allocate(static_cast<std::size_t>(kGbClockRegisters) * kGbPageSize);
+    if (m.cartridge.clockPages == nullptr) return -1;
+    ReadClockFile(m, path);
   }
-  GbMapReset();
+  GbMapReset(m);
   return 0;
 }
 
-void GbMapReset() {
-  GbCartridge.GbCartFlags = GbOptions.GbModeOptions;
-  if ((GbCartridge.GbRomBanks[kHeaderColour] & 0x80) == 0)
-    GbCartridge.GbCartFlags &= ~kGbCartColour;
-  if (GbCartridge.GbRomBanks[kHeaderSuper] != kSuperFlag)
-    GbCartridge.GbCartFlags &= ~kGbCartSuperFrame;
+void GbMapReset(GbMachine& m) {
+  m.cartridge.cartFlags = GbOptions.GbModeOptions;
+  if ((m.cartridge.romBanks[kHeaderColour] & 0x80) == 0) m.cartridge.cartFlags &= ~kGbCartColour;
+  if (m.cartridge.romBanks[kHeaderSuper] != kSuperFlag) m.cartridge.cartFlags &= ~kGbCartSuperFrame;
 
-  MapRom(0x0, 0);
-  MapRom(0x4, 1 % GbCartridge.GbRomBankCount);
-  MapVram(0);
-  GbBus.GbPageTable[0xA] = RamPage(0, 0);
-  GbBus.GbPageTable[0xB] = RamPage(0, 1);
-  GbBus.GbPageTable[0xC] = GbCartridge.GbWram;
-  GbBus.GbPageTable[0xD] = GbCartridge.GbWram + kGbPageSize;
-  GbBus.GbPageTable[0xE] = GbCartridge.GbWram;  // the echo area
-  GbBus.GbPageTable[0xF] = GbCartridge.GbWram + kGbPageSize;
+  MapRom(m, 0x0, 0);
+  MapRom(m, 0x4, 1 % m.cartridge.romBankCount);
+  MapVram(m, 0);
+  m.bus.pageTable[0xA] = RamPage(m, 0, 0);
+  m.bus.pageTable[0xB] = RamPage(m, 0, 1);
+  m.bus.pageTable[0xC] = m.cartridge.wram;
+  m.bus.pageTable[0xD] = m.cartridge.wram + kGbPageSize;
+  m.bus.pageTable[0xE] = m.cartridge.wram;  // the echo area
+  m.bus.pageTable[0xF] = m.cartridge.wram + kGbPageSize;
 
-  GbCartridge.GbMbcMode = GbCartridge.GbRomBankHigh = GbCartridge.GbRomBankLow =
-      GbCartridge.GbWramBank = GbCartridge.GbClockSelect = 0;
-  GbMbcSelectWriter();
+  m.cartridge.mbcMode = m.cartridge.romBankHigh = m.cartridge.romBankLow = m.cartridge.wramBank =
+      m.cartridge.clockSelect = 0;
+  GbMbcSelectWriter(m.cartridge);
 }
 
-void GbFreeMemory() {
-  WriteBatteryFiles();
-  Release(GbCartridge.GbVram);
-  Release(GbCartridge.GbWram);
-  Release(GbCartridge.GbRomBanks);
-  Release(GbCartridge.GbRamBanks);
-  Release(GbCartridge.GbClockPages);
-  GbCartridge.GbHasBattery = GbCartridge.GbHasClock = false;
-  for (uint8_t*& page : GbBus.GbPageTable) page = nullptr;
+void GbFreeMemory(GbMachine& m) {
+  WriteBatteryFiles(m);
+  Release(m.cartridge.vram);
+  Release(m.cartridge.wram);
+  Release(m.cartridge.romBanks);
+  Release(m.cartridge.ramBanks);
+  Release(m.cartridge.clockPages);
+  m.cartridge.hasBattery = m.cartridge.hasClock = false;
+  for (uint8_t*& page : m.bus.pageTable) page = nullptr;
 }
 
 // Bank numbers wrap at the cartridge's size; they are taken as unsigned because a state file
 // can hand in any register value.
-void GbSelectRomBank(int32_t bank) {
-  MapRom(0x4, static_cast<int32_t>(static_cast<uint32_t>(bank) %
-                                   static_cast<uint32_t>(GbCartridge.GbRomBankCount)));
+void GbSelectRomBank(GbMachine& m, int32_t bank) {
+  MapRom(m, 0x4,
+         static_cast<int32_t>(static_cast<uint32_t>(bank) %
+                              static_cast<uint32_t>(m.cartridge.romBankCount)));
 }
 
-void GbSelectRamBank(int32_t bank) {
-  GbCartridge.GbClockSelect = 0;
+void GbSelectRamBank(GbMachine& m, int32_t bank) {
+  m.cartridge.clockSelect = 0;
   auto mapped = static_cast<int32_t>(static_cast<uint32_t>(bank) %
-                                     static_cast<uint32_t>(GbCartridge.GbRamBankCount));
-  GbBus.GbPageTable[0xA] = RamPage(mapped, 0);
-  GbBus.GbPageTable[0xB] = RamPage(mapped, 1);
+                                     static_cast<uint32_t>(m.cartridge.ramBankCount));
+  m.bus.pageTable[0xA] = RamPage(m, mapped, 0);
+  m.bus.pageTable[0xB] = RamPage(m, mapped, 1);
 }
 
-void GbSelectClock(int32_t reg) {
-  if (!GbCartridge.GbHasClock || reg < 0 || reg >= kGbClockRegisters) return;
-  GbBus.GbPageTable[0xA] = GbBus.GbPageTable[0xB] = GbCartridge.GbClockPages + reg * kGbPageSize;
-  GbCartridge.GbClockSelect = reg + 8;
+void GbSelectClock(GbMachine& m, int32_t reg) {
+  if (!m.cartridge.hasClock || reg < 0 || reg >= kGbClockRegisters) return;
+  m.bus.pageTable[0xA] = m.bus.pageTable[0xB] = m.cartridge.clockPages + reg * kGbPageSize;
+  m.cartridge.clockSelect = reg + 8;
 }
 
 // A clock register is a whole page of one value, so a write fills the page.
-void GbCartRamWrite(uint16_t address, uint8_t value) {
-  if (GbCartridge.GbClockSelect == 0) {
-    GbBus.GbPageTable[address >> 12][address & 0xFFF] = value;
+void GbCartRamWrite(GbMachine& m, uint16_t address, uint8_t value) {
+  if (m.cartridge.clockSelect == 0) {
+    m.bus.pageTable[address >> 12][address & 0xFFF] = value;
   } else {
-    GbClockWrite(GbCartridge.GbClockSelect - 8, value);
+    GbClockWrite(m.cartridge, m.cartridge.clockSelect - 8, value);
   }
 }
 
-void GbVramBankSelect(uint8_t value) {
-  if (Colour()) MapVram(value & 1);
+void GbVramBankSelect(GbMachine& m, uint8_t value) {
+  if (Colour(m)) MapVram(m, value & 1);
 }
 
-void GbWramBankSelect(uint8_t value) {
-  if (!Colour()) return;
-  GbCartridge.GbWramBank = value & 7;
-  GbBus.GbPageTable[0xD] =
-      GbCartridge.GbWram + (GbCartridge.GbWramBank == 0 ? 1 : GbCartridge.GbWramBank) * kGbPageSize;
+void GbWramBankSelect(GbMachine& m, uint8_t value) {
+  if (!Colour(m)) return;
+  m.cartridge.wramBank = value & 7;
+  m.bus.pageTable[0xD] =
+      m.cartridge.wram + (m.cartridge.wramBank == 0 ? 1 : m.cartridge.wramBank) * kGbPageSize;
 }
 
-uint8_t GbWramBankRead() { return static_cast<uint8_t>(GbCartridge.GbWramBank); }
+uint8_t GbWramBankRead(const GbCartridgeState& cartridge) {
+  return static_cast<uint8_t>(cartridge.wramBank);
+}
 
 // ---- The "GAMEBOY Memory" state chunk: RAM contents, the page table as slot numbers and
 // the bank registers. A slot number names one 4 KB page the map can point at:
@@ -294,83 +295,82 @@ bool Inside(const uint8_t* page, const uint8_t* base, std::size_t size) {
   return base != nullptr && page >= base && page < base + size;
 }
 
-int32_t SlotOfPage(const uint8_t* page) {
-  if (Inside(page, GbCartridge.GbClockPages, kGbClockRegisters * kGbPageSize)) {
-    return kClockSlots + static_cast<int32_t>((page - GbCartridge.GbClockPages) / kGbPageSize);
+int32_t SlotOfPage(GbMachine& m, const uint8_t* page) {
+  if (Inside(page, m.cartridge.clockPages, kGbClockRegisters * kGbPageSize)) {
+    return kClockSlots + static_cast<int32_t>((page - m.cartridge.clockPages) / kGbPageSize);
   }
-  if (Inside(page, GbCartridge.GbRomBanks,
-             static_cast<std::size_t>(GbCartridge.GbRomBankCount) * kGbRomBankSize)) {
-    auto index = static_cast<int32_t>((page - GbCartridge.GbRomBanks) / kGbPageSize);  // 4 per bank
+  if (Inside(page, m.cartridge.romBanks,
+             static_cast<std::size_t>(m.cartridge.romBankCount) * kGbRomBankSize)) {
+    auto index = static_cast<int32_t>((page - m.cartridge.romBanks) / kGbPageSize);  // 4 per bank
     return index < 4 * kLowRomBanks ? index : kHighRomSlots + index - 4 * kLowRomBanks;
   }
-  if (Inside(page, GbCartridge.GbRamBanks,
-             static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize)) {
-    return kRamSlots + static_cast<int32_t>((page - GbCartridge.GbRamBanks) / kGbPageSize);
+  if (Inside(page, m.cartridge.ramBanks,
+             static_cast<std::size_t>(m.cartridge.ramBankCount) * kGbRamBankSize)) {
+    return kRamSlots + static_cast<int32_t>((page - m.cartridge.ramBanks) / kGbPageSize);
   }
-  if (Inside(page, GbCartridge.GbVram, 2 * kGbVramBankSize)) {
-    return kVramSlots + static_cast<int32_t>((page - GbCartridge.GbVram) / kGbPageSize);
+  if (Inside(page, m.cartridge.vram, 2 * kGbVramBankSize)) {
+    return kVramSlots + static_cast<int32_t>((page - m.cartridge.vram) / kGbPageSize);
   }
-  if (Inside(page, GbCartridge.GbWram, kGbWramSize)) {
-    return kWramSlots + static_cast<int32_t>((page - GbCartridge.GbWram) / kGbPageSize);
+  if (Inside(page, m.cartridge.wram, kGbWramSize)) {
+    return kWramSlots + static_cast<int32_t>((page - m.cartridge.wram) / kGbPageSize);
   }
   return 0;
 }
 
-uint8_t* PageOfSlot(uint32_t slot) {
+uint8_t* PageOfSlot(GbMachine& m, uint32_t slot) {
   auto page = [](uint8_t* base, uint32_t index, uint32_t count) -> uint8_t* {
     return base != nullptr && index < count ? base + static_cast<std::size_t>(index) * kGbPageSize
                                             : nullptr;
   };
   if (slot >= kSlotEnd) return nullptr;
-  if (GbCartridge.GbHasClock && slot >= kClockSlots && slot < kClockSlots + kGbClockRegisters) {
-    return page(GbCartridge.GbClockPages, slot - kClockSlots, kGbClockRegisters);
+  if (m.cartridge.hasClock && slot >= kClockSlots && slot < kClockSlots + kGbClockRegisters) {
+    return page(m.cartridge.clockPages, slot - kClockSlots, kGbClockRegisters);
   }
   if (slot < kRamSlots)
-    return page(GbCartridge.GbRomBanks, slot,
-                static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
+    return page(m.cartridge.romBanks, slot, static_cast<uint32_t>(m.cartridge.romBankCount) * 4);
   if (slot < kVramSlots) {
-    return page(GbCartridge.GbRamBanks, slot - kRamSlots,
-                static_cast<uint32_t>(GbCartridge.GbRamBankCount) * 2);
+    return page(m.cartridge.ramBanks, slot - kRamSlots,
+                static_cast<uint32_t>(m.cartridge.ramBankCount) * 2);
   }
-  if (slot < kWramSlots) return page(GbCartridge.GbVram, slot - kVramSlots, 4);
-  if (slot < kHighRomSlots) return page(GbCartridge.GbWram, slot - kWramSlots, 8);
-  return page(GbCartridge.GbRomBanks, slot - kHighRomSlots + 4 * kLowRomBanks,
-              static_cast<uint32_t>(GbCartridge.GbRomBankCount) * 4);
+  if (slot < kWramSlots) return page(m.cartridge.vram, slot - kVramSlots, 4);
+  if (slot < kHighRomSlots) return page(m.cartridge.wram, slot - kWramSlots, 8);
+  return page(m.cartridge.romBanks, slot - kHighRomSlots + 4 * kLowRomBanks,
+              static_cast<uint32_t>(m.cartridge.romBankCount) * 4);
 }
 
 }  // namespace
 
-void GbMemorySerialize(StateIo& io) {
+void GbMemorySerialize(GbMachine& m, StateIo& io) {
   io.Tag(kMemoryTag);
-  io.Block(GbCartridge.GbRamBanks,
-           static_cast<std::size_t>(GbCartridge.GbRamBankCount) * kGbRamBankSize);
-  io.Block(GbCartridge.GbVram, 2 * kGbVramBankSize);
-  io.Block(GbCartridge.GbWram, kGbWramSize);
+  io.Block(m.cartridge.ramBanks,
+           static_cast<std::size_t>(m.cartridge.ramBankCount) * kGbRamBankSize);
+  io.Block(m.cartridge.vram, 2 * kGbVramBankSize);
+  io.Block(m.cartridge.wram, kGbWramSize);
   // The map changes only once every slot is known to name a page.
   uint8_t* pages[16];
   for (int i = 0; i < 16; ++i) {
-    auto slot = static_cast<uint32_t>(SlotOfPage(GbBus.GbPageTable[i]));
+    auto slot = static_cast<uint32_t>(SlotOfPage(m, m.bus.pageTable[i]));
     io.U32(slot);
-    pages[i] = PageOfSlot(slot);
+    pages[i] = PageOfSlot(m, slot);
     if (io.Loading() && pages[i] == nullptr) io.Refuse();
   }
-  if (io.Loading() && io.Ok()) std::copy(std::begin(pages), std::end(pages), GbBus.GbPageTable);
-  for (int32_t* field : {&GbCartridge.GbMbcMode, &GbCartridge.GbRomBankHigh,
-                         &GbCartridge.GbRomBankLow, &GbCartridge.GbWramBank}) {
+  if (io.Loading() && io.Ok()) std::copy(std::begin(pages), std::end(pages), m.bus.pageTable);
+  for (int32_t* field : {&m.cartridge.mbcMode, &m.cartridge.romBankHigh, &m.cartridge.romBankLow,
+                         &m.cartridge.wramBank}) {
     io.U32(*field);
   }
   // The clock register that cartridge-RAM writes fill: only a register that exists.
-  int32_t clockSelect = GbCartridge.GbClockSelect;
+  int32_t clockSelect = m.cartridge.clockSelect;
   io.U32(clockSelect);
   if (io.Loading() && clockSelect != 0 &&
-      (!GbCartridge.GbHasClock || clockSelect < 8 || clockSelect >= 8 + kGbClockRegisters)) {
+      (!m.cartridge.hasClock || clockSelect < 8 || clockSelect >= 8 + kGbClockRegisters)) {
     io.Refuse();
   }
-  if (io.Loading() && io.Ok()) GbCartridge.GbClockSelect = clockSelect;
-  if (!GbCartridge.GbHasClock) return;
+  if (io.Loading() && io.Ok()) m.cartridge.clockSelect = clockSelect;
+  if (!m.cartridge.hasClock) return;
   for (int reg = 0; reg < kGbClockRegisters; ++reg) {
-    uint8_t value = GbClockRead(reg);
+    uint8_t value = GbClockRead(m.cartridge, reg);
     io.U8(value);
-    if (io.Loading() && io.Ok()) GbClockWrite(reg, value);
+    if (io.Loading() && io.Ok()) GbClockWrite(m.cartridge, reg, value);
   }
 }

@@ -15,7 +15,7 @@ constexpr int32_t kGbVramBankSize = 8192;
 constexpr int32_t kGbWramSize = 32768;
 constexpr int kGbClockRegisters = 5;  // seconds, minutes, hours, day low, day high
 
-// Mode bits, in GbModeOptions (what the options allow) and GbCartFlags (what is in force).
+// Mode bits, in GbModeOptions (what the options allow) and cartFlags (what is in force).
 constexpr int32_t kGbCartGrey = 0x1;        // grey shades instead of green
 constexpr int32_t kGbCartColour = 0x2;      // colour mode
 constexpr int32_t kGbCartSuperFrame = 0x4;  // 256 x 224 frame
@@ -37,55 +37,55 @@ struct GbOptionsState {
 
 extern GbOptionsState GbOptions;
 
+struct GbMachine;
+
 // The bank controllers' writer for a cartridge without one (mbc.cpp).
-void GbMbcIgnoreWrite(uint16_t address, uint8_t value);
+void GbMbcIgnoreWrite(GbMachine& m, uint16_t address, uint8_t value);
 
 struct GbCartridgeState {
-  int32_t GbCartFlags;  // the mode bits in force for the loaded cartridge
-  int32_t GbCartTypeCode;
-  GbController GbCartController;
-  bool GbCartRumble;
-  int32_t GbRomBankCount, GbRamBankCount;
-  uint8_t* GbRomBanks;    // GbRomBankCount banks of 16 KB, in file order
-  uint8_t* GbRamBanks;    // GbRamBankCount banks of 8 KB
-  uint8_t* GbVram;        // 2 banks of 8 KB
-  uint8_t* GbWram;        // 8 banks of 4 KB
-  uint8_t* GbClockPages;  // 5 pages of 4 KB, every byte of a page its register's value
-  bool GbHasBattery, GbHasClock;
-  int32_t GbMbcMode, GbRomBankHigh, GbRomBankLow, GbWramBank, GbClockSelect;
-  int32_t GbClockFrames;
-  char GbSavName[kEmuPathSize];
-  char GbTimName[kEmuPathSize];
-  int32_t GbSavWriteDisabled = -1, GbTimWriteDisabled = -1;
+  int32_t cartFlags = 0;  // the mode bits in force for the loaded cartridge
+  int32_t cartTypeCode = 0;
+  GbController cartController = kGbNoController;
+  bool cartRumble = false;
+  int32_t romBankCount = 0, ramBankCount = 0;
+  uint8_t* romBanks = nullptr;    // romBankCount banks of 16 KB, in file order
+  uint8_t* ramBanks = nullptr;    // ramBankCount banks of 8 KB
+  uint8_t* vram = nullptr;        // 2 banks of 8 KB
+  uint8_t* wram = nullptr;        // 8 banks of 4 KB
+  uint8_t* clockPages = nullptr;  // 5 pages of 4 KB, every byte of a page its register's value
+  bool hasBattery = false, hasClock = false;
+  int32_t mbcMode = 0, romBankHigh = 0, romBankLow = 0, wramBank = 0, clockSelect = 0;
+  int32_t clockFrames = 0;
+  char savName[kEmuPathSize] = {};
+  char timName[kEmuPathSize] = {};
+  int32_t savWriteDisabled = -1, timWriteDisabled = -1;
   // The writer GbMbcWrite uses; GbMapReset picks the loaded controller's. Tests may replace it.
-  void (*GbMbcWriter)(uint16_t address, uint8_t value) = GbMbcIgnoreWrite;
+  void (*mbcWriter)(GbMachine& m, uint16_t address, uint8_t value) = GbMbcIgnoreWrite;
 };
 
-extern GbCartridgeState GbCartridge;
-
 // cartridge.cpp
-int32_t GbLoadCartridge(const char* path);
-void GbMapReset();
-void GbFreeMemory();
-void GbSelectRomBank(int32_t bank);
-void GbSelectRamBank(int32_t bank);
-void GbSelectClock(int32_t reg);
-void GbCartRamWrite(uint16_t address, uint8_t value);
-void GbVramBankSelect(uint8_t value);
-void GbWramBankSelect(uint8_t value);
-uint8_t GbWramBankRead();
+int32_t GbLoadCartridge(GbMachine& m, const char* path);
+void GbMapReset(GbMachine& m);
+void GbFreeMemory(GbMachine& m);
+void GbSelectRomBank(GbMachine& m, int32_t bank);
+void GbSelectRamBank(GbMachine& m, int32_t bank);
+void GbSelectClock(GbMachine& m, int32_t reg);
+void GbCartRamWrite(GbMachine& m, uint16_t address, uint8_t value);
+void GbVramBankSelect(GbMachine& m, uint8_t value);
+void GbWramBankSelect(GbMachine& m, uint8_t value);
+uint8_t GbWramBankRead(const GbCartridgeState& cartridge);
 
 // mbc.cpp: the cartridge type table and the bank controllers' register writes.
 const GbCartType* GbFindCartType(uint8_t type);
-void GbMbcWrite(uint16_t address, uint8_t value);
-void GbMbcSelectWriter();
+void GbMbcWrite(GbMachine& m, uint16_t address, uint8_t value);
+void GbMbcSelectWriter(GbCartridgeState& cartridge);
 
 // clock.cpp: the cartridge clock, stepped on emulated frames.
-void GbClockStep();
-uint8_t GbClockRead(int reg);
-void GbClockWrite(int reg, uint8_t value);
+void GbClockStep(GbCartridgeState& cartridge);
+uint8_t GbClockRead(const GbCartridgeState& cartridge, int reg);
+void GbClockWrite(GbCartridgeState& cartridge, int reg, uint8_t value);
 // Options 26..29: seconds, minutes, hours, day; only while a clock cartridge is loaded.
-void GbClockSetOption(int32_t id, uint32_t value);
+void GbClockSetOption(GbCartridgeState& cartridge, int32_t id, uint32_t value);
 
 // cartridge.cpp: the "GAMEBOY Memory" chunk.
-void GbMemorySerialize(StateIo& io);
+void GbMemorySerialize(GbMachine& m, StateIo& io);

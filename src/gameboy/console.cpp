@@ -2,113 +2,125 @@
 // the devices in a fixed order: load, reset, unload, options and the state file.
 #include "gameboy/console.h"
 
+#include <new>
+
 #include "driver/consoles.h"
 #include "driver/state.h"
-#include "gameboy/bus.h"
-#include "gameboy/cartridge.h"
-#include "gameboy/cpu.h"
-#include "gameboy/pad.h"
-#include "gameboy/render.h"
-#include "gameboy/sound.h"
-#include "gameboy/timer.h"
-#include "gameboy/video.h"
+#include "gameboy/machine.h"
+
+int32_t GbLoad(GbMachine& m, const char* path) {
+  if (GbLoadCartridge(m, path) != 0 || GbLcdInit(m) != 0 || GbSoundInit(m.sound) != 0 ||
+      GbPadInit(m.pad) != 0) {
+    GbUnload(m);
+    return -1;
+  }
+  GbCpuReset(m);
+  return 0;
+}
+
+void GbReset(GbMachine& m) {
+  GbMapReset(m);
+  GbLcdReset(m);
+  GbSoundInit(m.sound);
+  GbPadReset(m.pad);
+  GbCpuReset(m);
+}
+
+void GbUnload(GbMachine& m) {
+  GbLcdFree(m.lcd);
+  GbFreeMemory(m);
+}
+
+void GbSerialize(GbMachine& m, StateIo& io) {
+  GbBusSerialize(m, io);
+  GbCpuSerialize(m.cpu, io);
+  GbMemorySerialize(m, io);
+  GbLcdSerialize(m.lcd, io);
+  GbSoundSerialize(m.sound, io);
+  GbPadSerialize(m.pad, io);
+}
+
+int32_t GbSaveState(GbMachine& m) { return StatePass(StateIo::Direction::kSave, m, GbSerialize); }
+
+int32_t GbLoadState(GbMachine& m) { return StatePass(StateIo::Direction::kLoad, m, GbSerialize); }
 
 namespace {
-
-// Unload: the line buffers, then the battery files and every memory of the cartridge. Safe
-// after a partial load, and on a machine that holds nothing.
-void GbUnload() {
-  GbLcdFree();
-  GbFreeMemory();
-}
 
 constexpr int32_t kOptionModeBits = 24, kOptionSuperFrame = 25;
 constexpr int32_t kOptionClockFirst = 26, kOptionClockLast = 29;
 constexpr int32_t kOptionSoundLast = 35;
 
-int32_t GbLoad(const char* path) {
-  GbClearMachine();
-  if (GbLoadCartridge(path) != 0 || GbLcdInit() != 0 || GbSoundInit() != 0 || GbPadInit() != 0) {
-    GbUnload();
-    return -1;
-  }
-  GbCpuReset();
-  return 0;
+// Transitional, until the driver hands the machine in: the run's machine. A load or a
+// sound-log start replaces it with a fresh one; an unload releases its memories but keeps it,
+// so that what the tests, the tool and the full picture read after a run stays readable.
+GbMachine* machine = nullptr;
+
+// Null when the machine cannot be had; the one before is unloaded and gone either way.
+GbMachine* FreshMachine() {
+  if (machine != nullptr) GbUnload(*machine);
+  delete machine;
+  machine = new (std::nothrow) GbMachine();
+  return machine;
 }
 
-void GbReset() {
-  GbMapReset();
-  GbLcdReset();
-  GbSoundInit();
-  GbPadReset();
-  GbCpuReset();
-}
+int32_t Load(const char* path) { return FreshMachine() != nullptr ? GbLoad(*machine, path) : -1; }
+void Run() { GbRun(*machine); }
+void Reset() { GbReset(*machine); }
+void Unload() { GbUnload(*machine); }
+int32_t SaveState() { return GbSaveState(*machine); }
+int32_t LoadState() { return GbLoadState(*machine); }
+int32_t Render(SurfaceDesc* surface) { return GbRender(*machine, surface); }
+void UpdatePad(PadState* pads) { GbUpdatePad(machine->pad, pads); }
 
-void GbSetOption(int32_t id, uint32_t value) {
+// The mode bits are host settings, kept across loads; the clock's registers belong to the
+// loaded cartridge, if there is one.
+void SetOption(int32_t id, uint32_t value) {
   if (id == kOptionModeBits) {
     GbOptions.GbModeOptions = (GbOptions.GbModeOptions & ~3) | static_cast<int32_t>(value & 3);
   } else if (id == kOptionSuperFrame) {
     GbOptions.GbModeOptions =
         (GbOptions.GbModeOptions & ~kGbCartSuperFrame) | (value != 0 ? kGbCartSuperFrame : 0);
-  } else if (id >= kOptionClockFirst && id <= kOptionClockLast) {
-    GbClockSetOption(id, value);
+  } else if (id >= kOptionClockFirst && id <= kOptionClockLast && machine != nullptr) {
+    GbClockSetOption(machine->cartridge, id, value);
   }
   // Ids 30 to 35 (sound) are accepted and change nothing.
 }
 
-// The chunks of a state file, in file order.
-void SerializeMachine(StateIo& io) {
-  GbBusSerialize(io);
-  GbCpuSerialize(io);
-  GbMemorySerialize(io);
-  GbLcdSerialize(io);
-  GbSoundSerialize(io);
-  GbPadSerialize(io);
+// The sound chunk on its own: a sound log's start, and the sound-log player's state load.
+int32_t SaveSoundChunk() {
+  return StatePass(StateIo::Direction::kSave, machine->sound, GbSoundSerialize);
 }
-
-int32_t GbSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
-
-int32_t GbLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMachine); }
+int32_t LoadSoundChunk() {
+  return StatePass(StateIo::Direction::kLoad, machine->sound, GbSoundSerialize);
+}
 
 // A sound log's playback starts from the sound state of a fresh machine, registers included.
-int32_t GbSoundLogStart() {
-  GbSound = {};
-  return GbSoundInit();
-}
-
-void GbSoundEndOfRecords() { GbSoundInit(); }
+int32_t SoundLogStart() { return FreshMachine() != nullptr ? GbSoundInit(machine->sound) : -1; }
+void SoundWrite(uint16_t address, uint8_t value) { GbSoundWrite(machine->sound, address, value); }
+void SoundEndOfRecords() { GbSoundInit(machine->sound); }
+void SoundFrame() { GbSoundFrame(machine->sound); }
 
 }  // namespace
 
-void GbClearMachine() {
-  GbUnload();
-  GbCpu = {};
-  GbBus = {};
-  GbCartridge = {};
-  GbLcd = {};
-  GbRenderer = {};
-  GbSound = {};
-  GbTimer = {};
-  GbPad = {};
-}
+GbMachine& GbLoadedMachine() { return *machine; }
 
 const ConsoleOps GbConsoleOps = {
-    .load = GbLoad,
-    .run = GbRun,
-    .reset = GbReset,
-    .unload = GbUnload,
-    .loadState = GbLoadState,
-    .saveState = GbSaveState,
-    .startSoundLog = GbSoundSaveChunk,
+    .load = Load,
+    .run = Run,
+    .reset = Reset,
+    .unload = Unload,
+    .loadState = LoadState,
+    .saveState = SaveState,
+    .startSoundLog = SaveSoundChunk,
     .soundCode = "GB",
-    .render = GbRender,
-    .updatePad = GbUpdatePad,
-    .setOption = GbSetOption,
+    .render = Render,
+    .updatePad = UpdatePad,
+    .setOption = SetOption,
     .firstOption = kOptionModeBits,
     .lastOption = kOptionSoundLast,
-    .sound = {.init = GbSoundLogStart,
-              .loadState = GbSoundLoadChunk,
-              .write = GbSoundWrite,
-              .endOfRecords = GbSoundEndOfRecords,
-              .afterFrame = GbSoundFrame},
+    .sound = {.init = SoundLogStart,
+              .loadState = LoadSoundChunk,
+              .write = SoundWrite,
+              .endOfRecords = SoundEndOfRecords,
+              .afterFrame = SoundFrame},
 };

@@ -1,8 +1,26 @@
-// The GAMEBOY console as a whole: its row of the driver's console table (console.cpp) and the
-// start every load makes from.
+// The GAMEBOY console as a whole: its row of the driver's console table (console.cpp), and the
+// machine operations the row's entries wrap, in the fixed order they call the devices in.
 #pragma once
 
-// Gives every device the state of a fresh process, so that a picture depends on its cartridge
-// alone: whatever memory a load left allocated is released first (Unload), then every device
-// struct is assigned anew. The host's options are kept.
-void GbClearMachine();
+#include <cstdint>
+
+#include "driver/state.h"
+
+struct GbMachine;
+
+// Load: fills a fresh machine from the cartridge at `path`; 0, or -1 with whatever the load
+// allocated released again. Reset: the console's reset button. Unload: the line buffers, then
+// the battery files and every memory of the cartridge; safe after a partial load, and on a
+// machine that holds nothing.
+int32_t GbLoad(GbMachine& m, const char* path);
+void GbReset(GbMachine& m);
+void GbUnload(GbMachine& m);
+
+// The chunks of a state file, in file order, and a pass over them through StateStream.
+void GbSerialize(GbMachine& m, StateIo& io);
+int32_t GbSaveState(GbMachine& m);
+int32_t GbLoadState(GbMachine& m);
+
+// Transitional, until the driver hands the machine in: the machine of the row's last load (or
+// sound-log start), which stays readable after its unload until the next load.
+GbMachine& GbLoadedMachine();

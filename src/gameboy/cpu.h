@@ -24,35 +24,37 @@ struct GbRegisters {
 
 constexpr int32_t kGbClocksPerTick = 36;
 
+struct GbMachine;
+
 struct GbCpuState {
-  uint16_t PC;
-  uint16_t SP;
-  GbRegisters r;
-  uint8_t KEY1;  // speed register: bit 0 switch armed, bit 7 double speed
-  uint8_t IF;
-  uint8_t IE;
+  uint16_t PC = 0;
+  uint16_t SP = 0;
+  GbRegisters r = {};
+  uint8_t KEY1 = 0;  // speed register: bit 0 switch armed, bit 7 double speed
+  uint8_t IF = 0;
+  uint8_t IE = 0;
   // Flags are kept apart: C and N are 0 or 1, H is any non-zero value when set, Z is set when
-  // GbZeroByte is 0, and V (signed overflow of the add and subtract group) is read by nothing.
+  // zeroByte is 0, and V (signed overflow of the add and subtract group) is read by nothing.
   // They live here with the clock state, so that every handler reaches all it touches from
   // one base address.
-  uint8_t GbFlagC, GbFlagN, GbFlagH;
-  uint8_t GbZeroByte = 1;  // Z clear
-  uint8_t GbFlagV;
-  uint8_t GbIrqDisabled = 1;
+  uint8_t flagC = 0, flagN = 0, flagH = 0;
+  uint8_t zeroByte = 1;  // Z clear
+  uint8_t flagV = 0;
+  uint8_t irqDisabled = 1;
   int32_t CPUMode = kGbClocksPerTick;  // processor clocks per tick: 36, or 72 at double speed
-  int32_t GbSpeedFactor = 1;           // 1, or 2 at double speed
-  int32_t GbCycleBudget;               // clocks left in the current tick
-  int32_t GbEiDelay;  // 0 idle, 1 EI just executed, 2 enable after this instruction
-  // The run loop's fast path goes on while GbCycleBudget >= fastFloor: 0 while `window.at`
+  int32_t speedFactor = 1;             // 1, or 2 at double speed
+  int32_t cycleBudget = 0;             // clocks left in the current tick
+  int32_t eiDelay = 0;  // 0 idle, 1 EI just executed, 2 enable after this instruction
+  // The run loop's fast path goes on while cycleBudget >= fastFloor: 0 while `window.at`
   // lies below `window.limit` and no EI delay runs, else above any budget, so one comparison
   // per instruction covers every reason to leave the fast path.
-  int32_t fastFloor;
-  // Quiet ticks whose clocks the run loop has added to GbCycleBudget ahead of time and whose
+  int32_t fastFloor = 0;
+  // Quiet ticks whose clocks the run loop has added to cycleBudget ahead of time and whose
   // device work is still to be done: see GbCpuCatchUp.
-  int32_t deferredTicks;
+  int32_t deferredTicks = 0;
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
-  uint8_t haltWaiting;
+  uint8_t haltWaiting = 0;
   // The code window over PC's page (driver/code_window.h), opened by GbCpuOpenWindow.
   CodeWindow window;
   // The wait-loop visits (see gameboy/wait_loop.h).
@@ -66,18 +68,13 @@ constexpr uint8_t kGbKey1Armed = 0x01;
 constexpr uint8_t kGbKey1Double = 0x80;
 constexpr uint8_t kGbHaltClocks = 4;
 
-extern GbCpuState GbCpu;
-
 constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
 
-// EI and RETI: starts the delay after which interrupts come on.
-inline void GbStartEiDelay(int32_t delay) {
-  GbCpu.GbEiDelay = delay;
-  GbCpu.fastFloor = kGbFloorClosed;
-}
+// EI and RETI: starts the delay after which interrupts come on (inline, in machine.h).
+inline void GbStartEiDelay(GbMachine& m, int32_t delay);
 
 // The code window (driver/code_window.h). While instructions run, PC is kept as window.at
-// and GbCpu.PC is brought up to date when they stop. `end` is the page's end less two bytes
+// and cpu.PC is brought up to date when they stop. `end` is the page's end less two bytes
 // (the longest instruction has three), or 0xFE00 less two in the page below the I/O area.
 // `limit` takes the budget into account: from below it, every instruction the budget still
 // pays for stays below `end`, since nothing but a jump carries PC further in that many
@@ -92,21 +89,11 @@ inline void GbStartEiDelay(int32_t delay) {
 constexpr int32_t GbFetchMargin(int32_t budget) { return 3 * ((budget < 0 ? 0 : budget) / 4 + 2); }
 
 // Points the window at the page of `pc`, sets window.at and opens or closes the fast path.
-void GbCpuOpenWindow(uint16_t pc);
-// PC while instructions run.
-inline uint16_t GbCpuPcNow() {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(GbCpu.window.at) - GbCpu.window.origin);
-}
-// Moves PC to `pc`: inside the window only window.at moves, elsewhere the window opens anew.
-inline void GbCpuJump(uint16_t pc) {
-  auto at = GbCpu.window.origin + pc;
-  auto start = reinterpret_cast<uintptr_t>(GbCpu.window.start);
-  if (at - start < reinterpret_cast<uintptr_t>(GbCpu.window.limit) - start) {
-    GbCpu.window.at = reinterpret_cast<const uint8_t*>(at);
-  } else {
-    GbCpuOpenWindow(pc);
-  }
-}
+void GbCpuOpenWindow(GbMachine& m, uint16_t pc);
+// PC while instructions run, and the move of PC to `pc`: inside the window only window.at
+// moves, elsewhere the window opens anew (both inline, in machine.h).
+inline uint16_t GbCpuPcNow(const GbMachine& m);
+inline void GbCpuJump(GbMachine& m, uint16_t pc);
 
 // Deferred ticks. Ticks that change nothing but what I/O registers read back (no interrupt
 // request, no frame end, no drawing; see GbLcdQuietTicks and GbTimerQuietTicks) are run
@@ -117,23 +104,23 @@ inline void GbCpuJump(uint16_t pc) {
 // deferred. A write to one, or the speed switch, may change which ticks are quiet or let an
 // interrupt in at the next tick: it calls GbCpuEndDeferral, which also gives the clocks of
 // the ticks not yet due back, so the next tick comes where it would have come.
-void GbCpuCatchUp();
-void GbCpuEndDeferral();
+void GbCpuCatchUp(GbMachine& m);
+void GbCpuEndDeferral(GbMachine& m);
 
-void GbCpuReset();
+void GbCpuReset(GbMachine& m);
 // The Run operation: returns once the driver has asked to stop, at a tick boundary.
-void GbRun();
+void GbRun(GbMachine& m);
 // The loop of GbRun in two pieces, so tests can step it: GbCpuBegin starts a fresh tick and
 // GbCpuRunStep runs one instruction with its tail; it returns false when the run must stop.
-void GbCpuBegin();
-bool GbCpuRunStep();
-// One instruction at GbCpu.PC, wherever the window stands, read through the page tables; it
+void GbCpuBegin(GbMachine& m);
+bool GbCpuRunStep(GbMachine& m);
+// One instruction at cpu.PC, wherever the window stands, read through the page tables; it
 // leaves PC in its field and the window on it.
-void GbCpuStep();
+void GbCpuStep(GbMachine& m);
 
 // Flags packed as the F register (Z N H C in bits 7..4), and back.
-uint8_t GbCpuPackFlags();
-void GbCpuUnpackFlags(uint8_t f);
+uint8_t GbCpuPackFlags(const GbMachine& m);
+void GbCpuUnpackFlags(GbMachine& m, uint8_t f);
 
 // The "GAMEBOY CPU" chunk.
-void GbCpuSerialize(StateIo& io);
+void GbCpuSerialize(GbCpuState& cpu, StateIo& io);

@@ -16,10 +16,6 @@
 #include "gameboy/cpu_ops.h"
 #include "gameboy/cpu_table.h"
 
-// Defined beside the handlers that use it most, so that every access of theirs to it is one
-// direct access (measured on the run-loop fixture when it was placed here).
-GbCpuState GbCpu;
-
 namespace {
 
 using namespace gb_cpu;
@@ -49,9 +45,9 @@ constexpr GbOpcodeRow LoadBlockRow() {  // 0x40..0x7F: LD r, r' (0x76 is HALT)
 }
 
 // ALU operation by bits 3..5 of the opcode.
-constexpr void (*kAluOps[8])(uint8_t) = {Add, Adc, Sub, Sbc, And, Xor, Or, Cp};
+constexpr void (*kAluOps[8])(GbMachine&, uint8_t) = {Add, Adc, Sub, Sbc, And, Xor, Or, Cp};
 
-template <int Kind, uint8_t (*Src)()>
+template <int Kind, uint8_t (*Src)(GbMachine&)>
 constexpr GbHandler AluHandler() {
   return Alu<kAluOps[Kind], Src>;
 }
@@ -194,7 +190,7 @@ consteval std::array<GbOpcodeRow, 256> BuildMainTable() {
 
 // CB page: bits 6..7 pick the group (shift/rotate, BIT, RES, SET), bits 3..5 the shift kind
 // or bit number, bits 0..2 the operand. Register forms cost 8 clocks, (HL) forms 16.
-constexpr uint8_t (*kShiftOps[8])(uint8_t) = {Rlc, Rrc, Rl, Rr, Sla, Sra, Swap, Srl};
+constexpr uint8_t (*kShiftOps[8])(GbMachine&, uint8_t) = {Rlc, Rrc, Rl, Rr, Sla, Sra, Swap, Srl};
 
 template <int Op>
 constexpr GbOpcodeRow CbRow() {
@@ -225,11 +221,11 @@ constexpr std::array<GbOpcodeRow, 256> kCbTable = BuildCbTable();
 // charged after the handler: while it runs, the budget says how far the instruction's start
 // is from the next tick, which GbCpuCatchUp needs.
 template <bool Cb, int Op>
-void Execute() {
+void Execute(GbMachine& m) {
   constexpr GbOpcodeRow kRow = Cb ? kCbTable[Op] : kMainTable[Op];
-  GbCpu.window.at += kRow.length;
-  kRow.handler();
-  GbCpu.GbCycleBudget -= kRow.clocks;
+  m.cpu.window.at += kRow.length;
+  kRow.handler(m);
+  m.cpu.cycleBudget -= kRow.clocks;
 }
 
 template <bool Cb>
@@ -246,7 +242,7 @@ constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
 
 constexpr std::array<GbHandler, 256> GbOpcodeDispatch = BuildDispatch<false>();
 
-void GbPrefixCb() { kCbDispatch[*GbCpu.window.at](); }
+void GbPrefixCb(GbMachine& m) { kCbDispatch[*m.cpu.window.at](m); }
 
 namespace {
 

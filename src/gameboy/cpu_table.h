@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "gameboy/bus.h"
-#include "gameboy/cpu.h"
+#include "gameboy/machine.h"
 
-using GbHandler = void (*)();
+using GbHandler = void (*)(GbMachine& m);
 
 // One function per opcode, each advancing PC by its instruction's length and charging its
 // clocks before it runs.
@@ -15,9 +14,9 @@ extern const std::array<GbHandler, 256> GbOpcodeDispatch;
 
 // The fast path's step: fetches the opcode at window.at, which must hold the whole
 // instruction, advances window.at by the instruction's length, runs it and charges its clocks.
-inline void GbCpuExecuteFast() { GbOpcodeDispatch[*GbCpu.window.at](); }
+inline void GbCpuExecuteFast(GbMachine& m) { GbOpcodeDispatch[*m.cpu.window.at](m); }
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
-void GbPrefixCb();
+void GbPrefixCb(GbMachine& m);
 
 // Each opcode's clocks, and each CB opcode's (the prefix itself charges none).
 extern const std::array<uint8_t, 256> kGbCpuCycles;

@@ -3,6 +3,8 @@
 // here: cartridge RAM is always reachable.
 #include "gameboy/cartridge.h"
 
+#include "gameboy/machine.h"
+
 namespace {
 
 // Type byte 0x147: controller, battery (".sav"), clock (".tim"), rumble (3-bit RAM bank).
@@ -35,55 +37,55 @@ bool InRange(uint16_t address, uint16_t first, uint16_t last) {
 // Bank 0 cannot be selected at 0x4000 on the older controllers: it reads as bank 1.
 int32_t NotZero(int32_t bank) { return bank == 0 ? 1 : bank; }
 
-void Mbc1Write(uint16_t address, uint8_t value) {
+void Mbc1Write(GbMachine& m, uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x3FFF)) {
-    GbCartridge.GbRomBankLow = value & 0x1F;
-    if (GbCartridge.GbMbcMode == 1) GbCartridge.GbRomBankHigh = 0;
-    GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
+    m.cartridge.romBankLow = value & 0x1F;
+    if (m.cartridge.mbcMode == 1) m.cartridge.romBankHigh = 0;
+    GbSelectRomBank(m, NotZero(m.cartridge.romBankLow | m.cartridge.romBankHigh));
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    GbCartridge.GbRomBankHigh = (value & 3) << 5;
-    if (GbCartridge.GbMbcMode == 1)
-      GbSelectRamBank(value & 3);
+    m.cartridge.romBankHigh = (value & 3) << 5;
+    if (m.cartridge.mbcMode == 1)
+      GbSelectRamBank(m, value & 3);
     else
-      GbSelectRomBank(NotZero(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh));
+      GbSelectRomBank(m, NotZero(m.cartridge.romBankLow | m.cartridge.romBankHigh));
   } else if (InRange(address, 0x6000, 0x7FFF)) {
-    GbCartridge.GbMbcMode = value & 1;
+    m.cartridge.mbcMode = value & 1;
   }
 }
 
-void Mbc2Write(uint16_t address, uint8_t value) {
+void Mbc2Write(GbMachine& m, uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x3FFF) && (address & 0x0100) != 0) {
-    GbSelectRomBank(NotZero(value & 0x0F));
+    GbSelectRomBank(m, NotZero(value & 0x0F));
   }
 }
 
-void Mbc3Write(uint16_t address, uint8_t value) {
+void Mbc3Write(GbMachine& m, uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x3FFF)) {
-    GbSelectRomBank(NotZero(value & 0x7F));
+    GbSelectRomBank(m, NotZero(value & 0x7F));
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    if (GbCartridge.GbHasClock && (value & 0x0F) >= 8)
-      GbSelectClock(value & 7);
+    if (m.cartridge.hasClock && (value & 0x0F) >= 8)
+      GbSelectClock(m, value & 7);
     else
-      GbSelectRamBank(value & 3);
+      GbSelectRamBank(m, value & 3);
   }
   // The clock latch at 0x6000..0x7FFF is ignored: the registers always show the running time.
 }
 
-void Mbc5Write(uint16_t address, uint8_t value) {
+void Mbc5Write(GbMachine& m, uint16_t address, uint8_t value) {
   if (InRange(address, 0x2000, 0x2FFF)) {
-    GbCartridge.GbRomBankLow = value;
-    GbSelectRomBank(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh);
+    m.cartridge.romBankLow = value;
+    GbSelectRomBank(m, m.cartridge.romBankLow | m.cartridge.romBankHigh);
   } else if (InRange(address, 0x3000, 0x3FFF)) {
-    GbCartridge.GbRomBankHigh = (value & 1) << 8;
-    GbSelectRomBank(GbCartridge.GbRomBankLow | GbCartridge.GbRomBankHigh);
+    m.cartridge.romBankHigh = (value & 1) << 8;
+    GbSelectRomBank(m, m.cartridge.romBankLow | m.cartridge.romBankHigh);
   } else if (InRange(address, 0x4000, 0x5FFF)) {
-    GbSelectRamBank(value & (GbCartridge.GbCartRumble ? 0x07 : 0x0F));
+    GbSelectRamBank(m, value & (m.cartridge.cartRumble ? 0x07 : 0x0F));
   }
 }
 
 }  // namespace
 
-void GbMbcIgnoreWrite(uint16_t, uint8_t) {}
+void GbMbcIgnoreWrite(GbMachine&, uint16_t, uint8_t) {}
 
 const GbCartType* GbFindCartType(uint8_t type) {
   for (const GbCartType& cart : kCartTypes) {
@@ -92,24 +94,26 @@ const GbCartType* GbFindCartType(uint8_t type) {
   return nullptr;
 }
 
-void GbMbcSelectWriter() {
-  switch (GbCartridge.GbCartController) {
+void GbMbcSelectWriter(GbCartridgeState& cartridge) {
+  switch (cartridge.cartController) {
     case kGbMbc1:
-      GbCartridge.GbMbcWriter = Mbc1Write;
+      cartridge.mbcWriter = Mbc1Write;
       break;
     case kGbMbc2:
-      GbCartridge.GbMbcWriter = Mbc2Write;
+      cartridge.mbcWriter = Mbc2Write;
       break;
     case kGbMbc3:
-      GbCartridge.GbMbcWriter = Mbc3Write;
+      cartridge.mbcWriter = Mbc3Write;
       break;
     case kGbMbc5:
-      GbCartridge.GbMbcWriter = Mbc5Write;
+      cartridge.mbcWriter = Mbc5Write;
       break;
     default:
-      GbCartridge.GbMbcWriter = GbMbcIgnoreWrite;
+      cartridge.mbcWriter = GbMbcIgnoreWrite;
       break;
   }
 }
 
-void GbMbcWrite(uint16_t address, uint8_t value) { GbCartridge.GbMbcWriter(address, value); }
+void GbMbcWrite(GbMachine& m, uint16_t address, uint8_t value) {
+  m.cartridge.mbcWriter(m, address, value);
+}

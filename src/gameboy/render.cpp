@@ -15,10 +15,7 @@
 #include <cstring>
 
 #include "driver/emu.h"
-#include "gameboy/cartridge.h"
-#include "gameboy/video.h"
-
-GbRendererState GbRenderer;
+#include "gameboy/machine.h"
 
 namespace {
 
@@ -40,8 +37,8 @@ constexpr Shade kGreenShades[4] = {{4, 5, 3}, {2, 3, 2}, {1, 2, 1}, {0, 0, 0}};
 constexpr Shade kGreyShades[4] = {{5, 5, 5}, {3, 3, 3}, {2, 2, 2}, {0, 0, 0}};
 constexpr uint32_t kMonoLevelScale = 6;  // a cube level as a 5-bit component
 
-uint8_t Lcdc() { return GbLcd.GbLcdRegs[kGbLcdc]; }
-bool LcdcHas(uint8_t bit) { return (Lcdc() & bit) != 0; }
+uint8_t Lcdc(GbMachine& m) { return m.lcd.lcdRegs[kGbLcdc]; }
+bool LcdcHas(GbMachine& m, uint8_t bit) { return (Lcdc(m) & bit) != 0; }
 
 int Index(int x, int y) {
   return (kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin + x;
@@ -50,8 +47,8 @@ int Index(int x, int y) {
 uint8_t ShadeOf(uint8_t palette, int colour) { return (palette >> (2 * colour)) & 3; }
 
 // Video-RAM offset of a background or window tile's data.
-int MapTileOffset(uint8_t tile) {
-  if (LcdcHas(kGbLcdcTiles8000)) return 16 * tile;
+int MapTileOffset(GbMachine& m, uint8_t tile) {
+  if (LcdcHas(m, kGbLcdcTiles8000)) return 16 * tile;
   return 0x1000 + 16 * static_cast<int8_t>(tile);
 }
 
@@ -63,46 +60,47 @@ int PixelColour(uint8_t low, uint8_t high, int k, bool flipX) {
 // One line of background or window: `tiles` tiles from map columns firstColumn.. (wrapping
 // at 32), the first at screen x = startX. Window pixels carry their own attribute flags.
 template <bool Colour>
-void DrawMapLine(int y, int map, int mapY, int firstColumn, int tiles, int startX, bool window) {
+void DrawMapLine(GbMachine& m, int y, int map, int mapY, int firstColumn, int tiles, int startX,
+                 bool window) {
   int mapRow = map + (mapY >> 3) * 32;
   int out = Index(startX, y);
   for (int i = 0; i < tiles; ++i, out += 8) {
     int mapIndex = mapRow + ((firstColumn + i) & 31);
-    uint8_t tile = GbCartridge.GbVram[mapIndex];
-    uint8_t attr = Colour ? GbCartridge.GbVram[kBank1 + mapIndex] : 0;
+    uint8_t tile = m.cartridge.vram[mapIndex];
+    uint8_t attr = Colour ? m.cartridge.vram[kBank1 + mapIndex] : 0;
     int row = (attr & kAttrFlipY) != 0 ? 7 - (mapY & 7) : mapY & 7;
-    int data = ((attr & kAttrBank) != 0 ? kBank1 : 0) + MapTileOffset(tile) + 2 * row;
-    uint8_t low = GbCartridge.GbVram[data], high = GbCartridge.GbVram[data + 1];
+    int data = ((attr & kAttrBank) != 0 ? kBank1 : 0) + MapTileOffset(m, tile) + 2 * row;
+    uint8_t low = m.cartridge.vram[data], high = m.cartridge.vram[data + 1];
     for (int k = 0; k < 8; ++k) {
       int c = PixelColour(low, high, k, (attr & kAttrFlipX) != 0);
       if constexpr (Colour) {
-        GbLcd.GbLineBuffer[out + k] =
-            static_cast<uint8_t>(GbLcd.GbPaletteSlot[(attr & kAttrPalette) * 4 + c]);
+        m.lcd.lineBuffer[out + k] =
+            static_cast<uint8_t>(m.lcd.paletteSlot[(attr & kAttrPalette) * 4 + c]);
         bool priority = (attr & kAttrBehind) != 0;
-        GbLcd.GbLineAttr[out + k] =
+        m.lcd.lineAttr[out + k] =
             static_cast<uint8_t>(c | (window ? kPixelWindow | (priority ? kPixelWindowPriority : 0)
                                              : (priority ? kPixelBackgroundPriority : 0)));
       } else {
-        GbLcd.GbLineBuffer[out + k] =
-            static_cast<uint8_t>(ShadeOf(GbLcd.GbLcdRegs[kGbBgp], c) << 6 | c << 4);
+        m.lcd.lineBuffer[out + k] =
+            static_cast<uint8_t>(ShadeOf(m.lcd.lcdRegs[kGbBgp], c) << 6 | c << 4);
       }
     }
   }
 }
 
 template <bool Colour>
-void DrawBackground(int32_t first, int32_t last) {
-  if (!LcdcHas(kGbLcdcBgOn) || !LcdcHas(kGbLcdcOn)) {
+void DrawBackground(GbMachine& m, int32_t first, int32_t last) {
+  if (!LcdcHas(m, kGbLcdcBgOn) || !LcdcHas(m, kGbLcdcOn)) {
     for (int32_t y = first; y <= last; ++y) {
-      std::memset(GbLcd.GbLineBuffer + Index(0, y), 0, 8 * kBackgroundTiles);
-      if (Colour) std::memset(GbLcd.GbLineAttr + Index(0, y), 0, 8 * kBackgroundTiles);
+      std::memset(m.lcd.lineBuffer + Index(0, y), 0, 8 * kBackgroundTiles);
+      if (Colour) std::memset(m.lcd.lineAttr + Index(0, y), 0, 8 * kBackgroundTiles);
     }
     return;
   }
-  uint8_t scx = GbLcd.GbLcdRegs[kGbScx], scy = GbLcd.GbLcdRegs[kGbScy];
-  int map = LcdcHas(kGbLcdcBgMap) ? kMapHigh : kMapLow;
+  uint8_t scx = m.lcd.lcdRegs[kGbScx], scy = m.lcd.lcdRegs[kGbScy];
+  int map = LcdcHas(m, kGbLcdcBgMap) ? kMapHigh : kMapLow;
   for (int32_t y = first; y <= last; ++y) {
-    DrawMapLine<Colour>(y, map, (y + scy) & 255, scx >> 3, kBackgroundTiles, -(scx & 7), false);
+    DrawMapLine<Colour>(m, y, map, (y + scy) & 255, scx >> 3, kBackgroundTiles, -(scx & 7), false);
   }
 }
 
@@ -110,35 +108,35 @@ void DrawBackground(int32_t first, int32_t last) {
 // line after the last one it showed. In colour mode a window turned off by LCDC does not
 // count them, and resumes at the line its screen line gives.
 template <bool Colour>
-void DrawWindow(int32_t first, int32_t last) {
-  int wx = GbLcd.GbLcdRegs[kGbWx];
-  bool enabled = LcdcHas(kGbLcdcWindowOn) && LcdcHas(kGbLcdcOn);
+void DrawWindow(GbMachine& m, int32_t first, int32_t last) {
+  int wx = m.lcd.lcdRegs[kGbWx];
+  bool enabled = LcdcHas(m, kGbLcdcWindowOn) && LcdcHas(m, kGbLcdcOn);
   if (wx > kWindowMaxX || (!Colour && !enabled)) {
-    GbLcd.GbWindowOffset += last - first + 1;
+    m.lcd.windowOffset += last - first + 1;
     return;
   }
   if (!enabled) return;
-  int map = LcdcHas(kGbLcdcWindowMap) ? kMapHigh : kMapLow;
+  int map = LcdcHas(m, kGbLcdcWindowMap) ? kMapHigh : kMapLow;
   int columns = kBackgroundTiles - (wx >> 3);
   for (int32_t y = first; y <= last; ++y) {
-    int w = y - GbLcd.GbWindowOffset;
+    int w = y - m.lcd.windowOffset;
     if (w < 0 || w >= kGbScreenHeight) continue;
-    DrawMapLine<Colour>(y, map, w, 0, columns, wx - 7, true);
+    DrawMapLine<Colour>(m, y, map, w, 0, columns, wx - 7, true);
   }
 }
 
 // Monochrome: an object behind the background shows only over background colour 0, and
 // there it also hides object pixels drawn before it.
-void PutObjectPixelMono(int at, int c, uint8_t attr) {
-  uint8_t palette = GbLcd.GbLcdRegs[(attr & kAttrObp1) != 0 ? kGbObp1 : kGbObp0];
-  uint8_t old = GbLcd.GbLineBuffer[at];
+void PutObjectPixelMono(GbMachine& m, int at, int c, uint8_t attr) {
+  uint8_t palette = m.lcd.lcdRegs[(attr & kAttrObp1) != 0 ? kGbObp1 : kGbObp0];
+  uint8_t old = m.lcd.lineBuffer[at];
   uint8_t pixel = static_cast<uint8_t>((old & 0xF0) | ShadeOf(palette, c) << 2);
   if ((attr & kAttrBehind) == 0 || (old & 0x30) == 0) pixel = static_cast<uint8_t>(pixel | c);
-  GbLcd.GbLineBuffer[at] = pixel;
+  m.lcd.lineBuffer[at] = pixel;
 }
 
-void PutObjectPixelColour(int at, int c, uint8_t attr) {
-  uint8_t under = GbLcd.GbLineAttr[at];
+void PutObjectPixelColour(GbMachine& m, int at, int c, uint8_t attr) {
+  uint8_t under = m.lcd.lineAttr[at];
   bool drawn;
   if ((attr & kAttrBehind) == 0) {
     drawn = (under & kPixelColour) == 0 || under < kPixelWindowPriority;
@@ -146,19 +144,19 @@ void PutObjectPixelColour(int at, int c, uint8_t attr) {
     drawn = (under & (kPixelColour | kPixelWindow)) == 0 || (under & kPixelObject) != 0;
   }
   if (!drawn) return;
-  GbLcd.GbLineBuffer[at] =
-      static_cast<uint8_t>(GbLcd.GbPaletteSlot[32 + (attr & kAttrPalette) * 4 + c]);
-  if ((attr & kAttrBehind) == 0) GbLcd.GbLineAttr[at] = kPixelObject;
+  m.lcd.lineBuffer[at] =
+      static_cast<uint8_t>(m.lcd.paletteSlot[32 + (attr & kAttrPalette) * 4 + c]);
+  if ((attr & kAttrBehind) == 0) m.lcd.lineAttr[at] = kPixelObject;
 }
 
 // Entries are drawn from 39 down to 0 so that the lower entry ends on top; no per-line limit.
 template <bool Colour>
-void DrawObjects(int32_t first, int32_t last) {
-  if (!LcdcHas(kGbLcdcObjectsOn) || !LcdcHas(kGbLcdcOn)) return;
-  bool tall = LcdcHas(kGbLcdcTallObjects);
+void DrawObjects(GbMachine& m, int32_t first, int32_t last) {
+  if (!LcdcHas(m, kGbLcdcObjectsOn) || !LcdcHas(m, kGbLcdcOn)) return;
+  bool tall = LcdcHas(m, kGbLcdcTallObjects);
   int height = tall ? 16 : 8;
   for (int entry = 39; entry >= 0; --entry) {
-    const uint8_t* object = GbLcd.GbOam + 4 * entry;
+    const uint8_t* object = m.lcd.oam + 4 * entry;
     int top = object[0] - 16, left = object[1] - 8;
     uint8_t tile = tall ? object[2] & 0xFE : object[2];
     uint8_t attr = object[3];
@@ -168,28 +166,29 @@ void DrawObjects(int32_t first, int32_t last) {
     for (int y = from; y <= to; ++y) {
       int row = (attr & kAttrFlipY) != 0 ? height - 1 - (y - top) : y - top;
       int data = bank + 16 * (tile + (row >> 3)) + 2 * (row & 7);
-      uint8_t low = GbCartridge.GbVram[data], high = GbCartridge.GbVram[data + 1];
+      uint8_t low = m.cartridge.vram[data], high = m.cartridge.vram[data + 1];
       int out = Index(left, y);
       for (int k = 0; k < 8; ++k) {
         int c = PixelColour(low, high, k, (attr & kAttrFlipX) != 0);
         if (c == 0) continue;
         if constexpr (Colour)
-          PutObjectPixelColour(out + k, c, attr);
+          PutObjectPixelColour(m, out + k, c, attr);
         else
-          PutObjectPixelMono(out + k, c, attr);
+          PutObjectPixelMono(m, out + k, c, attr);
       }
     }
   }
 }
 
-// Colour table of the frame being handed out, indexed by line-buffer byte.
+// Colour table of the frame being handed out, indexed by line-buffer byte, and the buffer.
 struct BlitContext {
   uint32_t table[256];
+  const uint8_t* lineBuffer;
 };
 
 void RowSource(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) {
   const auto* blit = static_cast<const BlitContext*>(context);
-  const uint8_t* line = GbLcd.GbLineBuffer + Index(x, y);
+  const uint8_t* line = blit->lineBuffer + Index(x, y);
   for (int32_t i = 0; i < count; ++i) out[i] = blit->table[line[i]];
 }
 
@@ -198,16 +197,16 @@ uint32_t SurfaceColour(const SurfaceDesc& surface, uint32_t r, uint32_t g, uint3
   return FrameMaskPixel(surface, r, g, b, 5);
 }
 
-void BuildColourTable(const SurfaceDesc& surface, BlitContext& blit) {
-  if ((GbCartridge.GbCartFlags & kGbCartColour) != 0) {
+void BuildColourTable(GbMachine& m, const SurfaceDesc& surface, BlitContext& blit) {
+  if ((m.cartridge.cartFlags & kGbCartColour) != 0) {
     for (int slot = 0; slot < 256; ++slot) {
-      uint16_t colour = GbLcd.GbFramePalette[slot];
+      uint16_t colour = m.lcd.framePalette[slot];
       blit.table[slot] =
           SurfaceColour(surface, colour & 31, (colour >> 5) & 31, (colour >> 10) & 31);
     }
     return;
   }
-  const Shade* shades = (GbCartridge.GbCartFlags & kGbCartGrey) != 0 ? kGreyShades : kGreenShades;
+  const Shade* shades = (m.cartridge.cartFlags & kGbCartGrey) != 0 ? kGreyShades : kGreenShades;
   for (int pixel = 0; pixel < 256; ++pixel) {
     const Shade& shade = shades[(pixel & 3) == 0 ? pixel >> 6 : (pixel >> 2) & 3];
     blit.table[pixel] = SurfaceColour(surface, shade.r * kMonoLevelScale, shade.g * kMonoLevelScale,
@@ -217,35 +216,46 @@ void BuildColourTable(const SurfaceDesc& surface, BlitContext& blit) {
 
 }  // namespace
 
-void GbDrawBackground(int32_t first, int32_t last) { DrawBackground<false>(first, last); }
-void GbDrawWindow(int32_t first, int32_t last) { DrawWindow<false>(first, last); }
-void GbDrawObjects(int32_t first, int32_t last) { DrawObjects<false>(first, last); }
-void GbDrawBackgroundColour(int32_t first, int32_t last) { DrawBackground<true>(first, last); }
-void GbDrawWindowColour(int32_t first, int32_t last) { DrawWindow<true>(first, last); }
-void GbDrawObjectsColour(int32_t first, int32_t last) { DrawObjects<true>(first, last); }
+void GbDrawBackground(GbMachine& m, int32_t first, int32_t last) {
+  DrawBackground<false>(m, first, last);
+}
+void GbDrawWindow(GbMachine& m, int32_t first, int32_t last) { DrawWindow<false>(m, first, last); }
+void GbDrawObjects(GbMachine& m, int32_t first, int32_t last) {
+  DrawObjects<false>(m, first, last);
+}
+void GbDrawBackgroundColour(GbMachine& m, int32_t first, int32_t last) {
+  DrawBackground<true>(m, first, last);
+}
+void GbDrawWindowColour(GbMachine& m, int32_t first, int32_t last) {
+  DrawWindow<true>(m, first, last);
+}
+void GbDrawObjectsColour(GbMachine& m, int32_t first, int32_t last) {
+  DrawObjects<true>(m, first, last);
+}
 
-void GbDrawLines(int32_t first, int32_t last) {
-  if ((GbCartridge.GbCartFlags & kGbCartColour) != 0) {
-    GbDrawBackgroundColour(first, last);
-    GbDrawWindowColour(first, last);
-    GbDrawObjectsColour(first, last);
+void GbDrawLines(GbMachine& m, int32_t first, int32_t last) {
+  if ((m.cartridge.cartFlags & kGbCartColour) != 0) {
+    GbDrawBackgroundColour(m, first, last);
+    GbDrawWindowColour(m, first, last);
+    GbDrawObjectsColour(m, first, last);
   } else {
-    GbDrawBackground(first, last);
-    GbDrawWindow(first, last);
-    GbDrawObjects(first, last);
+    GbDrawBackground(m, first, last);
+    GbDrawWindow(m, first, last);
+    GbDrawObjects(m, first, last);
   }
 }
 
-int32_t GbRender(SurfaceDesc* surface) {
-  if (++GbRenderer.GbSkipCounter <= FrameSkip) return -1;
-  GbRenderer.GbSkipCounter = 0;
-  if (GbLcd.GbLineBuffer == nullptr) return 0;
-  if (!LcdcHas(kGbLcdcOn)) {
-    std::memset(GbLcd.GbLineBuffer, 0,
+int32_t GbRender(GbMachine& m, SurfaceDesc* surface) {
+  if (++m.renderer.skipCounter <= FrameSkip) return -1;
+  m.renderer.skipCounter = 0;
+  if (m.lcd.lineBuffer == nullptr) return 0;
+  if (!LcdcHas(m, kGbLcdcOn)) {
+    std::memset(m.lcd.lineBuffer, 0,
                 static_cast<std::size_t>(kGbLineBufferWidth) * kGbLineBufferHeight);
   }
   if (!FrameDepthSupported(*surface)) return 0;
   BlitContext blit;
-  BuildColourTable(*surface, blit);
+  blit.lineBuffer = m.lcd.lineBuffer;
+  BuildColourTable(m, *surface, blit);
   return FrameBlit(*surface, kGbScreenWidth, kGbScreenHeight, RowSource, &blit);
 }

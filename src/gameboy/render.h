@@ -7,20 +7,20 @@
 
 #include "driver/surface.h"
 
+struct GbMachine;
+
 struct GbRendererState {
-  int32_t GbSkipCounter;  // frames counted since the last drawing
+  int32_t skipCounter = 0;  // frames counted since the last drawing
 };
 
-extern GbRendererState GbRenderer;
-
 // Draws screen lines first..last (0 <= first <= last <= 143) with the current registers.
-void GbDrawLines(int32_t first, int32_t last);
+void GbDrawLines(GbMachine& m, int32_t first, int32_t last);
 
-void GbDrawBackground(int32_t first, int32_t last);
-void GbDrawWindow(int32_t first, int32_t last);
-void GbDrawObjects(int32_t first, int32_t last);
-void GbDrawBackgroundColour(int32_t first, int32_t last);
-void GbDrawWindowColour(int32_t first, int32_t last);
-void GbDrawObjectsColour(int32_t first, int32_t last);
+void GbDrawBackground(GbMachine& m, int32_t first, int32_t last);
+void GbDrawWindow(GbMachine& m, int32_t first, int32_t last);
+void GbDrawObjects(GbMachine& m, int32_t first, int32_t last);
+void GbDrawBackgroundColour(GbMachine& m, int32_t first, int32_t last);
+void GbDrawWindowColour(GbMachine& m, int32_t first, int32_t last);
+void GbDrawObjectsColour(GbMachine& m, int32_t first, int32_t last);
 
-int32_t GbRender(SurfaceDesc* surface);
+int32_t GbRender(GbMachine& m, SurfaceDesc* surface);

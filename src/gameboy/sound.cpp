@@ -9,21 +9,16 @@
 #include "driver/soundlog.h"
 #include "driver/state.h"
 
-int8_t GbDutyTables[4][32];
-int8_t GbNoiseTable[kGbNoiseSamples];
-GbSoundState GbSound;
-
 namespace {
 
 constexpr char kSoundTag[] = "GAMEBOY Sound";
 constexpr int kFieldsPerChannel = 24;
-constexpr int kDutyHigh[4] = {2, 4, 8, 12};  // samples at +16 in each 16
 constexpr int kWaveVolumes[4] = {0, 8, 4, 2};
 
-GbSoundChannelState& Pulse1() { return GbSound.GbSoundChannel[0]; }
-GbSoundChannelState& Pulse2() { return GbSound.GbSoundChannel[1]; }
-GbSoundChannelState& Wave() { return GbSound.GbSoundChannel[2]; }
-GbSoundChannelState& Noise() { return GbSound.GbSoundChannel[3]; }
+GbSoundChannelState& Pulse1(GbSoundState& sound) { return sound.soundChannel[0]; }
+GbSoundChannelState& Pulse2(GbSoundState& sound) { return sound.soundChannel[1]; }
+GbSoundChannelState& Wave(GbSoundState& sound) { return sound.soundChannel[2]; }
+GbSoundChannelState& Noise(GbSoundState& sound) { return sound.soundChannel[3]; }
 
 int32_t LengthFrames(uint8_t value) { return ((64 - (value & 63)) * 60) / 256 + 1; }
 
@@ -75,12 +70,12 @@ void SetFrequencyHigh(GbSoundChannelState& channel, uint8_t v, bool envelope) {
   if (envelope) channel.envelopeCounter = channel.envelopePeriod;
 }
 
-void WriteVolumeSample(uint8_t v) {
+void WriteVolumeSample(GbSoundState& sound, uint8_t v) {
   auto sample = static_cast<int8_t>((v & 7) + ((v >> 4) & 7) - 7);
-  GbSound.GbVolumeSamples[GbSound.GbVolumeIndex] = sample;
-  GbSound.GbVolumeSamples[(GbSound.GbVolumeIndex + 1) % kGbVolumeSamples] = sample;
-  GbSound.GbVolumeIndex = (GbSound.GbVolumeIndex + 2) % kGbVolumeSamples;
-  GbSound.GbVolumeSamples[GbSound.GbVolumeIndex] = 0;
+  sound.volumeSamples[sound.volumeIndex] = sample;
+  sound.volumeSamples[(sound.volumeIndex + 1) % kGbVolumeSamples] = sample;
+  sound.volumeIndex = (sound.volumeIndex + 2) % kGbVolumeSamples;
+  sound.volumeSamples[sound.volumeIndex] = 0;
 }
 
 void StepChannel(GbSoundChannelState& channel) {
@@ -126,105 +121,103 @@ bool ChannelUsable(const GbSoundChannelState& channel) {
 
 }  // namespace
 
-int32_t GbSoundInit() {
-  for (int d = 0; d < 4; ++d) {
-    for (int i = 0; i < 32; ++i) GbDutyTables[d][i] = (i % 16) < kDutyHigh[d] ? 16 : -16;
-  }
+int32_t GbSoundInit(GbSoundState& sound) {
   for (int i = 0; i < 32; ++i)
-    GbSound.GbWaveTable[i] = static_cast<int8_t>(i < 16 ? (i - 8) * 2 : (24 - i) * 2);
-  EmuFillNoiseTable(GbNoiseTable, sizeof GbNoiseTable);
-  std::memset(GbSound.GbVolumeSamples, 0, sizeof GbSound.GbVolumeSamples);
-  GbSound.GbVolumeIndex = 0;
+    sound.waveTable[i] = static_cast<int8_t>(i < 16 ? (i - 8) * 2 : (24 - i) * 2);
+  std::memset(sound.volumeSamples, 0, sizeof sound.volumeSamples);
+  sound.volumeIndex = 0;
   const int32_t waveforms[kGbSoundChannels] = {kGbWaveDuty0, kGbWaveDuty0, kGbWaveTableSource,
                                                kGbNoiseSource, kGbVolumeSource};
   for (int n = 0; n < kGbSoundChannels; ++n) {
-    GbSound.GbSoundChannel[n] = GbSoundChannelState{};
-    GbSound.GbSoundChannel[n].waveform = waveforms[n];
-    GbSound.GbSoundChannel[n].lengthCounter = 1;
-    GbSound.GbSoundChannel[n].on = 1;
-    GbSound.GbSoundChannel[n].so1Output = 1;
-    GbSound.GbSoundChannel[n].so2Output = 1;
-    GbSound.GbSoundChannel[n].lengthOff = 3;
+    sound.soundChannel[n] = GbSoundChannelState{};
+    sound.soundChannel[n].waveform = waveforms[n];
+    sound.soundChannel[n].lengthCounter = 1;
+    sound.soundChannel[n].on = 1;
+    sound.soundChannel[n].so1Output = 1;
+    sound.soundChannel[n].so2Output = 1;
+    sound.soundChannel[n].lengthOff = 3;
   }
-  GbSound.GbSo1Volume = GbSound.GbSo2Volume = 7;
-  GbSound.GbSoundReservedH = 0;
-  GbSound.GbSoundReservedI = 256;
+  sound.so1Volume = sound.so2Volume = 7;
+  sound.soundReservedH = 0;
+  sound.soundReservedI = 256;
   return 0;
 }
 
-uint8_t GbSoundRead(uint16_t address) { return GbSound.GbSoundRegs[address & 63]; }
+uint8_t GbSoundRead(const GbSoundState& sound, uint16_t address) {
+  return sound.soundRegs[address & 63];
+}
 
-void GbSoundWrite(uint16_t address, uint8_t v) {
-  GbSound.GbSoundRegs[address & 63] = v;
+void GbSoundWrite(GbSoundState& sound, uint16_t address, uint8_t v) {
+  sound.soundRegs[address & 63] = v;
   SoundLogWrite(address, v);
   if (address >= 0xFF30) {
     int k = address & 15;
-    GbSound.GbWaveTable[2 * k] = static_cast<int8_t>(((v >> 4) - 8) * 2);
-    GbSound.GbWaveTable[2 * k + 1] = static_cast<int8_t>(((v & 15) - 8) * 2);
+    sound.waveTable[2 * k] = static_cast<int8_t>(((v >> 4) - 8) * 2);
+    sound.waveTable[2 * k + 1] = static_cast<int8_t>(((v & 15) - 8) * 2);
     return;
   }
   switch (address) {
     case 0xFF10:
-      Pulse1().sweepPeriod = (v >> 4) & 7;
-      Pulse1().sweepDirection = (v & 0x08) == 0 ? 1 : -1;
-      Pulse1().sweepShift = v & 7;
+      Pulse1(sound).sweepPeriod = (v >> 4) & 7;
+      Pulse1(sound).sweepDirection = (v & 0x08) == 0 ? 1 : -1;
+      Pulse1(sound).sweepShift = v & 7;
       break;
     case 0xFF11:
-      Pulse1().envelopeCounter = Pulse1().envelopePeriod;
-      Pulse1().waveform = kGbWaveDuty0 + (v >> 6);
-      Pulse1().lengthLoad = LengthFrames(v);
-      Pulse1().volume = Pulse1().initialVolume;
+      Pulse1(sound).envelopeCounter = Pulse1(sound).envelopePeriod;
+      Pulse1(sound).waveform = kGbWaveDuty0 + (v >> 6);
+      Pulse1(sound).lengthLoad = LengthFrames(v);
+      Pulse1(sound).volume = Pulse1(sound).initialVolume;
       break;
     case 0xFF12:
-      SetEnvelope(Pulse1(), v);
+      SetEnvelope(Pulse1(sound), v);
       break;
     case 0xFF17:
-      SetEnvelope(Pulse2(), v);
+      SetEnvelope(Pulse2(sound), v);
       break;
     case 0xFF21:
-      SetEnvelope(Noise(), v);
+      SetEnvelope(Noise(sound), v);
       break;
     case 0xFF13:
-      SetFrequencyLow(Pulse1(), v);
+      SetFrequencyLow(Pulse1(sound), v);
       break;
     case 0xFF18:
-      SetFrequencyLow(Pulse2(), v);
+      SetFrequencyLow(Pulse2(sound), v);
       break;
     case 0xFF1D:
-      SetFrequencyLow(Wave(), v);
+      SetFrequencyLow(Wave(sound), v);
       break;
     case 0xFF14:
-      SetFrequencyHigh(Pulse1(), v, true);
+      SetFrequencyHigh(Pulse1(sound), v, true);
       break;
     case 0xFF19:
-      SetFrequencyHigh(Pulse2(), v, true);
+      SetFrequencyHigh(Pulse2(sound), v, true);
       break;
     case 0xFF1E:
-      SetFrequencyHigh(Wave(), v, false);
+      SetFrequencyHigh(Wave(sound), v, false);
       break;
     case 0xFF16:
-      Pulse2().waveform = kGbWaveDuty0 + (v >> 6);
-      Pulse2().lengthLoad = LengthFrames(v);
+      Pulse2(sound).waveform = kGbWaveDuty0 + (v >> 6);
+      Pulse2(sound).lengthLoad = LengthFrames(v);
       break;
     case 0xFF1A:
-      Wave().on = (v & 0x80) != 0;
+      Wave(sound).on = (v & 0x80) != 0;
       break;
     case 0xFF1B:
-      Wave().lengthLoad = (256 - v) * 30;
+      Wave(sound).lengthLoad = (256 - v) * 30;
       break;
     case 0xFF1C:
-      Wave().initialVolume = Wave().volume = kWaveVolumes[(v >> 5) & 3];
+      Wave(sound).initialVolume = Wave(sound).volume = kWaveVolumes[(v >> 5) & 3];
       break;
     case 0xFF20:
-      Noise().lengthLoad = LengthFrames(v);
+      Noise(sound).lengthLoad = LengthFrames(v);
       break;
     case 0xFF22: {
       int d = (v & 7) == 0 ? 1 : (v & 7) * 2;
-      Noise().frequency = 2048 - (d << (v >> 4));
+      Noise(sound).frequency = 2048 - (d << (v >> 4));
       break;
     }
     case 0xFF23: {
-      GbSoundChannelState& noise = Noise();
+      GbSoundChannelState& noise = Noise(sound);
       noise.lengthOff = (v & 0x40) == 0 ? 1 : 0;
       if ((v & 0x80) != 0) {
         noise.volume = noise.initialVolume;
@@ -234,36 +227,36 @@ void GbSoundWrite(uint16_t address, uint8_t v) {
       break;
     }
     case 0xFF24:
-      GbSound.GbSo2Volume = (v >> 4) & 7;
-      GbSound.GbSo1Volume = v & 7;
-      WriteVolumeSample(v);
+      sound.so2Volume = (v >> 4) & 7;
+      sound.so1Volume = v & 7;
+      WriteVolumeSample(sound, v);
       break;
     case 0xFF25:
       for (int n = 0; n < 4; ++n) {
-        GbSound.GbSoundChannel[n].so1Output = (v >> n) & 1;
-        GbSound.GbSoundChannel[n].so2Output = (v >> (4 + n)) & 1;
+        sound.soundChannel[n].so1Output = (v >> n) & 1;
+        sound.soundChannel[n].so2Output = (v >> (4 + n)) & 1;
       }
       break;
     case 0xFF26:
-      for (int n = 0; n < 4; ++n) GbSound.GbSoundChannel[n].on = (v & 0x80) != 0;
+      for (int n = 0; n < 4; ++n) sound.soundChannel[n].on = (v & 0x80) != 0;
       break;
     default:
       break;
   }
 }
 
-void GbSoundFrame() {
-  for (GbSoundChannelState& channel : GbSound.GbSoundChannel) StepChannel(channel);
+void GbSoundFrame(GbSoundState& sound) {
+  for (GbSoundChannelState& channel : sound.soundChannel) StepChannel(channel);
 }
 
-void GbSoundSerialize(StateIo& io) {
+void GbSoundSerialize(GbSoundState& sound, StateIo& io) {
   io.Tag(kSoundTag);
   // Read into copies, which replace the model only once every value is known to be usable.
   int8_t wave[32];
-  std::memcpy(wave, GbSound.GbWaveTable, sizeof wave);
+  std::memcpy(wave, sound.waveTable, sizeof wave);
   io.Block(wave, sizeof wave);
   GbSoundChannelState channels[kGbSoundChannels];
-  std::memcpy(channels, GbSound.GbSoundChannel, sizeof channels);
+  std::memcpy(channels, sound.soundChannel, sizeof channels);
   for (GbSoundChannelState& channel : channels) {
     for (int i = 0; i < kFieldsPerChannel; ++i) io.U32(*Field(channel, i));
     if (io.Loading() && io.Ok() && !ChannelUsable(channel)) io.Refuse();
@@ -271,20 +264,25 @@ void GbSoundSerialize(StateIo& io) {
   // The volume-sample position travels in the volume channel's first reserved field.
   int32_t volumeIndex = channels[4].reservedA;
   if (io.Loading() && io.Ok() && !Within(volumeIndex, 0, kGbVolumeSamples - 1)) io.Refuse();
-  int32_t globals[4] = {GbSound.GbSo1Volume, GbSound.GbSo2Volume, GbSound.GbSoundReservedH,
-                        GbSound.GbSoundReservedI};
+  int32_t globals[4] = {sound.so1Volume, sound.so2Volume, sound.soundReservedH,
+                        sound.soundReservedI};
   for (int32_t& value : globals) io.U32(value);
   if (io.Loading() && io.Ok()) {
-    std::memcpy(GbSound.GbWaveTable, wave, sizeof wave);
-    std::memcpy(GbSound.GbSoundChannel, channels, sizeof channels);
-    GbSound.GbVolumeIndex = volumeIndex;
-    GbSound.GbSo1Volume = globals[0];
-    GbSound.GbSo2Volume = globals[1];
-    GbSound.GbSoundReservedH = globals[2];
-    GbSound.GbSoundReservedI = globals[3];
+    std::memcpy(sound.waveTable, wave, sizeof wave);
+    std::memcpy(sound.soundChannel, channels, sizeof channels);
+    sound.volumeIndex = volumeIndex;
+    sound.so1Volume = globals[0];
+    sound.so2Volume = globals[1];
+    sound.soundReservedH = globals[2];
+    sound.soundReservedI = globals[3];
   }
 }
 
-int32_t GbSoundSaveChunk() { return StatePass(StateIo::Direction::kSave, GbSoundSerialize); }
-
-int32_t GbSoundLoadChunk() { return StatePass(StateIo::Direction::kLoad, GbSoundSerialize); }
+const std::array<int8_t, kGbNoiseSamples>& GbNoiseTable() {
+  static const std::array<int8_t, kGbNoiseSamples> table = [] {
+    std::array<int8_t, kGbNoiseSamples> samples{};
+    EmuFillNoiseTable(samples.data(), samples.size());
+    return samples;
+  }();
+  return table;
+}

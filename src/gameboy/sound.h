@@ -4,6 +4,7 @@
 // once-per-frame step advances and the "GAMEBOY Sound" chunk carries.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "driver/state.h"
@@ -38,28 +39,30 @@ struct GbSoundChannelState {
 constexpr int kGbWaveDuty0 = 0, kGbWaveTableSource = 4, kGbNoiseSource = 5;
 constexpr int kGbVolumeSource = 6;
 
-// Constant tables: the duty patterns, and noise drawn from the C library's generator from its
-// initial seed, the same at every initialisation.
-extern int8_t GbDutyTables[4][32];
-extern int8_t GbNoiseTable[kGbNoiseSamples];
+// Constant tables: the duty patterns (a sample of +16 for the first kDutyHigh of every 16, -16
+// for the rest), and noise from the driver's own generator, the same in every process.
+constexpr std::array<std::array<int8_t, 32>, 4> kGbDutyTables = [] {
+  constexpr int kDutyHigh[4] = {2, 4, 8, 12};
+  std::array<std::array<int8_t, 32>, 4> tables{};
+  for (int d = 0; d < 4; ++d) {
+    for (int i = 0; i < 32; ++i) tables[d][i] = (i % 16) < kDutyHigh[d] ? 16 : -16;
+  }
+  return tables;
+}();
+const std::array<int8_t, kGbNoiseSamples>& GbNoiseTable();
 
 struct GbSoundState {
-  uint8_t GbSoundRegs[64];
-  int8_t GbWaveTable[32];
-  int8_t GbVolumeSamples[kGbVolumeSamples];
-  int32_t GbVolumeIndex;
-  GbSoundChannelState GbSoundChannel[kGbSoundChannels];
-  int32_t GbSo1Volume, GbSo2Volume, GbSoundReservedH, GbSoundReservedI;
+  uint8_t soundRegs[64] = {};
+  int8_t waveTable[32] = {};
+  int8_t volumeSamples[kGbVolumeSamples] = {};
+  int32_t volumeIndex = 0;
+  GbSoundChannelState soundChannel[kGbSoundChannels] = {};
+  int32_t so1Volume = 0, so2Volume = 0, soundReservedH = 0, soundReservedI = 0;
 };
 
-extern GbSoundState GbSound;
-
-int32_t GbSoundInit();
-uint8_t GbSoundRead(uint16_t address);
-void GbSoundWrite(uint16_t address, uint8_t value);
-void GbSoundFrame();
-// The "GAMEBOY Sound" chunk, and the same chunk on its own through StateStream: the console's
-// sound-log start and the sound-log player's state load.
-void GbSoundSerialize(StateIo& io);
-int32_t GbSoundSaveChunk();
-int32_t GbSoundLoadChunk();
+int32_t GbSoundInit(GbSoundState& sound);
+uint8_t GbSoundRead(const GbSoundState& sound, uint16_t address);
+void GbSoundWrite(GbSoundState& sound, uint16_t address, uint8_t value);
+void GbSoundFrame(GbSoundState& sound);
+// The "GAMEBOY Sound" chunk; also the chunk of a sound log's start, on its own.
+void GbSoundSerialize(GbSoundState& sound, StateIo& io);

@@ -14,7 +14,7 @@ constexpr int kGbLineBufferMargin = 16;  // left and top margins before screen p
 constexpr int kGbScreenWidth = 160;
 constexpr int kGbScreenHeight = 144;
 
-// Register indices into GbLcdRegs (address & 63).
+// Register indices into lcdRegs (address & 63).
 constexpr int kGbLcdc = 0x00, kGbStat = 0x01, kGbScy = 0x02, kGbScx = 0x03, kGbLy = 0x04;
 constexpr int kGbLyc = 0x05, kGbDma = 0x06, kGbBgp = 0x07, kGbObp0 = 0x08, kGbObp1 = 0x09;
 constexpr int kGbWy = 0x0A, kGbWx = 0x0B, kGbVbk = 0x0F;
@@ -27,34 +27,34 @@ constexpr uint8_t kGbLcdcOn = 0x80, kGbLcdcWindowMap = 0x40, kGbLcdcWindowOn = 0
 constexpr uint8_t kGbLcdcTiles8000 = 0x10, kGbLcdcBgMap = 0x08, kGbLcdcTallObjects = 0x04;
 constexpr uint8_t kGbLcdcObjectsOn = 0x02, kGbLcdcBgOn = 0x01;
 
+struct GbMachine;
+
 struct GbLcdState {
-  uint8_t GbLcdRegs[64];
-  uint8_t GbOam[256];
-  uint16_t GbPaletteRam[64];     // 0..31 background, 32..63 objects; 5-bit R, G, B
-  uint16_t GbFramePalette[256];  // the colours of the frame being built, by slot
-  int32_t GbPaletteSlot[64];     // each palette entry's slot in GbFramePalette
-  int32_t GbNextSlot;
-  int32_t GbLineTick;
-  // Quiet ticks that follow GbLineTick before the next event tick. Only the event tick sets
+  uint8_t lcdRegs[64] = {};
+  uint8_t oam[256] = {};
+  uint16_t paletteRam[64] = {};     // 0..31 background, 32..63 objects; 5-bit R, G, B
+  uint16_t framePalette[256] = {};  // the colours of the frame being built, by slot
+  int32_t paletteSlot[64] = {};     // each palette entry's slot in framePalette
+  int32_t nextSlot = 0;
+  int32_t lineTick = 0;
+  // Quiet ticks that follow lineTick before the next event tick. Only the event tick sets
   // it (from kGbLcdQuietTicks and the line), so a quiet tick costs a count down instead of a
   // mask test and a line compare; anything else that moves the line position sets it to 0,
   // which is always safe: an event tick on a quiet tick changes nothing.
-  int32_t GbLcdQuietLeft;
-  int32_t GbLatchedLine;
-  int32_t GbFirstPendingLine;
-  int32_t GbWindowOffset;
-  int32_t GbFrameRestarted;  // LY was written since the last frame end
-  uint8_t* GbLineBuffer;
-  uint8_t* GbLineAttr;
+  int32_t lcdQuietLeft = 0;
+  int32_t latchedLine = 0;
+  int32_t firstPendingLine = 0;
+  int32_t windowOffset = 0;
+  int32_t frameRestarted = 0;  // LY was written since the last frame end
+  uint8_t* lineBuffer = nullptr;
+  uint8_t* lineAttr = nullptr;
 };
 
-extern GbLcdState GbLcd;
-
 // The full tick and the frame end, for the ticks where something happens.
-int32_t GbLcdEventTick();
-int32_t GbVBlankFrameEnd();
+int32_t GbLcdEventTick(GbMachine& m);
+int32_t GbVBlankFrameEnd(GbMachine& m);
 // Frame end: frame hook, sound frame step, cartridge clock. Called from the vertical-blank check.
-void GbFrameEnd();
+void GbFrameEnd(GbMachine& m);
 
 constexpr int32_t kGbTicksPerLine = 12;
 // Ticks of a visible line at which nothing changes: modes switch at 0, 4 and 7 and LYC is
@@ -63,47 +63,43 @@ constexpr uint32_t kGbLcdQuietTicks =
     1u << 1 | 1u << 3 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11;
 
 // When the next tick is a quiet one, moves the line position on and returns true.
-inline bool GbLcdQuietStep() {
-  if (GbLcd.GbLcdQuietLeft == 0) return false;
-  --GbLcd.GbLcdQuietLeft;
-  ++GbLcd.GbLineTick;
+inline bool GbLcdQuietStep(GbLcdState& lcd) {
+  if (lcd.lcdQuietLeft == 0) return false;
+  --lcd.lcdQuietLeft;
+  ++lcd.lineTick;
   return true;
 }
 
-// Once per tick; non-zero when an LCD status interrupt is due. Inline because eight ticks in
-// twelve only move the line position on.
-inline int32_t GbLcdTick() { return GbLcdQuietStep() ? 0 : GbLcdEventTick(); }
-
+// The per-tick steps below are inline, in machine.h: they run every tick and mostly only move
+// the line position on (eight ticks in twelve).
+// Once per tick; non-zero when an LCD status interrupt is due.
+inline int32_t GbLcdTick(GbMachine& m);
 // Once per tick, after GbLcdTick; runs the frame end at line 144, tick 2, and is non-zero
 // when the vertical-blank interrupt is due then.
-inline int32_t GbVBlankCheck() {
-  if (GbLcd.GbLcdRegs[kGbLy] != kGbScreenHeight || GbLcd.GbLineTick != 2) return 0;
-  return GbVBlankFrameEnd();
-}
-
+inline int32_t GbVBlankCheck(GbMachine& m);
 // The LCD's share of the processor's tick: GbLcdTick and then GbVBlankCheck, as the IF bits
 // they raise (the interrupt bits of cpu.h). The vertical-blank check can only succeed on
 // tick 2, never a quiet tick, so a quiet tick leaves it out.
-uint8_t GbLcdEventRequests();
-inline uint8_t GbLcdTickRequests() { return GbLcdQuietStep() ? 0 : GbLcdEventRequests(); }
+uint8_t GbLcdEventRequests(GbMachine& m);
+inline uint8_t GbLcdTickRequests(GbMachine& m);
 
 // How many of the coming ticks, up to `most`, change nothing but what the LCD registers read
 // back: no status or vertical-blank request can come from them, no frame starts or ends, no
 // line is drawn and no HBlank DMA runs. Such ticks can be run late, in one go, by GbLcdSkip,
 // as long as that happens before the LCD registers are next read or written.
-int32_t GbLcdQuietTicks(int32_t most);
+int32_t GbLcdQuietTicks(GbMachine& m, int32_t most);
 // Ticks from the LCD's position to the next one that may change LY or STAT: a line start, the
 // LYC comparison, or a mode switch.
-int32_t GbLcdTicksToLyOrStatChange();
-void GbLcdSkip(int32_t ticks);
+int32_t GbLcdTicksToLyOrStatChange(GbMachine& m);
+void GbLcdSkip(GbMachine& m, int32_t ticks);
 
-uint8_t GbLcdRead(uint16_t address);
-void GbLcdWrite(uint16_t address, uint8_t value);
-void GbRenderUpTo();
-void GbHdmaTransfer();
+uint8_t GbLcdRead(GbMachine& m, uint16_t address);
+void GbLcdWrite(GbMachine& m, uint16_t address, uint8_t value);
+void GbRenderUpTo(GbMachine& m);
+void GbHdmaTransfer(GbMachine& m);
 
-int32_t GbLcdInit();
-void GbLcdReset();
-void GbLcdFree();
+int32_t GbLcdInit(GbMachine& m);
+void GbLcdReset(GbMachine& m);
+void GbLcdFree(GbLcdState& lcd);
 // The "GAMEBOY Video" chunk.
-void GbLcdSerialize(StateIo& io);
+void GbLcdSerialize(GbLcdState& lcd, StateIo& io);

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "gameboy/cpu.h"
 #include "gameboy/cpu_table.h"
-#include "gameboy/video.h"
+#include "gameboy/machine.h"
 
 namespace {
 
@@ -57,8 +56,8 @@ LoopRead ReadOf(const uint8_t* at) {
   }
 }
 
-uint16_t Pair(int high, int low) {
-  return static_cast<uint16_t>(GbCpu.r[high] << 8 | GbCpu.r[low]);
+uint16_t Pair(GbMachine& m, int high, int low) {
+  return static_cast<uint16_t>(m.cpu.r[high] << 8 | m.cpu.r[low]);
 }
 
 constexpr uint16_t kStat = 0xFF41, kLy = 0xFF44;
@@ -70,20 +69,20 @@ bool InPlace(uint16_t address) {
          (address >= 0xFF80 && address < 0xFFFF);
 }
 
-uint16_t AddressOf(Data data, const uint8_t* at) {
+uint16_t AddressOf(GbMachine& m, Data data, const uint8_t* at) {
   switch (data) {
     case Data::kAtHl:
-      return Pair(kGbRegH, kGbRegL);
+      return Pair(m, kGbRegH, kGbRegL);
     case Data::kAtBc:
-      return Pair(kGbRegB, kGbRegC);
+      return Pair(m, kGbRegB, kGbRegC);
     case Data::kAtDe:
-      return Pair(kGbRegD, kGbRegE);
+      return Pair(m, kGbRegD, kGbRegE);
     case Data::kAbsolute:
       return static_cast<uint16_t>(at[1] | at[2] << 8);
     case Data::kHigh:
       return static_cast<uint16_t>(0xFF00 | at[1]);
     case Data::kHighC:
-      return static_cast<uint16_t>(0xFF00 | GbCpu.r[kGbRegC]);
+      return static_cast<uint16_t>(0xFF00 | m.cpu.r[kGbRegC]);
     default:
       return 0;
   }
@@ -91,14 +90,15 @@ uint16_t AddressOf(Data data, const uint8_t* at) {
 
 // The clocks of one pass, or 0 when the loop may not be skipped; `poll` says whether it reads
 // LY or STAT, whose reads have no effect and whose values change at ticks the LCD can tell.
-int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks, WaitPoll& poll) {
+int32_t Period(GbMachine& m, const uint8_t* start, const uint8_t* jump, int32_t jumpClocks,
+               WaitPoll& poll) {
   int32_t period = jumpClocks;
   poll = WaitPoll::kNone;
   for (const uint8_t* at = start; at < jump;) {
     LoopRead read = ReadOf(at);
     if (read.data == Data::kNotARead) return 0;
     if (read.data != Data::kNone) {
-      uint16_t address = AddressOf(read.data, at);
+      uint16_t address = AddressOf(m, read.data, at);
       if (address == kLy || address == kStat) {
         poll = WaitPoll::kSteady;
       } else if (!InPlace(address)) {
@@ -114,26 +114,25 @@ int32_t Period(const uint8_t* start, const uint8_t* jump, int32_t jumpClocks, Wa
 
 }  // namespace
 
-WaitLoopRegisters GbWaitLoopRegisters() {
-  const GbCpuState& cpu = GbCpu;
+WaitLoopRegisters GbWaitLoopRegisters(const GbCpuState& cpu) {
   uint64_t registers;
   static_assert(sizeof registers == sizeof cpu.r.slots);
   std::memcpy(&registers, cpu.r.slots, sizeof registers);
   return {.low = registers,
-          .high = uint64_t{cpu.GbFlagC} | uint64_t{cpu.GbFlagN} << 8 | uint64_t{cpu.GbFlagH} << 16 |
-                  uint64_t{cpu.GbZeroByte} << 24 | uint64_t{cpu.GbFlagV} << 32};
+          .high = uint64_t{cpu.flagC} | uint64_t{cpu.flagN} << 8 | uint64_t{cpu.flagH} << 16 |
+                  uint64_t{cpu.zeroByte} << 24 | uint64_t{cpu.flagV} << 32};
 }
 
-void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance) {
+void GbWaitLoopJumpBack(GbMachine& m, const uint8_t* code, intptr_t distance) {
   // The code may be a copy gathered across a page end, not the window itself.
-  bool inWindow = code >= GbCpu.window.start && code < GbCpu.window.end;
+  bool inWindow = code >= m.cpu.window.start && code < m.cpu.window.end;
   const uint8_t* start = code + distance;
-  GbCpuJump(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(start) - GbCpu.window.origin));
-  if (!inWindow || GbCpu.window.at != start || start < GbCpu.window.start) return;
-  WaitLoop& loop = GbCpu.waitLoop;
+  GbCpuJump(m, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(start) - m.cpu.window.origin));
+  if (!inWindow || m.cpu.window.at != start || start < m.cpu.window.start) return;
+  WaitLoop& loop = m.cpu.waitLoop;
   int32_t clocks = kGbCpuCycles[*code];
   int32_t period = WaitLoopKnownPeriod(loop, code);
-  if (period == 0 && WaitLoopSkipping) period = Period(start, code, clocks, loop.poll);
+  if (period == 0 && WaitLoopSkipping) period = Period(m, start, code, clocks, loop.poll);
   if (period == 0) {
     loop.rejected = code;
     return;
@@ -141,10 +140,10 @@ void GbWaitLoopJumpBack(const uint8_t* code, intptr_t distance) {
   // A poll of LY or STAT reads a new value once the deferred tick that changes it is due: the
   // k-th of d deferred ticks is due once the budget falls below (d - k + 1) ticks' clocks.
   int32_t floor = 0;
-  int32_t change = loop.poll != WaitPoll::kNone ? GbLcdTicksToLyOrStatChange() : 0;
-  if (change != 0 && change <= GbCpu.deferredTicks)
-    floor = (GbCpu.deferredTicks - change + 1) * GbCpu.CPUMode;
-  int32_t budget =
-      WaitLoopVisit(loop, code, GbWaitLoopRegisters(), period, GbCpu.GbCycleBudget - clocks, floor);
-  GbCpu.GbCycleBudget = budget + clocks;
+  int32_t change = loop.poll != WaitPoll::kNone ? GbLcdTicksToLyOrStatChange(m) : 0;
+  if (change != 0 && change <= m.cpu.deferredTicks)
+    floor = (m.cpu.deferredTicks - change + 1) * m.cpu.CPUMode;
+  int32_t budget = WaitLoopVisit(loop, code, GbWaitLoopRegisters(m.cpu), period,
+                                 m.cpu.cycleBudget - clocks, floor);
+  m.cpu.cycleBudget = budget + clocks;
 }

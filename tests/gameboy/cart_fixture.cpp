@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/consoles.h"
 #include "fixtures/temp_file.h"
+#include "gameboy/console.h"
 
 GbTestCartPlan GbCart(uint8_t type, uint8_t romCode, uint8_t ramCode, uint8_t colour, uint8_t super,
                       int32_t fileBanks) {
@@ -36,8 +36,14 @@ std::vector<uint8_t> GbTestCart(const GbTestCartPlan& plan) {
   return image;
 }
 
-int32_t GbTestLoad(const std::string& name, const GbTestCartPlan& plan) {
+int32_t GbTestLoadFile(GbMachine& m, const std::string& path) {
+  GbUnload(m);
+  m = GbMachine{};
+  return GbLoad(m, path.c_str());
+}
+
+int32_t GbTestLoad(GbMachine& m, const std::string& name, const GbTestCartPlan& plan) {
   std::string path = TestWriteFile(name, GbTestCart(plan));
   LogCapture log;
-  return GbConsoleOps.load(path.c_str());
+  return GbTestLoadFile(m, path);
 }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "gameboy/machine.h"
+
 struct GbTestCartPlan {
   uint8_t type = 0x00;
   uint8_t romCode = 0x00;  // banks: 2 << code
@@ -23,5 +25,8 @@ struct GbTestCartPlan {
 GbTestCartPlan GbCart(uint8_t type, uint8_t romCode = 0, uint8_t ramCode = 0, uint8_t colour = 0,
                       uint8_t super = 0, int32_t fileBanks = -1);
 std::vector<uint8_t> GbTestCart(const GbTestCartPlan& plan);
-// Writes the image and loads it as the GAMEBOY console; the result of the load.
-int32_t GbTestLoad(const std::string& name, const GbTestCartPlan& plan);
+// Loads the cartridge at `path` into `m`, made fresh first (what it held released), as the
+// console's row does for every load; the result of the load.
+int32_t GbTestLoadFile(GbMachine& m, const std::string& path);
+// Writes the image and loads it the same way, with the load's log lines captured.
+int32_t GbTestLoad(GbMachine& m, const std::string& name, const GbTestCartPlan& plan);

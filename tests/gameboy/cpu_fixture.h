@@ -8,30 +8,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "gameboy/bus.h"
-#include "gameboy/cartridge.h"
-#include "gameboy/cpu.h"
-#include "gameboy/video.h"
-
-extern uint8_t GbTestMemory[0x10000];
+#include "gameboy/machine.h"
 
 class GbCpuTest : public testing::Test {
  protected:
+  // A fresh machine on the fake bus; tests that run several cases call it again for each.
   void SetUp() override;
   void TearDown() override;
   // Copies a program to 0x0100, where the processor starts.
   void Load(const std::vector<uint8_t>& program, uint16_t at = 0x0100);
   // Runs one instruction with the loop's tail (ticks, EI delay, interrupts).
-  void Step() { GbCpuRunStep(); }
+  void Step() { GbCpuRunStep(m); }
   void Steps(int count) {
-    for (int i = 0; i < count; ++i) GbCpuRunStep();
+    for (int i = 0; i < count; ++i) GbCpuRunStep(m);
   }
   uint16_t StackWord() const {
-    return static_cast<uint16_t>(GbTestMemory[GbCpu.SP] | GbTestMemory[(GbCpu.SP + 1) & 0xFFFF]
-                                                              << 8);
+    return static_cast<uint16_t>(memory[m.cpu.SP] | memory[(m.cpu.SP + 1) & 0xFFFF] << 8);
   }
 
- private:
-  void (*savedWriter_)(uint16_t, uint8_t) = nullptr;
-  int32_t savedFlags_ = 0;
+  GbMachine m;
+  uint8_t memory[0x10000];
 };

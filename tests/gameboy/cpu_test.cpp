@@ -25,16 +25,16 @@ class GbInstructionTest : public GbCpuTest, public testing::WithParamInterface<I
 TEST_P(GbInstructionTest, ResultFlagsAndClocks) {
   const InstructionCase& c = GetParam();
   Load(c.program);
-  GbCpu.r[kGbRegA] = c.a;
-  GbCpuUnpackFlags(c.f);
-  if (c.sp >= 0) GbCpu.SP = static_cast<uint16_t>(c.sp);
-  int32_t before = GbCpu.GbCycleBudget;
-  for (uint16_t end = static_cast<uint16_t>(0x0100 + c.program.size()); GbCpu.PC < end;) {
-    GbCpuStep();
+  m.cpu.r[kGbRegA] = c.a;
+  GbCpuUnpackFlags(m, c.f);
+  if (c.sp >= 0) m.cpu.SP = static_cast<uint16_t>(c.sp);
+  int32_t before = m.cpu.cycleBudget;
+  for (uint16_t end = static_cast<uint16_t>(0x0100 + c.program.size()); m.cpu.PC < end;) {
+    GbCpuStep(m);
   }
-  EXPECT_EQ(GbCpu.r[kGbRegA], c.aAfter);
-  EXPECT_EQ(GbCpuPackFlags(), c.fAfter);
-  EXPECT_EQ(before - GbCpu.GbCycleBudget, c.clocks);
+  EXPECT_EQ(m.cpu.r[kGbRegA], c.aAfter);
+  EXPECT_EQ(GbCpuPackFlags(m), c.fAfter);
+  EXPECT_EQ(before - m.cpu.cycleBudget, c.clocks);
 }
 
 // F bits: Z 0x80, N 0x40, H 0x20, C 0x10.
@@ -80,13 +80,13 @@ TEST_F(GbCpuFlowTest, OverflowFlagOfTheAddAndSubtractGroup) {
   };
   for (const Case& c : cases) {
     Load({c.opcode, c.operand});
-    GbCpu.PC = 0x0100;
-    GbCpu.r[kGbRegA] = c.a;
-    GbCpu.GbFlagC = c.carry;
-    GbCpu.GbFlagV = static_cast<uint8_t>(c.v ^ 1);
-    GbCpuStep();
-    EXPECT_EQ(GbCpu.GbFlagV, c.v) << std::hex << int{c.opcode} << " " << int{c.a} << " "
-                                  << int{c.operand};
+    m.cpu.PC = 0x0100;
+    m.cpu.r[kGbRegA] = c.a;
+    m.cpu.flagC = c.carry;
+    m.cpu.flagV = static_cast<uint8_t>(c.v ^ 1);
+    GbCpuStep(m);
+    EXPECT_EQ(m.cpu.flagV, c.v) << std::hex << int{c.opcode} << " " << int{c.a} << " "
+                                << int{c.operand};
   }
 }
 
@@ -116,82 +116,82 @@ TEST_F(GbCpuFlowTest, EveryOpcodeChargesItsTableClocks) {
   for (int opcode = 0; opcode < 256; ++opcode) {
     SetUp();
     Load({static_cast<uint8_t>(opcode), 0x00, 0x00});
-    int32_t before = GbCpu.GbCycleBudget;
-    GbCpuStep();
-    EXPECT_EQ(before - GbCpu.GbCycleBudget, kClockGrid[opcode] + (opcode == 0xCB ? 8 : 0))
+    int32_t before = m.cpu.cycleBudget;
+    GbCpuStep(m);
+    EXPECT_EQ(before - m.cpu.cycleBudget, kClockGrid[opcode] + (opcode == 0xCB ? 8 : 0))
         << "opcode " << std::hex << opcode;
   }
 }
 
 TEST_F(GbCpuFlowTest, PopAfRestoresAllFourFlagsAndPushWritesThemBack) {
-  GbTestMemory[0xC000] = 0xF0;
-  GbTestMemory[0xC001] = 0x12;
+  memory[0xC000] = 0xF0;
+  memory[0xC001] = 0x12;
   Load({0xF1, 0xF5});
-  GbCpu.SP = 0xC000;
-  GbCpuStep();
-  EXPECT_EQ(GbCpu.r[kGbRegA], 0x12);
-  EXPECT_EQ(GbCpu.GbZeroByte, 0);
-  EXPECT_NE(GbCpu.GbFlagN, 0);
-  EXPECT_NE(GbCpu.GbFlagH, 0);
-  EXPECT_EQ(GbCpu.GbFlagC, 1);
-  GbCpuStep();
+  m.cpu.SP = 0xC000;
+  GbCpuStep(m);
+  EXPECT_EQ(m.cpu.r[kGbRegA], 0x12);
+  EXPECT_EQ(m.cpu.zeroByte, 0);
+  EXPECT_NE(m.cpu.flagN, 0);
+  EXPECT_NE(m.cpu.flagH, 0);
+  EXPECT_EQ(m.cpu.flagC, 1);
+  GbCpuStep(m);
   EXPECT_EQ(StackWord(), 0x12F0);
 }
 
 TEST_F(GbCpuFlowTest, InterruptRequestedMidTickWaitsForTheTickBoundary) {
   // LD A,1; LDH (0F),A; then NOPs
   Load({0x3E, 0x01, 0xE0, 0x0F});
-  GbCpu.IE = kGbIrqVBlank;
-  GbCpu.GbIrqDisabled = 0;
+  m.cpu.IE = kGbIrqVBlank;
+  m.cpu.irqDisabled = 0;
   Steps(2);
-  ASSERT_EQ(GbCpu.IF, kGbIrqVBlank);
-  int32_t tickBefore = GbLcd.GbLineTick;
+  ASSERT_EQ(m.cpu.IF, kGbIrqVBlank);
+  int32_t tickBefore = m.lcd.lineTick;
   int steps = 0;
-  while (GbCpu.PC != 0x0040 && steps < 20) {
-    EXPECT_EQ(GbLcd.GbLineTick, tickBefore) << "taken before the tick ended";
+  while (m.cpu.PC != 0x0040 && steps < 20) {
+    EXPECT_EQ(m.lcd.lineTick, tickBefore) << "taken before the tick ended";
     Step();
     ++steps;
   }
-  EXPECT_EQ(GbCpu.PC, 0x0040);
-  EXPECT_EQ(GbLcd.GbLineTick, tickBefore + 1);
+  EXPECT_EQ(m.cpu.PC, 0x0040);
+  EXPECT_EQ(m.lcd.lineTick, tickBefore + 1);
   EXPECT_GT(steps, 1);
-  EXPECT_EQ(GbCpu.GbIrqDisabled, 1);
-  EXPECT_EQ(GbCpu.IF, 0);
+  EXPECT_EQ(m.cpu.irqDisabled, 1);
+  EXPECT_EQ(m.cpu.IF, 0);
 }
 
 TEST_F(GbCpuFlowTest, EiThenHaltActsAsNopAndTheInterruptReturnsAfterTheHalt) {
   Load({0xFB, 0x76, 0x00});
-  GbCpu.IE = GbCpu.IF = kGbIrqVBlank;
+  m.cpu.IE = m.cpu.IF = kGbIrqVBlank;
   Step();
-  EXPECT_EQ(GbCpu.PC, 0x0101);
+  EXPECT_EQ(m.cpu.PC, 0x0101);
   Step();
-  EXPECT_EQ(GbCpu.PC, 0x0040);
+  EXPECT_EQ(m.cpu.PC, 0x0040);
   EXPECT_EQ(StackWord(), 0x0102);
 }
 
 TEST_F(GbCpuFlowTest, HaltEndsOnlyForServedSources) {
   Load({0x76});
-  GbCpu.GbIrqDisabled = 0;
-  GbCpu.IE = GbCpu.IF = 0x08;  // serial: never served
+  m.cpu.irqDisabled = 0;
+  m.cpu.IE = m.cpu.IF = 0x08;  // serial: never served
   Steps(50);
-  EXPECT_EQ(GbCpu.PC, 0x0100);
-  GbCpu.IE = GbCpu.IF = kGbIrqVBlank;
+  EXPECT_EQ(m.cpu.PC, 0x0100);
+  m.cpu.IE = m.cpu.IF = kGbIrqVBlank;
   Step();
-  EXPECT_EQ(GbCpu.PC, 0x0040);
+  EXPECT_EQ(m.cpu.PC, 0x0040);
   EXPECT_EQ(StackWord(), 0x0101);
 }
 
 TEST_F(GbCpuFlowTest, LowerSourceFirstThenRetiServesTheOtherAtOnce) {
   Load({0xD9}, 0x0040);  // RETI in the vertical-blank handler
   Load({0x76});
-  GbCpu.GbIrqDisabled = 0;
-  GbCpu.IE = GbCpu.IF = kGbIrqVBlank | kGbIrqTimer;
+  m.cpu.irqDisabled = 0;
+  m.cpu.IE = m.cpu.IF = kGbIrqVBlank | kGbIrqTimer;
   Step();
-  ASSERT_EQ(GbCpu.PC, 0x0040);
-  EXPECT_EQ(GbCpu.IF, kGbIrqTimer);
+  ASSERT_EQ(m.cpu.PC, 0x0040);
+  EXPECT_EQ(m.cpu.IF, kGbIrqTimer);
   Step();
-  EXPECT_EQ(GbCpu.PC, 0x0050);
-  EXPECT_EQ(GbCpu.IF, 0);
+  EXPECT_EQ(m.cpu.PC, 0x0050);
+  EXPECT_EQ(m.cpu.IF, 0);
   EXPECT_EQ(StackWord(), 0x0101);
 }
 
@@ -205,7 +205,7 @@ TEST_F(GbCpuFlowTest, EiDelayRunsOutAtTheEndOfTheNextInstruction) {
     SetUp();
     Load(c.program);
     Steps(c.steps);
-    EXPECT_EQ(GbCpu.GbIrqDisabled, c.disabledAfter) << c.program.size() << " instructions";
+    EXPECT_EQ(m.cpu.irqDisabled, c.disabledAfter) << c.program.size() << " instructions";
   }
 }
 
@@ -221,43 +221,43 @@ TEST_F(GbCpuFlowTest, StopSwitchesSpeedOnlyOnAnArmedColourCartridge) {
                         Case{kGbCartColour, 0x01, 0x81, 72, "CPUMode : 72\n"},
                         Case{kGbCartColour, 0x81, 0x01, 36, "CPUMode : 36\n"}}) {
     SetUp();
-    GbCartridge.GbCartFlags = c.flags;
-    GbCpu.KEY1 = c.key1;
-    if (c.key1 & kGbKey1Double) GbCpu.CPUMode = 72;
+    m.cartridge.cartFlags = c.flags;
+    m.cpu.KEY1 = c.key1;
+    if (c.key1 & kGbKey1Double) m.cpu.CPUMode = 72;
     Load({0x10, 0x00});
     LogCapture log;
-    GbCpuStep();
-    EXPECT_EQ(GbCpu.PC, 0x0101);
-    EXPECT_EQ(GbCpu.KEY1, c.key1After);
-    EXPECT_EQ(GbCpu.CPUMode, c.mode);
-    EXPECT_EQ(GbCpu.GbSpeedFactor, c.mode / 36);
+    GbCpuStep(m);
+    EXPECT_EQ(m.cpu.PC, 0x0101);
+    EXPECT_EQ(m.cpu.KEY1, c.key1After);
+    EXPECT_EQ(m.cpu.CPUMode, c.mode);
+    EXPECT_EQ(m.cpu.speedFactor, c.mode / 36);
     EXPECT_EQ(log.Text(), c.log);
   }
 }
 
 TEST_F(GbCpuFlowTest, UndefinedOpcodeIsLoggedAndSkippedForFree) {
-  GbCpu.PC = 0x1234;
-  GbTestMemory[0x1234] = 0xFC;
-  int32_t budget = GbCpu.GbCycleBudget;
+  m.cpu.PC = 0x1234;
+  memory[0x1234] = 0xFC;
+  int32_t budget = m.cpu.cycleBudget;
   LogCapture log;
-  GbCpuStep();
+  GbCpuStep(m);
   EXPECT_EQ(log.Text(), "Undefined Instruction FC at 1234\n");
-  EXPECT_EQ(GbCpu.PC, 0x1235);
-  EXPECT_EQ(GbCpu.GbCycleBudget, budget);
+  EXPECT_EQ(m.cpu.PC, 0x1235);
+  EXPECT_EQ(m.cpu.cycleBudget, budget);
 }
 
 TEST_F(GbCpuFlowTest, ReadModifyWriteBelow8000GoesToTheBankController) {
   static std::vector<std::pair<uint16_t, uint8_t>> writes;
   writes.clear();
-  GbCartridge.GbMbcWriter = [](uint16_t address, uint8_t value) {
+  m.cartridge.mbcWriter = [](GbMachine&, uint16_t address, uint8_t value) {
     writes.emplace_back(address, value);
   };
-  GbTestMemory[0x2000] = 0x41;
+  memory[0x2000] = 0x41;
   Load({0x21, 0x00, 0x20, 0x34});  // LD HL,2000; INC (HL)
   Steps(2);
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0], std::make_pair(uint16_t{0x2000}, uint8_t{0x42}));
-  EXPECT_EQ(GbTestMemory[0x2000], 0x41);
+  EXPECT_EQ(memory[0x2000], 0x41);
 }
 
 }  // namespace

@@ -66,26 +66,26 @@ TEST_F(GbCpuVectorTest, EndStateMatchesTheVectors) {
 
       SetUp();
       for (const auto& [address, value] : initial.ram)
-        GbTestMemory[address] = static_cast<uint8_t>(value);
-      GbCpu.PC = static_cast<uint16_t>(initial["pc"]);
-      GbCpu.SP = static_cast<uint16_t>(sp);
-      GbCpu.r[kGbRegA] = static_cast<uint8_t>(initial["a"]);
-      for (int r = 0; r < 6; ++r) GbCpu.r[r] = static_cast<uint8_t>(initial[names[r]]);
-      GbCpuUnpackFlags(static_cast<uint8_t>(initial["f"]));
-      GbCpu.GbIrqDisabled = initial["ime"] == 0;
-      GbCpu.IE = static_cast<uint8_t>(initial["ie"]);
-      GbCpuStep();
+        memory[address] = static_cast<uint8_t>(value);
+      m.cpu.PC = static_cast<uint16_t>(initial["pc"]);
+      m.cpu.SP = static_cast<uint16_t>(sp);
+      m.cpu.r[kGbRegA] = static_cast<uint8_t>(initial["a"]);
+      for (int r = 0; r < 6; ++r) m.cpu.r[r] = static_cast<uint8_t>(initial[names[r]]);
+      GbCpuUnpackFlags(m, static_cast<uint8_t>(initial["f"]));
+      m.cpu.irqDisabled = initial["ime"] == 0;
+      m.cpu.IE = static_cast<uint8_t>(initial["ie"]);
+      GbCpuStep(m);
 
       const std::string& name = vector.name;
       uint8_t mask = static_cast<uint8_t>(~(difference != nullptr ? difference->ignoredFlags : 0));
-      EXPECT_EQ(GbCpu.PC, final["pc"]) << name;
-      EXPECT_EQ(GbCpu.SP, final["sp"]) << name;
-      EXPECT_EQ(GbCpu.r[kGbRegA], final["a"]) << name;
-      for (int r = 0; r < 6; ++r) EXPECT_EQ(GbCpu.r[r], final[names[r]]) << name << " " << names[r];
-      EXPECT_EQ(GbCpuPackFlags() & mask, final["f"] & mask) << name;
-      EXPECT_EQ(GbCpu.GbIrqDisabled == 0, final["ime"] != 0) << name;
+      EXPECT_EQ(m.cpu.PC, final["pc"]) << name;
+      EXPECT_EQ(m.cpu.SP, final["sp"]) << name;
+      EXPECT_EQ(m.cpu.r[kGbRegA], final["a"]) << name;
+      for (int r = 0; r < 6; ++r) EXPECT_EQ(m.cpu.r[r], final[names[r]]) << name << " " << names[r];
+      EXPECT_EQ(GbCpuPackFlags(m) & mask, final["f"] & mask) << name;
+      EXPECT_EQ(m.cpu.irqDisabled == 0, final["ime"] != 0) << name;
       for (const auto& [address, value] : final.ram) {
-        EXPECT_EQ(GbTestMemory[address], value) << name << " at " << address;
+        EXPECT_EQ(memory[address], value) << name << " at " << address;
       }
       ++checked;
       if (HasFailure()) return;

@@ -2,9 +2,6 @@
 #include <cstring>
 #include <vector>
 
-#include "gameboy/bus.h"
-#include "gameboy/cartridge.h"
-#include "gameboy/render.h"
 #include "video_fixture.h"
 
 namespace {
@@ -13,18 +10,18 @@ constexpr uint8_t kLcdc = 0x80 | 0x10 | 0x02 | 0x01;  // on, tiles 0x8000, objec
 
 TEST_F(GbLcdTest, MonochromeBytesCarryShadeAndColourOfBackgroundAndObject) {
   LoadCart();
-  GbIoWrite(0xFF40, kLcdc);
-  GbIoWrite(0xFF47, 0xE4);
-  GbIoWrite(0xFF48, 0xE4);
-  GbSolidTile(1, 3);
-  GbSolidTile(2, 1);
-  GbCartridge.GbVram[0x1800 + 1] = 1;  // map column 1 (x 8..15) colour 3
+  GbIoWrite(m, 0xFF40, kLcdc);
+  GbIoWrite(m, 0xFF47, 0xE4);
+  GbIoWrite(m, 0xFF48, 0xE4);
+  GbSolidTile(m, 1, 3);
+  GbSolidTile(m, 2, 1);
+  m.cartridge.vram[0x1800 + 1] = 1;  // map column 1 (x 8..15) colour 3
   // Object 0 at x 8, colour 1.
-  GbLcd.GbOam[0] = 16;
-  GbLcd.GbOam[1] = 16;
-  GbLcd.GbOam[2] = 2;
-  GbLcd.GbOam[3] = 0;
-  GbDrawLines(0, 7);
+  m.lcd.oam[0] = 16;
+  m.lcd.oam[1] = 16;
+  m.lcd.oam[2] = 2;
+  m.lcd.oam[3] = 0;
+  GbDrawLines(m, 0, 7);
   EXPECT_EQ(Pixel(0, 0), 0x00);
   EXPECT_EQ(Pixel(16, 0), 0x00);
   EXPECT_EQ(Pixel(20, 0), 0x00);
@@ -33,34 +30,34 @@ TEST_F(GbLcdTest, MonochromeBytesCarryShadeAndColourOfBackgroundAndObject) {
 
 TEST_F(GbLcdTest, ObjectsClipAtTheLeftAndLowerEntriesWin) {
   LoadCart();
-  GbIoWrite(0xFF40, kLcdc);
-  GbIoWrite(0xFF48, 0xE4);
+  GbIoWrite(m, 0xFF40, kLcdc);
+  GbIoWrite(m, 0xFF48, 0xE4);
   // Tile 1: left half colour 1, right half colour 2. Tile 2: colour 3.
   for (int row = 0; row < 8; ++row) {
-    GbCartridge.GbVram[16 + 2 * row] = 0xF0;
-    GbCartridge.GbVram[16 + 2 * row + 1] = 0x0F;
+    m.cartridge.vram[16 + 2 * row] = 0xF0;
+    m.cartridge.vram[16 + 2 * row + 1] = 0x0F;
   }
-  GbSolidTile(2, 3);
+  GbSolidTile(m, 2, 3);
   const uint8_t oam[] = {16, 4, 1, 0,  // entry 0 at x -4: only its right half, colour 2
                          0,  0, 0, 0, 0, 0, 0,  0, 0, 0,
                          0,  0, 0, 0, 0, 0, 16, 8, 2, 0};  // entry 5 at x 0, colour 3, drawn first
-  std::memcpy(GbLcd.GbOam, oam, sizeof oam);
-  GbDrawLines(0, 7);
+  std::memcpy(m.lcd.oam, oam, sizeof oam);
+  GbDrawLines(m, 0, 7);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x, 3) & 3, 2) << x;
   for (int x = 4; x < 8; ++x) EXPECT_EQ(Pixel(x, 3) & 3, 3) << x;
 }
 
 TEST_F(GbLcdTest, BehindBackgroundShowsOnlyOverColourZero) {
   LoadCart();
-  GbIoWrite(0xFF40, kLcdc);
-  GbIoWrite(0xFF47, 0xE4);
-  GbIoWrite(0xFF48, 0xE4);
-  GbSolidTile(1, 2);
-  GbSolidTile(2, 1);
-  GbCartridge.GbVram[0x1800 + 1] = 1;       // x 8..15 background colour 2
+  GbIoWrite(m, 0xFF40, kLcdc);
+  GbIoWrite(m, 0xFF47, 0xE4);
+  GbIoWrite(m, 0xFF48, 0xE4);
+  GbSolidTile(m, 1, 2);
+  GbSolidTile(m, 2, 1);
+  m.cartridge.vram[0x1800 + 1] = 1;         // x 8..15 background colour 2
   const uint8_t oam[] = {16, 12, 2, 0x80};  // x 4..11, behind the background
-  std::memcpy(GbLcd.GbOam, oam, sizeof oam);
-  GbDrawLines(0, 0);
+  std::memcpy(m.lcd.oam, oam, sizeof oam);
+  GbDrawLines(m, 0, 0);
   EXPECT_EQ(Pixel(5, 0), 0x05);  // over colour 0: the object
   EXPECT_EQ(Pixel(9, 0), 0xA4);  // over colour 2: the background, object colour dropped
 }
@@ -72,47 +69,47 @@ TEST_F(GbLcdTest, WindowSwitchedOffForTenLinesResumesByMode) {
   };
   for (const Case& c : {Case{0x00, 1}, Case{0x80, 2}}) {
     LoadCart(0x00, c.colour);
-    GbSolidTile(5, 1);
-    GbSolidTile(6, 2);
+    GbSolidTile(m, 5, 1);
+    GbSolidTile(m, 6, 2);
     for (int row = 0; row < 18; ++row) {
       for (int column = 0; column < 32; ++column)
-        GbCartridge.GbVram[0x1C00 + row * 32 + column] = static_cast<uint8_t>(row);
+        m.cartridge.vram[0x1C00 + row * 32 + column] = static_cast<uint8_t>(row);
     }
-    GbLcd.GbLcdRegs[kGbWx] = 7;
-    GbLcd.GbLcdRegs[kGbWy] = 0;
-    GbLcd.GbLcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;  // window on, map 0x9C00
-    GbDrawLines(0, 39);
-    GbLcd.GbLcdRegs[kGbLcdc] = kLcdc | 0x40;
-    GbDrawLines(40, 49);
-    GbLcd.GbLcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;
-    GbDrawLines(50, 143);
+    m.lcd.lcdRegs[kGbWx] = 7;
+    m.lcd.lcdRegs[kGbWy] = 0;
+    m.lcd.lcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;  // window on, map 0x9C00
+    GbDrawLines(m, 0, 39);
+    m.lcd.lcdRegs[kGbLcdc] = kLcdc | 0x40;
+    GbDrawLines(m, 40, 49);
+    m.lcd.lcdRegs[kGbLcdc] = kLcdc | 0x40 | 0x20;
+    GbDrawLines(m, 50, 143);
     int shown = c.colour != 0 ? Attr(20, 50) & 3 : (Pixel(20, 50) >> 4) & 3;
     EXPECT_EQ(shown, c.colourAtLine50) << (c.colour != 0 ? "colour" : "monochrome");
-    GbConsoleOps.unload();
+    GbUnload(m);
   }
 }
 
 TEST_F(GbLcdTest, ColourObjectsRespectBackgroundPriority) {
   LoadCart(0x00, 0x80);
-  GbLcd.GbLcdRegs[kGbLcdc] = kLcdc;
-  GbSolidTile(1, 1);
-  GbSolidTile(2, 3);
-  GbCartridge.GbVram[0x1800 + 1] = 1;
-  GbCartridge.GbVram[kGbVramBankSize + 0x1800 + 1] = 0x80;  // x 8..15: background with priority
-  const uint8_t oam[] = {16, 12, 2, 0x01};                  // x 4..11, palette 1
-  std::memcpy(GbLcd.GbOam, oam, sizeof oam);
-  GbDrawLines(0, 0);
-  EXPECT_EQ(Pixel(5, 0), GbLcd.GbPaletteSlot[32 + 4 + 3]);
+  m.lcd.lcdRegs[kGbLcdc] = kLcdc;
+  GbSolidTile(m, 1, 1);
+  GbSolidTile(m, 2, 3);
+  m.cartridge.vram[0x1800 + 1] = 1;
+  m.cartridge.vram[kGbVramBankSize + 0x1800 + 1] = 0x80;  // x 8..15: background with priority
+  const uint8_t oam[] = {16, 12, 2, 0x01};                // x 4..11, palette 1
+  std::memcpy(m.lcd.oam, oam, sizeof oam);
+  GbDrawLines(m, 0, 0);
+  EXPECT_EQ(Pixel(5, 0), m.lcd.paletteSlot[32 + 4 + 3]);
   EXPECT_EQ(Attr(5, 0), 0x10);
-  EXPECT_EQ(Pixel(9, 0), GbLcd.GbPaletteSlot[1]);
+  EXPECT_EQ(Pixel(9, 0), m.lcd.paletteSlot[1]);
   EXPECT_EQ(Attr(9, 0), 0x81);
 }
 
 // The blit: an 8-bit surface of the picture's size, top-down, palette base 10.
-std::vector<uint8_t> Blit(int32_t width = 160, int32_t height = 144) {
+std::vector<uint8_t> Blit(GbMachine& m, int32_t width = 160, int32_t height = 144) {
   std::vector<uint8_t> pixels(static_cast<std::size_t>(width * height), 0xEE);
   SurfaceDesc surface{pixels.data(), width, height, width, 8, 10, 0, 0, 0, 0};
-  EXPECT_EQ(GbRender(&surface), 0);
+  EXPECT_EQ(GbRender(m, &surface), 0);
   return pixels;
 }
 
@@ -126,33 +123,33 @@ TEST_F(GbLcdTest, ShadesBecomeCubeIndicesGreenOrGrey) {
     LoadCart();
     GbOptions.GbModeOptions = kGbCartColour;
     for (int shade = 0; shade < 4; ++shade) {
-      std::memset(GbLcd.GbLineBuffer + (kGbLineBufferMargin + shade) * kGbLineBufferWidth +
+      std::memset(m.lcd.lineBuffer + (kGbLineBufferMargin + shade) * kGbLineBufferWidth +
                       kGbLineBufferMargin,
                   shade << 6, kGbScreenWidth);
     }
-    std::vector<uint8_t> pixels = Blit();
+    std::vector<uint8_t> pixels = Blit(m);
     for (int shade = 0; shade < 4; ++shade)
       EXPECT_EQ(pixels[shade * 160], c.expected[shade]) << shade;
-    GbConsoleOps.unload();
+    GbUnload(m);
   }
 }
 
 TEST_F(GbLcdTest, ColourWordsBecomeCubeIndices) {
   LoadCart(0x00, 0x80);
-  GbLcd.GbFramePalette[0] = 0x7FFF;
-  GbLcd.GbFramePalette[1] = 0x001F;
-  GbLcd.GbLineBuffer[(kGbLineBufferMargin)*kGbLineBufferWidth + kGbLineBufferMargin + 1] = 1;
-  std::vector<uint8_t> pixels = Blit();
+  m.lcd.framePalette[0] = 0x7FFF;
+  m.lcd.framePalette[1] = 0x001F;
+  m.lcd.lineBuffer[(kGbLineBufferMargin)*kGbLineBufferWidth + kGbLineBufferMargin + 1] = 1;
+  std::vector<uint8_t> pixels = Blit(m);
   EXPECT_EQ(pixels[0], 225);
   EXPECT_EQ(pixels[1], 15);
 }
 
 TEST_F(GbLcdTest, DeeperSurfacesGetFiveBitComponentsAtTheTopOfTheirMasks) {
   LoadCart(0x00, 0x80);
-  GbLcd.GbFramePalette[0] = 0x7C1F;  // red 31, green 0, blue 31
+  m.lcd.framePalette[0] = 0x7C1F;  // red 31, green 0, blue 31
   std::vector<uint8_t> pixels(160 * 144 * 4);
   SurfaceDesc surface{pixels.data(), 160, 144, 160 * 4, 32, 10, 0xFF0000, 0x00FF00, 0x0000FF, 0};
-  ASSERT_EQ(GbRender(&surface), 0);
+  ASSERT_EQ(GbRender(m, &surface), 0);
   uint32_t pixel =
       pixels[0] | pixels[1] << 8 | pixels[2] << 16 | static_cast<uint32_t>(pixels[3]) << 24;
   EXPECT_EQ(pixel, 0xF800F8u);
@@ -160,26 +157,26 @@ TEST_F(GbLcdTest, DeeperSurfacesGetFiveBitComponentsAtTheTopOfTheirMasks) {
 
 TEST_F(GbLcdTest, LcdOffShowsShadeZeroAndSmallSurfacesTheMiddle) {
   LoadCart();
-  std::memset(GbLcd.GbLineBuffer, 0xFF, kGbLineBufferWidth * kGbLineBufferHeight);
-  GbIoWrite(0xFF40, 0x00);
-  std::vector<uint8_t> pixels = Blit();
+  std::memset(m.lcd.lineBuffer, 0xFF, kGbLineBufferWidth * kGbLineBufferHeight);
+  GbIoWrite(m, 0xFF40, 0x00);
+  std::vector<uint8_t> pixels = Blit(m);
   for (uint8_t pixel : pixels) ASSERT_EQ(pixel, 152);
 
-  GbIoWrite(0xFF40, 0x91);
-  GbLcd.GbLineBuffer[(kGbLineBufferMargin + 22) * kGbLineBufferWidth + kGbLineBufferMargin + 16] =
+  GbIoWrite(m, 0xFF40, 0x91);
+  m.lcd.lineBuffer[(kGbLineBufferMargin + 22) * kGbLineBufferWidth + kGbLineBufferMargin + 16] =
       0xC0;
-  pixels = Blit(128, 100);
+  pixels = Blit(m, 128, 100);
   EXPECT_EQ(pixels[0], 10) << "picture column 16, line 22 lands in the corner";
 }
 
 TEST_F(GbLcdTest, SkipCounterDrawsEveryFrameSkipPlusOne) {
   LoadCart();
   FrameSkip = 3;
-  GbRenderer.GbSkipCounter = 0;
+  m.renderer.skipCounter = 0;
   std::vector<uint8_t> pixels(160 * 144);
   SurfaceDesc surface{pixels.data(), 160, 144, 160, 8, 10, 0, 0, 0, 0};
   std::vector<int32_t> results;
-  for (int frame = 0; frame < 8; ++frame) results.push_back(GbRender(&surface));
+  for (int frame = 0; frame < 8; ++frame) results.push_back(GbRender(m, &surface));
   EXPECT_EQ(results, (std::vector<int32_t>{-1, -1, -1, 0, -1, -1, -1, 0}));
 }
 

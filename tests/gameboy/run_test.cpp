@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "cart_fixture.h"
-#include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "fixtures/temp_file.h"
-#include "gameboy/bus.h"
-#include "gameboy/cartridge.h"
-#include "gameboy/cpu.h"
-#include "gameboy/video.h"
+#include "gameboy/console.h"
+#include "gameboy/machine.h"
 #include "plugin/exports.h"
 
 namespace {
@@ -99,33 +97,34 @@ struct MachineSnapshot {
 
 // The load starts both runs from the same machine: timer accumulators, skip counter and all.
 MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
+  auto machine = std::make_unique<GbMachine>();
+  GbMachine& m = *machine;
   {
     LogCapture log;
-    EXPECT_EQ(GbConsoleOps.load(path.c_str()), 0);
+    EXPECT_EQ(GbTestLoadFile(m, path), 0);
   }
   FrameCounter = 0;
   FrameLimit = 1;
   EmuRequest = kRequestNone;
   if (stepped) {
-    GbCpuBegin();
-    while (GbCpuRunStep()) {
+    GbCpuBegin(m);
+    while (GbCpuRunStep(m)) {
     }
   } else {
-    GbRun();
+    GbRun(m);
   }
   FrameLimit = kFrameDefaultLimit;
   EmuRequest = kRequestNone;
   MachineSnapshot snapshot{};
-  snapshot.cpu = {GbCpu.PC,         GbCpu.SP,      GbCpu.KEY1,          GbCpu.IF,
-                  GbCpu.IE,         GbCpu.GbFlagC, GbCpu.GbFlagN,       GbCpu.GbFlagH,
-                  GbCpu.GbZeroByte, GbCpu.GbFlagV, GbCpu.GbIrqDisabled, GbCpu.GbCycleBudget,
-                  GbCpu.GbEiDelay};
-  for (int reg = 0; reg < 8; ++reg) snapshot.cpu.push_back(GbCpu.r[reg]);
-  snapshot.wram.assign(GbCartridge.GbWram, GbCartridge.GbWram + kGbWramSize);
-  snapshot.io.assign(GbBus.GbIoRegs, GbBus.GbIoRegs + kGbIoRegsSize);
-  snapshot.lineTick = GbLcd.GbLineTick;
-  snapshot.ly = GbLcd.GbLcdRegs[kGbLy];
-  GbConsoleOps.unload();
+  snapshot.cpu = {m.cpu.PC,          m.cpu.SP,          m.cpu.KEY1,   m.cpu.IF,       m.cpu.IE,
+                  m.cpu.flagC,       m.cpu.flagN,       m.cpu.flagH,  m.cpu.zeroByte, m.cpu.flagV,
+                  m.cpu.irqDisabled, m.cpu.cycleBudget, m.cpu.eiDelay};
+  for (int reg = 0; reg < 8; ++reg) snapshot.cpu.push_back(m.cpu.r[reg]);
+  snapshot.wram.assign(m.cartridge.wram, m.cartridge.wram + kGbWramSize);
+  snapshot.io.assign(m.bus.ioRegs, m.bus.ioRegs + kGbIoRegsSize);
+  snapshot.lineTick = m.lcd.lineTick;
+  snapshot.ly = m.lcd.lcdRegs[kGbLy];
+  GbUnload(m);
   FrameBufferFree();
   return snapshot;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,24 +13,22 @@
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
-#include "gameboy/bus.h"
-#include "gameboy/cartridge.h"
-#include "gameboy/cpu.h"
-#include "gameboy/pad.h"
-#include "gameboy/sound.h"
-#include "gameboy/video.h"
+#include "gameboy/console.h"
+#include "gameboy/machine.h"
 
 namespace {
 
 class GbStateTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(GbTestLoad("state.gbc", GbCart(0x10, 2, 3, 0x80)), 0); }
-  void TearDown() override { GbConsoleOps.unload(); }
+  void SetUp() override { ASSERT_EQ(GbTestLoad(m, "state.gbc", GbCart(0x10, 2, 3, 0x80)), 0); }
+  void TearDown() override { GbUnload(m); }
+
+  GbMachine m;
 
   std::vector<uint8_t> Save() {
     std::string path = TestPath("state.sta");
     StateStream = std::fopen(path.c_str(), "wb");
-    EXPECT_EQ(GbConsoleOps.saveState(), 0);
+    EXPECT_EQ(GbSaveState(m), 0);
     std::fclose(StateStream);
     StateStream = nullptr;
     return TestReadFile(path);
@@ -38,7 +37,7 @@ class GbStateTest : public testing::Test {
     std::string path = TestWriteFile("state.sta", bytes);
     StateStream = std::fopen(path.c_str(), "rb");
     LogCapture log;
-    int32_t result = GbConsoleOps.loadState();
+    int32_t result = GbLoadState(m);
     std::fclose(StateStream);
     StateStream = nullptr;
     return result;
@@ -53,21 +52,21 @@ class GbStateTest : public testing::Test {
 };
 
 TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
-  GbBusWrite(0x2000, 5);     // ROM bank 5
-  GbBusWrite(0x4000, 0x09);  // clock register 1 (minutes)
-  GbBusWrite(0xA000, 33);
-  GbIoWrite(0xFF70, 3);  // work-RAM bank 3
-  GbBusWrite(0xD123, 0x99);
-  GbIoWrite(0xFF4F, 1);  // video-RAM bank 1
-  GbBusWrite(0x8001, 0x44);
-  GbIoWrite(0xFF68, 0x81);
-  GbIoWrite(0xFF69, 0x55);
-  GbIoWrite(0xFF12, 0xA5);
-  GbIoWrite(0xFF00, 0x20);
-  GbCpu.PC = 0x4321;
-  GbCpu.r[kGbRegD] = 0x77;
-  GbCpuUnpackFlags(0xB0);
-  GbCpu.GbSpeedFactor = 2;
+  GbBusWrite(m, 0x2000, 5);     // ROM bank 5
+  GbBusWrite(m, 0x4000, 0x09);  // clock register 1 (minutes)
+  GbBusWrite(m, 0xA000, 33);
+  GbIoWrite(m, 0xFF70, 3);  // work-RAM bank 3
+  GbBusWrite(m, 0xD123, 0x99);
+  GbIoWrite(m, 0xFF4F, 1);  // video-RAM bank 1
+  GbBusWrite(m, 0x8001, 0x44);
+  GbIoWrite(m, 0xFF68, 0x81);
+  GbIoWrite(m, 0xFF69, 0x55);
+  GbIoWrite(m, 0xFF12, 0xA5);
+  GbIoWrite(m, 0xFF00, 0x20);
+  m.cpu.PC = 0x4321;
+  m.cpu.r[kGbRegD] = 0x77;
+  GbCpuUnpackFlags(m, 0xB0);
+  m.cpu.speedFactor = 2;
   std::vector<uint8_t> saved = Save();
   // The chunks' fields, in bytes: the layout stays what earlier saves wrote.
   EXPECT_EQ(saved.size(), (18 + 4 + 4 + 512) +                // state file
@@ -77,28 +76,28 @@ TEST_F(GbStateTest, RoundTripRestoresEveryDevice) {
                               (13 + 32 + 5 * 24 * 4 + 4 * 4) +                           // sound
                               (11 + 1 + 4 + 4 + 1 + 1));                                 // pad
 
-  GbConsoleOps.reset();
-  GbBusWrite(0x2000, 1);
-  GbCpu.GbSpeedFactor = 1;
+  GbReset(m);
+  GbBusWrite(m, 0x2000, 1);
+  m.cpu.speedFactor = 1;
   ASSERT_EQ(Load(saved), 0);
-  EXPECT_EQ(GbBusRead(0x7FFE), 5);
-  EXPECT_EQ(GbBusRead(0xB000), 33);
-  EXPECT_EQ(GbBusRead(0xD123), 0x99);
-  EXPECT_EQ(GbBusRead(0x8001), 0x44);
-  EXPECT_EQ(GbLcd.GbPaletteRam[0], 0x5500 | (0x7FFF & 0xFF));
-  EXPECT_EQ(GbSound.GbSoundChannel[0].initialVolume, 0x0A);
-  EXPECT_EQ(GbIoRead(0xFF00), 0x1F);
-  EXPECT_EQ(GbCpu.PC, 0x4321);
-  EXPECT_EQ(GbCpu.r[kGbRegD], 0x77);
-  EXPECT_EQ(GbCpuPackFlags(), 0xB0);
-  EXPECT_EQ(GbCpu.CPUMode, 72);
+  EXPECT_EQ(GbBusRead(m, 0x7FFE), 5);
+  EXPECT_EQ(GbBusRead(m, 0xB000), 33);
+  EXPECT_EQ(GbBusRead(m, 0xD123), 0x99);
+  EXPECT_EQ(GbBusRead(m, 0x8001), 0x44);
+  EXPECT_EQ(m.lcd.paletteRam[0], 0x5500 | (0x7FFF & 0xFF));
+  EXPECT_EQ(m.sound.soundChannel[0].initialVolume, 0x0A);
+  EXPECT_EQ(GbIoRead(m, 0xFF00), 0x1F);
+  EXPECT_EQ(m.cpu.PC, 0x4321);
+  EXPECT_EQ(m.cpu.r[kGbRegD], 0x77);
+  EXPECT_EQ(GbCpuPackFlags(m), 0xB0);
+  EXPECT_EQ(m.cpu.CPUMode, 72);
   EXPECT_EQ(Save(), saved);
-  GbBusWrite(0xA456, 12);  // the clock register is still the one selected
-  EXPECT_EQ(GbClockRead(1), 12);
+  GbBusWrite(m, 0xA456, 12);  // the clock register is still the one selected
+  EXPECT_EQ(GbClockRead(m.cartridge, 1), 12);
 }
 
 TEST_F(GbStateTest, ValuesThatNameNothingFailTheRead) {
-  GbIoWrite(0xFF22, 0xF7);  // the noise frequency far below 0 until the next frame: still saved
+  GbIoWrite(m, 0xFF22, 0xF7);  // the noise frequency far below 0 until the next frame: still saved
   std::vector<uint8_t> saved = Save();
   std::size_t memory = Find(saved, "GAMEBOY Memory") + 14;
   std::size_t firstSlot = memory + 4 * 8192 + 2 * 8192 + 32768;
@@ -135,7 +134,7 @@ TEST_F(GbStateTest, AWriteThatFailsAnywhereFailsTheSave) {
     StateStream = fmemopen(buffer.data(), room, "wb");
     ASSERT_NE(StateStream, nullptr);
     std::setvbuf(StateStream, nullptr, _IONBF, 0);  // every write reaches the buffer at once
-    EXPECT_EQ(GbConsoleOps.saveState(), room == size ? 0 : -1) << room << " of " << size;
+    EXPECT_EQ(GbSaveState(m), room == size ? 0 : -1) << room << " of " << size;
     std::fclose(StateStream);
     StateStream = nullptr;
   }
@@ -145,32 +144,34 @@ TEST_F(GbStateTest, TickPastTheEndOfALineIsFoldedBackSoFramesStillEnd) {
   std::vector<uint8_t> saved = Save();
   Put32(saved, Find(saved, "GAMEBOY Video") + 13 + 4, 1000);
   ASSERT_EQ(Load(saved), 0);
-  EXPECT_EQ(GbLcd.GbLineTick, 1000 % 12);
+  EXPECT_EQ(m.lcd.lineTick, 1000 % 12);
 }
 
 TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
   LogCapture log;
+  auto machine = std::make_unique<GbMachine>();
+  GbMachine& m = *machine;
   // ROM banks from 256 on have slot numbers of their own and come back from a state file.
   std::string big = TestWriteFile("big.gb", GbTestCart(GbCart(0x19, 8)));
-  ASSERT_EQ(GbConsoleOps.load(big.c_str()), 0);
-  GbBusWrite(0x3000, 1);
-  GbBusWrite(0x2000, 2);
+  ASSERT_EQ(GbTestLoadFile(m, big), 0);
+  GbBusWrite(m, 0x3000, 1);
+  GbBusWrite(m, 0x2000, 2);
   std::string path = TestPath("banks.sta");
   StateStream = std::fopen(path.c_str(), "wb");
-  ASSERT_EQ(GbConsoleOps.saveState(), 0);
+  ASSERT_EQ(GbSaveState(m), 0);
   std::fclose(StateStream);
-  GbBusWrite(0x3000, 0);
+  GbBusWrite(m, 0x3000, 0);
   StateStream = std::fopen(path.c_str(), "rb");
-  ASSERT_EQ(GbConsoleOps.loadState(), 0);
+  ASSERT_EQ(GbLoadState(m), 0);
   std::fclose(StateStream);
-  EXPECT_EQ(GbBusRead(0x7FFE) | GbBusRead(0x7FFF) << 8, 0x102);
-  GbConsoleOps.unload();
+  EXPECT_EQ(GbBusRead(m, 0x7FFE) | GbBusRead(m, 0x7FFF) << 8, 0x102);
+  GbUnload(m);
 
   // A bank register from a file can hold any value; the next select still wraps into the ROM.
   std::string small = TestWriteFile("small.gb", GbTestCart(GbCart(0x01, 2)));
-  ASSERT_EQ(GbConsoleOps.load(small.c_str()), 0);
+  ASSERT_EQ(GbTestLoadFile(m, small), 0);
   StateStream = std::fopen(path.c_str(), "wb");
-  ASSERT_EQ(GbConsoleOps.saveState(), 0);
+  ASSERT_EQ(GbSaveState(m), 0);
   std::fclose(StateStream);
   std::vector<uint8_t> bytes = TestReadFile(path);
   std::size_t low =
@@ -181,31 +182,34 @@ TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
   for (int i = 0; i < 4; ++i) bytes[low + i] = 0xFF;
   path = TestWriteFile("banks.sta", bytes);
   StateStream = std::fopen(path.c_str(), "rb");
-  ASSERT_EQ(GbConsoleOps.loadState(), 0);
+  ASSERT_EQ(GbLoadState(m), 0);
   std::fclose(StateStream);
   StateStream = nullptr;
-  GbBusWrite(0x4000, 0);  // mode 0: selects low | high, 0xFFFFFFFF wraps to bank 7 of 8
-  EXPECT_EQ(GbBusRead(0x7FFE), 7);
-  GbConsoleOps.unload();
+  GbBusWrite(m, 0x4000, 0);  // mode 0: selects low | high, 0xFFFFFFFF wraps to bank 7 of 8
+  EXPECT_EQ(GbBusRead(m, 0x7FFE), 7);
+  GbUnload(m);
 }
 
 TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   std::string path = TestPath("music.snd");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite("KIVO Sound File GB", 1, 18, file);
-  GbSoundInit();
+  auto sound = std::make_unique<GbSoundState>();
+  GbSoundInit(*sound);
   StateStream = file;
-  ASSERT_EQ(GbSoundSaveChunk(), 0);
+  ASSERT_EQ(StatePass(StateIo::Direction::kSave, *sound, GbSoundSerialize), 0);
   StateStream = nullptr;
   const uint8_t records[] = {0x24, 0xFF, 0x35, 0xFF, 0xFF, 0xFF};
   std::fwrite(records, 1, sizeof records, file);
   std::fclose(file);
-  GbSound.GbSoundRegs[0x24] = 0;
-  GbSound.GbSoundRegs[0x25] = 0x42;  // left by an earlier run: playback starts without it
+  ASSERT_EQ(GbConsoleOps.sound.init(), 0);
+  GbLoadedMachine().sound.soundRegs[0x24] = 0;
+  GbLoadedMachine().sound.soundRegs[0x25] =
+      0x42;  // left by an earlier run: playback starts without it
   LogCapture log;
   EXPECT_EQ(EmuRun(path.c_str()), 0);
-  EXPECT_EQ(GbSound.GbSoundRegs[0x24], 0x35);
-  EXPECT_EQ(GbSound.GbSoundRegs[0x25], 0);
+  EXPECT_EQ(GbLoadedMachine().sound.soundRegs[0x24], 0x35);
+  EXPECT_EQ(GbLoadedMachine().sound.soundRegs[0x25], 0);
 }
 
 }  // namespace

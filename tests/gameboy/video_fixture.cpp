@@ -1,42 +1,39 @@
 #include "video_fixture.h"
 
-#include "gameboy/cartridge.h"
-
 void GbLcdTest::LoadCart(uint8_t type, uint8_t colour) {
-  ASSERT_EQ(GbTestLoad("lcd.gb", GbCart(type, 1, 0, colour)), 0);
+  ASSERT_EQ(GbTestLoad(m, "lcd.gb", GbCart(type, 1, 0, colour)), 0);
   savedSkip_ = FrameSkip;
   FrameSkip = 0;
   // As if the frame had just opened at line 0.
-  GbLcd.GbFirstPendingLine = 0;
-  GbLcd.GbLatchedLine = -1;
-  GbLcd.GbWindowOffset = 0;
+  m.lcd.firstPendingLine = 0;
+  m.lcd.latchedLine = -1;
+  m.lcd.windowOffset = 0;
 }
 
 void GbLcdTest::TearDown() {
-  GbConsoleOps.unload();
+  GbUnload(m);
   FrameSkip = savedSkip_;
 }
 
 void GbLcdTest::TickTo(int line, int tick) {
   for (int guard = 0; guard < 154 * 12 * 2; ++guard) {
-    if (GbLcd.GbLcdRegs[kGbLy] == line && GbLcd.GbLineTick == tick) return;
-    GbLcdTick();
+    if (m.lcd.lcdRegs[kGbLy] == line && m.lcd.lineTick == tick) return;
+    GbLcdTick(m);
   }
   FAIL() << "never reached line " << line << " tick " << tick;
 }
 
-uint8_t GbLcdTest::Pixel(int x, int y) {
-  return GbLcd
-      .GbLineBuffer[(kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin + x];
+uint8_t GbLcdTest::Pixel(int x, int y) const {
+  return m.lcd.lineBuffer[(kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin + x];
 }
 
-uint8_t GbLcdTest::Attr(int x, int y) {
-  return GbLcd.GbLineAttr[(kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin + x];
+uint8_t GbLcdTest::Attr(int x, int y) const {
+  return m.lcd.lineAttr[(kGbLineBufferMargin + y) * kGbLineBufferWidth + kGbLineBufferMargin + x];
 }
 
-void GbSolidTile(int n, int colour, int bank) {
+void GbSolidTile(GbMachine& m, int n, int colour, int bank) {
   for (int row = 0; row < 8; ++row) {
-    GbCartridge.GbVram[bank * kGbVramBankSize + 16 * n + 2 * row] = (colour & 1) ? 0xFF : 0x00;
-    GbCartridge.GbVram[bank * kGbVramBankSize + 16 * n + 2 * row + 1] = (colour & 2) ? 0xFF : 0x00;
+    m.cartridge.vram[bank * kGbVramBankSize + 16 * n + 2 * row] = (colour & 1) ? 0xFF : 0x00;
+    m.cartridge.vram[bank * kGbVramBankSize + 16 * n + 2 * row + 1] = (colour & 2) ? 0xFF : 0x00;
   }
 }

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "cart_fixture.h"
-#include "driver/consoles.h"
 #include "driver/emu.h"
-#include "gameboy/video.h"
+#include "gameboy/console.h"
+#include "gameboy/machine.h"
 
 // Fills tile n (tile data at 0x8000 of the given video-RAM bank) with one colour number.
-void GbSolidTile(int n, int colour, int bank = 0);
+void GbSolidTile(GbMachine& m, int n, int colour, int bank = 0);
 
 class GbLcdTest : public testing::Test {
  protected:
@@ -21,8 +21,10 @@ class GbLcdTest : public testing::Test {
   // Ticks until the LCD stands at the given line and tick.
   void TickTo(int line, int tick);
   // Picture byte and attribute byte of screen pixel (x, y).
-  static uint8_t Pixel(int x, int y);
-  static uint8_t Attr(int x, int y);
+  uint8_t Pixel(int x, int y) const;
+  uint8_t Attr(int x, int y) const;
+
+  GbMachine m;
 
  private:
   int32_t savedSkip_ = 0;

@@ -11,14 +11,15 @@
 #include "driver/emu.h"
 #include "fixtures/order_cartridges.h"
 #include "fixtures/wait_loop_runs.h"
-#include "gameboy/cpu.h"
+#include "gameboy/console.h"
+#include "gameboy/machine.h"
 
 namespace {
 
 const WaitLoopConsole kGameboy = {
     .console = kConsoleGameboy,
-    .budget = [] { return GbCpu.GbCycleBudget; },
-    .skipped = [] { return GbCpu.waitLoop.skipped; },
+    .budget = [] { return GbLoadedMachine().cpu.cycleBudget; },
+    .skipped = [] { return GbLoadedMachine().cpu.waitLoop.skipped; },
 };
 
 // The vertical-blank interrupt counts in 0xC010. The program turns it on, then runs `loop`; the
