@@ -7,6 +7,7 @@
 #include "driver/state.h"
 #include "famicom/banks.h"
 #include "famicom/cpu.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 #include "famicom/pad.h"
 #include "famicom/sound.h"
@@ -31,51 +32,50 @@ constexpr char kMemoryTag[] = "FAMICOM Memory";
 
 // Processor pages below the cartridge's program ROM; 0x8000-0xFFFF start as absent memory,
 // so a mapper that maps nothing there leaves zeros rather than an unmapped page.
-void FcBusBuildMap() {
-  FcMemoryState& memory = FcMemory;
-  for (int page = 0; page < kRamPages; ++page) memory.FcCpuPages[page] = memory.FcRam;
-  for (int i = 0; i < 4; ++i) memory.FcCpuPages[kSramFirstPage + i] = memory.FcSram + i * 0x800;
-  if (memory.FcTrainer != nullptr) memory.FcCpuPages[kTrainerPage] = memory.FcTrainer;
+void FcBusBuildMap(FcMemoryState& memory) {
+  for (int page = 0; page < kRamPages; ++page) memory.cpuPages[page] = memory.ram;
+  for (int i = 0; i < 4; ++i) memory.cpuPages[kSramFirstPage + i] = memory.sram + i * 0x800;
+  if (memory.trainer != nullptr) memory.cpuPages[kTrainerPage] = memory.trainer;
   for (int page = kRomFirstPage; page < kFcCpuPageCount; ++page)
-    memory.FcCpuPages[page] = memory.FcAbsentPage;
+    memory.cpuPages[page] = memory.absentPage;
 }
 
-uint8_t FcIoRead(uint16_t address) {
-  if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuRead(address);
+uint8_t FcIoRead(FcMachine& m, uint16_t address) {
+  if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuRead(m, address);
   if ((address >= kFcSoundFirst && address <= kSoundLast) || address == kSoundStatusPort) {
-    return FcSoundRead(address);
+    return FcSoundRead(m.sound, address);
   }
-  if (address == kPadPort1 || address == kPadPort2) return FcPadRead(address);
-  return FcMapperRead(address);
+  if (address == kPadPort1 || address == kPadPort2) return FcPadRead(m.pad, address);
+  return FcMapperRead(m, address);
 }
 
-void FcIoWrite(uint16_t address, uint8_t value) {
-  if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuWrite(address, value);
+void FcIoWrite(FcMachine& m, uint16_t address, uint8_t value) {
+  if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuWrite(m, address, value);
   if ((address >= kFcSoundFirst && address <= kSoundLast) || address == kSoundStatusPort) {
-    return FcSoundWrite(address, value);
+    return FcSoundWrite(m.sound, address, value);
   }
   if (address == kSpriteDmaPort) {
     uint8_t page[256];
-    for (int i = 0; i < 256; ++i) page[i] = FcCpuPeek(static_cast<uint16_t>(value << 8 | i));
-    return FcSpriteDma(page);
+    for (int i = 0; i < 256; ++i) page[i] = FcCpuPeek(m.memory, static_cast<uint16_t>(value << 8 | i));
+    return FcSpriteDma(m.ppu, page);
   }
-  if (address == kPadPort1) return FcPadWrite(address, value);
+  if (address == kPadPort1) return FcPadWrite(m.pad, address, value);
   if (address == kPadPort2) return;
-  FcMapperWriteLow(address, value);
+  FcMapperWriteLow(m, address, value);
 }
 
-void FcMemorySerialize(StateIo& io) {
+void FcMemorySerialize(FcMachine& m, StateIo& io) {
   io.Tag(kMemoryTag);
-  io.Block(FcMemory.FcRam, kFcRamSize);
-  io.Block(FcMemory.FcVram, kFcVramSize);
-  io.Block(FcMemory.FcChr1kBuffer, kFcChr1kBufferSize);
-  io.Block(FcMemory.FcSram, kFcSramSize);
+  io.Block(m.memory.ram, kFcRamSize);
+  io.Block(m.memory.vram, kFcVramSize);
+  io.Block(m.memory.chr1kBuffer, kFcChr1kBufferSize);
+  io.Block(m.memory.sram, kFcSramSize);
   uint32_t pages[kFcCpuPageCount] = {};
   uint32_t patterns[kFcPatternPages] = {};
   if (io.Saving()) {
-    for (int i = 0; i < kFcCpuPageCount; ++i) pages[i] = FcPrgIndexOfPage(FcMemory.FcCpuPages[i]);
+    for (int i = 0; i < kFcCpuPageCount; ++i) pages[i] = FcPrgIndexOfPage(m.memory, m.memory.cpuPages[i]);
     for (int i = 0; i < kFcPatternPages; ++i)
-      patterns[i] = FcPatternIndexOfPage(FcMemory.FcPatternPages[i]);
+      patterns[i] = FcPatternIndexOfPage(m.memory, m.memory.patternPages[i]);
   }
   for (uint32_t& index : pages) io.U32(index);
   for (uint32_t& index : patterns) io.U32(index);
@@ -84,8 +84,8 @@ void FcMemorySerialize(StateIo& io) {
     // leaving a page the processor or the renderer would follow into nowhere.
     uint8_t* cpuPages[kFcCpuPageCount];
     uint8_t* patternPages[kFcPatternPages];
-    for (int i = 0; i < kFcCpuPageCount; ++i) cpuPages[i] = FcPrgPageOfIndex(pages[i]);
-    for (int i = 0; i < kFcPatternPages; ++i) patternPages[i] = FcPatternPageOfIndex(patterns[i]);
+    for (int i = 0; i < kFcCpuPageCount; ++i) cpuPages[i] = FcPrgPageOfIndex(m.memory, pages[i]);
+    for (int i = 0; i < kFcPatternPages; ++i) patternPages[i] = FcPatternPageOfIndex(m.memory, patterns[i]);
     for (uint8_t* page : cpuPages) {
       if (page == nullptr) io.Refuse();
     }
@@ -93,9 +93,9 @@ void FcMemorySerialize(StateIo& io) {
       if (page == nullptr) io.Refuse();
     }
     if (io.Ok()) {
-      std::memcpy(FcMemory.FcCpuPages, cpuPages, sizeof cpuPages);
-      std::memcpy(FcMemory.FcPatternPages, patternPages, sizeof patternPages);
+      std::memcpy(m.memory.cpuPages, cpuPages, sizeof cpuPages);
+      std::memcpy(m.memory.patternPages, patternPages, sizeof patternPages);
     }
   }
-  FcMapperSerialize(io);
+  FcMapperSerialize(m, io);
 }

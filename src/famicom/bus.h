@@ -40,41 +40,39 @@ constexpr int kFcChrSlots = 261;
 
 struct FcMemoryState {
   // Blocks a load allocates zero-filled and Unload frees.
-  uint8_t* FcRam = nullptr;          // 2 KB internal RAM; zero page and stack address it directly
-  uint8_t* FcVram = nullptr;         // 32 KB character RAM
-  uint8_t* FcChr1kBuffer = nullptr;  // 1 KB VROM pieces, staged for the pattern pages
-  uint8_t* FcSram = nullptr;         // battery RAM
-  uint8_t* FcTrainer = nullptr;      // a 2 KB page at 0x7000, when the cartridge has a trainer
+  uint8_t* ram = nullptr;          // 2 KB internal RAM; zero page and stack address it directly
+  uint8_t* vram = nullptr;         // 32 KB character RAM
+  uint8_t* chr1kBuffer = nullptr;  // 1 KB VROM pieces, staged for the pattern pages
+  uint8_t* sram = nullptr;         // battery RAM
+  uint8_t* trainer = nullptr;      // a 2 KB page at 0x7000, when the cartridge has a trainer
   // Program slots: the cartridge's 16 KB banks, then RAM, battery RAM and the trainer.
   // Character slots: its 8 KB VROM banks, then the four character RAM quarters and the buffer.
-  uint8_t* FcPrgBanks[kFcPrgSlots] = {};
-  uint8_t* FcChrBanks[kFcChrSlots] = {};
+  uint8_t* prgBanks[kFcPrgSlots] = {};
+  uint8_t* chrBanks[kFcChrSlots] = {};
   // Page n covers addresses n x 2 KB .. n x 2 KB + 0x7FF; no entry is ever null once loaded.
-  uint8_t* FcCpuPages[kFcCpuPageCount] = {};
+  uint8_t* cpuPages[kFcCpuPageCount] = {};
   // The 4 KB pattern tables at PPU 0x0000 and 0x1000.
-  uint8_t* FcPatternPages[kFcPatternPages] = {};
+  uint8_t* patternPages[kFcPatternPages] = {};
   // Stands in for program memory that the cartridge does not provide: reads as zeros, and
   // only a state file that maps it below 0x8000 can have it written.
-  uint8_t FcAbsentPage[0x800] = {};
+  uint8_t absentPage[0x800] = {};
 
-  int32_t FcPrgBankCount = 0;  // 16 KB banks
-  int32_t FcChrBankCount = 0;  // 8 KB VROM banks
-  int32_t FcMapperNumber = 0;
-  int32_t FcHasBattery = 0;
-  char FcSavName[kEmuPathSize] = {};
-  int32_t FcSavWriteDisabled = -1;
+  int32_t prgBankCount = 0;  // 16 KB banks
+  int32_t chrBankCount = 0;  // 8 KB VROM banks
+  int32_t mapperNumber = 0;
+  int32_t hasBattery = 0;
+  char savName[kEmuPathSize] = {};
+  int32_t savWriteDisabled = -1;
 };
 
-// Defined inline, like the processor's registers: every instruction reaches RAM and the page
-// table through it, so each file that runs instructions holds it directly (see cpu.h).
-inline FcMemoryState FcMemory{};
+struct FcMachine;
 
 // bus.cpp
 // Points the processor pages below 0x8000 at RAM, battery RAM and the trainer, and those
 // above at absent memory until the mapper maps its banks.
-void FcBusBuildMap();
-uint8_t FcIoRead(uint16_t address);
-void FcIoWrite(uint16_t address, uint8_t value);
+void FcBusBuildMap(FcMemoryState& memory);
+uint8_t FcIoRead(FcMachine& m, uint16_t address);
+void FcIoWrite(FcMachine& m, uint16_t address, uint8_t value);
 
 // The "FAMICOM Memory" chunk (RAM blocks, page indices, the mapper's fields).
-void FcMemorySerialize(StateIo& io);
+void FcMemorySerialize(FcMachine& m, StateIo& io);

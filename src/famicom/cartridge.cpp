@@ -13,6 +13,7 @@
 
 #include "driver/log.h"
 #include "famicom/bus.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 #include "famicom/video.h"
 #include "platform/files.h"
@@ -34,11 +35,11 @@ void FreeBlock(uint8_t*& block) {
   block = nullptr;
 }
 
-void ClearTables() {
-  std::memset(FcMemory.FcPrgBanks, 0, sizeof FcMemory.FcPrgBanks);
-  std::memset(FcMemory.FcChrBanks, 0, sizeof FcMemory.FcChrBanks);
-  for (uint8_t*& page : FcMemory.FcCpuPages) page = FcMemory.FcAbsentPage;
-  FcMemory.FcPatternPages[0] = FcMemory.FcPatternPages[1] = nullptr;
+void ClearTables(FcMemoryState& memory) {
+  std::memset(memory.prgBanks, 0, sizeof memory.prgBanks);
+  std::memset(memory.chrBanks, 0, sizeof memory.chrBanks);
+  for (uint8_t*& page : memory.cpuPages) page = memory.absentPage;
+  memory.patternPages[0] = memory.patternPages[1] = nullptr;
 }
 
 bool ReadExactly(std::FILE* file, uint8_t* into, std::size_t size) {
@@ -46,12 +47,12 @@ bool ReadExactly(std::FILE* file, uint8_t* into, std::size_t size) {
 }
 
 // Reads the battery RAM beside the cartridge; a missing file is not an error.
-int32_t ReadBatteryRam(const char* path) {
-  FcMemory.FcSavWriteDisabled = BuildSiblingName(FcMemory.FcSavName, path, ".sav");
-  std::FILE* file = PlatformOpenFile(FcMemory.FcSavName, "rb");
+int32_t ReadBatteryRam(FcMemoryState& memory, const char* path) {
+  memory.savWriteDisabled = BuildSiblingName(memory.savName, path, ".sav");
+  std::FILE* file = PlatformOpenFile(memory.savName, "rb");
   if (file == nullptr) return 0;
-  LogPrintf("  Reading %s\n", FcMemory.FcSavName);
-  bool complete = ReadExactly(file, FcMemory.FcSram, kFcSramSize);
+  LogPrintf("  Reading %s\n", memory.savName);
+  bool complete = ReadExactly(file, memory.sram, kFcSramSize);
   std::fclose(file);
   return complete ? 0 : -1;
 }
@@ -64,8 +65,8 @@ int32_t ReadBanks(std::FILE* file, uint8_t** slots, int32_t count, std::size_t s
   return 0;
 }
 
-int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
-  FcMemoryState& memory = FcMemory;
+int32_t ReadCartridgeFile(FcMachine& m, const char* path, uint8_t* header) {
+  FcMemoryState& memory = m.memory;
   LogPrintf("  Opening %s\n", path);
   std::FILE* file = PlatformOpenFile(path, "rb");
   if (file == nullptr) return -1;
@@ -78,29 +79,29 @@ int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
       std::memcmp(header, kInesSignature, sizeof kInesSignature) != 0) {
     return fail();
   }
-  memory.FcMapperNumber = header[6] >> 4;
-  if (header[7] != kHeaderIgnoreHighNibble) memory.FcMapperNumber |= header[7] & 0xF0;
-  memory.FcHasBattery = header[6] & kHeaderBattery;
-  memory.FcPrgBankCount = header[4];
-  memory.FcChrBankCount = header[5];
-  FcPpu.PpuScreens = (header[6] & kHeaderFourScreens) != 0 ? 4 : 2;
-  FcPpu.PpuMirroring = header[6] & kHeaderVertical;
+  memory.mapperNumber = header[6] >> 4;
+  if (header[7] != kHeaderIgnoreHighNibble) memory.mapperNumber |= header[7] & 0xF0;
+  memory.hasBattery = header[6] & kHeaderBattery;
+  memory.prgBankCount = header[4];
+  memory.chrBankCount = header[5];
+  m.ppu.PpuScreens = (header[6] & kHeaderFourScreens) != 0 ? 4 : 2;
+  m.ppu.PpuMirroring = header[6] & kHeaderVertical;
 
-  memory.FcSram = AllocateZeroed(kFcSramSize);
-  if (memory.FcSram == nullptr) return fail();
-  memory.FcPrgBanks[kFcPrgSlotSram] = memory.FcSram;
+  memory.sram = AllocateZeroed(kFcSramSize);
+  if (memory.sram == nullptr) return fail();
+  memory.prgBanks[kFcPrgSlotSram] = memory.sram;
   if ((header[6] & kHeaderTrainer) != 0) {
     LogLine("  Reading 512-byte trainer");
-    memory.FcTrainer = AllocateZeroed(0x800);
-    if (memory.FcTrainer == nullptr || !ReadExactly(file, memory.FcTrainer, kFcTrainerSize))
+    memory.trainer = AllocateZeroed(0x800);
+    if (memory.trainer == nullptr || !ReadExactly(file, memory.trainer, kFcTrainerSize))
       return fail();
-    memory.FcPrgBanks[kFcPrgSlotTrainer] = memory.FcTrainer;
+    memory.prgBanks[kFcPrgSlotTrainer] = memory.trainer;
   }
-  LogPrintf("  Allocate %d x 16k ROM Bank ", memory.FcPrgBankCount);
-  if (ReadBanks(file, memory.FcPrgBanks, memory.FcPrgBankCount, kFcPrgBankSize) != 0) return fail();
+  LogPrintf("  Allocate %d x 16k ROM Bank ", memory.prgBankCount);
+  if (ReadBanks(file, memory.prgBanks, memory.prgBankCount, kFcPrgBankSize) != 0) return fail();
   LogLine(" Ok");
-  LogPrintf("  Allocate %d x 8k VROM Bank ", memory.FcChrBankCount);
-  if (ReadBanks(file, memory.FcChrBanks, memory.FcChrBankCount, kFcChrBankSize) != 0) return fail();
+  LogPrintf("  Allocate %d x 8k VROM Bank ", memory.chrBankCount);
+  if (ReadBanks(file, memory.chrBanks, memory.chrBankCount, kFcChrBankSize) != 0) return fail();
   LogLine(" Ok");
   LogPrintf("  Closing %s\n", path);
   std::fclose(file);
@@ -109,53 +110,52 @@ int32_t ReadCartridgeFile(const char* path, uint8_t* header) {
 
 }  // namespace
 
-int32_t FcLoadCartridge(const char* path) {
-  FcMemoryState& memory = FcMemory;
-  ClearTables();
-  memory.FcPrgBankCount = memory.FcChrBankCount = 0;
+int32_t FcLoadCartridge(FcMachine& m, const char* path) {
+  FcMemoryState& memory = m.memory;
+  ClearTables(memory);
+  memory.prgBankCount = memory.chrBankCount = 0;
   LogLine("Allocating RAM Bank");
-  memory.FcRam = AllocateZeroed(kFcRamSize);
-  if (memory.FcRam == nullptr) return -1;
-  memory.FcPrgBanks[kFcPrgSlotRam] = memory.FcRam;
+  memory.ram = AllocateZeroed(kFcRamSize);
+  if (memory.ram == nullptr) return -1;
+  memory.prgBanks[kFcPrgSlotRam] = memory.ram;
   LogLine("Allocating VRAM Bank");
-  memory.FcVram = AllocateZeroed(kFcVramSize);
-  if (memory.FcVram == nullptr) return -1;
+  memory.vram = AllocateZeroed(kFcVramSize);
+  if (memory.vram == nullptr) return -1;
   for (int i = 0; i < 4; ++i)
-    memory.FcChrBanks[kFcChrSlotVram + i] = memory.FcVram + i * kFcChrBankSize;
+    memory.chrBanks[kFcChrSlotVram + i] = memory.vram + i * kFcChrBankSize;
   LogLine("Allocating VROM Bank for 1K Bank Change");
-  memory.FcChr1kBuffer = AllocateZeroed(kFcChr1kBufferSize);
-  if (memory.FcChr1kBuffer == nullptr) return -1;
-  memory.FcChrBanks[kFcChrSlot1kBuffer] = memory.FcChr1kBuffer;
+  memory.chr1kBuffer = AllocateZeroed(kFcChr1kBufferSize);
+  if (memory.chr1kBuffer == nullptr) return -1;
+  memory.chrBanks[kFcChrSlot1kBuffer] = memory.chr1kBuffer;
 
   uint8_t header[kHeaderSize] = {};
-  if (ReadCartridgeFile(path, header) != 0) return -1;
-  if (memory.FcHasBattery != 0 && ReadBatteryRam(path) != 0) return -1;
+  if (ReadCartridgeFile(m, path, header) != 0) return -1;
+  if (memory.hasBattery != 0 && ReadBatteryRam(memory, path) != 0) return -1;
 
-  LogPrintf("Mapping Memory ( Type %d )\n", memory.FcMapperNumber);
-  FcBusBuildMap();
-  return FcMapperInit();
+  LogPrintf("Mapping Memory ( Type %d )\n", memory.mapperNumber);
+  FcBusBuildMap(memory);
+  return FcMapperInit(m);
 }
 
 // The battery RAM goes back to its file first, unless the host turned that off.
-void FcFreeCartridge() {
-  FcMemoryState& memory = FcMemory;
-  if (memory.FcHasBattery != 0 && memory.FcSavWriteDisabled == 0 && memory.FcSram != nullptr) {
-    std::FILE* file = PlatformOpenFile(memory.FcSavName, "wb");
+void FcFreeCartridge(FcMemoryState& memory) {
+  if (memory.hasBattery != 0 && memory.savWriteDisabled == 0 && memory.sram != nullptr) {
+    std::FILE* file = PlatformOpenFile(memory.savName, "wb");
     if (file != nullptr) {
-      LogPrintf("  Writing %s\n", memory.FcSavName);
-      std::fwrite(memory.FcSram, 1, kFcSramSize, file);
+      LogPrintf("  Writing %s\n", memory.savName);
+      std::fwrite(memory.sram, 1, kFcSramSize, file);
       std::fclose(file);
     }
   }
-  FreeBlock(memory.FcRam);
-  FreeBlock(memory.FcVram);
-  FreeBlock(memory.FcChr1kBuffer);
-  FreeBlock(memory.FcSram);
-  FreeBlock(memory.FcTrainer);
+  FreeBlock(memory.ram);
+  FreeBlock(memory.vram);
+  FreeBlock(memory.chr1kBuffer);
+  FreeBlock(memory.sram);
+  FreeBlock(memory.trainer);
   for (int bank = 0; bank < kFcMaxBanks; ++bank) {
-    FreeBlock(memory.FcPrgBanks[bank]);
-    FreeBlock(memory.FcChrBanks[bank]);
+    FreeBlock(memory.prgBanks[bank]);
+    FreeBlock(memory.chrBanks[bank]);
   }
-  ClearTables();
-  memory.FcHasBattery = 0;
+  ClearTables(memory);
+  memory.hasBattery = 0;
 }

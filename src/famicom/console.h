@@ -10,13 +10,20 @@ struct FcOptionsState {
 };
 extern FcOptionsState FcOptions;
 
-// Gives every device the state of a fresh process, so that a picture depends on its cartridge
-// alone: whatever memory a load left allocated is released first (Unload), then every device
-// struct is assigned anew. The host's options are kept.
-void FcClearMachine();
-int32_t FcLoad(const char* path);
-void FcReset();
-void FcUnload();
-int32_t FcLoadState();
-int32_t FcSaveState();
+struct FcMachine;
+
+// Loads a cartridge into a fresh machine and starts it; -1 (with every block released) when the
+// cartridge cannot run.
+int32_t FcLoad(FcMachine& m, const char* path);
+void FcReset(FcMachine& m);
+// Writes the battery RAM back and releases the blocks a load allocated; the devices keep their
+// state. Safe after a failed load and on a machine that holds nothing.
+void FcUnload(FcMachine& m);
+int32_t FcLoadState(FcMachine& m);
+int32_t FcSaveState(FcMachine& m);
 void FcSetOption(int32_t id, uint32_t value);
+
+// Transitional, until the driver hands the machine in: the machine of the console row's last
+// load (or sound-log start), kept after its unload so that tests can read what the run left;
+// null before the first.
+FcMachine* FcRowMachine();

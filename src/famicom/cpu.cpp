@@ -10,11 +10,11 @@
 #include "famicom/bus.h"
 #include "famicom/cpu_ops.h"
 #include "famicom/cpu_table.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 #include "famicom/video.h"
 
 const FcCpuBus kFcConsoleBus = {FcIoRead, FcIoWrite, FcMapperWrite, FcLineStep, FcIrqPoll};
-FcCpuBus FcBus = kFcConsoleBus;
 
 namespace {
 
@@ -23,162 +23,164 @@ constexpr int kLongestInstruction = 3;
 
 // An instruction in the last two bytes of a page takes its operands from the next page: they
 // are gathered through the page table, and the window still steps PC.
-void StepAtPageEnd() {
-  uint16_t pc = FcCpuPcNow();
-  FcCpuOpenWindow(pc);  // PC may simply have entered the next page
-  const uint8_t* code = FcCpu.window.at;
+void StepAtPageEnd(FcMachine& m) {
+  uint16_t pc = FcCpuPcNow(m.cpu);
+  FcCpuOpenWindow(m, pc);  // PC may simply have entered the next page
+  const uint8_t* code = m.cpu.window.at;
   uint8_t gathered[kLongestInstruction];
-  if (FcCpu.window.at >= FcCpu.window.end) {
+  if (m.cpu.window.at >= m.cpu.window.end) {
     for (int i = 0; i < kLongestInstruction; ++i)
-      gathered[i] = FcCpuPeek(static_cast<uint16_t>(pc + i));
+      gathered[i] = FcCpuPeek(m.memory, static_cast<uint16_t>(pc + i));
     code = gathered;
   }
-  kFcCpuOps[code[0]](code);
+  kFcCpuOps[code[0]](m, code);
 }
 
 // A step that first makes sure the instruction lies whole in the window.
-void StepChecked() {
-  if (FcCpu.window.at < FcCpu.window.end) {
-    const uint8_t* code = FcCpu.window.at;
-    kFcCpuOps[code[0]](code);
+void StepChecked(FcMachine& m) {
+  if (m.cpu.window.at < m.cpu.window.end) {
+    const uint8_t* code = m.cpu.window.at;
+    kFcCpuOps[code[0]](m, code);
   } else {
-    StepAtPageEnd();
+    StepAtPageEnd(m);
   }
 }
 
 // Runs the slice's instructions. Where the window says the slice cannot reach the page's end,
 // an instruction costs a load, a call and a comparison.
-void RunSlice() {
+void RunSlice(FcMachine& m) {
   for (;;) {
-    while (FcCpu.CyclesLeft >= FcCpu.fastFloor) {
-      const uint8_t* code = FcCpu.window.at;
-      kFcCpuOps[code[0]](code);
+    while (m.cpu.CyclesLeft >= m.cpu.fastFloor) {
+      const uint8_t* code = m.cpu.window.at;
+      kFcCpuOps[code[0]](m, code);
     }
-    if (FcCpu.CyclesLeft < 0) return;
-    StepChecked();
+    if (m.cpu.CyclesLeft < 0) return;
+    StepChecked(m);
   }
 }
 
-void StepSliceDevices() {
-  if (FcBus.lineStep() != 0) FcCpu.IntPending |= kFcIntNmi;
-  if (FcBus.irqPoll() != 0) FcCpu.IntPending |= kFcIntIrq;
+void StepSliceDevices(FcMachine& m) {
+  if (m.bus.lineStep(m) != 0) m.cpu.IntPending |= kFcIntNmi;
+  if (m.bus.irqPoll(m) != 0) m.cpu.IntPending |= kFcIntIrq;
 }
 
-bool InterruptDue() {
-  return (FcCpu.IntPending & kFcIntNmi) != 0 ||
-         (FcCpu.FlagI == 0 && (FcCpu.IntPending & kFcIntIrq) != 0);
+bool InterruptDue(const FcCpuState& cpu) {
+  return (cpu.IntPending & kFcIntNmi) != 0 ||
+         (cpu.FlagI == 0 && (cpu.IntPending & kFcIntIrq) != 0);
 }
 
 // One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
-void SliceEnd() {
-  if (!FcCpu.devicesAhead) StepSliceDevices();
-  FcCpu.devicesAhead = false;
+void SliceEnd(FcMachine& m) {
+  if (!m.cpu.devicesAhead) StepSliceDevices(m);
+  m.cpu.devicesAhead = false;
   // One interrupt per slice end at most; a waiting IRQ is taken at a later one. Entries cost
   // no cycles.
-  if ((FcCpu.IntPending & kFcIntNmi) != 0) {
-    FcCpu.IntPending &= ~kFcIntNmi;
-    if (FcCpuPeek(FcCpu.PC) == kFcOpcodeWait) FcCpu.PC = static_cast<uint16_t>(FcCpu.PC + 1);
-    fc_cpu::EnterInterrupt(kFcVectorNmi);
-  } else if (FcCpu.FlagI == 0 && (FcCpu.IntPending & kFcIntIrq) != 0) {
-    FcCpu.IntPending &= ~kFcIntIrq;
-    fc_cpu::EnterInterrupt(kFcVectorIrq);
+  if ((m.cpu.IntPending & kFcIntNmi) != 0) {
+    m.cpu.IntPending &= ~kFcIntNmi;
+    if (FcCpuPeek(m.memory, m.cpu.PC) == kFcOpcodeWait) m.cpu.PC = static_cast<uint16_t>(m.cpu.PC + 1);
+    fc_cpu::EnterInterrupt(m, kFcVectorNmi);
+  } else if (m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0) {
+    m.cpu.IntPending &= ~kFcIntIrq;
+    fc_cpu::EnterInterrupt(m, kFcVectorIrq);
   }
-  FcCpu.CyclesLeft += kFcCyclesPerLine;
-  WaitLoopSliceEnd(FcCpu.waitLoop, kFcCyclesPerLine);
+  m.cpu.CyclesLeft += kFcCyclesPerLine;
+  WaitLoopSliceEnd(m.cpu.waitLoop, kFcCyclesPerLine);
 }
 
 }  // namespace
 
-bool FcCpuQuietSliceEnd() {
-  StepSliceDevices();
-  FcCpu.devicesAhead = true;
-  if (InterruptDue() || (EmuRunning & 0xFF) == 0) return false;
-  FcCpu.devicesAhead = false;
+bool FcCpuQuietSliceEnd(FcMachine& m) {
+  StepSliceDevices(m);
+  m.cpu.devicesAhead = true;
+  if (InterruptDue(m.cpu) || (EmuRunning & 0xFF) == 0) return false;
+  m.cpu.devicesAhead = false;
   return true;
 }
 
 namespace fc_cpu {
 
-void ReadOut(uint16_t address, void (*op)(uint8_t)) { op(FcBus.ioRead(address)); }
+void ReadOut(FcMachine& m, uint16_t address, void (*op)(FcMachine& m, uint8_t)) {
+  op(m, m.bus.ioRead(m, address));
+}
 
-void WriteOut(uint16_t address, uint8_t value) {
+void WriteOut(FcMachine& m, uint16_t address, uint8_t value) {
   if (address < kRomFirst)
-    FcBus.ioWrite(address, value);
+    m.bus.ioWrite(m, address, value);
   else
-    FcBus.mapperWrite(address, value);
-  FcCpuOpenWindow(FcCpuPcNow());
+    m.bus.mapperWrite(m, address, value);
+  FcCpuOpenWindow(m, FcCpuPcNow(m.cpu));
 }
 
 // I/O is read and written through the call-outs; ROM is read in place and the new value goes
 // to the mapper.
-void ModifyOut(uint16_t address, uint8_t (*op)(uint8_t)) {
-  uint8_t value = address < kRomFirst ? FcBus.ioRead(address) : FcCpuPeek(address);
-  WriteOut(address, op(value));
+void ModifyOut(FcMachine& m, uint16_t address, uint8_t (*op)(FcMachine& m, uint8_t)) {
+  uint8_t value = address < kRomFirst ? m.bus.ioRead(m, address) : FcCpuPeek(m.memory, address);
+  WriteOut(m, address, op(m, value));
 }
 
 }  // namespace fc_cpu
 
-void FcCpuOpenWindow(uint16_t pc) {
+void FcCpuOpenWindow(FcMachine& m, uint16_t pc) {
   uint32_t offset = pc & kFcPageMask;
-  const uint8_t* page = FcMemory.FcCpuPages[pc >> kFcPageShift];
-  FcCpu.window = {.at = page + offset,
+  const uint8_t* page = m.memory.cpuPages[pc >> kFcPageShift];
+  m.cpu.window = {.at = page + offset,
                   .start = page,
                   .end = page + kFcWindowEnd,
                   .limit = page + kFcWindowLimit,
                   .origin = reinterpret_cast<uintptr_t>(page) - (pc - offset)};
-  FcCpu.fastFloor = offset < kFcWindowLimit ? 0 : kFcFloorClosed;
+  m.cpu.fastFloor = offset < kFcWindowLimit ? 0 : kFcFloorClosed;
 }
 
-void FcCpuReset() {
-  FcCpu.PC = FcCpuPeekWord(kFcVectorReset);
-  FcCpu.A = FcCpu.X = FcCpu.Y = 0;
-  FcCpu.S = 0xFF;
-  FcCpu.FlagC = 0;
-  FcCpu.FlagZ = 1;
-  FcCpu.FlagI = 1;
-  FcCpu.FlagD = FcCpu.FlagB = FcCpu.FlagV = FcCpu.FlagN = 0;
-  FcCpu.IntPending = 0;
+void FcCpuReset(FcMachine& m) {
+  m.cpu.PC = FcCpuPeekWord(m.memory, kFcVectorReset);
+  m.cpu.A = m.cpu.X = m.cpu.Y = 0;
+  m.cpu.S = 0xFF;
+  m.cpu.FlagC = 0;
+  m.cpu.FlagZ = 1;
+  m.cpu.FlagI = 1;
+  m.cpu.FlagD = m.cpu.FlagB = m.cpu.FlagV = m.cpu.FlagN = 0;
+  m.cpu.IntPending = 0;
 }
 
-void FcCpuStep() {
-  FcCpuOpenWindow(FcCpu.PC);
-  StepChecked();
-  FcCpu.PC = FcCpuPcNow();
+void FcCpuStep(FcMachine& m) {
+  FcCpuOpenWindow(m, m.cpu.PC);
+  StepChecked(m);
+  m.cpu.PC = FcCpuPcNow(m.cpu);
 }
 
 // A slice end leaves the window where it is unless an interrupt moved PC or the page under PC
 // changed; only the page-end checks are decided afresh for the new slice.
-void FcCpuRun() {
+void FcCpuRun(FcMachine& m) {
   EmuRunning = -1;
-  FcCpu.CyclesLeft = kFcCyclesPerLine;
-  FcCpu.devicesAhead = false;
-  WaitLoopForget(FcCpu.waitLoop);
-  FcCpuOpenWindow(FcCpu.PC);
+  m.cpu.CyclesLeft = kFcCyclesPerLine;
+  m.cpu.devicesAhead = false;
+  WaitLoopForget(m.cpu.waitLoop);
+  FcCpuOpenWindow(m, m.cpu.PC);
   for (;;) {
-    RunSlice();
-    uint16_t pc = FcCpuPcNow();
-    FcCpu.PC = pc;
-    SliceEnd();
+    RunSlice(m);
+    uint16_t pc = FcCpuPcNow(m.cpu);
+    m.cpu.PC = pc;
+    SliceEnd(m);
     if ((EmuRunning & 0xFF) == 0) return;
-    if (FcCpu.PC != pc || FcMemory.FcCpuPages[pc >> kFcPageShift] != FcCpu.window.start)
-      FcCpuOpenWindow(FcCpu.PC);
+    if (m.cpu.PC != pc || m.memory.cpuPages[pc >> kFcPageShift] != m.cpu.window.start)
+      FcCpuOpenWindow(m, m.cpu.PC);
     else
-      FcCpu.fastFloor = FcCpu.window.at < FcCpu.window.limit ? 0 : kFcFloorClosed;
+      m.cpu.fastFloor = m.cpu.window.at < m.cpu.window.limit ? 0 : kFcFloorClosed;
   }
 }
 
-void FcCpuSerialize(StateIo& io) {
+void FcCpuSerialize(FcCpuState& cpu, StateIo& io) {
   io.Tag(kCpuTag);
-  io.U8(FcCpu.A);
-  io.U8(FcCpu.X);
-  io.U8(FcCpu.Y);
-  io.U8(FcCpu.S);
-  io.U16(FcCpu.PC);
-  for (uint8_t* flag : {&FcCpu.FlagC, &FcCpu.FlagZ, &FcCpu.FlagV, &FcCpu.FlagB, &FcCpu.FlagD,
-                        &FcCpu.FlagI, &FcCpu.FlagN}) {
+  io.U8(cpu.A);
+  io.U8(cpu.X);
+  io.U8(cpu.Y);
+  io.U8(cpu.S);
+  io.U16(cpu.PC);
+  for (uint8_t* flag : {&cpu.FlagC, &cpu.FlagZ, &cpu.FlagV, &cpu.FlagB, &cpu.FlagD,
+                        &cpu.FlagI, &cpu.FlagN}) {
     io.U8(*flag);
   }
   // The carry takes part in arithmetic as 0 or 1; any other non-zero byte also means set.
-  if (io.Loading()) FcCpu.FlagC = FcCpu.FlagC != 0 ? 1 : 0;
-  io.U32(FcCpu.IntPending);
+  if (io.Loading()) cpu.FlagC = cpu.FlagC != 0 ? 1 : 0;
+  io.U32(cpu.IntPending);
 }

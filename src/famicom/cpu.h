@@ -1,7 +1,7 @@
-// The FAMICOM's 6502 processor and its run loop. Registers and flags are plain global bytes;
-// the status byte exists only while it is pushed or pulled. Memory is a table of 32 page
-// pointers (2 KB each): RAM and ROM never leave the core, and only the I/O window
-// 0x2000-0x7FFF and writes to 0x8000-0xFFFF call out through `FcBus`.
+// The FAMICOM's 6502 processor and its run loop. Registers and flags are plain bytes of the
+// machine; the status byte exists only while it is pushed or pulled. Memory is a table of 32
+// page pointers (2 KB each): RAM and ROM never leave the core, and only the I/O window
+// 0x2000-0x7FFF and writes to 0x8000-0xFFFF call out through the machine's `bus`.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,7 @@ struct FcCpuState {
   uint32_t IntPending = 0;
   int32_t CyclesLeft = 0;
   // The code window over PC's page (driver/code_window.h), while a slice runs; outside a
-  // slice FcCpu.PC is the program counter.
+  // slice `PC` is the program counter.
   CodeWindow window;
   // The run loop goes on unchecked while CyclesLeft >= fastFloor: 0 while `window.at` lies
   // below `window.limit`, else a value no budget reaches, which sends every instruction
@@ -51,37 +51,36 @@ struct FcCpuState {
   bool devicesAhead = false;
 };
 
-// The globals that every instruction touches are defined inline, here: each file that uses
-// them holds their definition and reaches them directly, not through the indirection a shared
-// library's declarations need (measured on the run-loop fixture when they were placed here).
-inline FcCpuState FcCpu{};
+struct FcMachine;
 
 // The call-outs of the core. They point at the console's own handlers; a unit test may point
 // them at recorders.
 struct FcCpuBus {
-  uint8_t (*ioRead)(uint16_t address);                   // 0x2000-0x7FFF reads
-  void (*ioWrite)(uint16_t address, uint8_t value);      // 0x2000-0x7FFF writes
-  void (*mapperWrite)(uint16_t address, uint8_t value);  // 0x8000-0xFFFF writes
-  int32_t (*lineStep)();  // at every slice end; non-zero requests an NMI
-  int32_t (*irqPoll)();   // right after it; non-zero requests an IRQ
+  uint8_t (*ioRead)(FcMachine& m, uint16_t address);                   // 0x2000-0x7FFF reads
+  void (*ioWrite)(FcMachine& m, uint16_t address, uint8_t value);      // 0x2000-0x7FFF writes
+  void (*mapperWrite)(FcMachine& m, uint16_t address, uint8_t value);  // 0x8000-0xFFFF writes
+  int32_t (*lineStep)(FcMachine& m);  // at every slice end; non-zero requests an NMI
+  int32_t (*irqPoll)(FcMachine& m);   // right after it; non-zero requests an IRQ
 };
-extern FcCpuBus FcBus;
 extern const FcCpuBus kFcConsoleBus;
 
+// The page-table helpers work on the memory alone, so that this header needs no whole machine.
 // The address is widened before the shift so that the page index needs no masking.
-inline uint8_t& FcCpuCell(uint16_t address) {
+inline uint8_t& FcCpuCell(const FcMemoryState& memory, uint16_t address) {
   uint32_t at = address;
-  return FcMemory.FcCpuPages[at >> kFcPageShift][at & kFcPageMask];
+  return memory.cpuPages[at >> kFcPageShift][at & kFcPageMask];
 }
-inline uint8_t FcCpuPeek(uint16_t address) { return FcCpuCell(address); }
+inline uint8_t FcCpuPeek(const FcMemoryState& memory, uint16_t address) {
+  return FcCpuCell(memory, address);
+}
 // Both bytes come from one page look-up unless the word straddles two pages.
-inline uint16_t FcCpuPeekWord(uint16_t address) {
+inline uint16_t FcCpuPeekWord(const FcMemoryState& memory, uint16_t address) {
   if ((address & kFcPageMask) != kFcPageMask) {
-    const uint8_t* low = &FcCpuCell(address);
+    const uint8_t* low = &FcCpuCell(memory, address);
     return static_cast<uint16_t>(low[0] | low[1] << 8);
   }
-  return static_cast<uint16_t>(FcCpuPeek(address) | FcCpuPeek(static_cast<uint16_t>(address + 1))
-                                                        << 8);
+  return static_cast<uint16_t>(FcCpuPeek(memory, address) |
+                               FcCpuPeek(memory, static_cast<uint16_t>(address + 1)) << 8);
 }
 
 // The code window (driver/code_window.h). `end` lies two bytes before the page's end: below
@@ -96,44 +95,44 @@ constexpr uint32_t kFcWindowLimit = kFcWindowEnd - (kFcCyclesPerLine / 2 + 1) * 
 constexpr int32_t kFcFloorClosed = std::numeric_limits<int32_t>::max();
 
 // Points the window at PC's page and opens or closes the fast path.
-void FcCpuOpenWindow(uint16_t pc);
+void FcCpuOpenWindow(FcMachine& m, uint16_t pc);
 // PC while a slice runs.
-inline uint16_t FcCpuPcNow() {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(FcCpu.window.at) - FcCpu.window.origin);
+inline uint16_t FcCpuPcNow(const FcCpuState& cpu) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(cpu.window.at) - cpu.window.origin);
 }
 
 // Bit 5 is never set in a pushed status byte.
-inline uint8_t FcCpuPackStatus() {
+inline uint8_t FcCpuPackStatus(const FcCpuState& cpu) {
   uint8_t p = 0;
-  if (FcCpu.FlagC != 0) p |= kFcStatusC;
-  if (FcCpu.FlagZ == 0) p |= kFcStatusZ;
-  if (FcCpu.FlagI != 0) p |= kFcStatusI;
-  if (FcCpu.FlagD != 0) p |= kFcStatusD;
-  if (FcCpu.FlagB != 0) p |= kFcStatusB;
-  if (FcCpu.FlagV != 0) p |= kFcStatusV;
-  p |= FcCpu.FlagN & kFcStatusN;
+  if (cpu.FlagC != 0) p |= kFcStatusC;
+  if (cpu.FlagZ == 0) p |= kFcStatusZ;
+  if (cpu.FlagI != 0) p |= kFcStatusI;
+  if (cpu.FlagD != 0) p |= kFcStatusD;
+  if (cpu.FlagB != 0) p |= kFcStatusB;
+  if (cpu.FlagV != 0) p |= kFcStatusV;
+  p |= cpu.FlagN & kFcStatusN;
   return p;
 }
 
-inline void FcCpuUnpackStatus(uint8_t p) {
-  FcCpu.FlagC = p & kFcStatusC;
-  FcCpu.FlagZ = (p & kFcStatusZ) ^ kFcStatusZ;
-  FcCpu.FlagI = p & kFcStatusI;
-  FcCpu.FlagD = p & kFcStatusD;
-  FcCpu.FlagB = p & kFcStatusB;
-  FcCpu.FlagV = p & kFcStatusV;
-  FcCpu.FlagN = p & kFcStatusN;
+inline void FcCpuUnpackStatus(FcCpuState& cpu, uint8_t p) {
+  cpu.FlagC = p & kFcStatusC;
+  cpu.FlagZ = (p & kFcStatusZ) ^ kFcStatusZ;
+  cpu.FlagI = p & kFcStatusI;
+  cpu.FlagD = p & kFcStatusD;
+  cpu.FlagB = p & kFcStatusB;
+  cpu.FlagV = p & kFcStatusV;
+  cpu.FlagN = p & kFcStatusN;
 }
 
-void FcCpuReset();
+void FcCpuReset(FcMachine& m);
 // The console's Run operation: runs line slices until a slice end finds EmuRunning clear.
-void FcCpuRun();
+void FcCpuRun(FcMachine& m);
 // Steps the devices of the coming slice end ahead of it, for a wait loop that rides through
 // slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run
 // goes on, and then it is done.
-bool FcCpuQuietSliceEnd();
-// Executes one instruction at FcCpu.PC, the run loop's checked step (for tests).
-void FcCpuStep();
+bool FcCpuQuietSliceEnd(FcMachine& m);
+// Executes one instruction at the machine's PC, the run loop's checked step (for tests).
+void FcCpuStep(FcMachine& m);
 
 // The "FAMICOM CPU" chunk.
-void FcCpuSerialize(StateIo& io);
+void FcCpuSerialize(FcCpuState& cpu, StateIo& io);

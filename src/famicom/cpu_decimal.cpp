@@ -4,22 +4,22 @@
 
 namespace fc_cpu {
 
-void AddDecimal(uint8_t v) {  // N Z C
-  unsigned carry = CarryIn();
-  unsigned sum = FcCpu.A + v + carry;
-  bool lowCarry = (FcCpu.A & 0xF) + (v & 0xF) + carry > 0xF;
+void AddDecimal(FcMachine& m, uint8_t v) {  // N Z C
+  unsigned carry = CarryIn(m);
+  unsigned sum = m.cpu.A + v + carry;
+  bool lowCarry = (m.cpu.A & 0xF) + (v & 0xF) + carry > 0xF;
   bool high = sum > 0x99;
   if ((sum & 0xF) > 9 || lowCarry) sum += 0x06;
   if (high) sum += 0x60;
-  FcCpu.FlagC = high ? 1 : 0;
-  LoadReg<&FcCpuState::A>(static_cast<uint8_t>(sum));
+  m.cpu.FlagC = high ? 1 : 0;
+  LoadReg<&FcCpuState::A>(m, static_cast<uint8_t>(sum));
 }
 
-void SubtractDecimal(uint8_t v) {  // N Z C
-  int borrowIn = FcCpu.FlagC != 0 ? 0 : 1;
-  int difference = FcCpu.A - v - borrowIn;
+void SubtractDecimal(FcMachine& m, uint8_t v) {  // N Z C
+  int borrowIn = m.cpu.FlagC != 0 ? 0 : 1;
+  int difference = m.cpu.A - v - borrowIn;
   bool borrowed = difference < 0;
-  bool lowBorrowed = (FcCpu.A & 0xF) - (v & 0xF) - borrowIn < 0;
+  bool lowBorrowed = (m.cpu.A & 0xF) - (v & 0xF) - borrowIn < 0;
   int unadjusted = difference & 0xFF;
   int result = unadjusted;
   bool sixBorrowed = false;
@@ -28,8 +28,8 @@ void SubtractDecimal(uint8_t v) {  // N Z C
     sixBorrowed = result < 0;
   }
   if (unadjusted > 0x99 || borrowed) result -= 0x60;
-  FcCpu.FlagC = (borrowed || sixBorrowed || unadjusted > 0x99) ? 0 : 1;
-  LoadReg<&FcCpuState::A>(static_cast<uint8_t>(result));
+  m.cpu.FlagC = (borrowed || sixBorrowed || unadjusted > 0x99) ? 0 : 1;
+  LoadReg<&FcCpuState::A>(m, static_cast<uint8_t>(result));
 }
 
 }  // namespace fc_cpu

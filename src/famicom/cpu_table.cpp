@@ -193,9 +193,9 @@ static_assert(kRowCount == 152);
 // run loop's call does the whole instruction. The cycles come first, leaving the body's
 // call-out (if any) as the last step.
 template <Handler Body, int32_t kCycles>
-void Execute(const uint8_t* code) {
-  FcCpu.CyclesLeft -= kCycles;
-  Body(code);
+void Execute(FcMachine& m, const uint8_t* code) {
+  m.cpu.CyclesLeft -= kCycles;
+  Body(m, code);
 }
 
 // Fills the slots without a row with the undefined opcode; a duplicate or out-of-order row

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 
-using FcCpuHandler = void (*)(const uint8_t* code);
+struct FcMachine;
+
+using FcCpuHandler = void (*)(FcMachine& m, const uint8_t* code);
 
 extern const std::array<FcCpuHandler, 256> kFcCpuOps;
 // Each opcode's cycles as its table row gives them (0 for the undefined ones).

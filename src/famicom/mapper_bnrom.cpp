@@ -3,6 +3,7 @@
 // two 4 KB character pages).
 #include "famicom/banks.h"
 #include "famicom/bus.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 
 namespace {
@@ -11,32 +12,32 @@ constexpr uint16_t kNinaPrg = 0x7FFD;
 constexpr uint16_t kNinaChrLow = 0x7FFE;
 constexpr uint16_t kNinaChrHigh = 0x7FFF;
 
-void BnromSetup() { FcMapPrg32(0); }
+void BnromSetup(FcMachine& m) { FcMapPrg32(m, 0); }
 
 // The board wires as many bank lines as its ROM needs, so a program selects its last 32 KB
 // bank with 0xFF. A size that is not a power of two wraps round the banks it has.
-int32_t BnromBank(uint8_t value) {
-  int32_t banks = FcMemory.FcPrgBankCount / 2;
+int32_t BnromBank(FcMachine& m, uint8_t value) {
+  int32_t banks = m.memory.prgBankCount / 2;
   if (banks <= 1) return 0;
   return (banks & (banks - 1)) == 0 ? value & (banks - 1) : value % banks;
 }
 
-void BnromWrite(uint16_t, uint8_t value) { FcMapPrg32(BnromBank(value)); }
+void BnromWrite(FcMachine& m, uint16_t, uint8_t value) { FcMapPrg32(m, BnromBank(m, value)); }
 
-void BnromWriteLow(uint16_t address, uint8_t value) {
-  int32_t chrMask = 2 * FcMemory.FcChrBankCount - 1;
+void BnromWriteLow(FcMachine& m, uint16_t address, uint8_t value) {
+  int32_t chrMask = 2 * m.memory.chrBankCount - 1;
   switch (address) {
     case kNinaPrg:
-      BnromWrite(address, value);
+      BnromWrite(m, address, value);
       break;
     case kNinaChrLow:
-      FcMapChr4(0, value & chrMask);
+      FcMapChr4(m, 0, value & chrMask);
       break;
     case kNinaChrHigh:
-      FcMapChr4(1, value & chrMask);
+      FcMapChr4(m, 1, value & chrMask);
       break;
     default:
-      FcMapperWriteBatteryRam(address, value);
+      FcMapperWriteBatteryRam(m, address, value);
       break;
   }
 }

@@ -4,6 +4,7 @@
 // that raises an IRQ when it passes 0xFFFF.
 #include "famicom/banks.h"
 #include "famicom/cpu.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 
 namespace {
@@ -18,34 +19,34 @@ constexpr int32_t kCounterEnd = 0x10000;
 constexpr int32_t kFixedBank = 7;  // what the board's loader expects at 0xC000
 
 // On a cartridge with fewer than eight banks 0xC000 keeps the absent memory it starts with.
-void Ffe6Setup() {
-  FcMapPrg16(0, 0);
-  FcMapPrg16(1, kFixedBank);
+void Ffe6Setup(FcMachine& m) {
+  FcMapPrg16(m, 0, 0);
+  FcMapPrg16(m, 1, kFixedBank);
 }
 
-void Ffe6Write(uint16_t, uint8_t value) {
-  FcMapPrg16(0, (value >> 2) & 15);
-  FcMapChrRam8(value & 3);
+void Ffe6Write(FcMachine& m, uint16_t, uint8_t value) {
+  FcMapPrg16(m, 0, (value >> 2) & 15);
+  FcMapChrRam8(m, value & 3);
 }
 
-void Ffe6WriteLow(uint16_t address, uint8_t value) {
-  if (address >= 0x6000) return FcMapperWriteBatteryRam(address, value);
+void Ffe6WriteLow(FcMachine& m, uint16_t address, uint8_t value) {
+  if (address >= 0x6000) return FcMapperWriteBatteryRam(m, address, value);
   switch (address & kLowRegisterMask) {
     case kScreens:
-      FcScreensSync((value & 0x10) != 0 ? 2 : 1);
+      FcScreensSync(m, (value & 0x10) != 0 ? 2 : 1);
       break;
     case kMirroring:
-      FcMirrorSync((~value >> 4) & 1);
+      FcMirrorSync(m, (~value >> 4) & 1);
       break;
     case kIrqDisable:
-      FcMapper.Ffe6IrqEnable = 0;
+      m.mapper.Ffe6IrqEnable = 0;
       break;
     case kIrqCounterLow:
-      FcMapper.Ffe6IrqCounter = value;
+      m.mapper.Ffe6IrqCounter = value;
       break;
     case kIrqCounterHigh:
-      FcMapper.Ffe6IrqEnable = 1;
-      FcMapper.Ffe6IrqCounter |= value << 8;
+      m.mapper.Ffe6IrqEnable = 1;
+      m.mapper.Ffe6IrqCounter |= value << 8;
       break;
     default:
       break;
@@ -53,19 +54,19 @@ void Ffe6WriteLow(uint16_t address, uint8_t value) {
 }
 
 // Counts processor cycles, one line's worth a poll, from the value set up to 0x10000.
-int32_t Ffe6Irq() {
-  if (FcMapper.Ffe6IrqEnable == 0 || FcMapper.Ffe6IrqCounter == 0) return 0;
-  if (FcMapper.Ffe6IrqCounter >= kCounterEnd - kFcCyclesPerLine) {
-    FcMapper.Ffe6IrqCounter = 0;
+int32_t Ffe6Irq(FcMachine& m) {
+  if (m.mapper.Ffe6IrqEnable == 0 || m.mapper.Ffe6IrqCounter == 0) return 0;
+  if (m.mapper.Ffe6IrqCounter >= kCounterEnd - kFcCyclesPerLine) {
+    m.mapper.Ffe6IrqCounter = 0;
     return -1;
   }
-  FcMapper.Ffe6IrqCounter += kFcCyclesPerLine;
+  m.mapper.Ffe6IrqCounter += kFcCyclesPerLine;
   return 0;
 }
 
-void Ffe6Serialize(StateIo& io) {
-  io.U32(FcMapper.Ffe6IrqEnable);
-  io.U32(FcMapper.Ffe6IrqCounter);
+void Ffe6Serialize(FcMapperState& mapper, StateIo& io) {
+  io.U32(mapper.Ffe6IrqEnable);
+  io.U32(mapper.Ffe6IrqCounter);
 }
 
 }  // namespace

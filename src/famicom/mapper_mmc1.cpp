@@ -6,6 +6,7 @@
 
 #include "famicom/banks.h"
 #include "famicom/bus.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 
 namespace {
@@ -14,57 +15,57 @@ constexpr uint8_t kMmc1Reset = 0x80;
 constexpr int32_t kMmc1LastBit = 4;
 constexpr int32_t kMmc1BigCartridgeBanks = 64;
 
-int32_t HighBits() { return FcMapper.Mmc1PrgHigh2 | FcMapper.Mmc1PrgHigh; }
+int32_t HighBits(FcMachine& m) { return m.mapper.Mmc1PrgHigh2 | m.mapper.Mmc1PrgHigh; }
 
-void MapSelectedProgram() {
-  if (FcMapper.Mmc1Prg32 != 0)
-    FcMapPrg32((HighBits() | FcMapper.Mmc1PrgBank) >> 1);
+void MapSelectedProgram(FcMachine& m) {
+  if (m.mapper.Mmc1Prg32 != 0)
+    FcMapPrg32(m, (HighBits(m) | m.mapper.Mmc1PrgBank) >> 1);
   else
-    FcMapPrg16(FcMapper.Mmc1PrgSlot, HighBits() | FcMapper.Mmc1PrgBank);
+    FcMapPrg16(m, m.mapper.Mmc1PrgSlot, HighBits(m) | m.mapper.Mmc1PrgBank);
 }
 
 // After a character register: the 16 KB modes first re-fix bank 15 of the current 256 KB
 // half at 0xC000 (which only exists on 256 KB cartridges and up).
-void RemapProgram() {
-  if (FcMapper.Mmc1Prg32 == 0) FcMapPrg16(1, HighBits() | 15);
-  MapSelectedProgram();
+void RemapProgram(FcMachine& m) {
+  if (m.mapper.Mmc1Prg32 == 0) FcMapPrg16(m, 1, HighBits(m) | 15);
+  MapSelectedProgram(m);
 }
 
-void Mmc1Control(int32_t s) {
-  FcMirrorSync(~s & 1);
-  FcScreensSync((s & 2) != 0 ? 2 : 1);
-  FcMapper.Mmc1PrgSlot = 1 - ((s >> 2) & 1);
-  FcMapper.Mmc1Prg32 = 1 - ((s >> 3) & 1);
-  FcMapper.Mmc1Chr4 = (s >> 4) & 1;
+void Mmc1Control(FcMachine& m, int32_t s) {
+  FcMirrorSync(m, ~s & 1);
+  FcScreensSync(m, (s & 2) != 0 ? 2 : 1);
+  m.mapper.Mmc1PrgSlot = 1 - ((s >> 2) & 1);
+  m.mapper.Mmc1Prg32 = 1 - ((s >> 3) & 1);
+  m.mapper.Mmc1Chr4 = (s >> 4) & 1;
 }
 
-void Mmc1Character0(int32_t s) {
-  int32_t banks = FcMemory.FcPrgBankCount;
-  FcMapper.Mmc1PrgHigh = s & (banks - 1) & 0x10;
-  if (banks == kMmc1BigCartridgeBanks) FcMapper.Mmc1PrgHigh2 = FcMapper.Mmc1PrgHigh * 2;
-  if (FcMapper.Mmc1Chr4 != 0)
-    FcMapChr4(0, s & 15);
+void Mmc1Character0(FcMachine& m, int32_t s) {
+  int32_t banks = m.memory.prgBankCount;
+  m.mapper.Mmc1PrgHigh = s & (banks - 1) & 0x10;
+  if (banks == kMmc1BigCartridgeBanks) m.mapper.Mmc1PrgHigh2 = m.mapper.Mmc1PrgHigh * 2;
+  if (m.mapper.Mmc1Chr4 != 0)
+    FcMapChr4(m, 0, s & 15);
   else
-    FcMapChr8(s & 15);
-  RemapProgram();
+    FcMapChr8(m, s & 15);
+  RemapProgram(m);
 }
 
-void Mmc1Character1(int32_t s) {
-  if (FcMapper.Mmc1Chr4 != 0) {
-    FcMapper.Mmc1PrgHigh2 = (FcMemory.FcPrgBankCount - 1) & ((s & 0x10) * 2);
-    FcMapChr4(1, s & 15);
+void Mmc1Character1(FcMachine& m, int32_t s) {
+  if (m.mapper.Mmc1Chr4 != 0) {
+    m.mapper.Mmc1PrgHigh2 = (m.memory.prgBankCount - 1) & ((s & 0x10) * 2);
+    FcMapChr4(m, 1, s & 15);
   }
-  RemapProgram();
+  RemapProgram(m);
 }
 
-void Mmc1Program(int32_t s) {
-  FcMapper.Mmc1PrgBank = s & (FcMemory.FcPrgBankCount - 1) & 15;
-  MapSelectedProgram();
+void Mmc1Program(FcMachine& m, int32_t s) {
+  m.mapper.Mmc1PrgBank = s & (m.memory.prgBankCount - 1) & 15;
+  MapSelectedProgram(m);
 }
 
-void Mmc1Write(uint16_t address, uint8_t value) {
-  int32_t& shift = FcMapper.Mmc1Shift;
-  int32_t& count = FcMapper.Mmc1Count;
+void Mmc1Write(FcMachine& m, uint16_t address, uint8_t value) {
+  int32_t& shift = m.mapper.Mmc1Shift;
+  int32_t& count = m.mapper.Mmc1Count;
   if ((value & kMmc1Reset) != 0) {
     shift = count = 0;
     return;
@@ -80,24 +81,24 @@ void Mmc1Write(uint16_t address, uint8_t value) {
   shift = count = 0;
   switch ((address >> 13) & 3) {
     case 0:
-      Mmc1Control(s);
+      Mmc1Control(m, s);
       break;
     case 1:
-      Mmc1Character0(s);
+      Mmc1Character0(m, s);
       break;
     case 2:
-      Mmc1Character1(s);
+      Mmc1Character1(m, s);
       break;
     default:
-      Mmc1Program(s);
+      Mmc1Program(m, s);
       break;
   }
 }
 
-void Mmc1Serialize(StateIo& io) {
-  for (int32_t* field : {&FcMapper.Mmc1PrgSlot, &FcMapper.Mmc1Prg32, &FcMapper.Mmc1Chr4,
-                         &FcMapper.Mmc1Shift, &FcMapper.Mmc1Count, &FcMapper.Mmc1PrgBank,
-                         &FcMapper.Mmc1PrgHigh, &FcMapper.Mmc1PrgHigh2}) {
+void Mmc1Serialize(FcMapperState& mapper, StateIo& io) {
+  for (int32_t* field : {&mapper.Mmc1PrgSlot, &mapper.Mmc1Prg32, &mapper.Mmc1Chr4,
+                         &mapper.Mmc1Shift, &mapper.Mmc1Count, &mapper.Mmc1PrgBank,
+                         &mapper.Mmc1PrgHigh, &mapper.Mmc1PrgHigh2}) {
     io.U32(*field);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "famicom/banks.h"
 #include "famicom/bus.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 #include "famicom/video.h"
 
@@ -15,65 +16,65 @@ constexpr int32_t kCommandChrSwap = 0x80;  // 2 KB banks at 0x1000, 1 KB banks a
 constexpr int32_t kLastVisibleLine = 239;
 
 // The selectable bank and the second-to-last bank share 0x8000 and 0xC000 (8 KB slots 0, 2).
-void MapProgram() {
-  int32_t banks8k = 2 * FcMemory.FcPrgBankCount;
-  int32_t selectable = (FcMapper.Mmc3Command & kCommandPrgSwap) != 0 ? 2 : 0;
-  FcMapPrg8(selectable, FcMapper.Mmc3Prg0 & (banks8k - 1));
-  FcMapPrg8(selectable ^ 2, banks8k - 2);
+void MapProgram(FcMachine& m) {
+  int32_t banks8k = 2 * m.memory.prgBankCount;
+  int32_t selectable = (m.mapper.Mmc3Command & kCommandPrgSwap) != 0 ? 2 : 0;
+  FcMapPrg8(m, selectable, m.mapper.Mmc3Prg0 & (banks8k - 1));
+  FcMapPrg8(m, selectable ^ 2, banks8k - 2);
 }
 
-void Mmc3Data(uint8_t value) {
-  int32_t bank = value & (8 * FcMemory.FcChrBankCount - 1);
-  int32_t halfSwap = (FcMapper.Mmc3Command & kCommandChrSwap) != 0 ? 4 : 0;  // slots 0-3 <-> 4-7
-  int32_t target = FcMapper.Mmc3Command & 7;
+void Mmc3Data(FcMachine& m, uint8_t value) {
+  int32_t bank = value & (8 * m.memory.chrBankCount - 1);
+  int32_t halfSwap = (m.mapper.Mmc3Command & kCommandChrSwap) != 0 ? 4 : 0;  // slots 0-3 <-> 4-7
+  int32_t target = m.mapper.Mmc3Command & 7;
   switch (target) {
     case 0:
     case 1: {
       int32_t slot = (2 * target) ^ halfSwap;
-      FcMapChr1(slot, bank & 0xFE);
-      FcMapChr1(slot + 1, (bank & 0xFE) | 1);
+      FcMapChr1(m, slot, bank & 0xFE);
+      FcMapChr1(m, slot + 1, (bank & 0xFE) | 1);
       break;
     }
     case 2:
     case 3:
     case 4:
     case 5:
-      FcMapChr1((target + 2) ^ halfSwap, bank);
+      FcMapChr1(m, (target + 2) ^ halfSwap, bank);
       break;
     case 6:
-      FcMapper.Mmc3Prg0 = value;
-      MapProgram();
+      m.mapper.Mmc3Prg0 = value;
+      MapProgram(m);
       break;
     default:
-      FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1));
+      FcMapPrg8(m, 1, value & (2 * m.memory.prgBankCount - 1));
       break;
   }
 }
 
-void Mmc3Write(uint16_t address, uint8_t value) {
+void Mmc3Write(FcMachine& m, uint16_t address, uint8_t value) {
   switch (address & 0xE001) {
     case 0x8000:
-      FcMapper.Mmc3Command = value;
-      MapProgram();
+      m.mapper.Mmc3Command = value;
+      MapProgram(m);
       break;
     case 0x8001:
-      Mmc3Data(value);
+      Mmc3Data(m, value);
       break;
     case 0xA000:
-      FcMirrorSync(~value & 1);
+      FcMirrorSync(m, ~value & 1);
       break;
     case 0xC000:
-      FcMapper.Mmc3IrqCounter = value;
+      m.mapper.Mmc3IrqCounter = value;
       break;
     case 0xC001:
-      FcMapper.Mmc3IrqLatch = value;
+      m.mapper.Mmc3IrqLatch = value;
       break;
     case 0xE000:
-      FcMapper.Mmc3IrqEnable = 0;
-      FcMapper.Mmc3IrqCounter = FcMapper.Mmc3IrqLatch;
+      m.mapper.Mmc3IrqEnable = 0;
+      m.mapper.Mmc3IrqCounter = m.mapper.Mmc3IrqLatch;
       break;
     case 0xE001:
-      FcMapper.Mmc3IrqEnable = 1;
+      m.mapper.Mmc3IrqEnable = 1;
       break;
     default:
       break;  // 0xA001 (battery RAM protection) is not modelled
@@ -82,19 +83,19 @@ void Mmc3Write(uint16_t address, uint8_t value) {
 
 // Counts visible lines while something is shown. It fires once, going from 1 to 0, and is
 // not reloaded: it keeps counting down until the program sets it again.
-int32_t Mmc3Irq() {
-  if (FcMapper.Mmc3IrqEnable == 0 || FcPpu.FcLine < 0 || FcPpu.FcLine > kLastVisibleLine ||
-      (FcPpu.PpuMask & (kFcMaskBackground | kFcMaskSprites)) == 0) {
+int32_t Mmc3Irq(FcMachine& m) {
+  if (m.mapper.Mmc3IrqEnable == 0 || m.ppu.line < 0 || m.ppu.line > kLastVisibleLine ||
+      (m.ppu.PpuMask & (kFcMaskBackground | kFcMaskSprites)) == 0) {
     return 0;
   }
-  int32_t& counter = FcMapper.Mmc3IrqCounter;
+  int32_t& counter = m.mapper.Mmc3IrqCounter;
   counter = static_cast<int32_t>(static_cast<uint32_t>(counter) - 1);
   return counter == 0 ? -1 : 0;
 }
 
-void Mmc3Serialize(StateIo& io) {
-  for (int32_t* field : {&FcMapper.Mmc3Command, &FcMapper.Mmc3Prg0, &FcMapper.Mmc3IrqEnable,
-                         &FcMapper.Mmc3IrqCounter, &FcMapper.Mmc3IrqLatch}) {
+void Mmc3Serialize(FcMapperState& mapper, StateIo& io) {
+  for (int32_t* field : {&mapper.Mmc3Command, &mapper.Mmc3Prg0, &mapper.Mmc3IrqEnable,
+                         &mapper.Mmc3IrqCounter, &mapper.Mmc3IrqLatch}) {
     io.U32(*field);
   }
 }

@@ -4,6 +4,7 @@
 // its own decoding. VRC2a (22) drops the lowest bit of its character bank numbers.
 #include "famicom/banks.h"
 #include "famicom/bus.h"
+#include "famicom/machine.h"
 #include "famicom/mappers.h"
 
 namespace {
@@ -27,30 +28,30 @@ int Vrc2bRegister(uint16_t address) {  // 23 (also VRC4e)
   return r;
 }
 
-void MapProgram() {
-  FcMapPrg8(FcMapper.VrcPrgMode & 2, FcMapper.VrcPrg0 & (2 * FcMemory.FcPrgBankCount - 1));
-  FcMapPrg8(~FcMapper.VrcPrgMode & 2, 2 * FcMemory.FcPrgBankCount - 2);
+void MapProgram(FcMachine& m) {
+  FcMapPrg8(m, m.mapper.VrcPrgMode & 2, m.mapper.VrcPrg0 & (2 * m.memory.prgBankCount - 1));
+  FcMapPrg8(m, ~m.mapper.VrcPrgMode & 2, 2 * m.memory.prgBankCount - 2);
 }
 
-void WriteCharacter(int n, int r, uint8_t value, int bankShift) {
-  uint8_t& reg = FcMapper.VrcChr[n];
+void WriteCharacter(FcMachine& m, int n, int r, uint8_t value, int bankShift) {
+  uint8_t& reg = m.mapper.VrcChr[n];
   reg = (r & 1) == 0 ? static_cast<uint8_t>((reg & 0xF0) | (value & 15))
                      : static_cast<uint8_t>((reg & 0x0F) | (value & 15) << 4);
-  FcMapChr1(n, (reg >> bankShift) & (8 * FcMemory.FcChrBankCount - 1));
+  FcMapChr1(m, n, (reg >> bankShift) & (8 * m.memory.chrBankCount - 1));
 }
 
-void WriteIrq(int r, uint8_t value) {
+void WriteIrq(FcMachine& m, int r, uint8_t value) {
   switch (r) {
     case 0:
-      FcMapper.VrcIrqLatch = (FcMapper.VrcIrqLatch & 0xF0) | (value & 15);
-      FcMapper.VrcIrqCounter = FcMapper.VrcIrqLatch;
+      m.mapper.VrcIrqLatch = (m.mapper.VrcIrqLatch & 0xF0) | (value & 15);
+      m.mapper.VrcIrqCounter = m.mapper.VrcIrqLatch;
       break;
     case 1:
-      FcMapper.VrcIrqLatch = (FcMapper.VrcIrqLatch & 0x0F) | (value & 15) << 4;
-      FcMapper.VrcIrqCounter = FcMapper.VrcIrqLatch;
+      m.mapper.VrcIrqLatch = (m.mapper.VrcIrqLatch & 0x0F) | (value & 15) << 4;
+      m.mapper.VrcIrqCounter = m.mapper.VrcIrqLatch;
       break;
     case 2:
-      FcMapper.VrcIrqControl = value & 3;
+      m.mapper.VrcIrqControl = value & 3;
       break;
     default:
       break;
@@ -58,47 +59,47 @@ void WriteIrq(int r, uint8_t value) {
 }
 
 template <int (*SubRegister)(uint16_t), int kBankShift>
-void VrcWrite(uint16_t address, uint8_t value) {
+void VrcWrite(FcMachine& m, uint16_t address, uint8_t value) {
   int r = SubRegister(address);
   int group = address >> 12;
   switch (group) {
     case 0x8:
-      FcMapper.VrcPrg0 = value;
-      MapProgram();
+      m.mapper.VrcPrg0 = value;
+      MapProgram(m);
       break;
     case 0x9:
       if (r == 0) {
-        FcScreensSync((value & 2) != 0 ? 1 : 2);
-        FcMirrorSync(~value & 1);
+        FcScreensSync(m, (value & 2) != 0 ? 1 : 2);
+        FcMirrorSync(m, ~value & 1);
       } else if (r == 2) {
-        FcMapper.VrcPrgMode = value;
-        MapProgram();
+        m.mapper.VrcPrgMode = value;
+        MapProgram(m);
       }
       break;
     case 0xA:
-      FcMapPrg8(1, value & (2 * FcMemory.FcPrgBankCount - 1));
+      FcMapPrg8(m, 1, value & (2 * m.memory.prgBankCount - 1));
       break;
     case 0xF:
-      WriteIrq(r, value);
+      WriteIrq(m, r, value);
       break;
     default:  // 0xB000-0xE000: two character registers a group
-      WriteCharacter(2 * (group - 0xB) + (r >> 1), r, value, kBankShift);
+      WriteCharacter(m, 2 * (group - 0xB) + (r >> 1), r, value, kBankShift);
       break;
   }
 }
 
 // Counts polls; fires when the 8-bit counter reaches 0xFF and is not reloaded by itself.
-int32_t VrcIrq() {
-  if ((FcMapper.VrcIrqControl & kIrqCounting) == 0) return 0;
-  int32_t& counter = FcMapper.VrcIrqCounter;
+int32_t VrcIrq(FcMachine& m) {
+  if ((m.mapper.VrcIrqControl & kIrqCounting) == 0) return 0;
+  int32_t& counter = m.mapper.VrcIrqCounter;
   counter = static_cast<int32_t>((static_cast<uint32_t>(counter) + 1) & 0xFF);
   return counter == 0xFF ? -1 : 0;
 }
 
 // The counter, in the state file of mappers 21, 23 and 25 (22 keeps nothing there).
-void VrcSerialize(StateIo& io) {
-  io.U32(FcMapper.VrcIrqControl);
-  io.U32(FcMapper.VrcIrqCounter);
+void VrcSerialize(FcMapperState& mapper, StateIo& io) {
+  io.U32(mapper.VrcIrqControl);
+  io.U32(mapper.VrcIrqCounter);
 }
 
 }  // namespace

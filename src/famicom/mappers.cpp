@@ -8,6 +8,7 @@
 #include "famicom/bus.h"
 #include "famicom/console.h"
 #include "famicom/cpu.h"
+#include "famicom/machine.h"
 #include "famicom/video.h"
 
 extern const FcMapperOps FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
@@ -38,7 +39,7 @@ constexpr uint16_t kBatteryRamFirst = 0x6000;
 
 // The loaded mapper's row is chosen when the mapper is set up rather than searched for at
 // every access (the IRQ poll alone asks at every line).
-const FcMapperOps* Loaded() { return FcMapper.Loaded; }
+const FcMapperOps* Loaded(const FcMachine& m) { return m.mapper.Loaded; }
 
 int32_t Unsupported() {
   LogPrintf("This mapper type is not supported\n");
@@ -47,8 +48,6 @@ int32_t Unsupported() {
 
 }  // namespace
 
-FcMapperState FcMapper;
-
 const FcMapperOps* FcFindMapper(int32_t number) {
   for (const FcMapperOps* mapper : kMappers) {
     if (mapper->number == number) return mapper;
@@ -56,91 +55,91 @@ const FcMapperOps* FcFindMapper(int32_t number) {
   return nullptr;
 }
 
-void FcMapFirstAndLastPrg16() {
-  FcMapPrg16(0, 0);
-  FcMapPrg16(1, FcMemory.FcPrgBankCount - 1);
+void FcMapFirstAndLastPrg16(FcMachine& m) {
+  FcMapPrg16(m, 0, 0);
+  FcMapPrg16(m, 1, m.memory.prgBankCount - 1);
 }
 
-void FcMapFixedPrg32() {
-  FcMapPrg16(0, 0);
-  FcMapPrg16(1, 0);
-  FcMapPrg16(1, 1);  // fails harmlessly on a 16 KB cartridge
+void FcMapFixedPrg32(FcMachine& m) {
+  FcMapPrg16(m, 0, 0);
+  FcMapPrg16(m, 1, 0);
+  FcMapPrg16(m, 1, 1);  // fails harmlessly on a 16 KB cartridge
 }
 
 // Every board starts with its registers and counters at 0.
-int32_t FcMapperInit() {
-  FcMapChr8(FcMemory.FcChrBankCount > 0 ? 0 : -1);
-  FcMapper = {};
-  FcMapper.Loaded = FcFindMapper(FcMemory.FcMapperNumber);
-  const FcMapperOps* mapper = Loaded();
+int32_t FcMapperInit(FcMachine& m) {
+  FcMapChr8(m, m.memory.chrBankCount > 0 ? 0 : -1);
+  m.mapper = {};
+  m.mapper.Loaded = FcFindMapper(m.memory.mapperNumber);
+  const FcMapperOps* mapper = Loaded(m);
   if (mapper == nullptr) return Unsupported();
-  mapper->setup();
+  mapper->setup(m);
   return 0;
 }
 
-void FcMapperWrite(uint16_t address, uint8_t value) {
-  const FcMapperOps* mapper = Loaded();
-  if (mapper != nullptr && mapper->write != nullptr) mapper->write(address, value);
+void FcMapperWrite(FcMachine& m, uint16_t address, uint8_t value) {
+  const FcMapperOps* mapper = Loaded(m);
+  if (mapper != nullptr && mapper->write != nullptr) mapper->write(m, address, value);
 }
 
-void FcMapperWriteBatteryRam(uint16_t address, uint8_t value) {
+void FcMapperWriteBatteryRam(FcMachine& m, uint16_t address, uint8_t value) {
   if (address >= kBatteryRamFirst)
-    FcMemory.FcCpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
+    m.memory.cpuPages[address >> kFcPageShift][address & kFcPageMask] = value;
 }
 
-uint8_t FcMapperReadBatteryRam(uint16_t address) {
-  return address >= kBatteryRamFirst ? FcCpuPeek(address) : 0;
+uint8_t FcMapperReadBatteryRam(FcMachine& m, uint16_t address) {
+  return address >= kBatteryRamFirst ? FcCpuPeek(m.memory, address) : 0;
 }
 
-void FcMapperWriteLow(uint16_t address, uint8_t value) {
-  const FcMapperOps* mapper = Loaded();
+void FcMapperWriteLow(FcMachine& m, uint16_t address, uint8_t value) {
+  const FcMapperOps* mapper = Loaded(m);
   if (mapper != nullptr && mapper->writeLow != nullptr)
-    mapper->writeLow(address, value);
+    mapper->writeLow(m, address, value);
   else
-    FcMapperWriteBatteryRam(address, value);
+    FcMapperWriteBatteryRam(m, address, value);
 }
 
-uint8_t FcMapperRead(uint16_t address) {
-  const FcMapperOps* mapper = Loaded();
-  if (mapper != nullptr && mapper->read != nullptr) return mapper->read(address);
-  return FcMapperReadBatteryRam(address);
+uint8_t FcMapperRead(FcMachine& m, uint16_t address) {
+  const FcMapperOps* mapper = Loaded(m);
+  if (mapper != nullptr && mapper->read != nullptr) return mapper->read(m, address);
+  return FcMapperReadBatteryRam(m, address);
 }
 
-int32_t FcMapperIrq() {
-  const FcMapperOps* mapper = Loaded();
-  return mapper != nullptr && mapper->irq != nullptr ? mapper->irq() : 0;
+int32_t FcMapperIrq(FcMachine& m) {
+  const FcMapperOps* mapper = Loaded(m);
+  return mapper != nullptr && mapper->irq != nullptr ? mapper->irq(m) : 0;
 }
 
 // Line 250 also carries the frame interrupt and steps the mapper's counter twice more: the
 // counters see 264 polls a frame. Every other line steps the counter once, as the last call.
-int32_t FcIrqPoll() {
-  if (FcPpu.FcLine == kFrameIrqLine) return FcIrqPollFrameLine();
-  return FcMapperIrq();
+int32_t FcIrqPoll(FcMachine& m) {
+  if (m.ppu.line == kFrameIrqLine) return FcIrqPollFrameLine(m);
+  return FcMapperIrq(m);
 }
 
-int32_t FcIrqPollFrameLine() {
-  int32_t result = static_cast<int32_t>(FcOptions.FrameIrq) | FcMapperIrq();
-  result |= FcMapperIrq();
-  return result | FcMapperIrq();
+int32_t FcIrqPollFrameLine(FcMachine& m) {
+  int32_t result = static_cast<int32_t>(FcOptions.FrameIrq) | FcMapperIrq(m);
+  result |= FcMapperIrq(m);
+  return result | FcMapperIrq(m);
 }
 
-void FcMapperSerialize(StateIo& io) {
+void FcMapperSerialize(FcMachine& m, StateIo& io) {
   if (!io.Ok()) return;
-  const FcMapperOps* mapper = Loaded();
+  const FcMapperOps* mapper = Loaded(m);
   if (mapper == nullptr) {
     Unsupported();
     io.Refuse();
   } else if (mapper->serialize != nullptr) {
-    mapper->serialize(io);
+    mapper->serialize(m.mapper, io);
   }
 }
 
-void FcMirrorSync(int32_t mirroring) {
-  FcPpuCatchUp();
-  FcSetMirroring(mirroring);
+void FcMirrorSync(FcMachine& m, int32_t mirroring) {
+  FcPpuCatchUp(m);
+  FcSetMirroring(m.ppu, mirroring);
 }
 
-void FcScreensSync(int32_t screens) {
-  FcPpuCatchUp();
-  FcSetScreens(screens);
+void FcScreensSync(FcMachine& m, int32_t screens) {
+  FcPpuCatchUp(m);
+  FcSetScreens(m.ppu, screens);
 }

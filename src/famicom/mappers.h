@@ -1,23 +1,28 @@
 // Mapper dispatch. Each supported iNES mapper number is one `FcMapperOps` row, defined in its
 // own file (mapper_*.cpp) over the bank primitives of banks.h; a new mapper is one file and
-// one entry in the table of mappers.cpp. The boards' registers live together in `FcMapper`:
-// one cartridge is loaded at a time, and a board uses only its own.
+// one entry in the table of mappers.cpp. The rows are constant; the boards' registers live
+// together in the machine's `mapper`: a machine holds one cartridge, and a board uses only its
+// own.
 #pragma once
 
 #include <cstdint>
 
 #include "driver/state.h"
 
+struct FcMachine;
+struct FcMapperState;
+
 struct FcMapperOps {
   int32_t number = 0;
-  void (*setup)() = nullptr;  // initial banks (registers start at 0)
+  void (*setup)(FcMachine& m) = nullptr;  // initial banks (registers start at 0)
   // 0x8000-0xFFFF; null ignores writes.
-  void (*write)(uint16_t address, uint8_t value) = nullptr;
+  void (*write)(FcMachine& m, uint16_t address, uint8_t value) = nullptr;
   // 0x2008-0x7FFF, writes and reads; null: battery RAM.
-  void (*writeLow)(uint16_t address, uint8_t value) = nullptr;
-  uint8_t (*read)(uint16_t address) = nullptr;
-  int32_t (*irq)() = nullptr;                // counter step; -1 requests an IRQ
-  void (*serialize)(StateIo& io) = nullptr;  // the board's fields of the memory chunk; null: none
+  void (*writeLow)(FcMachine& m, uint16_t address, uint8_t value) = nullptr;
+  uint8_t (*read)(FcMachine& m, uint16_t address) = nullptr;
+  int32_t (*irq)(FcMachine& m) = nullptr;  // counter step; -1 requests an IRQ
+  // The board's fields of the memory chunk; null: none.
+  void (*serialize)(FcMapperState& mapper, StateIo& io) = nullptr;
 };
 
 struct FcMapperState {
@@ -57,31 +62,29 @@ struct FcMapperState {
   int32_t VrcIrqControl = 0;
 };
 
-extern FcMapperState FcMapper;
-
 // Null when the number is not supported.
 const FcMapperOps* FcFindMapper(int32_t number);
 
-int32_t FcMapperInit();
-void FcMapperWrite(uint16_t address, uint8_t value);
-void FcMapperWriteLow(uint16_t address, uint8_t value);
-uint8_t FcMapperRead(uint16_t address);
-int32_t FcMapperIrq();
-int32_t FcIrqPoll();
-int32_t FcIrqPollFrameLine();  // FcIrqPoll's line 250
+int32_t FcMapperInit(FcMachine& m);
+void FcMapperWrite(FcMachine& m, uint16_t address, uint8_t value);
+void FcMapperWriteLow(FcMachine& m, uint16_t address, uint8_t value);
+uint8_t FcMapperRead(FcMachine& m, uint16_t address);
+int32_t FcMapperIrq(FcMachine& m);
+int32_t FcIrqPoll(FcMachine& m);
+int32_t FcIrqPollFrameLine(FcMachine& m);  // FcIrqPoll's line 250
 // The loaded board's fields, at the end of the "FAMICOM Memory" chunk.
-void FcMapperSerialize(StateIo& io);
+void FcMapperSerialize(FcMachine& m, StateIo& io);
 
 // What a mapper without its own low handlers does: battery RAM (or trainer) through the page
 // table from 0x6000 on, nothing below.
-void FcMapperWriteBatteryRam(uint16_t address, uint8_t value);
-uint8_t FcMapperReadBatteryRam(uint16_t address);
+void FcMapperWriteBatteryRam(FcMachine& m, uint16_t address, uint8_t value);
+uint8_t FcMapperReadBatteryRam(FcMachine& m, uint16_t address);
 
 // Name-table changes made by a mapper: the renderer first draws the lines already passed.
-void FcMirrorSync(int32_t mirroring);
-void FcScreensSync(int32_t screens);
+void FcMirrorSync(FcMachine& m, int32_t mirroring);
+void FcScreensSync(FcMachine& m, int32_t screens);
 
 // The mapping most boards start with: the first 16 KB bank at 0x8000, the last at 0xC000.
-void FcMapFirstAndLastPrg16();
+void FcMapFirstAndLastPrg16(FcMachine& m);
 // The fixed 32 KB window of the simplest boards: a 16 KB cartridge appears twice.
-void FcMapFixedPrg32();
+void FcMapFixedPrg32(FcMachine& m);

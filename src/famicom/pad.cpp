@@ -3,8 +3,6 @@
 
 #include "driver/state.h"
 
-FcPadState FcPad;
-
 namespace {
 
 constexpr uint16_t kPort1 = 0x4016;
@@ -22,33 +20,33 @@ uint8_t NextBit(uint8_t buttons, int32_t& index) {
 
 }  // namespace
 
-void FcUpdatePad(PadState* pads) { FcPad.FcPadButtons1 = static_cast<uint8_t>(pads->buttons[0]); }
+void FcUpdatePad(FcPadState& pad, PadState* pads) { pad.padButtons1 = static_cast<uint8_t>(pads->buttons[0]); }
 
-uint8_t FcPadRead(uint16_t address) {
-  if (address == kPort1) return NextBit(FcPad.FcPadButtons1, FcPad.FcPadIndex1);
-  if (address == kPort2) return NextBit(FcPad.FcPadButtons2, FcPad.FcPadIndex2);
+uint8_t FcPadRead(FcPadState& pad, uint16_t address) {
+  if (address == kPort1) return NextBit(pad.padButtons1, pad.padIndex1);
+  if (address == kPort2) return NextBit(pad.padButtons2, pad.padIndex2);
   return 0;
 }
 
 // Only the exact values 1 (strobe on) and then 0 (latch) count.
-void FcPadWrite(uint16_t address, uint8_t value) {
+void FcPadWrite(FcPadState& pad, uint16_t address, uint8_t value) {
   if (address != kPort1) return;
-  if (FcPad.FcPadStrobe == 1) {
-    if (value == 0) FcPad.FcPadIndex1 = FcPad.FcPadIndex2 = 0;
-    FcPad.FcPadStrobe = 0;
+  if (pad.padStrobe == 1) {
+    if (value == 0) pad.padIndex1 = pad.padIndex2 = 0;
+    pad.padStrobe = 0;
   }
-  if (FcPad.FcPadStrobe == 0 && value == 1) FcPad.FcPadStrobe = 1;
+  if (pad.padStrobe == 0 && value == 1) pad.padStrobe = 1;
 }
 
-void FcPadInit() { FcPad = {}; }
+void FcPadInit(FcPadState& pad) { pad = {}; }
 
-void FcPadReset() { FcPadInit(); }
+void FcPadReset(FcPadState& pad) { FcPadInit(pad); }
 
-void FcPadSerialize(StateIo& io) {
+void FcPadSerialize(FcPadState& pad, StateIo& io) {
   io.Tag(kPadTag);
-  io.U8(FcPad.FcPadButtons1);
-  io.U8(FcPad.FcPadButtons2);
-  io.U32(FcPad.FcPadIndex1);
-  io.U32(FcPad.FcPadIndex2);
-  io.U32(FcPad.FcPadStrobe);
+  io.U8(pad.padButtons1);
+  io.U8(pad.padButtons2);
+  io.U32(pad.padIndex1);
+  io.U32(pad.padIndex2);
+  io.U32(pad.padStrobe);
 }

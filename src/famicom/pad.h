@@ -8,19 +8,17 @@
 #include "driver/surface.h"
 
 struct FcPadState {
-  uint8_t FcPadButtons1 = 0;
-  uint8_t FcPadButtons2 = 0;  // nothing presses pad 2
-  int32_t FcPadIndex1 = 0;    // the next button a read delivers, 0..7
-  int32_t FcPadIndex2 = 0;
-  int32_t FcPadStrobe = 0;  // 1 after a write of exactly 1
+  uint8_t padButtons1 = 0;
+  uint8_t padButtons2 = 0;  // nothing presses pad 2
+  int32_t padIndex1 = 0;    // the next button a read delivers, 0..7
+  int32_t padIndex2 = 0;
+  int32_t padStrobe = 0;  // 1 after a write of exactly 1
 };
 
-extern FcPadState FcPad;
-
-void FcUpdatePad(PadState* pads);
-uint8_t FcPadRead(uint16_t address);
-void FcPadWrite(uint16_t address, uint8_t value);
-void FcPadInit();
-void FcPadReset();
+void FcUpdatePad(FcPadState& pad, PadState* pads);
+uint8_t FcPadRead(FcPadState& pad, uint16_t address);
+void FcPadWrite(FcPadState& pad, uint16_t address, uint8_t value);
+void FcPadInit(FcPadState& pad);
+void FcPadReset(FcPadState& pad);
 // The "FAMICOM Pad" chunk.
-void FcPadSerialize(StateIo& io);
+void FcPadSerialize(FcPadState& pad, StateIo& io);

@@ -9,9 +9,8 @@
 
 #include "driver/emu.h"
 #include "famicom/bus.h"
+#include "famicom/machine.h"
 #include "famicom/video.h"
-
-FcRenderState FcRenderer;
 
 namespace {
 
@@ -32,19 +31,19 @@ constexpr uint16_t kColourLevels[64] = {
 };
 // clang-format on
 
-uint8_t* LineCodes(int32_t line) {
-  return FcRenderer.FcLineBuffer + line * kFcLinePitch + kFcLineMargin;
+uint8_t* LineCodes(const FcRenderState& renderer, int32_t line) {
+  return renderer.lineBuffer + line * kFcLinePitch + kFcLineMargin;
 }
 
-void DrawBackgroundLine(uint8_t* codes) {
-  int32_t y = FcPpu.PpuScrollYCounter % kFcVisibleLines;
-  int32_t verticalTable = (FcPpu.PpuScrollYCounter / kFcVisibleLines) % 2;
-  int32_t tableBase = FcPpu.PpuNameTableSelect ^ (verticalTable << 1);
-  uint8_t* out = codes - (FcPpu.PpuScrollX & 7);
-  const uint8_t* patterns = FcMemory.FcPatternPages[FcPpu.PpuBgPatternTable];
+void DrawBackgroundLine(FcMachine& m, uint8_t* codes) {
+  int32_t y = m.ppu.PpuScrollYCounter % kFcVisibleLines;
+  int32_t verticalTable = (m.ppu.PpuScrollYCounter / kFcVisibleLines) % 2;
+  int32_t tableBase = m.ppu.PpuNameTableSelect ^ (verticalTable << 1);
+  uint8_t* out = codes - (m.ppu.PpuScrollX & 7);
+  const uint8_t* patterns = m.memory.patternPages[m.ppu.PpuBgPatternTable];
   for (int32_t t = 0; t < kTilesPerLine; ++t) {
-    int32_t column = (FcPpu.PpuScrollX >> 3) + t;
-    const uint8_t* table = FcPpu.FcNameTables[((column / 32) ^ tableBase) & 3];
+    int32_t column = (m.ppu.PpuScrollX >> 3) + t;
+    const uint8_t* table = m.ppu.nameTables[((column / 32) ^ tableBase) & 3];
     int32_t tile = table[(y / 8) * 32 + column % 32];
     int32_t shift = (column & 2) + ((y / 16) % 2) * 4;
     int32_t attribute = (table[0x3C0 + (y / 32) * 8 + (column % 32) / 4] >> shift) & 3;
@@ -74,7 +73,7 @@ void DrawSpriteRow(uint8_t* codes, const uint8_t* pattern, int32_t x, uint8_t at
 }
 
 // Lines first..last (inclusive) of the part of a sprite that starts below line `top`.
-void DrawSpritePart(int32_t first, int32_t last, int32_t top, const uint8_t* base, int32_t x,
+void DrawSpritePart(FcMachine& m, int32_t first, int32_t last, int32_t top, const uint8_t* base, int32_t x,
                     uint8_t attributes) {
   bool flipped = (attributes & 0x80) != 0;
   int32_t from = first > top + 1 ? first : top + 1;
@@ -82,90 +81,92 @@ void DrawSpritePart(int32_t first, int32_t last, int32_t top, const uint8_t* bas
   for (int32_t line = from; line <= to; ++line) {
     int32_t row = (line - top - 1) & 7;
     if (flipped) row = 7 - row;
-    DrawSpriteRow(LineCodes(line), base + row, x, attributes);
+    DrawSpriteRow(LineCodes(m.renderer, line), base + row, x, attributes);
   }
 }
 
 struct BlitContext {
+  const FcRenderState* renderer;
   uint32_t pixel[256];
 };
 
 void CodeRow(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) {
   const auto* blit = static_cast<const BlitContext*>(context);
-  const uint8_t* codes = LineCodes(y) + x;
+  const uint8_t* codes = LineCodes(*blit->renderer, y) + x;
   for (int32_t i = 0; i < count; ++i) out[i] = blit->pixel[codes[i]];
 }
 
 // Sprite colour first, then background colour, else the backdrop (entry 0).
-uint8_t PaletteValueOfCode(int32_t code) {
-  if ((code & kFcCodeSprite) != 0) return FcPalette[0x10 + (code & 15)];
-  if ((code & kFcCodeBackground) != 0) return FcPalette[code >> 4];
-  return FcPalette[0];
+uint8_t PaletteValueOfCode(FcPpuState& ppu, int32_t code) {
+  if ((code & kFcCodeSprite) != 0) return FcPalette(ppu)[0x10 + (code & 15)];
+  if ((code & kFcCodeBackground) != 0) return FcPalette(ppu)[code >> 4];
+  return FcPalette(ppu)[0];
 }
 
 }  // namespace
 
-int32_t FcLineBufferAllocate() {
-  FcLineBufferFree();
-  FcRenderer.FcLineBuffer = static_cast<uint8_t*>(std::calloc(kFcVisibleLines * kFcLinePitch, 1));
-  return FcRenderer.FcLineBuffer != nullptr ? 0 : -1;
+int32_t FcLineBufferAllocate(FcRenderState& renderer) {
+  FcLineBufferFree(renderer);
+  renderer.lineBuffer = static_cast<uint8_t*>(std::calloc(kFcVisibleLines * kFcLinePitch, 1));
+  return renderer.lineBuffer != nullptr ? 0 : -1;
 }
 
-void FcLineBufferFree() {
-  std::free(FcRenderer.FcLineBuffer);
-  FcRenderer.FcLineBuffer = nullptr;
+void FcLineBufferFree(FcRenderState& renderer) {
+  std::free(renderer.lineBuffer);
+  renderer.lineBuffer = nullptr;
 }
 
-void FcPpuCatchUp() {
-  if (FcRenderer.FcLineBuffer == nullptr || FcRenderer.FcFrameCount < FrameSkip ||
-      FcPpu.PpuNextLine > FcPpu.PpuCurLine) {
+void FcPpuCatchUp(FcMachine& m) {
+  if (m.renderer.lineBuffer == nullptr || m.renderer.frameCount < FrameSkip ||
+      m.ppu.PpuNextLine > m.ppu.PpuCurLine) {
     return;
   }
-  FcDrawBackground(FcPpu.PpuNextLine, FcPpu.PpuCurLine);
-  FcDrawSprites(FcPpu.PpuNextLine, FcPpu.PpuCurLine);
-  FcPpu.PpuNextLine = FcPpu.PpuCurLine + 1;
+  FcDrawBackground(m, m.ppu.PpuNextLine, m.ppu.PpuCurLine);
+  FcDrawSprites(m, m.ppu.PpuNextLine, m.ppu.PpuCurLine);
+  m.ppu.PpuNextLine = m.ppu.PpuCurLine + 1;
 }
 
-void FcDrawBackground(int32_t first, int32_t last) {
+void FcDrawBackground(FcMachine& m, int32_t first, int32_t last) {
   for (int32_t line = first; line <= last; ++line) {
-    uint8_t* codes = LineCodes(line);
-    if ((FcPpu.PpuMask & kFcMaskBackground) == 0) {
+    uint8_t* codes = LineCodes(m.renderer, line);
+    if ((m.ppu.PpuMask & kFcMaskBackground) == 0) {
       std::memset(codes, 0, kFcScreenWidth);
       continue;
     }
-    DrawBackgroundLine(codes);
-    ++FcPpu.PpuScrollYCounter;
+    DrawBackgroundLine(m, codes);
+    ++m.ppu.PpuScrollYCounter;
   }
 }
 
 // Sprites from 63 down to 0, so lower numbers end on top; no per-line limit.
-void FcDrawSprites(int32_t first, int32_t last) {
-  if ((FcPpu.PpuMask & kFcMaskSprites) == 0) return;
-  bool tall = (FcPpu.PpuCtrl & kFcCtrlSprites8x16) != 0;
+void FcDrawSprites(FcMachine& m, int32_t first, int32_t last) {
+  if ((m.ppu.PpuMask & kFcMaskSprites) == 0) return;
+  bool tall = (m.ppu.PpuCtrl & kFcCtrlSprites8x16) != 0;
   for (int32_t i = 63; i >= 0; --i) {
-    const uint8_t* sprite = FcPpu.FcOam + 4 * i;
+    const uint8_t* sprite = m.ppu.oam + 4 * i;
     int32_t y = sprite[0], tile = sprite[1], x = sprite[3];
     uint8_t attributes = sprite[2];
     if (!tall) {
-      const uint8_t* base = FcMemory.FcPatternPages[FcPpu.PpuSpritePatternTable] + tile * 16;
-      DrawSpritePart(first, last, y, base, x, attributes);
+      const uint8_t* base = m.memory.patternPages[m.ppu.PpuSpritePatternTable] + tile * 16;
+      DrawSpritePart(m, first, last, y, base, x, attributes);
       continue;
     }
-    const uint8_t* top = FcMemory.FcPatternPages[tile & 1] + (tile & 0xFE) * 16;
+    const uint8_t* top = m.memory.patternPages[tile & 1] + (tile & 0xFE) * 16;
     const uint8_t* bottom = top + 16;
     bool flipped = (attributes & 0x80) != 0;
-    DrawSpritePart(first, last, y, flipped ? bottom : top, x, attributes);
-    DrawSpritePart(first, last, y + 8, flipped ? top : bottom, x, attributes);
+    DrawSpritePart(m, first, last, y, flipped ? bottom : top, x, attributes);
+    DrawSpritePart(m, first, last, y + 8, flipped ? top : bottom, x, attributes);
   }
 }
 
-int32_t FcRender(SurfaceDesc* surface) {
-  if (++FcRenderer.FcFrameCount <= FrameSkip) return -1;
-  FcRenderer.FcFrameCount = 0;
+int32_t FcRender(FcMachine& m, SurfaceDesc* surface) {
+  if (++m.renderer.frameCount <= FrameSkip) return -1;
+  m.renderer.frameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   BlitContext blit;
+  blit.renderer = &m.renderer;
   for (int32_t code = 0; code < 256; ++code) {
-    uint16_t levels = kColourLevels[PaletteValueOfCode(code) & 0x3F];
+    uint16_t levels = kColourLevels[PaletteValueOfCode(m.ppu, code) & 0x3F];
     uint32_t r = levels >> 8, g = (levels >> 4) & 15, b = levels & 15;
     blit.pixel[code] = surface->bitsPerPixel == 8
                            ? FrameCubeIndex(*surface, r, g, b)

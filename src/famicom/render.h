@@ -13,20 +13,20 @@ constexpr int32_t kFcLinePitch = 288;
 constexpr int32_t kFcLineMargin = 16;
 
 struct FcRenderState {
-  uint8_t* FcLineBuffer = nullptr;  // allocated by the video chip's init, freed at unload
-  int32_t FcFrameCount = 0;         // frames since the last drawn one
+  uint8_t* lineBuffer = nullptr;  // allocated by the video chip's init, freed at unload
+  int32_t frameCount = 0;         // frames since the last drawn one
 };
 
-extern FcRenderState FcRenderer;
+struct FcMachine;
 
 // Code bits: 7-6 background palette, 5-4 background colour, 3-2 sprite palette, 1-0 sprite
 // colour (0 in a colour field means nothing is there).
 constexpr uint8_t kFcCodeBackground = 0x30;
 constexpr uint8_t kFcCodeSprite = 0x03;
 
-int32_t FcLineBufferAllocate();
-void FcLineBufferFree();
+int32_t FcLineBufferAllocate(FcRenderState& renderer);
+void FcLineBufferFree(FcRenderState& renderer);
 
-void FcDrawBackground(int32_t first, int32_t last);
-void FcDrawSprites(int32_t first, int32_t last);
-int32_t FcRender(SurfaceDesc* surface);
+void FcDrawBackground(FcMachine& m, int32_t first, int32_t last);
+void FcDrawSprites(FcMachine& m, int32_t first, int32_t last);
+int32_t FcRender(FcMachine& m, SurfaceDesc* surface);

@@ -44,21 +44,27 @@ constexpr int32_t kLengths[32] = {5, 120, 10, 1, 20, 2,  40, 3,  80, 4,  30, 5, 
 constexpr int32_t kSampleRates[16] = {428, 380, 342, 320, 286, 256, 226, 214,
                                       190, 160, 140, 128, 106, 85,  72,  54};
 
-// The waveforms are built at init and never change; nothing is synthesised from them.
-int8_t PulseWaves[4][32];
-int8_t TriangleWave[32];
-int8_t NoiseTable[8192];
-int8_t SampleBuffer[65536];
+// The waveform list; nothing is synthesised from it. Every machine shares the one copy, built
+// by the first init and never changed.
+struct Waveforms {
+  int8_t pulse[4][32];
+  int8_t triangle[32];
+  int8_t noise[8192];
+};
 
-void BuildWaveforms() {
-  const int highSamples[4] = {2, 4, 8, 12};
-  for (int duty = 0; duty < 4; ++duty) {
-    for (int i = 0; i < 32; ++i) PulseWaves[duty][i] = (i % 16) < highSamples[duty] ? 16 : -16;
-  }
-  for (int i = 0; i < 32; ++i)
-    TriangleWave[i] = static_cast<int8_t>(i <= 16 ? -16 + 2 * i : 48 - 2 * i);
-  EmuFillNoiseTable(NoiseTable, sizeof NoiseTable);
-  std::memset(SampleBuffer, 0, sizeof SampleBuffer);
+const Waveforms& BuiltWaveforms() {
+  static const Waveforms waveforms = [] {
+    Waveforms built{};
+    const int highSamples[4] = {2, 4, 8, 12};
+    for (int duty = 0; duty < 4; ++duty) {
+      for (int i = 0; i < 32; ++i) built.pulse[duty][i] = (i % 16) < highSamples[duty] ? 16 : -16;
+    }
+    for (int i = 0; i < 32; ++i)
+      built.triangle[i] = static_cast<int8_t>(i <= 16 ? -16 + 2 * i : 48 - 2 * i);
+    EmuFillNoiseTable(built.noise, sizeof built.noise);
+    return built;
+  }();
+  return waveforms;
 }
 
 int32_t EnvelopeVolume(const FcSoundChannel& channel) {
@@ -147,16 +153,16 @@ void WriteNoise(FcSoundChannel& channel, int reg, uint8_t value) {
   }
 }
 
-void WriteSample(FcSoundChannel& channel, int reg, uint8_t value) {
+void WriteSample(FcSoundState& sound, FcSoundChannel& channel, int reg, uint8_t value) {
   switch (reg) {
     case 0:
       channel.Period = kSampleRates[value & 15];
-      FcSound.DmcFlags = value & 0x80;
+      sound.DmcFlags = value & 0x80;
       break;
     case 2:
     case 3:
       channel.SamplePos = 0;
-      (reg == 2 ? FcSound.DmcAddress : FcSound.DmcLength) = value;
+      (reg == 2 ? sound.DmcAddress : sound.DmcLength) = value;
       channel.Volume = kFullVolume;
       channel.Length = 1;
       break;
@@ -207,12 +213,11 @@ void StepSweep(FcSoundChannel& channel) {
 
 }  // namespace
 
-FcSoundState FcSound;
-
-int32_t FcSoundInit() {
-  BuildWaveforms();
+int32_t FcSoundInit(FcSoundState& sound) {
+  BuiltWaveforms();
+  std::memset(sound.sampleBuffer, 0, sizeof sound.sampleBuffer);
   for (int k = 0; k < kChannels; ++k) {
-    FcSoundChannel& channel = FcSound.FcChannels[k];
+    FcSoundChannel& channel = sound.channels[k];
     channel = {};
     channel.Wave = k <= kPulse1     ? kWavePulse
                    : k == kTriangle ? kWaveTriangle
@@ -221,24 +226,24 @@ int32_t FcSoundInit() {
     channel.Length = 1;
     channel.Mode = kModeConstant | kModeHalt;
   }
-  FcSound.FcChannels[kTriangle].Volume = kTriangleVolume;
-  FcSound.DmcAddress = FcSound.DmcLevel = FcSound.DmcIrq = FcSound.DmcFlags = 0;
-  FcSound.DmcLength = 256;
+  sound.channels[kTriangle].Volume = kTriangleVolume;
+  sound.DmcAddress = sound.DmcLevel = sound.DmcIrq = sound.DmcFlags = 0;
+  sound.DmcLength = 256;
   return 0;
 }
 
-void FcSoundWrite(uint16_t address, uint8_t value) {
+void FcSoundWrite(FcSoundState& sound, uint16_t address, uint8_t value) {
   SoundLogWrite(address, value);
-  FcSound.FcSoundRegs[address & 63] = value;
+  sound.soundRegs[address & 63] = value;
   if (address == kStatusPort) {
-    FcSound.DmcIrq = 0;
-    for (int k = 0; k < kChannels; ++k) FcSound.FcChannels[k].Enabled = (value >> k) & 1;
+    sound.DmcIrq = 0;
+    for (int k = 0; k < kChannels; ++k) sound.channels[k].Enabled = (value >> k) & 1;
     return;
   }
   if (address < kFcSoundFirst || address >= kFcSoundFirst + 4 * kChannels) return;
   int k = (address - kFcSoundFirst) / 4;
   int reg = address & 3;
-  FcSoundChannel& channel = FcSound.FcChannels[k];
+  FcSoundChannel& channel = sound.channels[k];
   if (k <= kPulse1)
     WritePulse(channel, reg, value, k);  // pulse 1 holds its note one frame longer
   else if (k == kTriangle)
@@ -246,21 +251,21 @@ void FcSoundWrite(uint16_t address, uint8_t value) {
   else if (k == kNoise)
     WriteNoise(channel, reg, value);
   else
-    WriteSample(channel, reg, value);
+    WriteSample(sound, channel, reg, value);
 }
 
-uint8_t FcSoundRead(uint16_t address) {
-  if (address != kStatusPort) return FcSound.FcSoundRegs[address & 63];
+uint8_t FcSoundRead(FcSoundState& sound, uint16_t address) {
+  if (address != kStatusPort) return sound.soundRegs[address & 63];
   uint8_t status = kStatusBase;
   for (int k = 0; k < kChannels; ++k) {
-    if (FcSound.FcChannels[k].Length != 0 && FcSound.FcChannels[k].Enabled != 0)
+    if (sound.channels[k].Length != 0 && sound.channels[k].Enabled != 0)
       status |= static_cast<uint8_t>(1 << k);
   }
   return status;
 }
 
-void FcSoundFrame() {
-  for (FcSoundChannel& channel : FcSound.FcChannels) {
+void FcSoundFrame(FcSoundState& sound) {
+  for (FcSoundChannel& channel : sound.channels) {
     if ((channel.Mode & kModeHalt) == 0 && channel.Length > 0) --channel.Length;
     if (channel.EnvDecay != 0) StepEnvelope(channel);
     if (channel.SweepOn != 0 && channel.SweepPeriod != 0 && channel.SweepShift != 0 &&
@@ -269,16 +274,16 @@ void FcSoundFrame() {
     }
     if (channel.Period < 0 || channel.Period > kMaxPeriod) channel.Period = 0;
   }
-  FcSound.DmcLevel = 64 + SampleBuffer[FcSound.FcChannels[kSample].SamplePos & 0xFFFF];
+  sound.DmcLevel = 64 + sound.sampleBuffer[sound.channels[kSample].SamplePos & 0xFFFF];
 }
 
 void FcSoundSetOption(int32_t id, uint32_t value) {
   if (id >= 16 && id <= 20) FcOptions.FcSoundSwitch[id - 16] = static_cast<int32_t>(value);
 }
 
-void FcSoundSerialize(StateIo& io) {
+void FcSoundSerialize(FcSoundState& sound, StateIo& io) {
   io.Tag(kSoundTag);
-  for (FcSoundChannel& channel : FcSound.FcChannels) {
+  for (FcSoundChannel& channel : sound.channels) {
     for (int32_t* field :
          {&channel.Wave,    &channel.SamplePos,   &channel.Reserved3,  &channel.Reserved4,
           &channel.Length,  &channel.Volume,      &channel.Reserved7,  &channel.Reserved8,
@@ -301,11 +306,15 @@ void FcSoundSerialize(StateIo& io) {
     // a wider one would overflow the volume worked out from it.
     channel.EnvParam &= 0x7F;
   }
-  io.U32(FcSound.DmcAddress);
-  io.U32(FcSound.DmcLength);
-  io.U32(FcSound.DmcLevel);
+  io.U32(sound.DmcAddress);
+  io.U32(sound.DmcLength);
+  io.U32(sound.DmcLevel);
 }
 
-int32_t FcSoundLoadState() { return StatePass(StateIo::Direction::kLoad, FcSoundSerialize); }
+int32_t FcSoundLoadState(FcSoundState& sound) {
+  return StatePass(StateIo::Direction::kLoad, sound, FcSoundSerialize);
+}
 
-int32_t FcSoundSaveState() { return StatePass(StateIo::Direction::kSave, FcSoundSerialize); }
+int32_t FcSoundSaveState(FcSoundState& sound) {
+  return StatePass(StateIo::Direction::kSave, sound, FcSoundSerialize);
+}

@@ -38,24 +38,24 @@ struct FcSoundChannel {
 };
 
 struct FcSoundState {
-  uint8_t FcSoundRegs[64] = {};  // the last value written to each register
-  FcSoundChannel FcChannels[kFcSoundChannels];
+  uint8_t soundRegs[64] = {};  // the last value written to each register
+  FcSoundChannel channels[kFcSoundChannels];
   int32_t DmcAddress = 0;
   int32_t DmcLength = 256;
   int32_t DmcLevel = 0;
   int32_t DmcFlags = 0;
   int32_t DmcIrq = 0;
+  // The sample memory the DMC plays from: nothing writes it, so its level stays at the middle.
+  int8_t sampleBuffer[65536] = {};
 };
 
-extern FcSoundState FcSound;
-
-int32_t FcSoundInit();
-void FcSoundWrite(uint16_t address, uint8_t value);
-uint8_t FcSoundRead(uint16_t address);
-void FcSoundFrame();
+int32_t FcSoundInit(FcSoundState& sound);
+void FcSoundWrite(FcSoundState& sound, uint16_t address, uint8_t value);
+uint8_t FcSoundRead(FcSoundState& sound, uint16_t address);
+void FcSoundFrame(FcSoundState& sound);
 void FcSoundSetOption(int32_t id, uint32_t value);
 // The "FAMICOM Sound" chunk; the two wrappers read and write it on StateStream for the state
 // file and the sound log.
-void FcSoundSerialize(StateIo& io);
-int32_t FcSoundLoadState();
-int32_t FcSoundSaveState();
+void FcSoundSerialize(FcSoundState& sound, StateIo& io);
+int32_t FcSoundLoadState(FcSoundState& sound);
+int32_t FcSoundSaveState(FcSoundState& sound);

@@ -31,7 +31,7 @@ constexpr int32_t kFcPaletteOffset = 0x1F00;
 
 struct FcPpuState {
   // Timing.
-  int32_t FcLine = -1;  // -1..260
+  int32_t line = -1;  // -1..260
   int32_t PpuCurLine = kFcIdleLine;
   int32_t PpuNextLine = kFcIdleNextLine;
   int32_t PpuRendering = 0;
@@ -52,29 +52,31 @@ struct FcPpuState {
   int32_t PpuScreens = 2;    // 1, 2 or 4
 
   // Memory.
-  uint8_t FcPpuRam[kFcPpuRamSize] = {};  // PPU 0x2000-0x3FFF: name tables A-D, palette
-  uint8_t* FcNameTables[8] = {};         // 1 KB pieces of FcPpuRam, set at init
-  uint8_t FcOam[256] = {};
+  uint8_t ppuRam[kFcPpuRamSize] = {};  // PPU 0x2000-0x3FFF: name tables A-D, palette
+  uint8_t* nameTables[8] = {};         // 1 KB pieces of ppuRam, set at init
+  uint8_t oam[256] = {};
 };
 
-extern FcPpuState FcPpu;
-extern uint8_t* const FcPalette;  // 32 entries, inside FcPpuRam
+// The 32 palette entries, inside the video memory.
+inline uint8_t* FcPalette(FcPpuState& ppu) { return ppu.ppuRam + kFcPaletteOffset; }
 
-int32_t FcLineStep();
-uint8_t FcPpuRead(uint16_t address);
-void FcPpuWrite(uint16_t address, uint8_t value);
-void FcSpriteDma(const uint8_t* source);
-uint8_t FcPpuMemRead(uint16_t address);
-void FcPpuMemWrite(uint16_t address, uint8_t value);
-void FcSetMirroring(int32_t value);
-void FcSetScreens(int32_t count);
+struct FcMachine;
 
-int32_t FcPpuInit();
-void FcPpuReset();
-void FcPpuFree();
+int32_t FcLineStep(FcMachine& m);
+uint8_t FcPpuRead(FcMachine& m, uint16_t address);
+void FcPpuWrite(FcMachine& m, uint16_t address, uint8_t value);
+void FcSpriteDma(FcPpuState& ppu, const uint8_t* source);
+uint8_t FcPpuMemRead(FcMachine& m, uint16_t address);
+void FcPpuMemWrite(FcMachine& m, uint16_t address, uint8_t value);
+void FcSetMirroring(FcPpuState& ppu, int32_t value);
+void FcSetScreens(FcPpuState& ppu, int32_t count);
+
+int32_t FcPpuInit(FcMachine& m);
+void FcPpuReset(FcPpuState& ppu);
+void FcPpuFree(FcMachine& m);
 
 // The "FAMICOM Video" chunk.
-void FcPpuSerialize(StateIo& io);
+void FcPpuSerialize(FcPpuState& ppu, StateIo& io);
 
 // Defined by the renderer: draws the lines passed since the last catch-up.
-void FcPpuCatchUp();
+void FcPpuCatchUp(FcMachine& m);

@@ -5,9 +5,9 @@
 #include "famicom/cpu.h"
 #include "famicom/cpu_ops.h"
 #include "famicom/cpu_table.h"
+#include "famicom/machine.h"
 
-WaitLoopRegisters FcWaitLoopRegisters() {
-  const FcCpuState& cpu = FcCpu;
+WaitLoopRegisters FcWaitLoopRegisters(const FcCpuState& cpu) {
   uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
                    (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
                    (cpu.FlagV != 0 ? 16u : 0u);
@@ -16,14 +16,14 @@ WaitLoopRegisters FcWaitLoopRegisters() {
                  flags << 48};
 }
 
-void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) {
+void FcWaitLoopJumpBack(FcMachine& m, const uint8_t* code, intptr_t distance, int32_t cycles) {
   // The code may be a copy gathered across a page end, not the window itself.
-  bool inWindow = code >= FcCpu.window.start && code < FcCpu.window.end;
-  fc_cpu::JumpBy(distance);
+  bool inWindow = code >= m.cpu.window.start && code < m.cpu.window.end;
+  fc_cpu::JumpBy(m, distance);
   if (!inWindow) return;
   const uint8_t* start = code + distance;
-  if (FcCpu.window.at != start || start < FcCpu.window.start) return;
-  int32_t period = WaitLoopKnownPeriod(FcCpu.waitLoop, code);
+  if (m.cpu.window.at != start || start < m.cpu.window.start) return;
+  int32_t period = WaitLoopKnownPeriod(m.cpu.waitLoop, code);
   if (period == 0 && WaitLoopSkipping) {
     // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place. The video status
     // (0x2002 and its mirrors) changes at slice ends, and its read clears the vertical-blank
@@ -31,19 +31,20 @@ void FcWaitLoopJumpBack(const uint8_t* code, intptr_t distance, int32_t cycles) 
     WaitReadCore core{.cmos = false,
                       .cycles = kFcCpuCycles,
                       .inPlace = [](uint16_t address) { return !fc_cpu::IsIo(address); },
-                      .x = FcCpu.X,
-                      .y = FcCpu.Y,
+                      .x = m.cpu.X,
+                      .y = m.cpu.Y,
                       .clearedByRead =
                           [](uint16_t address) {
                             return address >= 0x2000 && address < 0x4000 && (address & 7) == 2;
                           }};
-    period = WaitReadsPeriod(core, start, code, cycles, FcCpu.waitLoop.poll);
+    period = WaitReadsPeriod(core, start, code, cycles, m.cpu.waitLoop.poll);
   }
   if (period == 0) {
-    FcCpu.waitLoop.rejected = code;
+    m.cpu.waitLoop.rejected = code;
     return;
   }
   int32_t budget =
-      WaitLoopVisit(FcCpu.waitLoop, code, FcWaitLoopRegisters(), period, FcCpu.CyclesLeft);
-  FcCpu.CyclesLeft = WaitLoopRide(FcCpu.waitLoop, budget, kFcCyclesPerLine, FcCpuQuietSliceEnd);
+      WaitLoopVisit(m.cpu.waitLoop, code, FcWaitLoopRegisters(m.cpu), period, m.cpu.CyclesLeft);
+  m.cpu.CyclesLeft = WaitLoopRide(m.cpu.waitLoop, budget, kFcCyclesPerLine,
+                                  [&m] { return FcCpuQuietSliceEnd(m); });
 }

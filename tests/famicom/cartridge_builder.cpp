@@ -6,6 +6,7 @@
 #include "driver/log.h"
 #include "famicom/bus.h"
 #include "famicom/console.h"
+#include "famicom/machine.h"
 #include "fixtures/temp_file.h"
 #include "plugin/exports.h"
 
@@ -67,9 +68,11 @@ std::vector<uint8_t> FcTestPicture(const FcTestCartridge& cart, const std::strin
   return pixels;
 }
 
-int32_t FcTestLoad(const std::string& path, std::string* log) {
+int32_t FcTestLoad(FcMachine& m, const std::string& path, std::string* log) {
+  FcUnload(m);
+  m = FcMachine();
   LogCapture capture;
-  int32_t result = FcLoad(path.c_str());
+  int32_t result = FcLoad(m, path.c_str());
   if (log != nullptr) *log = capture.Text();
   return result;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct FcMachine;
+
 struct FcTestCartridge {
   int mapper = 0;
   int prgBanks = 2;    // 16 KB
@@ -43,5 +45,6 @@ std::vector<uint8_t> FcTestProgram(const std::vector<std::vector<uint8_t>>& piec
 // indices, top line first; empty when the call fails.
 std::vector<uint8_t> FcTestPicture(const FcTestCartridge& cart, const std::string& name);
 
-// Loads a cartridge with FcLoad, its log captured; returns FcLoad's result.
-int32_t FcTestLoad(const std::string& path, std::string* log = nullptr);
+// Loads a cartridge with FcLoad as the console row does, into a fresh machine (whatever `m`
+// held is released first), its log captured; returns FcLoad's result.
+int32_t FcTestLoad(FcMachine& m, const std::string& path, std::string* log = nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cartridge_builder.h"
+#include "driver/consoles.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
 #include "famicom/bus.h"
@@ -15,19 +16,17 @@
 #include "famicom/sound.h"
 #include "famicom/video.h"
 #include "fixtures/temp_file.h"
+#include "machine_fixture.h"
 #include "state_pass.h"
 
 namespace {
 
-class FcCartridge : public ::testing::Test {
- protected:
-  void TearDown() override { FcUnload(); }
-};
+using FcCartridge = FcMachineFixture;
 
 TEST_F(FcCartridge, LogsEveryStepOfASuccessfulLoad) {
   std::string path = FcTestCart(2, 2, 1).Write("log.nes");
   std::string log;
-  ASSERT_EQ(FcTestLoad(path, &log), 0);
+  ASSERT_EQ(FcTestLoad(m, path, &log), 0);
   EXPECT_EQ(log,
             "Allocating RAM Bank\nAllocating VRAM Bank\n"
             "Allocating VROM Bank for 1K Bank Change\n  Opening " +
@@ -35,8 +34,8 @@ TEST_F(FcCartridge, LogsEveryStepOfASuccessfulLoad) {
                 "\n  Reading Header\n  Allocate 2 x 16k ROM Bank  Ok\n"
                 "  Allocate 1 x 8k VROM Bank  Ok\n  Closing " +
                 path + "\nMapping Memory ( Type 2 )\n");
-  EXPECT_EQ(FcCpu.PC, kFcTestIdleLoop);
-  EXPECT_EQ(FcCpu.S, 0xFF);
+  EXPECT_EQ(m.cpu.PC, kFcTestIdleLoop);
+  EXPECT_EQ(m.cpu.S, 0xFF);
 }
 
 TEST_F(FcCartridge, HeaderFields) {
@@ -54,12 +53,12 @@ TEST_F(FcCartridge, HeaderFields) {
     cart.flags6 = c.byte6 & 0x0F;
     cart.mapper = c.byte6 >> 4;
     cart.byte7 = c.byte7;
-    FcTestLoad(cart.Write("header.nes"));
-    EXPECT_EQ(FcMemory.FcMapperNumber, c.mapper) << int(c.byte6);
-    EXPECT_EQ(FcPpu.PpuMirroring, c.mirroring) << int(c.byte6);
-    EXPECT_EQ(FcPpu.PpuScreens, c.screens) << int(c.byte6);
-    EXPECT_EQ(FcMemory.FcHasBattery, c.battery) << int(c.byte6);
-    FcUnload();
+    FcTestLoad(m, cart.Write("header.nes"));
+    EXPECT_EQ(m.memory.mapperNumber, c.mapper) << int(c.byte6);
+    EXPECT_EQ(m.ppu.PpuMirroring, c.mirroring) << int(c.byte6);
+    EXPECT_EQ(m.ppu.PpuScreens, c.screens) << int(c.byte6);
+    EXPECT_EQ(m.memory.hasBattery, c.battery) << int(c.byte6);
+    FcUnload(m);
   }
 }
 
@@ -81,31 +80,31 @@ TEST_F(FcCartridge, RefusedImages) {
                {"vrom bank", shortVrom},
                {"trainer", shortTrainer}};
   for (const Case& c : cases) {
-    EXPECT_EQ(FcTestLoad(TestWriteFile("bad.nes", c.bytes)), -1) << c.name;
-    EXPECT_EQ(FcMemory.FcRam, nullptr) << c.name;  // a failed load releases everything
-    EXPECT_EQ(FcMemory.FcPrgBanks[0], nullptr) << c.name;
+    EXPECT_EQ(FcTestLoad(m, TestWriteFile("bad.nes", c.bytes)), -1) << c.name;
+    EXPECT_EQ(m.memory.ram, nullptr) << c.name;  // a failed load releases everything
+    EXPECT_EQ(m.memory.prgBanks[0], nullptr) << c.name;
   }
-  EXPECT_EQ(FcTestLoad(TestPath("missing.nes")), -1);
+  EXPECT_EQ(FcTestLoad(m, TestPath("missing.nes")), -1);
 
   std::string log;
-  EXPECT_EQ(FcTestLoad(FcTestCart(5).Write("mapper5.nes"), &log), -1);
+  EXPECT_EQ(FcTestLoad(m, FcTestCart(5).Write("mapper5.nes"), &log), -1);
   EXPECT_NE(log.find("Mapping Memory ( Type 5 )\nThis mapper type is not supported\n"),
             std::string::npos);
 }
 
 TEST_F(FcCartridge, ProcessorMapAndIoRouting) {
-  ASSERT_EQ(FcTestLoad(FcTestCartridge{}.Write("map.nes")), 0);
-  FcMemory.FcRam[0x10] = 0x77;
+  ASSERT_EQ(FcTestLoad(m, FcTestCartridge{}.Write("map.nes")), 0);
+  m.memory.ram[0x10] = 0x77;
   for (uint16_t mirror : {uint16_t{0x0810}, uint16_t{0x1010}, uint16_t{0x1810}})
-    EXPECT_EQ(FcCpuPeek(mirror), 0x77);
+    EXPECT_EQ(FcCpuPeek(m.memory, mirror), 0x77);
   for (uint16_t quiet : std::initializer_list<uint16_t>{0x2008, 0x3FFF, 0x4014, 0x4018, 0x5000}) {
-    EXPECT_EQ(FcIoRead(quiet), 0) << quiet;
+    EXPECT_EQ(FcIoRead(m, quiet), 0) << quiet;
   }
-  FcIoWrite(0x6123, 0x5A);
-  EXPECT_EQ(FcMemory.FcSram[0x123], 0x5A);
-  EXPECT_EQ(FcIoRead(0x6123), 0x5A);
-  EXPECT_EQ(FcCpuPeek(0x8000), 0);  // program bank 0, first half
-  EXPECT_EQ(FcCpuPeek(0xC000), 2);  // bank 1
+  FcIoWrite(m, 0x6123, 0x5A);
+  EXPECT_EQ(m.memory.sram[0x123], 0x5A);
+  EXPECT_EQ(FcIoRead(m, 0x6123), 0x5A);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0x8000), 0);  // program bank 0, first half
+  EXPECT_EQ(FcCpuPeek(m.memory, 0xC000), 2);  // bank 1
 }
 
 TEST_F(FcCartridge, TrainerSitsAt7000WithoutTouchingBatteryRam) {
@@ -115,15 +114,15 @@ TEST_F(FcCartridge, TrainerSitsAt7000WithoutTouchingBatteryRam) {
   std::string path = cart.Write("trainer.nes");
   TestWriteFile("trainer.sav", std::vector<uint8_t>(0x2000, 0x33));
   std::string log;
-  ASSERT_EQ(FcTestLoad(path, &log), 0);
+  ASSERT_EQ(FcTestLoad(m, path, &log), 0);
   EXPECT_NE(log.find("  Reading 512-byte trainer\n"), std::string::npos);
   EXPECT_NE(log.find("  Reading " + TestPath("trainer.sav") + "\n"), std::string::npos);
-  EXPECT_EQ(FcIoRead(0x7000), 0xAB);
-  EXPECT_EQ(FcIoRead(0x71FF), 0xAB);
-  EXPECT_EQ(FcIoRead(0x7200), 0x00);
-  EXPECT_EQ(FcIoRead(0x6FFF), 0x33);
-  EXPECT_EQ(FcIoRead(0x7800), 0x33);
-  EXPECT_EQ(FcMemory.FcSram[0x1000], 0x33);
+  EXPECT_EQ(FcIoRead(m, 0x7000), 0xAB);
+  EXPECT_EQ(FcIoRead(m, 0x71FF), 0xAB);
+  EXPECT_EQ(FcIoRead(m, 0x7200), 0x00);
+  EXPECT_EQ(FcIoRead(m, 0x6FFF), 0x33);
+  EXPECT_EQ(FcIoRead(m, 0x7800), 0x33);
+  EXPECT_EQ(m.memory.sram[0x1000], 0x33);
 }
 
 TEST_F(FcCartridge, BatteryRamFileSizes) {
@@ -131,42 +130,42 @@ TEST_F(FcCartridge, BatteryRamFileSizes) {
   cart.flags6 = 0x02;
   std::string path = cart.Write("battery.nes");
   TestWriteFile("battery.sav", std::vector<uint8_t>(8191, 1));
-  EXPECT_EQ(FcTestLoad(path), -1);
+  EXPECT_EQ(FcTestLoad(m, path), -1);
   std::vector<uint8_t> long_(9000, 2);
   long_[8191] = 9;
   TestWriteFile("battery.sav", long_);
-  ASSERT_EQ(FcTestLoad(path), 0);
-  EXPECT_EQ(FcMemory.FcSram[8191], 9);
-  FcUnload();
+  ASSERT_EQ(FcTestLoad(m, path), 0);
+  EXPECT_EQ(m.memory.sram[8191], 9);
+  FcUnload(m);
   // Battery RAM is never written back.
   EXPECT_EQ(TestReadFile(TestPath("battery.sav")).size(), 9000u);
-  FcUnload();  // a second unload does nothing
+  FcUnload(m);  // a second unload does nothing
 }
 
 TEST_F(FcCartridge, WithoutVromPatternsComeFromCharacterRam) {
-  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("chrram.nes")), 0);
-  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram);
-  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 0x1000);
+  ASSERT_EQ(FcTestLoad(m, FcTestCart(0, 2, 0).Write("chrram.nes")), 0);
+  EXPECT_EQ(m.memory.patternPages[0], m.memory.vram);
+  EXPECT_EQ(m.memory.patternPages[1], m.memory.vram + 0x1000);
 }
 
 // A cartridge without program ROM, or a mapper naming banks the cartridge lacks, leaves
 // absent memory that reads as zeros; nothing is ever fetched through a missing page.
 TEST_F(FcCartridge, MissingProgramBanksReadAsZeros) {
-  ASSERT_EQ(FcTestLoad(FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
+  ASSERT_EQ(FcTestLoad(m, FcTestCart(0, 0, 1).Write("noprg.nes")), 0);
   for (uint16_t address : std::initializer_list<uint16_t>{0x8000, 0xC000, 0xFFFC})
-    EXPECT_EQ(FcCpuPeek(address), 0);
-  EXPECT_EQ(FcCpu.PC, 0x0000);
-  std::memset(FcPpu.FcOam, 0xAA, sizeof FcPpu.FcOam);
-  FcIoWrite(0x4014, 0xFF);  // sprite DMA from absent memory
-  EXPECT_EQ(FcPpu.FcOam[0], 0);
-  EXPECT_EQ(FcPpu.FcOam[255], 0);
-  FcUnload();
+    EXPECT_EQ(FcCpuPeek(m.memory, address), 0);
+  EXPECT_EQ(m.cpu.PC, 0x0000);
+  std::memset(m.ppu.oam, 0xAA, sizeof m.ppu.oam);
+  FcIoWrite(m, 0x4014, 0xFF);  // sprite DMA from absent memory
+  EXPECT_EQ(m.ppu.oam[0], 0);
+  EXPECT_EQ(m.ppu.oam[255], 0);
+  FcUnload(m);
   // MMC2 maps 8 KB banks counted from the end: on a 16 KB cartridge 0xA000 has none.
-  ASSERT_EQ(FcTestLoad(FcTestCart(9, 1, 1).Write("mmc2small.nes")), 0);
-  EXPECT_EQ(FcCpuPeek(0xA000), 0);
-  EXPECT_EQ(FcCpuPeek(0xC000), 0);
-  EXPECT_EQ(FcCpuPeek(0xE000), 1);
-  EXPECT_EQ(FcCpu.PC, kFcTestIdleLoop);
+  ASSERT_EQ(FcTestLoad(m, FcTestCart(9, 1, 1).Write("mmc2small.nes")), 0);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0xA000), 0);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0xC000), 0);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0xE000), 1);
+  EXPECT_EQ(m.cpu.PC, kFcTestIdleLoop);
 }
 
 // Offsets in the "FAMICOM Memory" chunk: the tag, the four blocks, then the page indices.
@@ -185,23 +184,23 @@ void SetFieldAt(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
 }
 
 TEST_F(FcCartridge, MemoryChunkRoundTripsPagesAndChecksIndices) {
-  ASSERT_EQ(FcTestLoad(FcTestCart(4, 4, 2).Write("mmc3.nes")), 0);
-  FcMapPrg8(0, 5);
-  FcMapChr1(4, 9);
-  FcMemory.FcRam[0x42] = 0x42;
-  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+  ASSERT_EQ(FcTestLoad(m, FcTestCart(4, 4, 2).Write("mmc3.nes")), 0);
+  FcMapPrg8(m, 0, 5);
+  FcMapChr1(m, 4, 9);
+  m.memory.ram[0x42] = 0x42;
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize, m);
   uint8_t* pages[kFcCpuPageCount];
-  std::memcpy(pages, FcMemory.FcCpuPages, sizeof pages);
-  uint8_t* patterns[2] = {FcMemory.FcPatternPages[0], FcMemory.FcPatternPages[1]};
-  FcMapPrg8(0, 0);
-  FcMapChr8(1);
-  FcMemory.FcRam[0x42] = 0;
-  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
-  EXPECT_EQ(std::memcmp(pages, FcMemory.FcCpuPages, sizeof pages), 0);
-  EXPECT_EQ(FcMemory.FcPatternPages[0], patterns[0]);
-  EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
-  EXPECT_EQ(FcCpuPeek(0x8000), 5);
-  EXPECT_EQ(FcMemory.FcRam[0x42], 0x42);
+  std::memcpy(pages, m.memory.cpuPages, sizeof pages);
+  uint8_t* patterns[2] = {m.memory.patternPages[0], m.memory.patternPages[1]};
+  FcMapPrg8(m, 0, 0);
+  FcMapChr8(m, 1);
+  m.memory.ram[0x42] = 0;
+  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, m, saved), 0);
+  EXPECT_EQ(std::memcmp(pages, m.memory.cpuPages, sizeof pages), 0);
+  EXPECT_EQ(m.memory.patternPages[0], patterns[0]);
+  EXPECT_EQ(m.memory.patternPages[1], patterns[1]);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0x8000), 5);
+  EXPECT_EQ(m.memory.ram[0x42], 0x42);
 
   // Page indices come from the file: one past the tables, or a piece a slot does not have
   // (RAM has one 2 KB piece), fails the load and leaves the map as it was; so does a pattern
@@ -216,9 +215,9 @@ TEST_F(FcCartridge, MemoryChunkRoundTripsPagesAndChecksIndices) {
   for (const Bad& b : bad) {
     std::vector<uint8_t> damaged = saved;
     SetFieldAt(damaged, b.at, b.index);
-    EXPECT_EQ(FcTestLoadChunk(FcMemorySerialize, damaged), -1) << b.index;
-    EXPECT_EQ(std::memcmp(pages, FcMemory.FcCpuPages, sizeof pages), 0);
-    EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
+    EXPECT_EQ(FcTestLoadChunk(FcMemorySerialize, m, damaged), -1) << b.index;
+    EXPECT_EQ(std::memcmp(pages, m.memory.cpuPages, sizeof pages), 0);
+    EXPECT_EQ(m.memory.patternPages[1], patterns[1]);
   }
 }
 
@@ -246,50 +245,54 @@ TEST_F(FcCartridge, PatternPagesAreSavedUnderTheSlotThatHoldsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(FcTestLoad(FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
-    for (auto [address, value] : c.writes) FcMapperWrite(address, value);
-    uint8_t* patterns[2] = {FcMemory.FcPatternPages[0], FcMemory.FcPatternPages[1]};
-    std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+    ASSERT_EQ(FcTestLoad(m, FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
+    for (auto [address, value] : c.writes) FcMapperWrite(m, address, value);
+    uint8_t* patterns[2] = {m.memory.patternPages[0], m.memory.patternPages[1]};
+    std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize, m);
     EXPECT_EQ(FieldAt(saved, kPatternIndicesAt), c.indices[0]);
     EXPECT_EQ(FieldAt(saved, kPatternIndicesAt + 4), c.indices[1]);
-    FcMapChrRam8(3);
-    ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
-    EXPECT_EQ(FcMemory.FcPatternPages[0], patterns[0]);
-    EXPECT_EQ(FcMemory.FcPatternPages[1], patterns[1]);
-    FcUnload();
+    FcMapChrRam8(m, 3);
+    ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, m, saved), 0);
+    EXPECT_EQ(m.memory.patternPages[0], patterns[0]);
+    EXPECT_EQ(m.memory.patternPages[1], patterns[1]);
+    FcUnload(m);
   }
   // An index of a VROM half the cartridge lacks still loads, as the character RAM half the
   // bank primitives fall back to.
-  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("patterns.nes")), 0);
-  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize);
+  ASSERT_EQ(FcTestLoad(m, FcTestCart(0, 2, 0).Write("patterns.nes")), 0);
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMemorySerialize, m);
   SetFieldAt(saved, kPatternIndicesAt, 0);
   SetFieldAt(saved, kPatternIndicesAt + 4, 1);
-  FcMapChrRam8(3);
-  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, saved), 0);
-  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram);
-  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 0x1000);
+  FcMapChrRam8(m, 3);
+  ASSERT_EQ(FcTestLoadChunk(FcMemorySerialize, m, saved), 0);
+  EXPECT_EQ(m.memory.patternPages[0], m.memory.vram);
+  EXPECT_EQ(m.memory.patternPages[1], m.memory.vram + 0x1000);
 }
 
-// A viewer shows one file after another: whatever a cartridge left in the machine, the next
-// load starts from what a fresh process holds. The host's settings are not the machine's.
-TEST_F(FcCartridge, EveryLoadStartsFromAFreshMachine) {
-  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("first.nes")), 0);
-  FcPpuMemWrite(0x3F00, 0x16);  // palette
-  FcPpuMemWrite(0x2000, 0x41);  // name table
-  FcPpu.FcOam[0] = 50;
-  FcSoundWrite(0x4000, 0x10);
-  FcRenderer.FcFrameCount = 7;
+// A viewer shows one file after another: whatever a cartridge left in the machine, the console
+// row's next load starts from what a fresh process holds. The host's settings are not the
+// machine's.
+TEST(FcConsoleRow, EveryLoadStartsFromAFreshMachine) {
+  ASSERT_EQ(FcConsoleOps.load(FcTestCart(0, 2, 0).Write("first.nes").c_str()), 0);
+  FcMachine& first = *FcRowMachine();
+  FcPpuMemWrite(first, 0x3F00, 0x16);  // palette
+  FcPpuMemWrite(first, 0x2000, 0x41);  // name table
+  first.ppu.oam[0] = 50;
+  FcSoundWrite(first.sound, 0x4000, 0x10);
+  first.renderer.frameCount = 7;
   FcSetOption(14, 1);
   FcSetOption(16, 0);
-  FcUnload();
-  ASSERT_EQ(FcTestLoad(FcTestCart(0, 2, 0).Write("second.nes")), 0);
+  FcConsoleOps.unload();
+  ASSERT_EQ(FcConsoleOps.load(FcTestCart(0, 2, 0).Write("second.nes").c_str()), 0);
+  FcMachine& m = *FcRowMachine();
   FcOptionsState options = FcOptions;
   FcOptions = {};  // the built-in values again, for the tests that follow
-  EXPECT_EQ(FcPalette[0], 0);
-  EXPECT_EQ(FcPpuMemRead(0x2000), 0);
-  EXPECT_EQ(FcPpu.FcOam[0], 0);
-  EXPECT_EQ(FcSoundRead(0x4000), 0);
-  EXPECT_EQ(FcRenderer.FcFrameCount, 0);
+  EXPECT_EQ(FcPalette(m.ppu)[0], 0);
+  EXPECT_EQ(FcPpuMemRead(m, 0x2000), 0);
+  EXPECT_EQ(m.ppu.oam[0], 0);
+  EXPECT_EQ(FcSoundRead(m.sound, 0x4000), 0);
+  EXPECT_EQ(m.renderer.frameCount, 0);
+  FcConsoleOps.unload();
   EXPECT_EQ(options.FrameIrq, 1u);
   EXPECT_EQ(options.FcSoundSwitch[0], 0);
 }

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "famicom/cpu.h"
+#include "famicom/machine.h"
 
 struct FcBusCall {
   char kind;  // 'r' I/O read, 'w' I/O write, 'm' mapper write
@@ -21,7 +23,6 @@ struct FcBusCall {
 class FcCpuFixture : public ::testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Clears the flat memory, the recorded calls and the registers for the next program.
   void Restart();
@@ -30,14 +31,14 @@ class FcCpuFixture : public ::testing::Test {
   // Runs one instruction at PC and returns the cycles it charged.
   int32_t Step();
 
+  // A machine of its own for each test, its pages and RAM pointed into `memory`.
+  std::unique_ptr<FcMachine> machine_ = std::make_unique<FcMachine>();
+  FcMachine& m = *machine_;
+
  public:  // the recorders of the call-outs reach these
   static std::vector<uint8_t> memory;
   static std::vector<FcBusCall> calls;
   // Consulted at every slice end; default: no interrupt requests.
   static std::function<int32_t()> lineStep;
   static std::function<int32_t()> irqPoll;
-
- private:
-  uint8_t* savedRam_ = nullptr;
-  uint8_t* savedPages_[kFcCpuPageCount] = {};
 };

@@ -29,16 +29,16 @@ class FcCpuInstruction : public FcCpuFixture, public ::testing::WithParamInterfa
 TEST_P(FcCpuInstruction, RegistersCyclesAndBusCalls) {
   const CpuCase& c = GetParam();
   for (const auto& [address, bytes] : c.memory) Poke(address, bytes);
-  FcCpu.A = c.before.a;
-  FcCpu.X = c.before.x;
-  FcCpu.Y = c.before.y;
-  FcCpuUnpackStatus(c.before.p);
+  m.cpu.A = c.before.a;
+  m.cpu.X = c.before.x;
+  m.cpu.Y = c.before.y;
+  FcCpuUnpackStatus(m.cpu, c.before.p);
   EXPECT_EQ(Step(), c.cycles);
-  EXPECT_EQ(FcCpu.PC, c.pc);
-  EXPECT_EQ(FcCpu.A, c.after.a);
-  EXPECT_EQ(FcCpu.X, c.after.x);
-  EXPECT_EQ(FcCpu.Y, c.after.y);
-  EXPECT_EQ(FcCpuPackStatus(), c.after.p);
+  EXPECT_EQ(m.cpu.PC, c.pc);
+  EXPECT_EQ(m.cpu.A, c.after.a);
+  EXPECT_EQ(m.cpu.X, c.after.x);
+  EXPECT_EQ(m.cpu.Y, c.after.y);
+  EXPECT_EQ(FcCpuPackStatus(m.cpu), c.after.p);
   EXPECT_EQ(calls, c.calls);
   for (const auto& [address, value] : c.expect) EXPECT_EQ(memory[address], value) << address;
 }
@@ -108,46 +108,46 @@ using FcCpuStack = FcCpuFixture;
 TEST_F(FcCpuStack, ResetThenPhpPushes14) {
   Poke(0xFFFC, {0x00, 0xC0});
   Poke(0xC000, {0x08});
-  FcCpuReset();
-  EXPECT_EQ(FcCpu.PC, 0xC000);
-  EXPECT_EQ(FcCpu.S, 0xFF);
-  EXPECT_EQ(FcCpuPackStatus(), kI);  // I set, Z clear, bit 5 never set
+  FcCpuReset(m);
+  EXPECT_EQ(m.cpu.PC, 0xC000);
+  EXPECT_EQ(m.cpu.S, 0xFF);
+  EXPECT_EQ(FcCpuPackStatus(m.cpu), kI);  // I set, Z clear, bit 5 never set
   EXPECT_EQ(Step(), 3);
   EXPECT_EQ(memory[0x1FF], 0x14);
-  EXPECT_EQ(FcCpu.FlagB, 1);  // B stays set
+  EXPECT_EQ(m.cpu.FlagB, 1);  // B stays set
 }
 
 TEST_F(FcCpuStack, JsrRtsAndBrkRti) {
   Poke(0x8000, {0x20, 0x00, 0x90});  // JSR 0x9000
   Poke(0x9000, {0x60});              // RTS
   EXPECT_EQ(Step(), 6);
-  EXPECT_EQ(FcCpu.PC, 0x9000);
+  EXPECT_EQ(m.cpu.PC, 0x9000);
   EXPECT_EQ(memory[0x1FF], 0x80);
   EXPECT_EQ(memory[0x1FE], 0x02);  // address of JSR's last byte
   EXPECT_EQ(Step(), 6);
-  EXPECT_EQ(FcCpu.PC, 0x8003);
+  EXPECT_EQ(m.cpu.PC, 0x8003);
 
   Poke(0x8003, {0x00});  // BRK
   Poke(0xFFFE, {0x00, 0xA0});
   Poke(0xA000, {0x40});  // RTI
-  FcCpu.FlagD = 1;
-  FcCpu.FlagI = 0;
+  m.cpu.FlagD = 1;
+  m.cpu.FlagI = 0;
   EXPECT_EQ(Step(), 7);
-  EXPECT_EQ(FcCpu.PC, 0xA000);
+  EXPECT_EQ(m.cpu.PC, 0xA000);
   EXPECT_EQ(memory[0x1FE], 0x05);  // PC + 2
   EXPECT_EQ(memory[0x1FD], kD | 0x10);
-  EXPECT_EQ(FcCpu.FlagD, 0);
-  EXPECT_NE(FcCpu.FlagI, 0);
+  EXPECT_EQ(m.cpu.FlagD, 0);
+  EXPECT_NE(m.cpu.FlagI, 0);
   EXPECT_EQ(Step(), 6);
-  EXPECT_EQ(FcCpu.PC, 0x8005);  // RTI adds nothing
-  EXPECT_NE(FcCpu.FlagD, 0);
-  EXPECT_EQ(FcCpu.S, 0xFF);
+  EXPECT_EQ(m.cpu.PC, 0x8005);  // RTI adds nothing
+  EXPECT_NE(m.cpu.FlagD, 0);
+  EXPECT_EQ(m.cpu.S, 0xFF);
 }
 
 TEST_F(FcCpuStack, PulledStatusRoundTrips) {
   for (int p = 0; p < 256; ++p) {
-    FcCpuUnpackStatus(static_cast<uint8_t>(p));
-    EXPECT_EQ(FcCpuPackStatus(), p & ~0x20) << p;
+    FcCpuUnpackStatus(m.cpu, static_cast<uint8_t>(p));
+    EXPECT_EQ(FcCpuPackStatus(m.cpu), p & ~0x20) << p;
   }
 }
 
@@ -169,7 +169,7 @@ class FcCpuSlices : public FcCpuFixture {
       if (++seen >= slices) EmuRunning = 0;
       return inner ? inner() : 0;
     };
-    FcCpuRun();
+    FcCpuRun(m);
     lineStep = inner;
   }
 };
@@ -179,14 +179,14 @@ TEST_F(FcCpuSlices, WaitOpcodeResumesAfterItselfOnNmi) {
   int line = 0;
   lineStep = [&line] { return ++line == 3 ? 1 : 0; };
   RunSlices(2);
-  EXPECT_EQ(FcCpu.PC, 0x8000);       // idles on the wait opcode
-  EXPECT_EQ(FcCpu.CyclesLeft, 112);  // one empty slice per line
+  EXPECT_EQ(m.cpu.PC, 0x8000);       // idles on the wait opcode
+  EXPECT_EQ(m.cpu.CyclesLeft, 112);  // one empty slice per line
   RunSlices(1);                      // third slice end: NMI
-  EXPECT_EQ(FcCpu.PC, 0x9000);
+  EXPECT_EQ(m.cpu.PC, 0x9000);
   EXPECT_EQ(memory[0x1FE], 0x01);  // pushed PC is past the wait opcode
   RunSlices(1);
-  EXPECT_EQ(FcCpu.PC, 0x8002);  // RTI, INX, then the second wait
-  EXPECT_EQ(FcCpu.X, 1);
+  EXPECT_EQ(m.cpu.PC, 0x8002);  // RTI, INX, then the second wait
+  EXPECT_EQ(m.cpu.X, 1);
 }
 
 TEST_F(FcCpuSlices, IrqWaitsForClearedIFlagAndNmiComesFirst) {
@@ -194,32 +194,32 @@ TEST_F(FcCpuSlices, IrqWaitsForClearedIFlagAndNmiComesFirst) {
   int line = 0;
   irqPoll = [&line] { return line == 1 ? 1 : 0; };  // one request, then the source is quiet
   lineStep = [&line] { return ++line == 1 ? 1 : 0; };
-  FcCpu.FlagI = 1;
+  m.cpu.FlagI = 1;
   RunSlices(1);  // NMI and IRQ requested together: NMI taken
-  EXPECT_EQ(FcCpu.PC, 0x9000);
-  EXPECT_EQ(FcCpu.IntPending, kFcIntIrq);
+  EXPECT_EQ(m.cpu.PC, 0x9000);
+  EXPECT_EQ(m.cpu.IntPending, kFcIntIrq);
   RunSlices(3);  // the handler returns, I is still set
-  EXPECT_EQ(FcCpu.IntPending, kFcIntIrq);
+  EXPECT_EQ(m.cpu.IntPending, kFcIntIrq);
   Poke(0x8000, {0x58});  // CLI
-  FcCpu.PC = 0x8000;
+  m.cpu.PC = 0x8000;
   RunSlices(1);
-  EXPECT_EQ(FcCpu.PC, 0xA000);
-  EXPECT_EQ(FcCpu.IntPending, 0u);
-  EXPECT_EQ(memory[0x100 + FcCpu.S + 1], 0x00);  // pushed P: I clear, B clear
+  EXPECT_EQ(m.cpu.PC, 0xA000);
+  EXPECT_EQ(m.cpu.IntPending, 0u);
+  EXPECT_EQ(memory[0x100 + m.cpu.S + 1], 0x00);  // pushed P: I clear, B clear
 }
 
 TEST_F(FcCpuSlices, OvershootShortensTheNextSlice) {
   Poke(0x8000, {0x4C, 0x00, 0x80});  // JMP to itself, 3 cycles
   RunSlices(1);
   // 113 cycles then 0 left: 38 jumps run (114 cycles), the 38th ends at -1.
-  EXPECT_EQ(FcCpu.CyclesLeft, 112);
+  EXPECT_EQ(m.cpu.CyclesLeft, 112);
 }
 
 TEST_F(FcCpuSlices, RunReturnsWithNmiTakenAtTheStoppingSliceEnd) {
   Poke(0x8000, {0x4C, 0x00, 0x80});
   lineStep = [] { return 1; };
   RunSlices(1);
-  EXPECT_EQ(FcCpu.PC, 0x9000);
+  EXPECT_EQ(m.cpu.PC, 0x9000);
 }
 
 // ---- Pages that are not neighbours in host memory --------------------------------------
@@ -230,7 +230,7 @@ class FcCpuSeparatePages : public FcCpuSlices {
   void SetUp() override {
     FcCpuSlices::SetUp();
     page.fill(0);
-    FcMemory.FcCpuPages[17] = page.data();
+    m.memory.cpuPages[17] = page.data();
   }
 
  public:
@@ -243,10 +243,10 @@ TEST_F(FcCpuSeparatePages, InstructionAcrossThePageEndTakesOperandsFromTheNextPa
   Poke(0x8800, {0x56});        // what the flat array holds behind page 16
   page[0] = 0x12;
   Poke(0x1234, {0x77});
-  FcCpu.PC = 0x87FE;
+  m.cpu.PC = 0x87FE;
   EXPECT_EQ(Step(), 4);
-  EXPECT_EQ(FcCpu.A, 0x77);
-  EXPECT_EQ(FcCpu.PC, 0x8801);
+  EXPECT_EQ(m.cpu.A, 0x77);
+  EXPECT_EQ(m.cpu.PC, 0x8801);
 }
 
 TEST_F(FcCpuSeparatePages, RunLoopFollowsPcIntoTheNextPage) {
@@ -256,23 +256,25 @@ TEST_F(FcCpuSeparatePages, RunLoopFollowsPcIntoTheNextPage) {
   page[1] = 0x4C;
   page[2] = 0x01;
   page[3] = 0x88;
-  FcCpu.PC = 0x8700;
+  m.cpu.PC = 0x8700;
   RunSlices(8);  // 256 NOPs take 512 cycles, under five slices
-  EXPECT_EQ(FcCpu.X, 1);
-  EXPECT_EQ(FcCpu.PC, 0x8801);
+  EXPECT_EQ(m.cpu.X, 1);
+  EXPECT_EQ(m.cpu.PC, 0x8801);
 }
 
 TEST_F(FcCpuSeparatePages, BankSwitchTakesEffectAtTheNextInstruction) {
   // The mapper write maps the separate block at 0x8000; the code after the store comes from it.
-  FcBus.mapperWrite = [](uint16_t, uint8_t) { FcMemory.FcCpuPages[16] = page.data(); };
+  m.bus.mapperWrite = [](FcMachine& machine, uint16_t, uint8_t) {
+    machine.memory.cpuPages[16] = page.data();
+  };
   Poke(0x8000, {0x8D, 0x00, 0x80, 0xCA, 0x4C, 0x04, 0x80});  // STA $8000, DEX, JMP $8004
   page[3] = 0xE8;                                            // INX, JMP $8004
   page[4] = 0x4C;
   page[5] = 0x04;
   page[6] = 0x80;
   RunSlices(1);
-  EXPECT_EQ(FcCpu.X, 1);
-  EXPECT_EQ(FcCpu.PC, 0x8004);
+  EXPECT_EQ(m.cpu.X, 1);
+  EXPECT_EQ(m.cpu.PC, 0x8004);
 }
 
 }  // namespace

@@ -54,25 +54,25 @@ TEST_F(FcCpuVectors, DocumentedOpcodesMatchEndState) {
       Restart();
       for (const auto& [address, value] : initial.ram)
         memory[address] = static_cast<uint8_t>(value);
-      FcCpu.PC = static_cast<uint16_t>(initial["pc"]);
-      FcCpu.S = static_cast<uint8_t>(initial["s"]);
-      FcCpu.A = static_cast<uint8_t>(initial["a"]);
-      FcCpu.X = static_cast<uint8_t>(initial["x"]);
-      FcCpu.Y = static_cast<uint8_t>(initial["y"]);
-      FcCpuUnpackStatus(static_cast<uint8_t>(initial["p"]));
+      m.cpu.PC = static_cast<uint16_t>(initial["pc"]);
+      m.cpu.S = static_cast<uint8_t>(initial["s"]);
+      m.cpu.A = static_cast<uint8_t>(initial["a"]);
+      m.cpu.X = static_cast<uint8_t>(initial["x"]);
+      m.cpu.Y = static_cast<uint8_t>(initial["y"]);
+      FcCpuUnpackStatus(m.cpu, static_cast<uint8_t>(initial["p"]));
       Step();
       // The vectors see flat RAM: what our core hands the mapper lands in memory there.
       for (const FcBusCall& call : calls) {
         if (call.kind == 'm') memory[call.address] = call.value;
       }
       const std::string& where = vector.name;
-      ASSERT_EQ(FcCpu.PC, final["pc"]) << where;
-      ASSERT_EQ(FcCpu.S, final["s"]) << where;
-      ASSERT_EQ(FcCpu.A, final["a"]) << where;
-      ASSERT_EQ(FcCpu.X, final["x"]) << where;
-      ASSERT_EQ(FcCpu.Y, final["y"]) << where;
+      ASSERT_EQ(m.cpu.PC, final["pc"]) << where;
+      ASSERT_EQ(m.cpu.S, final["s"]) << where;
+      ASSERT_EQ(m.cpu.A, final["a"]) << where;
+      ASSERT_EQ(m.cpu.X, final["x"]) << where;
+      ASSERT_EQ(m.cpu.Y, final["y"]) << where;
       // The chip has no stored B or bit 5; compare the six real flags.
-      ASSERT_EQ(FcCpuPackStatus() & 0xCF, final["p"] & 0xCF) << where;
+      ASSERT_EQ(FcCpuPackStatus(m.cpu) & 0xCF, final["p"] & 0xCF) << where;
       for (const auto& [address, value] : final.ram) ASSERT_EQ(memory[address], value) << where;
       ++compared;
     }

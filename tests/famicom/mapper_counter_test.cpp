@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cartridge_builder.h"
+#include "machine_fixture.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
 #include "famicom/bus.h"
@@ -20,33 +21,34 @@
 
 namespace {
 
+using FcAllMappers = FcMachineFixture;
+
 struct Write {
   uint16_t address;
   uint8_t value;
 };
 
-class FcCounterMappers : public ::testing::Test {
+class FcCounterMappers : public FcMachineFixture {
  protected:
   void Load(int mapper, int prgBanks = 8, int chrBanks = 4) {
-    ASSERT_EQ(FcTestLoad(FcTestCart(mapper, prgBanks, chrBanks).Write("counter.nes")), 0);
+    ASSERT_EQ(FcTestLoad(m, FcTestCart(mapper, prgBanks, chrBanks).Write("counter.nes")), 0);
   }
-  void TearDown() override { FcUnload(); }
-  static void Apply(const std::vector<Write>& writes) {
+  void Apply(const std::vector<Write>& writes) {
     for (const Write& w : writes) {
       if (w.address >= 0x8000)
-        FcMapperWrite(w.address, w.value);
+        FcMapperWrite(m, w.address, w.value);
       else
-        FcIoWrite(w.address, w.value);
+        FcIoWrite(m, w.address, w.value);
     }
   }
-  static int Prg8(int slot) { return FcCpuPeek(static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
-  static int Chr1(int slot) { return FcMemory.FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
+  int Prg8(int slot) { return FcCpuPeek(m.memory, static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
+  int Chr1(int slot) { return m.memory.patternPages[slot / 4][(slot % 4) * 0x400]; }
   // The lines (FcLine values) at whose slice end an IRQ is requested, over `frames` frames.
-  static std::vector<int> IrqLines(int frames) {
+  std::vector<int> IrqLines(int frames) {
     std::vector<int> lines;
     for (int frame = 0; frame < frames; ++frame) {
-      for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine) {
-        if (FcIrqPoll() != 0) lines.push_back(FcPpu.FcLine);
+      for (m.ppu.line = -1; m.ppu.line <= 260; ++m.ppu.line) {
+        if (FcIrqPoll(m) != 0) lines.push_back(m.ppu.line);
       }
     }
     return lines;
@@ -95,47 +97,47 @@ TEST_F(FcCounterMappers, RegisterDecoding) {
     for (std::size_t i = 0; i < c.prg8.size(); ++i) EXPECT_EQ(Prg8(int(i)), c.prg8[i]) << i;
     for (auto [slot, bank] : c.chr1) EXPECT_EQ(Chr1(slot), bank) << slot;
     if (c.screens >= 0) {
-      EXPECT_EQ(FcPpu.PpuScreens, c.screens);
+      EXPECT_EQ(m.ppu.PpuScreens, c.screens);
     }
     if (c.mirroring >= 0) {
-      EXPECT_EQ(FcPpu.PpuMirroring, c.mirroring);
+      EXPECT_EQ(m.ppu.PpuMirroring, c.mirroring);
     }
-    FcUnload();
+    FcUnload(m);
   }
 }
 
 TEST_F(FcCounterMappers, Ffe6SelectsCharacterRamQuarters) {
   Load(6, 8, 0);
   Apply({{0x8000, 0x02}});
-  EXPECT_EQ(FcMemory.FcPatternPages[0], FcMemory.FcVram + 2 * 0x2000);
-  EXPECT_EQ(FcMemory.FcPatternPages[1], FcMemory.FcVram + 2 * 0x2000 + 0x1000);
+  EXPECT_EQ(m.memory.patternPages[0], m.memory.vram + 2 * 0x2000);
+  EXPECT_EQ(m.memory.patternPages[1], m.memory.vram + 2 * 0x2000 + 0x1000);
 }
 
 // On a cartridge without bank 7 the fixed bank is absent: zeros, never a missing page.
 TEST_F(FcCounterMappers, Ffe6OnASmallCartridgeReadsZerosAt0xC000) {
   Load(6, 2, 0);
-  EXPECT_EQ(FcCpuPeek(0xC000), 0);
-  EXPECT_EQ(FcCpuPeek(0xFFFC), 0);
-  EXPECT_EQ(FcCpu.PC, 0);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0xC000), 0);
+  EXPECT_EQ(FcCpuPeek(m.memory, 0xFFFC), 0);
+  EXPECT_EQ(m.cpu.PC, 0);
 }
 
 TEST_F(FcCounterMappers, LowAddressReads) {
   Load(19);
-  FcIoWrite(0x6010, 0x11);
-  FcIoWrite(0x7000, 0x22);
-  EXPECT_EQ(FcIoRead(0x6010), 0x11);
-  EXPECT_EQ(FcIoRead(0x7000), 0x00);  // reads 0 although the write reached battery RAM
-  EXPECT_EQ(FcMemory.FcSram[0x1000], 0x22);
-  FcIoWrite(0x5000, 0x34);
-  FcIoWrite(0x5800, 0x92);
-  EXPECT_EQ(FcIoRead(0x5000), 0x34);
-  EXPECT_EQ(FcIoRead(0x57FF), 0x34);
-  EXPECT_EQ(FcIoRead(0x5800), 0x92);
-  FcUnload();
+  FcIoWrite(m, 0x6010, 0x11);
+  FcIoWrite(m, 0x7000, 0x22);
+  EXPECT_EQ(FcIoRead(m, 0x6010), 0x11);
+  EXPECT_EQ(FcIoRead(m, 0x7000), 0x00);  // reads 0 although the write reached battery RAM
+  EXPECT_EQ(m.memory.sram[0x1000], 0x22);
+  FcIoWrite(m, 0x5000, 0x34);
+  FcIoWrite(m, 0x5800, 0x92);
+  EXPECT_EQ(FcIoRead(m, 0x5000), 0x34);
+  EXPECT_EQ(FcIoRead(m, 0x57FF), 0x34);
+  EXPECT_EQ(FcIoRead(m, 0x5800), 0x92);
+  FcUnload(m);
   Load(16);
-  FcMemory.FcSram[0x10] = 0x55;
-  EXPECT_EQ(FcIoRead(0x6010), 0);
-  EXPECT_EQ(FcIoRead(0x4018), 0);
+  m.memory.sram[0x10] = 0x55;
+  EXPECT_EQ(FcIoRead(m, 0x6010), 0);
+  EXPECT_EQ(FcIoRead(m, 0x4018), 0);
 }
 
 TEST_F(FcCounterMappers, IrqTimingInLines) {
@@ -166,7 +168,7 @@ TEST_F(FcCounterMappers, IrqTimingInLines) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), c.firstLine);
     EXPECT_EQ(lines.size(), c.count);
-    FcUnload();
+    FcUnload(m);
   }
 }
 
@@ -184,19 +186,19 @@ TEST_F(FcCounterMappers, FieldsTravelWithTheState) {
            {0xF002, 0x2},
            {0xF004, 0x2},
            {0xF008, 0x2}});
-    std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize);
+    std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize, m);
     EXPECT_EQ(saved.size(), 8u);
     std::vector<int> expected = IrqLines(2);
     ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, saved), 0);
+    ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, m, saved), 0);
     EXPECT_EQ(IrqLines(2), expected);
-    FcUnload();
+    FcUnload(m);
   }
   Load(22);  // VRC2a keeps nothing in the state
-  EXPECT_TRUE(FcTestSaveChunk(FcMapperSerialize).empty());
+  EXPECT_TRUE(FcTestSaveChunk(FcMapperSerialize, m).empty());
 }
 
-TEST(FcAllMappers, EveryNumberRunsAndOthersAreRefused) {
+TEST_F(FcAllMappers, EveryNumberRunsAndOthersAreRefused) {
   for (int mapper : {0, 1, 2, 3, 4, 6, 9, 16, 19, 21, 22, 23, 25, 34}) {
     std::string path = FcTestCart(mapper, 8, 2).Write("all" + std::to_string(mapper) + ".nes");
     HLOCAL info = nullptr, bits = nullptr;
@@ -206,7 +208,7 @@ TEST(FcAllMappers, EveryNumberRunsAndOthersAreRefused) {
   }
   for (int mapper : {5, 7, 24, 255}) {
     std::string log;
-    EXPECT_EQ(FcTestLoad(FcTestCart(mapper).Write("refused.nes"), &log), -1);
+    EXPECT_EQ(FcTestLoad(m, FcTestCart(mapper).Write("refused.nes"), &log), -1);
     EXPECT_NE(log.find("This mapper type is not supported\n"), std::string::npos) << mapper;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cartridge_builder.h"
+#include "machine_fixture.h"
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
@@ -19,15 +20,14 @@
 
 namespace {
 
-class FcMappers : public ::testing::Test {
+class FcMappers : public FcMachineFixture {
  protected:
   void Load(int mapper, int prgBanks, int chrBanks) {
-    ASSERT_EQ(FcTestLoad(FcTestCart(mapper, prgBanks, chrBanks).Write("mapper.nes")), 0);
+    ASSERT_EQ(FcTestLoad(m, FcTestCart(mapper, prgBanks, chrBanks).Write("mapper.nes")), 0);
   }
-  void TearDown() override { FcUnload(); }
   // The 8 KB program bank at 0x8000 + slot x 8 KB, the 1 KB VROM bank at PPU slot x 1 KB.
-  static int Prg8(int slot) { return FcCpuPeek(static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
-  static int Chr1(int slot) { return FcMemory.FcPatternPages[slot / 4][(slot % 4) * 0x400]; }
+  int Prg8(int slot) { return FcCpuPeek(m.memory, static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
+  int Chr1(int slot) { return m.memory.patternPages[slot / 4][(slot % 4) * 0x400]; }
 };
 
 struct Write {
@@ -72,90 +72,90 @@ TEST_F(FcMappers, RegisterWritesSelectBanks) {
     Load(c.mapper, c.prgBanks, c.chrBanks);
     for (const Write& w : c.writes) {
       if (w.address >= 0x8000)
-        FcMapperWrite(w.address, w.value);
+        FcMapperWrite(m, w.address, w.value);
       else
-        FcIoWrite(w.address, w.value);
+        FcIoWrite(m, w.address, w.value);
     }
     for (std::size_t i = 0; i < c.prg8.size(); ++i) EXPECT_EQ(Prg8(int(i)), c.prg8[i]) << i;
     for (std::size_t i = 0; i < c.chr1.size(); ++i) EXPECT_EQ(Chr1(int(i)), c.chr1[i]) << i;
-    FcUnload();
+    FcUnload(m);
   }
 }
 
 TEST_F(FcMappers, Mmc1SerialPortAndReset) {
   Load(1, 8, 2);
-  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(m, 0xE000, bit);
   EXPECT_EQ(Prg8(0), 6);   // program bank 3 at 0x8000
   EXPECT_EQ(Prg8(2), 14);  // the last bank stays at 0xC000
   // A write with bit 7 set starts the sequence over.
   for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0x80, 0, 1, 0, 0, 0})
-    FcMapperWrite(0xE000, bit);
+    FcMapperWrite(m, 0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);  // bank 2
   // Control 0x0E then character 0: with 8 banks the fixed step names bank 15, which does not
   // exist, so 0xC000 keeps the last bank.
-  for (uint8_t bit : std::initializer_list<uint8_t>{0, 1, 1, 1, 0}) FcMapperWrite(0x8000, bit);
-  EXPECT_EQ(FcPpu.PpuMirroring, 1);  // s & 3 = 2: vertical
-  EXPECT_EQ(FcPpu.PpuScreens, 2);
-  for (uint8_t bit : std::initializer_list<uint8_t>{1, 0, 0, 0, 0}) FcMapperWrite(0xA000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{0, 1, 1, 1, 0}) FcMapperWrite(m, 0x8000, bit);
+  EXPECT_EQ(m.ppu.PpuMirroring, 1);  // s & 3 = 2: vertical
+  EXPECT_EQ(m.ppu.PpuScreens, 2);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 0, 0, 0, 0}) FcMapperWrite(m, 0xA000, bit);
   EXPECT_EQ(Prg8(2), 14);
   EXPECT_EQ(Chr1(0), 8);  // 8 KB VROM bank 1
   // 32 KB mode (control bit 3 clear): bank 3 selects the pair 2, 3.
-  for (uint8_t bit : std::initializer_list<uint8_t>{0, 0, 0, 0, 0}) FcMapperWrite(0x8000, bit);
-  EXPECT_EQ(FcPpu.PpuScreens, 1);
-  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  for (uint8_t bit : std::initializer_list<uint8_t>{0, 0, 0, 0, 0}) FcMapperWrite(m, 0x8000, bit);
+  EXPECT_EQ(m.ppu.PpuScreens, 1);
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(m, 0xE000, bit);
   EXPECT_EQ(Prg8(0), 4);
   EXPECT_EQ(Prg8(2), 6);
 }
 
 TEST_F(FcMappers, Mmc3IrqCountsRenderedLines) {
   Load(4, 4, 4);
-  FcMapperWrite(0xC001, 3);
-  FcMapperWrite(0xE000, 0);
-  FcMapperWrite(0xE001, 0);
-  FcPpu.PpuMask = kFcMaskBackground;
+  FcMapperWrite(m, 0xC001, 3);
+  FcMapperWrite(m, 0xE000, 0);
+  FcMapperWrite(m, 0xE001, 0);
+  m.ppu.PpuMask = kFcMaskBackground;
   std::vector<int> firing;
-  for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine) {
-    if (FcIrqPoll() != 0) firing.push_back(FcPpu.FcLine);
+  for (m.ppu.line = -1; m.ppu.line <= 260; ++m.ppu.line) {
+    if (FcIrqPoll(m) != 0) firing.push_back(m.ppu.line);
   }
   EXPECT_EQ(firing, std::vector<int>{2});  // 3 -> 2 at line 0, 1 at 1, 0 at 2; not again
   // Nothing counts while the picture is off.
-  FcMapperWrite(0xE000, 0);
-  FcMapperWrite(0xE001, 0);
-  FcPpu.PpuMask = 0;
-  for (FcPpu.FcLine = 0; FcPpu.FcLine < 240; ++FcPpu.FcLine) EXPECT_EQ(FcIrqPoll(), 0);
+  FcMapperWrite(m, 0xE000, 0);
+  FcMapperWrite(m, 0xE001, 0);
+  m.ppu.PpuMask = 0;
+  for (m.ppu.line = 0; m.ppu.line < 240; ++m.ppu.line) EXPECT_EQ(FcIrqPoll(m), 0);
 }
 
 TEST_F(FcMappers, FrameInterruptOptionFiresAtLine250) {
   Load(0, 1, 1);
   FcSetOption(14, 1);
-  for (FcPpu.FcLine = -1; FcPpu.FcLine <= 260; ++FcPpu.FcLine)
-    EXPECT_EQ(FcIrqPoll() != 0, FcPpu.FcLine == 250) << FcPpu.FcLine;
+  for (m.ppu.line = -1; m.ppu.line <= 260; ++m.ppu.line)
+    EXPECT_EQ(FcIrqPoll(m) != 0, m.ppu.line == 250) << m.ppu.line;
   FcSetOption(14, 0);
-  FcPpu.FcLine = 250;
-  EXPECT_EQ(FcIrqPoll(), 0);
+  m.ppu.line = 250;
+  EXPECT_EQ(FcIrqPoll(m), 0);
 }
 
 TEST_F(FcMappers, MapperFieldsTravelWithTheMemoryChunk) {
   Load(4, 4, 4);
-  FcMapperWrite(0xC001, 9);
-  FcMapperWrite(0xE000, 0);
-  std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize);
+  FcMapperWrite(m, 0xC001, 9);
+  FcMapperWrite(m, 0xE000, 0);
+  std::vector<uint8_t> saved = FcTestSaveChunk(FcMapperSerialize, m);
   EXPECT_EQ(saved.size(), 5u * 4);
-  FcMapperWrite(0xC000, 1);
-  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, saved), 0);
-  FcMapperWrite(0xE001, 0);
-  FcPpu.PpuMask = kFcMaskBackground;
+  FcMapperWrite(m, 0xC000, 1);
+  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, m, saved), 0);
+  FcMapperWrite(m, 0xE001, 0);
+  m.ppu.PpuMask = kFcMaskBackground;
   int lines = 0;
-  for (FcPpu.FcLine = 0; FcPpu.FcLine < 240 && FcIrqPoll() == 0; ++FcPpu.FcLine) ++lines;
+  for (m.ppu.line = 0; m.ppu.line < 240 && FcIrqPoll(m) == 0; ++m.ppu.line) ++lines;
   EXPECT_EQ(lines, 8);  // the restored counter 9 reaches 0 on the ninth line
 }
 
 // A restored serial count outside 0..4 must not shift past the register.
 TEST_F(FcMappers, Mmc1RestoredCountStaysInsideTheRegister) {
   Load(1, 8, 2);
-  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, FcTestFields({0, 0, 0, 0, -5, 0, 0, 0})), 0);
-  for (int i = 0; i < 10; ++i) FcMapperWrite(0xE000, 1);  // counts up through a fifth bit
-  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(0xE000, bit);
+  ASSERT_EQ(FcTestLoadChunk(FcMapperSerialize, m, FcTestFields({0, 0, 0, 0, -5, 0, 0, 0})), 0);
+  for (int i = 0; i < 10; ++i) FcMapperWrite(m, 0xE000, 1);  // counts up through a fifth bit
+  for (uint8_t bit : std::initializer_list<uint8_t>{1, 1, 0, 0, 0}) FcMapperWrite(m, 0xE000, bit);
   EXPECT_EQ(Prg8(0), 6);  // back in step: program bank 3
 }
 

@@ -7,14 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "driver/emu.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
+#include "famicom/console.h"
+#include "famicom/machine.h"
 #include "fixtures/temp_file.h"
 
 namespace {
+
+class FcSound : public ::testing::Test {
+ protected:
+  std::unique_ptr<FcSoundState> sound_ = std::make_unique<FcSoundState>();
+  FcSoundState& sound = *sound_;
+};
 
 struct Write {
   uint16_t address;
@@ -22,10 +31,10 @@ struct Write {
 };
 
 // Frame steps until the status port stops showing `bit`.
-int FramesWhileSounding(uint8_t bit) {
+int FramesWhileSounding(FcSoundState& sound, uint8_t bit) {
   int frames = 0;
-  while ((FcSoundRead(0x4015) & bit) != 0 && frames < 1000) {
-    FcSoundFrame();
+  while ((FcSoundRead(sound, 0x4015) & bit) != 0 && frames < 1000) {
+    FcSoundFrame(sound);
     ++frames;
   }
   return frames;
@@ -35,7 +44,7 @@ int FramesWhileSounding(uint8_t bit) {
 constexpr int kFieldEnabled = 11, kFieldMode = 12, kFieldEnvParam = 13;
 
 // Loads a sound chunk made of these channel fields (and zero sample-unit values).
-int32_t LoadChannels(const std::vector<std::array<int32_t, 22>>& channels) {
+int32_t LoadChannels(FcSoundState& sound, const std::vector<std::array<int32_t, 22>>& channels) {
   StateStream = std::tmpfile();
   StateWriteTag("FAMICOM Sound");
   for (const auto& channel : channels) {
@@ -43,30 +52,30 @@ int32_t LoadChannels(const std::vector<std::array<int32_t, 22>>& channels) {
   }
   for (int i = 0; i < 3; ++i) StateWrite32(0);
   std::rewind(StateStream);
-  int32_t result = FcSoundLoadState();
+  int32_t result = FcSoundLoadState(sound);
   std::fclose(StateStream);
   StateStream = nullptr;
   return result;
 }
 
-int FramesUntilSilent(const std::vector<Write>& writes, uint8_t bit) {
-  FcSoundInit();
-  for (const Write& w : writes) FcSoundWrite(w.address, w.value);
-  return FramesWhileSounding(bit);
+int FramesUntilSilent(FcSoundState& sound, const std::vector<Write>& writes, uint8_t bit) {
+  FcSoundInit(sound);
+  for (const Write& w : writes) FcSoundWrite(sound, w.address, w.value);
+  return FramesWhileSounding(sound, bit);
 }
 
-TEST(FcSound, StatusAfterInitAndEnable) {
-  FcSoundInit();
-  EXPECT_EQ(FcSoundRead(0x4015), 0x60);
-  FcSoundWrite(0x4015, 0x01);
-  for (int i = 0; i < 5; ++i) FcSoundFrame();
-  EXPECT_EQ(FcSoundRead(0x4015), 0x61);  // length 1 from init, halted
-  FcSoundWrite(0x4015, 0x10);
-  FcSoundWrite(0x4012, 0x40);
-  EXPECT_EQ(FcSoundRead(0x4015), 0x70);  // the sample channel's length is 1 and halted
+TEST_F(FcSound, StatusAfterInitAndEnable) {
+  FcSoundInit(sound);
+  EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x60);
+  FcSoundWrite(sound, 0x4015, 0x01);
+  for (int i = 0; i < 5; ++i) FcSoundFrame(sound);
+  EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x61);  // length 1 from init, halted
+  FcSoundWrite(sound, 0x4015, 0x10);
+  FcSoundWrite(sound, 0x4012, 0x40);
+  EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x70);  // the sample channel's length is 1 and halted
 }
 
-TEST(FcSound, LengthCountersAndEnvelopes) {
+TEST_F(FcSound, LengthCountersAndEnvelopes) {
   struct Case {
     const char* name;
     std::vector<Write> writes;
@@ -92,17 +101,17 @@ TEST(FcSound, LengthCountersAndEnvelopes) {
        0x01,
        6},
   };
-  for (const Case& c : cases) EXPECT_EQ(FramesUntilSilent(c.writes, c.bit), c.frames) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(FramesUntilSilent(sound, c.writes, c.bit), c.frames) << c.name;
 }
 
-TEST(FcSound, RegisterImageAndSoundLog) {
-  FcSoundInit();
+TEST_F(FcSound, RegisterImageAndSoundLog) {
+  FcSoundInit(sound);
   std::FILE* log = std::tmpfile();
   SoundLogStream = log;
-  FcSoundWrite(0x4003, 0x5A);
-  FcSoundWrite(0x4015, 0x1F);
+  FcSoundWrite(sound, 0x4003, 0x5A);
+  FcSoundWrite(sound, 0x4015, 0x1F);
   SoundLogStream = nullptr;
-  EXPECT_EQ(FcSoundRead(0x4003), 0x5A);
+  EXPECT_EQ(FcSoundRead(sound, 0x4003), 0x5A);
   std::rewind(log);
   uint8_t records[7] = {};
   EXPECT_EQ(std::fread(records, 1, sizeof records, log), 6u);
@@ -111,19 +120,19 @@ TEST(FcSound, RegisterImageAndSoundLog) {
   std::fclose(log);
 }
 
-TEST(FcSound, ChunkRoundTripsChannelState) {
-  FcSoundInit();
-  FcSoundWrite(0x4000, 0x10);
-  FcSoundWrite(0x4015, 0x01);
-  FcSoundWrite(0x4003, 0x08);
-  for (int i = 0; i < 10; ++i) FcSoundFrame();
+TEST_F(FcSound, ChunkRoundTripsChannelState) {
+  FcSoundInit(sound);
+  FcSoundWrite(sound, 0x4000, 0x10);
+  FcSoundWrite(sound, 0x4015, 0x01);
+  FcSoundWrite(sound, 0x4003, 0x08);
+  for (int i = 0; i < 10; ++i) FcSoundFrame(sound);
   StateStream = std::tmpfile();
-  ASSERT_EQ(FcSoundSaveState(), 0);
+  ASSERT_EQ(FcSoundSaveState(sound), 0);
   EXPECT_EQ(std::ftell(StateStream), 13 + 5 * 22 * 4 + 3 * 4);
-  FcSoundInit();
+  FcSoundInit(sound);
   std::rewind(StateStream);
-  ASSERT_EQ(FcSoundLoadState(), 0);
-  EXPECT_EQ(FramesWhileSounding(0x01), 110);
+  ASSERT_EQ(FcSoundLoadState(sound), 0);
+  EXPECT_EQ(FramesWhileSounding(sound, 0x01), 110);
   std::fclose(StateStream);
   StateStream = nullptr;
 }
@@ -132,7 +141,7 @@ TEST(FcSound, ChunkRoundTripsChannelState) {
 // volume at the bottom of the range, a period at the top, a divider accumulator far ahead. One
 // frame step must still end quickly, with the counters wrapped into silence rather than
 // overflowing.
-TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
+TEST_F(FcSound, FrameStepSurvivesExtremeRestoredValues) {
   enum {
     kLength = 4,
     kVolume = 5,
@@ -174,34 +183,34 @@ TEST(FcSound, FrameStepSurvivesExtremeRestoredValues) {
   channels[4][kSweepShift] = 7;
   channels[4][kPeriod] = 100;
   channels[4][kSweepAcc] = INT32_MAX;
-  ASSERT_EQ(LoadChannels(channels), 0);
-  FcSoundFrame();
-  EXPECT_EQ(FcSoundRead(0x4015), 0x60 | 0x01 | 0x08 | 0x10);
+  ASSERT_EQ(LoadChannels(sound, channels), 0);
+  FcSoundFrame(sound);
+  EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x60 | 0x01 | 0x08 | 0x10);
 }
 
 // A constant volume is worked out from the envelope parameter when a note starts; one restored
 // wider than any register holds must not overflow that (the sanitizer build traps it).
-TEST(FcSound, NoteStartSurvivesAWideRestoredEnvelopeParameter) {
+TEST_F(FcSound, NoteStartSurvivesAWideRestoredEnvelopeParameter) {
   std::vector<std::array<int32_t, 22>> channels(5);
   for (auto& channel : channels) channel.fill(0);
   channels[0][kFieldEnabled] = 1;
   channels[0][kFieldMode] = 1;  // constant volume
   channels[0][kFieldEnvParam] = 0x40000001;
-  ASSERT_EQ(LoadChannels(channels), 0);
-  FcSoundWrite(0x4003, 0x08);
-  FcSoundFrame();
-  EXPECT_EQ(FcSoundRead(0x4015) & 0x01, 0x01);
+  ASSERT_EQ(LoadChannels(sound, channels), 0);
+  FcSoundWrite(sound, 0x4003, 0x08);
+  FcSoundFrame(sound);
+  EXPECT_EQ(FcSoundRead(sound, 0x4015) & 0x01, 0x01);
 }
 
 // A recorded log starts with the sound chunk; the player finds the console by its code "FC"
 // and restores that chunk before the first record.
-TEST(FcSound, SoundLogHeaderRestoresTheRecordedState) {
-  FcSoundInit();
-  FcSoundWrite(0x4000, 0x10);
-  FcSoundWrite(0x4015, 0x01);
-  FcSoundWrite(0x4003, 0x08);
+TEST_F(FcSound, SoundLogHeaderRestoresTheRecordedState) {
+  FcSoundInit(sound);
+  FcSoundWrite(sound, 0x4000, 0x10);
+  FcSoundWrite(sound, 0x4015, 0x01);
+  FcSoundWrite(sound, 0x4003, 0x08);
   StateStream = std::tmpfile();
-  ASSERT_EQ(FcSoundSaveState(), 0);
+  ASSERT_EQ(FcSoundSaveState(sound), 0);
   std::vector<uint8_t> file = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
                                'd', ' ', 'F', 'i', 'l', 'e', ' ', 'F', 'C'};
   std::vector<uint8_t> chunk(static_cast<std::size_t>(std::ftell(StateStream)));
@@ -212,12 +221,13 @@ TEST(FcSound, SoundLogHeaderRestoresTheRecordedState) {
   file.insert(file.end(), chunk.begin(), chunk.end());
   std::string path = TestWriteFile("fc.snd", file);
 
-  FcSoundInit();
-  ASSERT_EQ(FcSoundRead(0x4015), 0x60);
+  FcSoundInit(sound);
+  ASSERT_EQ(FcSoundRead(sound, 0x4015), 0x60);
   LogCapture quiet;
   ASSERT_EQ(SoundLogLoad(path.c_str()), 0);
   EXPECT_EQ(SoundLogConsole, kConsoleFamicom);
-  EXPECT_EQ(FcSoundRead(0x4015), 0x61);
+  // The player restores the chunk into the machine the console row holds.
+  EXPECT_EQ(FcSoundRead(FcRowMachine()->sound, 0x4015), 0x61);
   SoundLogUnload();
 }
 

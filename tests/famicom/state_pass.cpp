@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-std::vector<uint8_t> FcTestSaveChunk(void (*serialize)(StateIo&)) {
+std::vector<uint8_t> FcTestSaveChunk(const std::function<void(StateIo&)>& serialize) {
   StateStream = std::tmpfile();
   StateIo io(StateIo::Direction::kSave);
   serialize(io);
@@ -19,7 +19,8 @@ std::vector<uint8_t> FcTestSaveChunk(void (*serialize)(StateIo&)) {
   return bytes;
 }
 
-int32_t FcTestLoadChunk(void (*serialize)(StateIo&), const std::vector<uint8_t>& bytes) {
+int32_t FcTestLoadChunk(const std::function<void(StateIo&)>& serialize,
+                        const std::vector<uint8_t>& bytes) {
   StateStream = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size(), StateStream);
   std::rewind(StateStream);

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "famicom/bus.h"
 #include "famicom/console.h"
 #include "famicom/cpu.h"
+#include "famicom/machine.h"
 #include "famicom/render.h"
 #include "famicom/video.h"
 #include "fixtures/state_bytes.h"
@@ -21,6 +23,8 @@
 
 namespace {
 
+// The demo runs on the console row's machine: the frame hook of a run reaches the pads through
+// the row.
 class FcStateFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,23 +32,26 @@ class FcStateFile : public ::testing::Test {
     savedType_ = ConsoleType;
     FrameSkip = 1 << 20;  // nothing is drawn: the run ends at the frame limit
     ConsoleType = kConsoleFamicom;
-    LogCapture quiet;
-    ASSERT_EQ(FcLoad(kDemo.c_str()), 0);
+    ASSERT_EQ(LoadDemo(), 0);
   }
   void TearDown() override {
-    FcUnload();
+    FcConsoleOps.unload();
     FrameSkip = savedSkip_;
     ConsoleType = savedType_;
-    FcRenderer.FcFrameCount = 0;
   }
-  static void RunFrames(int frames) {
+  int32_t LoadDemo() {
+    LogCapture quiet;
+    return FcConsoleOps.load(kDemo.c_str());
+  }
+  static FcMachine& Machine() { return *FcRowMachine(); }
+  void RunFrames(int frames) {
     FrameCounter = FrameLimit - frames + 1;
     EmuRequest = kRequestNone;
-    FcCpuRun();
+    FcCpuRun(Machine());
   }
-  static std::vector<uint8_t> Save() { return TestStateSave(FcSaveState); }
-  static int32_t Load(const std::vector<uint8_t>& bytes) {
-    return TestStateLoad(FcLoadState, bytes);
+  std::vector<uint8_t> Save() { return TestStateSave(FcConsoleOps.saveState); }
+  int32_t Load(const std::vector<uint8_t>& bytes) {
+    return TestStateLoad(FcConsoleOps.loadState, bytes);
   }
 
   const std::string kDemo = std::string(KIVO_SOURCE_DIR) + "/demo/famicom/demo.nes";
@@ -59,19 +66,17 @@ TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {
   RunFrames(7);
   std::vector<uint8_t> straight = Save();
 
-  FcUnload();
-  {
-    LogCapture quiet;
-    ASSERT_EQ(FcLoad(kDemo.c_str()), 0);
-  }
+  FcConsoleOps.unload();
+  ASSERT_EQ(LoadDemo(), 0);
+  FcMachine& m = Machine();
   // Leave the fresh machine mid-frame: the timing that is not saved must follow the line
   // counter that is.
-  for (int line = 0; line < 120; ++line) FcLineStep();
+  for (int line = 0; line < 120; ++line) FcLineStep(m);
   ASSERT_EQ(Load(saved), 0);
-  EXPECT_EQ(FcPpu.FcLine, 245);  // saved as a run returns: at the start of vertical blank
-  EXPECT_EQ(FcPpu.PpuRendering, 0);
-  EXPECT_EQ(FcPpu.PpuCurLine, kFcIdleLine);
-  EXPECT_EQ(FcPpu.PpuVblankHold, 1);
+  EXPECT_EQ(m.ppu.line, 245);  // saved as a run returns: at the start of vertical blank
+  EXPECT_EQ(m.ppu.PpuRendering, 0);
+  EXPECT_EQ(m.ppu.PpuCurLine, kFcIdleLine);
+  EXPECT_EQ(m.ppu.PpuVblankHold, 1);
   EXPECT_EQ(Save(), saved);
   RunFrames(7);
   EXPECT_EQ(Save(), straight);
@@ -105,13 +110,14 @@ TEST_F(FcStateFile, AnyNonZeroCarryByteAddsOne) {
   constexpr std::size_t kCarryAt = 18 + 4 + 11 + 6;  // state tag, line, CPU tag, A X Y S PC
   saved[kCarryAt] = 0x80;
   ASSERT_EQ(Load(saved), 0);
-  FcMemory.FcRam[0] = 0x69;  // ADC #0, run from RAM
-  FcMemory.FcRam[1] = 0x00;
-  FcCpu.PC = 0x0000;
-  FcCpu.A = 0;
-  FcCpu.FlagD = 0;
-  FcCpuStep();
-  EXPECT_EQ(FcCpu.A, 1);
+  FcMachine& m = Machine();
+  m.memory.ram[0] = 0x69;  // ADC #0, run from RAM
+  m.memory.ram[1] = 0x00;
+  m.cpu.PC = 0x0000;
+  m.cpu.A = 0;
+  m.cpu.FlagD = 0;
+  FcCpuStep(m);
+  EXPECT_EQ(m.cpu.A, 1);
 }
 
 // A save that cannot write every byte fails, wherever the stream gives out: in a tag, in a
@@ -125,7 +131,7 @@ TEST_F(FcStateFile, ASaveThatCannotWriteEveryByteFails) {
     EXPECT_NE(StateStream, nullptr);
     if (StateStream == nullptr) return 0;
     std::setvbuf(StateStream, nullptr, _IONBF, 0);
-    int32_t result = FcSaveState();
+    int32_t result = FcConsoleOps.saveState();
     std::fclose(StateStream);
     StateStream = nullptr;
     return result;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cartridge_builder.h"
+#include "machine_fixture.h"
 #include "driver/frame.h"
 #include "famicom/banks.h"
 #include "famicom/bus.h"
@@ -16,107 +17,108 @@
 
 namespace {
 
-class FcPpuRegisters : public ::testing::Test {
+using FcPatternWrites = FcMachineFixture;
+
+class FcPpuRegisters : public FcMachineFixture {
  protected:
-  void SetUp() override { ASSERT_EQ(FcTestLoad(FcTestCart(0, 1, 0).Write("ppu.nes")), 0); }
-  void TearDown() override { FcUnload(); }
+  void SetUp() override { ASSERT_EQ(FcTestLoad(m, FcTestCart(0, 1, 0).Write("ppu.nes")), 0); }
   // Steps lines until FcLine is `line` (wrapping through the frame); returns the last result.
-  static int32_t RunToLine(int32_t line) {
+  int32_t RunToLine(int32_t line) {
     int32_t result = 0;
-    do result = FcLineStep();
-    while (FcPpu.FcLine != line);
+    do result = FcLineStep(m);
+    while (m.ppu.line != line);
     return result;
   }
-  static void SetAddress(uint16_t address) {
-    FcPpuWrite(0x2006, static_cast<uint8_t>(address >> 8));
-    FcPpuWrite(0x2006, static_cast<uint8_t>(address));
+  void SetAddress(uint16_t address) {
+    FcPpuWrite(m, 0x2006, static_cast<uint8_t>(address >> 8));
+    FcPpuWrite(m, 0x2006, static_cast<uint8_t>(address));
   }
 };
 
 TEST_F(FcPpuRegisters, NmiAtLine245AfterTheFrameHook) {
-  FcPpuWrite(0x2000, kFcCtrlNmiEnable);
+  FcPpuWrite(m, 0x2000, kFcCtrlNmiEnable);
   std::vector<int32_t> nmiLines;
   int32_t framesAtNmi = -1;
   int32_t before = FrameCounter;
   for (int i = 0; i < 262; ++i) {
-    if (FcLineStep() != 0) {
-      nmiLines.push_back(FcPpu.FcLine);
+    if (FcLineStep(m) != 0) {
+      nmiLines.push_back(m.ppu.line);
       framesAtNmi = FrameCounter;
     }
   }
   EXPECT_EQ(nmiLines, std::vector<int32_t>{245});
   EXPECT_EQ(framesAtNmi, before + 1);  // the hook ran first
-  EXPECT_EQ(FcPpu.FcLine, -1);         // 262 lines a frame
+  EXPECT_EQ(m.ppu.line, -1);         // 262 lines a frame
 }
 
 TEST_F(FcPpuRegisters, VerticalBlankHeldForThreeLines) {
   RunToLine(245);
   for (int line = 245; line <= 247; ++line) {
-    EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
-    EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
-    FcLineStep();
+    EXPECT_EQ(FcPpuRead(m, 0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
+    EXPECT_EQ(FcPpuRead(m, 0x2002) & kFcStatusVblank, kFcStatusVblank) << line;
+    FcLineStep(m);
   }
-  EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, kFcStatusVblank);  // line 248: read once
-  EXPECT_EQ(FcPpuRead(0x2002) & kFcStatusVblank, 0);
+  EXPECT_EQ(FcPpuRead(m, 0x2002) & kFcStatusVblank, kFcStatusVblank);  // line 248: read once
+  EXPECT_EQ(FcPpuRead(m, 0x2002) & kFcStatusVblank, 0);
 }
 
 TEST_F(FcPpuRegisters, ScrollLatchAndVerticalCounter) {
   RunToLine(250);
-  FcPpuRead(0x2002);
-  FcPpuWrite(0x2005, 10);
-  FcPpuWrite(0x2005, 250);
-  EXPECT_EQ(FcPpu.PpuScrollX, 10);
-  EXPECT_EQ(FcPpu.PpuScrollYCounter, 474);  // row 234 of the other vertical table
-  EXPECT_EQ(FcPpuRead(0x2005), 10);
-  EXPECT_EQ(FcPpuRead(0x2005), 474 % 240);
+  FcPpuRead(m, 0x2002);
+  FcPpuWrite(m, 0x2005, 10);
+  FcPpuWrite(m, 0x2005, 250);
+  EXPECT_EQ(m.ppu.PpuScrollX, 10);
+  EXPECT_EQ(m.ppu.PpuScrollYCounter, 474);  // row 234 of the other vertical table
+  EXPECT_EQ(FcPpuRead(m, 0x2005), 10);
+  EXPECT_EQ(FcPpuRead(m, 0x2005), 474 % 240);
   // During the visible lines a new vertical scroll waits for the reload at line 239.
   RunToLine(100);
-  FcPpuWrite(0x2005, 0);
-  FcPpuWrite(0x2005, 20);
-  EXPECT_NE(FcPpu.PpuScrollYCounter % 240, 20);
+  FcPpuWrite(m, 0x2005, 0);
+  FcPpuWrite(m, 0x2005, 20);
+  EXPECT_NE(m.ppu.PpuScrollYCounter % 240, 20);
   RunToLine(239);
-  EXPECT_EQ(FcPpu.PpuScrollYCounter, 20);
+  EXPECT_EQ(m.ppu.PpuScrollYCounter, 20);
 }
 
 TEST_F(FcPpuRegisters, MidFrameAddressWriteMovesThePicture) {
   RunToLine(1);
-  int32_t counter = FcPpu.PpuScrollYCounter;
+  int32_t counter = m.ppu.PpuScrollYCounter;
   SetAddress(0x2840);
-  EXPECT_EQ(FcPpu.PpuNameTableSelect, 0);  // lines 0-2 change no scroll
-  EXPECT_EQ(FcPpu.PpuScrollYCounter, counter);
+  EXPECT_EQ(m.ppu.PpuNameTableSelect, 0);  // lines 0-2 change no scroll
+  EXPECT_EQ(m.ppu.PpuScrollYCounter, counter);
   RunToLine(100);
-  FcPpuRead(0x2002);
+  FcPpuRead(m, 0x2002);
   SetAddress(0x2840);
-  EXPECT_EQ(FcPpu.PpuNameTableSelect, 2);
-  EXPECT_EQ(FcPpu.PpuScrollYCounter, 16);  // coarse row 2
-  EXPECT_EQ(FcPpu.PpuScrollX, 0);
+  EXPECT_EQ(m.ppu.PpuNameTableSelect, 2);
+  EXPECT_EQ(m.ppu.PpuScrollYCounter, 16);  // coarse row 2
+  EXPECT_EQ(m.ppu.PpuScrollX, 0);
 }
 
 TEST_F(FcPpuRegisters, DataPortReadsTwiceBeforeWalking) {
-  FcPpuMemWrite(0x2400, 0x11);
-  FcPpuMemWrite(0x2401, 0x22);
+  FcPpuMemWrite(m, 0x2400, 0x11);
+  FcPpuMemWrite(m, 0x2401, 0x22);
   SetAddress(0x2400);
-  EXPECT_EQ(FcPpuRead(0x2007), 0x11);
-  EXPECT_EQ(FcPpuRead(0x2007), 0x11);
-  EXPECT_EQ(FcPpuRead(0x2007), 0x22);
-  FcPpuWrite(0x2000, kFcCtrlIncrement32);
+  EXPECT_EQ(FcPpuRead(m, 0x2007), 0x11);
+  EXPECT_EQ(FcPpuRead(m, 0x2007), 0x11);
+  EXPECT_EQ(FcPpuRead(m, 0x2007), 0x22);
+  FcPpuWrite(m, 0x2000, kFcCtrlIncrement32);
   SetAddress(0x2000);
-  FcPpuWrite(0x2007, 1);
-  FcPpuWrite(0x2007, 2);
-  EXPECT_EQ(FcPpuMemRead(0x2020), 2);
+  FcPpuWrite(m, 0x2007, 1);
+  FcPpuWrite(m, 0x2007, 2);
+  EXPECT_EQ(FcPpuMemRead(m, 0x2020), 2);
 }
 
 TEST_F(FcPpuRegisters, AddressSpace) {
-  FcPpuMemWrite(0x3F10, 0x2A);
-  EXPECT_EQ(FcPalette[0], 0x2A);
-  FcPpuMemWrite(0x3F14, 0x15);
-  EXPECT_EQ(FcPalette[0x14], 0x15);
-  EXPECT_EQ(FcPalette[0x04], 0x00);
-  FcPpuMemWrite(0x3000, 9);  // 0x3000-0x3EFF and 0x3F20- read 0, ignore writes
-  EXPECT_EQ(FcPpuMemRead(0x3000), 0);
-  EXPECT_EQ(FcPpuMemRead(0x3F20), 0);
-  FcPpuMemWrite(0x1234, 0x77);  // character RAM
-  EXPECT_EQ(FcMemory.FcVram[0x1234], 0x77);
+  FcPpuMemWrite(m, 0x3F10, 0x2A);
+  EXPECT_EQ(FcPalette(m.ppu)[0], 0x2A);
+  FcPpuMemWrite(m, 0x3F14, 0x15);
+  EXPECT_EQ(FcPalette(m.ppu)[0x14], 0x15);
+  EXPECT_EQ(FcPalette(m.ppu)[0x04], 0x00);
+  FcPpuMemWrite(m, 0x3000, 9);  // 0x3000-0x3EFF and 0x3F20- read 0, ignore writes
+  EXPECT_EQ(FcPpuMemRead(m, 0x3000), 0);
+  EXPECT_EQ(FcPpuMemRead(m, 0x3F20), 0);
+  FcPpuMemWrite(m, 0x1234, 0x77);  // character RAM
+  EXPECT_EQ(m.memory.vram[0x1234], 0x77);
 }
 
 TEST_F(FcPpuRegisters, MirroringLayouts) {
@@ -126,50 +128,50 @@ TEST_F(FcPpuRegisters, MirroringLayouts) {
   } cases[] = {{1, 0, {1, 1, 1, 1}}, {1, 1, {0, 0, 0, 0}}, {2, 0, {0, 0, 1, 1}},
                {2, 1, {0, 1, 0, 1}}, {4, 0, {0, 1, 2, 3}}, {4, 1, {0, 1, 2, 3}}};
   for (const Case& c : cases) {
-    FcSetScreens(c.screens);
-    FcSetMirroring(c.mirroring);
+    FcSetScreens(m.ppu, c.screens);
+    FcSetMirroring(m.ppu, c.mirroring);
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(FcPpu.FcNameTables[i], FcPpu.FcPpuRam + c.tables[i] * 0x400)
+      EXPECT_EQ(m.ppu.nameTables[i], m.ppu.ppuRam + c.tables[i] * 0x400)
           << c.screens << c.mirroring << i;
   }
-  FcSetScreens(3);  // any other count leaves the tables as they are
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(FcPpu.FcNameTables[i], FcPpu.FcPpuRam + i * 0x400);
+  FcSetScreens(m.ppu, 3);  // any other count leaves the tables as they are
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m.ppu.nameTables[i], m.ppu.ppuRam + i * 0x400);
 }
 
 TEST_F(FcPpuRegisters, SpriteZeroHitFromItsFirstOpaqueRow) {
-  FcMemory.FcVram[0x10 * 16 + 3] = 0x01;  // tile 0x10, row 3
-  FcPpu.FcOam[0] = 50;
-  FcPpu.FcOam[1] = 0x10;
-  FcPpu.FcOam[2] = 0;
-  FcPpu.FcOam[3] = 250;  // X plays no part
+  m.memory.vram[0x10 * 16 + 3] = 0x01;  // tile 0x10, row 3
+  m.ppu.oam[0] = 50;
+  m.ppu.oam[1] = 0x10;
+  m.ppu.oam[2] = 0;
+  m.ppu.oam[3] = 250;  // X plays no part
   RunToLine(53);
-  EXPECT_EQ(FcPpu.PpuStatus & kFcStatusSprite0Hit, 0);
-  FcLineStep();
-  EXPECT_EQ(FcPpu.PpuStatus & kFcStatusSprite0Hit, kFcStatusSprite0Hit);
+  EXPECT_EQ(m.ppu.PpuStatus & kFcStatusSprite0Hit, 0);
+  FcLineStep(m);
+  EXPECT_EQ(m.ppu.PpuStatus & kFcStatusSprite0Hit, kFcStatusSprite0Hit);
   RunToLine(245);
-  EXPECT_EQ(FcPpu.PpuStatus & kFcStatusSprite0Hit, 0);  // vertical blank clears it
+  EXPECT_EQ(m.ppu.PpuStatus & kFcStatusSprite0Hit, 0);  // vertical blank clears it
 }
 
 TEST_F(FcPpuRegisters, RegisterReadsLogTheirAddress) {
   LogCapture capture;
-  FcPpuRead(0x2001);
-  FcPpuRead(0x2002);
-  FcPpuRead(0x2003);
-  FcPpuWrite(0x2002, 0);
+  FcPpuRead(m, 0x2001);
+  FcPpuRead(m, 0x2002);
+  FcPpuRead(m, 0x2003);
+  FcPpuWrite(m, 0x2002, 0);
   EXPECT_EQ(capture.Text(), "2001\n2003\nPPU Error\nPPU Error\n");
 }
 
 TEST_F(FcPpuRegisters, ControlBitOneReadsInvertedOutsideTheVisibleLines) {
-  FcPpuWrite(0x2000, 0x01);
+  FcPpuWrite(m, 0x2000, 0x01);
   RunToLine(100);
-  EXPECT_EQ(FcPpuRead(0x2000), 0x01);
+  EXPECT_EQ(FcPpuRead(m, 0x2000), 0x01);
   RunToLine(239);
-  EXPECT_EQ(FcPpuRead(0x2000), 0x03);
+  EXPECT_EQ(FcPpuRead(m, 0x2000), 0x03);
 }
 
 // Writes through the data port reach character RAM only. VROM is ROM, and so are VROM pieces
 // staged in the 1 KB buffer; a board without VROM stages nothing, and its buffer takes writes.
-TEST(FcPatternWrites, LandInCharacterRamOnly) {
+TEST_F(FcPatternWrites, LandInCharacterRamOnly) {
   struct Case {
     const char* name;
     int mapper, chrBanks;
@@ -184,20 +186,20 @@ TEST(FcPatternWrites, LandInCharacterRamOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(FcTestLoad(FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
-    for (auto [address, value] : c.mapperWrites) FcMapperWrite(address, value);
-    auto before = static_cast<uint8_t>(FcPpuMemRead(0x0010));
-    FcPpuWrite(0x2006, 0x00);
-    FcPpuWrite(0x2006, 0x10);
-    FcPpuWrite(0x2007, static_cast<uint8_t>(~before));
-    EXPECT_EQ(FcPpuMemRead(0x0010), c.lands ? static_cast<uint8_t>(~before) : before);
-    FcUnload();
+    ASSERT_EQ(FcTestLoad(m, FcTestCart(c.mapper, 8, c.chrBanks).Write("patterns.nes")), 0);
+    for (auto [address, value] : c.mapperWrites) FcMapperWrite(m, address, value);
+    auto before = static_cast<uint8_t>(FcPpuMemRead(m, 0x0010));
+    FcPpuWrite(m, 0x2006, 0x00);
+    FcPpuWrite(m, 0x2006, 0x10);
+    FcPpuWrite(m, 0x2007, static_cast<uint8_t>(~before));
+    EXPECT_EQ(FcPpuMemRead(m, 0x0010), c.lands ? static_cast<uint8_t>(~before) : before);
+    FcUnload(m);
   }
 }
 
 // Public test programs clear their tiles through the data port before they draw: on a
 // cartridge with VROM the tiles must survive, or the screen stays blank for ever.
-TEST(FcPatternWrites, AProgramCannotWipeItsVromTiles) {
+TEST_F(FcPatternWrites, AProgramCannotWipeItsVromTiles) {
   FcTestCartridge cart = FcTestCart(0, 1, 1);
   cart.program = FcTestProgram({
       FcTestPpuStores(0x3F00, {0x0F, 0x00, 0x00, 0x30}),     // black backdrop, colour 3 white

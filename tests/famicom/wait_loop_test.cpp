@@ -11,6 +11,7 @@
 #include "driver/emu.h"
 #include "famicom/console.h"
 #include "famicom/cpu.h"
+#include "famicom/machine.h"
 #include "fixtures/order_cartridges.h"
 #include "fixtures/wait_loop_runs.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 const WaitLoopConsole kFamicom = {
     .console = kConsoleFamicom,
-    .budget = [] { return FcCpu.CyclesLeft; },
-    .skipped = [] { return FcCpu.waitLoop.skipped; },
+    .budget = [] { return FcRowMachine()->cpu.CyclesLeft; },
+    .skipped = [] { return FcRowMachine()->cpu.waitLoop.skipped; },
 };
 
 // The NMI at each vertical blank counts in zero page $10. The program turns it on, then runs
