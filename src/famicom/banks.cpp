@@ -17,8 +17,12 @@ constexpr int32_t kChr1kSize = 0x400;
 
 bool IsBank(int32_t bank) { return bank >= 0 && bank < kFcMaxBanks; }
 
-uint8_t* ProgramBank(const FcMemoryState& memory, int32_t bank) { return IsBank(bank) ? memory.prgBanks[bank] : nullptr; }
-uint8_t* VromBank(const FcMemoryState& memory, int32_t bank) { return IsBank(bank) ? memory.chrBanks[bank] : nullptr; }
+uint8_t* ProgramBank(const FcMemoryState& memory, int32_t bank) {
+  return IsBank(bank) ? memory.prgBanks[bank] : nullptr;
+}
+uint8_t* VromBank(const FcMemoryState& memory, int32_t bank) {
+  return IsBank(bank) ? memory.chrBanks[bank] : nullptr;
+}
 
 void PointPages(FcMemoryState& memory, int firstPage, uint8_t* from, int count) {
   for (int i = 0; i < count; ++i) memory.cpuPages[firstPage + i] = from + i * 0x800;
@@ -101,8 +105,7 @@ int32_t FcMapChr1(FcMachine& m, int32_t slot, int32_t bank) {
   m.memory.patternPages[slot / 4] = m.memory.chr1kBuffer + (slot / 4) * kFcPatternPageSize;
   uint8_t* data = bank >= 0 ? VromBank(m.memory, bank / 8) : nullptr;
   if (data == nullptr) return -1;
-  std::memcpy(m.memory.chr1kBuffer + slot * kChr1kSize, data + (bank % 8) * kChr1kSize,
-              kChr1kSize);
+  std::memcpy(m.memory.chr1kBuffer + slot * kChr1kSize, data + (bank % 8) * kChr1kSize, kChr1kSize);
   return 0;
 }
 

@@ -12,7 +12,8 @@ struct FcMemoryState;
 
 int32_t FcMapPrg16(FcMachine& m, int32_t slot, int32_t bank);  // slot 0: 0x8000, 1: 0xC000
 int32_t FcMapPrg32(FcMachine& m, int32_t bank);                // banks 2 x bank and 2 x bank + 1
-int32_t FcMapPrg8(FcMachine& m, int32_t slot, int32_t bank);   // slot 0..3: 0x8000, 0xA000, 0xC000, 0xE000
+int32_t FcMapPrg8(FcMachine& m, int32_t slot,
+                  int32_t bank);  // slot 0..3: 0x8000, 0xA000, 0xC000, 0xE000
 int32_t FcMapChr8(FcMachine& m, int32_t bank);
 int32_t FcMapChr4(FcMachine& m, int32_t half, int32_t bank);
 int32_t FcMapChr1(FcMachine& m, int32_t slot, int32_t bank);  // slot 0..7: PPU 0x0000 + slot x 1 KB

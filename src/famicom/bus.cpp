@@ -56,7 +56,8 @@ void FcIoWrite(FcMachine& m, uint16_t address, uint8_t value) {
   }
   if (address == kSpriteDmaPort) {
     uint8_t page[256];
-    for (int i = 0; i < 256; ++i) page[i] = FcCpuPeek(m.memory, static_cast<uint16_t>(value << 8 | i));
+    for (int i = 0; i < 256; ++i)
+      page[i] = FcCpuPeek(m.memory, static_cast<uint16_t>(value << 8 | i));
     return FcSpriteDma(m.ppu, page);
   }
   if (address == kPadPort1) return FcPadWrite(m.pad, address, value);
@@ -73,7 +74,8 @@ void FcMemorySerialize(FcMachine& m, StateIo& io) {
   uint32_t pages[kFcCpuPageCount] = {};
   uint32_t patterns[kFcPatternPages] = {};
   if (io.Saving()) {
-    for (int i = 0; i < kFcCpuPageCount; ++i) pages[i] = FcPrgIndexOfPage(m.memory, m.memory.cpuPages[i]);
+    for (int i = 0; i < kFcCpuPageCount; ++i)
+      pages[i] = FcPrgIndexOfPage(m.memory, m.memory.cpuPages[i]);
     for (int i = 0; i < kFcPatternPages; ++i)
       patterns[i] = FcPatternIndexOfPage(m.memory, m.memory.patternPages[i]);
   }
@@ -85,7 +87,8 @@ void FcMemorySerialize(FcMachine& m, StateIo& io) {
     uint8_t* cpuPages[kFcCpuPageCount];
     uint8_t* patternPages[kFcPatternPages];
     for (int i = 0; i < kFcCpuPageCount; ++i) cpuPages[i] = FcPrgPageOfIndex(m.memory, pages[i]);
-    for (int i = 0; i < kFcPatternPages; ++i) patternPages[i] = FcPatternPageOfIndex(m.memory, patterns[i]);
+    for (int i = 0; i < kFcPatternPages; ++i)
+      patternPages[i] = FcPatternPageOfIndex(m.memory, patterns[i]);
     for (uint8_t* page : cpuPages) {
       if (page == nullptr) io.Refuse();
     }

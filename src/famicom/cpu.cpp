@@ -65,8 +65,7 @@ void StepSliceDevices(FcMachine& m) {
 }
 
 bool InterruptDue(const FcCpuState& cpu) {
-  return (cpu.IntPending & kFcIntNmi) != 0 ||
-         (cpu.FlagI == 0 && (cpu.IntPending & kFcIntIrq) != 0);
+  return (cpu.IntPending & kFcIntNmi) != 0 || (cpu.FlagI == 0 && (cpu.IntPending & kFcIntIrq) != 0);
 }
 
 // One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
@@ -77,7 +76,8 @@ void SliceEnd(FcMachine& m) {
   // no cycles.
   if ((m.cpu.IntPending & kFcIntNmi) != 0) {
     m.cpu.IntPending &= ~kFcIntNmi;
-    if (FcCpuPeek(m.memory, m.cpu.PC) == kFcOpcodeWait) m.cpu.PC = static_cast<uint16_t>(m.cpu.PC + 1);
+    if (FcCpuPeek(m.memory, m.cpu.PC) == kFcOpcodeWait)
+      m.cpu.PC = static_cast<uint16_t>(m.cpu.PC + 1);
     fc_cpu::EnterInterrupt(m, kFcVectorNmi);
   } else if (m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0) {
     m.cpu.IntPending &= ~kFcIntIrq;
@@ -176,8 +176,8 @@ void FcCpuSerialize(FcCpuState& cpu, StateIo& io) {
   io.U8(cpu.Y);
   io.U8(cpu.S);
   io.U16(cpu.PC);
-  for (uint8_t* flag : {&cpu.FlagC, &cpu.FlagZ, &cpu.FlagV, &cpu.FlagB, &cpu.FlagD,
-                        &cpu.FlagI, &cpu.FlagN}) {
+  for (uint8_t* flag :
+       {&cpu.FlagC, &cpu.FlagZ, &cpu.FlagV, &cpu.FlagB, &cpu.FlagD, &cpu.FlagI, &cpu.FlagN}) {
     io.U8(*flag);
   }
   // The carry takes part in arithmetic as 0 or 1; any other non-zero byte also means set.

@@ -6,7 +6,9 @@
 
 namespace {
 
-void CnromWrite(FcMachine& m, uint16_t, uint8_t value) { FcMapChr8(m, value & (m.memory.chrBankCount - 1)); }
+void CnromWrite(FcMachine& m, uint16_t, uint8_t value) {
+  FcMapChr8(m, value & (m.memory.chrBankCount - 1));
+}
 
 }  // namespace
 

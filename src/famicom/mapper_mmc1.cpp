@@ -96,9 +96,9 @@ void Mmc1Write(FcMachine& m, uint16_t address, uint8_t value) {
 }
 
 void Mmc1Serialize(FcMapperState& mapper, StateIo& io) {
-  for (int32_t* field : {&mapper.Mmc1PrgSlot, &mapper.Mmc1Prg32, &mapper.Mmc1Chr4,
-                         &mapper.Mmc1Shift, &mapper.Mmc1Count, &mapper.Mmc1PrgBank,
-                         &mapper.Mmc1PrgHigh, &mapper.Mmc1PrgHigh2}) {
+  for (int32_t* field :
+       {&mapper.Mmc1PrgSlot, &mapper.Mmc1Prg32, &mapper.Mmc1Chr4, &mapper.Mmc1Shift,
+        &mapper.Mmc1Count, &mapper.Mmc1PrgBank, &mapper.Mmc1PrgHigh, &mapper.Mmc1PrgHigh2}) {
     io.U32(*field);
   }
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-void UxromWrite(FcMachine& m, uint16_t, uint8_t value) { FcMapPrg16(m, 0, value & (m.memory.prgBankCount - 1)); }
+void UxromWrite(FcMachine& m, uint16_t, uint8_t value) {
+  FcMapPrg16(m, 0, value & (m.memory.prgBankCount - 1));
+}
 
 }  // namespace
 

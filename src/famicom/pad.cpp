@@ -20,7 +20,9 @@ uint8_t NextBit(uint8_t buttons, int32_t& index) {
 
 }  // namespace
 
-void FcUpdatePad(FcPadState& pad, PadState* pads) { pad.padButtons1 = static_cast<uint8_t>(pads->buttons[0]); }
+void FcUpdatePad(FcPadState& pad, PadState* pads) {
+  pad.padButtons1 = static_cast<uint8_t>(pads->buttons[0]);
+}
 
 uint8_t FcPadRead(FcPadState& pad, uint16_t address) {
   if (address == kPort1) return NextBit(pad.padButtons1, pad.padIndex1);

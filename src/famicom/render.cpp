@@ -73,8 +73,8 @@ void DrawSpriteRow(uint8_t* codes, const uint8_t* pattern, int32_t x, uint8_t at
 }
 
 // Lines first..last (inclusive) of the part of a sprite that starts below line `top`.
-void DrawSpritePart(FcMachine& m, int32_t first, int32_t last, int32_t top, const uint8_t* base, int32_t x,
-                    uint8_t attributes) {
+void DrawSpritePart(FcMachine& m, int32_t first, int32_t last, int32_t top, const uint8_t* base,
+                    int32_t x, uint8_t attributes) {
   bool flipped = (attributes & 0x80) != 0;
   int32_t from = first > top + 1 ? first : top + 1;
   int32_t to = last < top + 8 ? last : top + 8;

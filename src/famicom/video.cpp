@@ -19,7 +19,6 @@
 #include "famicom/render.h"
 #include "famicom/sound.h"
 
-
 namespace {
 
 constexpr int32_t kLastLine = 260;
@@ -285,8 +284,8 @@ void FcPpuMemWrite(FcMachine& m, uint16_t address, uint8_t value) {
 // Name tables A-D are the four 1 KB pieces of ppuRam.
 void FcSetMirroring(FcPpuState& ppu, int32_t value) {
   ppu.PpuMirroring = value;
-  uint8_t* table[4] = {ppu.ppuRam, ppu.ppuRam + kNameTableSize,
-                       ppu.ppuRam + 2 * kNameTableSize, ppu.ppuRam + 3 * kNameTableSize};
+  uint8_t* table[4] = {ppu.ppuRam, ppu.ppuRam + kNameTableSize, ppu.ppuRam + 2 * kNameTableSize,
+                       ppu.ppuRam + 3 * kNameTableSize};
   int layout[4];
   if (ppu.PpuScreens == 1 && (value == 0 || value == 1)) {
     int only = value == 0 ? 1 : 0;  // B B B B or A A A A
@@ -344,8 +343,8 @@ void FcPpuSerialize(FcPpuState& ppu, StateIo& io) {
   io.U32(ppu.PpuNameTableSelect);
   io.U32(ppu.PpuSpritePatternTable);
   io.U32(ppu.PpuBgPatternTable);
-  for (uint8_t* byte : {&ppu.PpuCtrl, &ppu.PpuMask, &ppu.PpuStatus, &ppu.OamAddr,
-                        &ppu.PpuScrollX, &ppu.PpuScrollY}) {
+  for (uint8_t* byte : {&ppu.PpuCtrl, &ppu.PpuMask, &ppu.PpuStatus, &ppu.OamAddr, &ppu.PpuScrollX,
+                        &ppu.PpuScrollY}) {
     io.U8(*byte);
   }
   io.U32(ppu.PpuScrollLatch);
@@ -357,9 +356,8 @@ void FcPpuSerialize(FcPpuState& ppu, StateIo& io) {
   for (uint32_t index : tables) {
     if (index > 7) io.Refuse();
   }
-  if (ppu.PpuNameTableSelect < 0 || ppu.PpuNameTableSelect > 3 ||
-      ppu.PpuSpritePatternTable < 0 || ppu.PpuSpritePatternTable > 1 ||
-      ppu.PpuBgPatternTable < 0 || ppu.PpuBgPatternTable > 1) {
+  if (ppu.PpuNameTableSelect < 0 || ppu.PpuNameTableSelect > 3 || ppu.PpuSpritePatternTable < 0 ||
+      ppu.PpuSpritePatternTable > 1 || ppu.PpuBgPatternTable < 0 || ppu.PpuBgPatternTable > 1) {
     io.Refuse();
   }
   if (!io.Ok()) return;

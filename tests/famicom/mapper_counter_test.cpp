@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "cartridge_builder.h"
-#include "machine_fixture.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
 #include "famicom/bus.h"
@@ -16,6 +15,7 @@
 #include "famicom/mappers.h"
 #include "famicom/video.h"
 #include "fixtures/temp_file.h"
+#include "machine_fixture.h"
 #include "plugin/exports.h"
 #include "state_pass.h"
 

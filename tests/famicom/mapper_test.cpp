@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "cartridge_builder.h"
-#include "machine_fixture.h"
 #include "driver/emu.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
@@ -15,6 +14,7 @@
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
 #include "famicom/video.h"
+#include "machine_fixture.h"
 #include "plugin/exports.h"
 #include "state_pass.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "cartridge_builder.h"
-#include "machine_fixture.h"
 #include "driver/emu.h"
 #include "famicom/bus.h"
 #include "famicom/console.h"
 #include "famicom/video.h"
+#include "machine_fixture.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(FcRendering, SkipCounterDrawsAfterFrameSkipCalls) {
 TEST_F(FcRendering, BackgroundTilesAttributesAndFineScroll) {
   SolidTile(1, 0xFF, 0x00);  // colour 1
   SolidTile(2, 0x0F, 0xFF);  // colours 2 then 3
-  m.ppu.ppuRam[0] = 1;     // table A, column 0
+  m.ppu.ppuRam[0] = 1;       // table A, column 0
   m.ppu.ppuRam[1] = 2;
   m.ppu.ppuRam[0x3C0] = 0x02;  // top-left 16x16 area: palette 2
   m.ppu.PpuMask = kFcMaskBackground;

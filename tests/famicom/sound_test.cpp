@@ -101,7 +101,8 @@ TEST_F(FcSound, LengthCountersAndEnvelopes) {
        0x01,
        6},
   };
-  for (const Case& c : cases) EXPECT_EQ(FramesUntilSilent(sound, c.writes, c.bit), c.frames) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(FramesUntilSilent(sound, c.writes, c.bit), c.frames) << c.name;
 }
 
 TEST_F(FcSound, RegisterImageAndSoundLog) {

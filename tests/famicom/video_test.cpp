@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "cartridge_builder.h"
-#include "machine_fixture.h"
 #include "driver/frame.h"
 #include "famicom/banks.h"
 #include "famicom/bus.h"
 #include "famicom/console.h"
 #include "famicom/mappers.h"
 #include "fixtures/temp_file.h"
+#include "machine_fixture.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST_F(FcPpuRegisters, NmiAtLine245AfterTheFrameHook) {
   }
   EXPECT_EQ(nmiLines, std::vector<int32_t>{245});
   EXPECT_EQ(framesAtNmi, before + 1);  // the hook ran first
-  EXPECT_EQ(m.ppu.line, -1);         // 262 lines a frame
+  EXPECT_EQ(m.ppu.line, -1);           // 262 lines a frame
 }
 
 TEST_F(FcPpuRegisters, VerticalBlankHeldForThreeLines) {
