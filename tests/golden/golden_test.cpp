@@ -11,7 +11,8 @@
 #include "fixtures/indexed_png.h"
 #include "fixtures/plugin_pictures.h"
 #include "fixtures/temp_file.h"
-#include "superfamicom/full_render.h"
+#include "superfamicom/console.h"
+#include "superfamicom/machine.h"
 
 namespace {
 
@@ -68,10 +69,11 @@ TEST_P(FullGolden, Frame81IsTheCommittedPicture) {
   EmuFullPicture = true;
   bool ran = !PluginPicture(source + "/" + c.cartridge).empty();
   EmuFullPicture = false;
-  ASSERT_TRUE(ran && SfcFullRenderer.drawn) << log.Text();
-  RgbImage actual{kSfcFullWidth, SfcFullRenderer.height, {}};
-  const uint8_t* frame = &SfcFullRenderer.frame[0][0][0];
-  actual.pixels.assign(frame, frame + 3 * kSfcFullWidth * SfcFullRenderer.height);
+  const SfcMachine* m = SfcLoadedMachine();
+  ASSERT_TRUE(ran && m != nullptr && m->fullRenderer.drawn) << log.Text();
+  RgbImage actual{kSfcFullWidth, m->fullRenderer.height, {}};
+  const uint8_t* frame = &m->fullRenderer.frame[0][0][0];
+  actual.pixels.assign(frame, frame + 3 * kSfcFullWidth * m->fullRenderer.height);
   EXPECT_TRUE(actual == expected) << c.cartridge << " differs from " << c.picture
                                   << "; look with: kivo --picture full " << c.cartridge
                                   << " -o out.png\n";
