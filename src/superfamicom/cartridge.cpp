@@ -96,8 +96,7 @@ SfcLayout SfcChooseLayout(SfcMachine& m) {
   if (lo == code) {
     LogPrintf("  LoROM - (Hi %d : Lo %d : Ac %d)\n", hi, lo, m.memory.romBanks);
   } else {
-    LogPrintf("  Map Error (force LoROM) - (Hi %d : Lo %d : Ac : %d)\n", hi, lo,
-              m.memory.romBanks);
+    LogPrintf("  Map Error (force LoROM) - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, m.memory.romBanks);
   }
   return SfcLayout::LoRom;
 }
@@ -114,8 +113,7 @@ int32_t SfcCartLoad(SfcMachine& m, const char* path) {
 }
 
 void SfcFreeMemories(SfcMachine& m) {
-  for (uint8_t** memory :
-       {&m.memory.ioRegs, &m.memory.rom, &m.memory.wram, &m.memory.sram}) {
+  for (uint8_t** memory : {&m.memory.ioRegs, &m.memory.rom, &m.memory.wram, &m.memory.sram}) {
     std::free(*memory);
     *memory = nullptr;
   }

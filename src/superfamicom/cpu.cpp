@@ -60,8 +60,7 @@ const SfcCpuWindowTable& SfcCpuPickWindowTable(SfcMachine& m, int widths) {
 
 // PC from the window's position.
 uint16_t SfcCpuWindowPc(SfcMachine& m) {
-  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.cpu.window.at) -
-                               m.cpu.window.origin);
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(m.cpu.window.at) - m.cpu.window.origin);
 }
 
 // One instruction with its operands fetched byte by byte through the page tables.
@@ -98,12 +97,12 @@ void SfcCpuRunWidths(SfcMachine& m) {
     int32_t budget = cpu.cyclesLeft;
     if (SfcCpuInFastPath(cpu, at)) {
       while (budget >= 0) {
-        SfcCpuNext next = (*table)[*at](m, at);
+        SfcCpuNext next = (*table)[*at](m, *at, at);
         at = next.at;
         budget -= next.cycles;
       }
     } else if (budget >= 0 && at >= cpu.window.start && at < cpu.window.end) {
-      SfcCpuNext next = (*table)[*at](m, at);
+      SfcCpuNext next = (*table)[*at](m, *at, at);
       at = next.at;
       budget -= next.cycles;
     }
@@ -148,7 +147,7 @@ bool SfcCpuSitsOnWai(SfcMachine& m) {
 }  // namespace
 
 void (*const SfcCpuRunners[4])(SfcMachine& m) = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>,
-                                                  SfcCpuRunWidths<2>, SfcCpuRunWidths<3>};
+                                                 SfcCpuRunWidths<2>, SfcCpuRunWidths<3>};
 
 // PC stays in the bank: the handler is a data access, not a jump.
 // The run loop holds the budget meanwhile, so the bus step's charge is taken back out of
@@ -161,7 +160,7 @@ SfcCpuNext SfcCpuHandOver(SfcMachine& m, const uint8_t* opcode) {
   int32_t cost = before - m.cpu.cyclesLeft;
   m.cpu.cyclesLeft = before;
   const auto* next = reinterpret_cast<const uint8_t*>(m.cpu.window.origin + m.cpu.PC);
-  return {next, SfcCpuInFastPath(m.cpu, next) ? cost : cost + kSfcCheckedSteps};
+  return {SfcCpuInFastPath(m.cpu, next) ? cost : cost + kSfcCheckedSteps, next};
 }
 
 // The limit lies two bytes per cycle of a slice before the window's end, or at its start where
@@ -180,8 +179,7 @@ void SfcCpuOpenWindow(SfcMachine& m, uint16_t pc) {
     window.at = window.start = window.end = &noStorage;
   }
   window.origin = reinterpret_cast<uintptr_t>(window.at) - pc;
-  std::ptrdiff_t fastSpan =
-      (window.end - window.start) - 2 * std::ptrdiff_t{m.cpu.cyclesPerLine};
+  std::ptrdiff_t fastSpan = (window.end - window.start) - 2 * std::ptrdiff_t{m.cpu.cyclesPerLine};
   window.limit = window.start + std::max<std::ptrdiff_t>(fastSpan, 0);
 }
 
@@ -301,7 +299,7 @@ void SfcCpuStep(SfcMachine& m) {
   SfcCpuOpenWindow(m, m.cpu.PC);
   if (m.cpu.window.at < m.cpu.window.end) {
     const uint8_t* at = m.cpu.window.at;
-    SfcCpuNext next = SfcCpuPickWindowTable(m, widths)[*at](m, at);
+    SfcCpuNext next = SfcCpuPickWindowTable(m, widths)[*at](m, *at, at);
     m.cpu.window.at = next.at;
     m.cpu.cyclesLeft = SfcCpuSettle(m, m.cpu.cyclesLeft - next.cycles);
     m.cpu.PC = SfcCpuWindowPc(m);

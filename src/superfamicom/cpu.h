@@ -43,9 +43,9 @@ struct SfcCpuRegisters {
 };
 
 // The processor: its registers, what the run loop and the interrupt entry share with them, and
-// the page tables and I/O bus through which it reaches memory (cpu_bus.h), which the cartridge loader fills
-// and a processor reset leaves alone. The handlers work on this record itself, so the I/O side
-// (the sound port echoes A and X) always sees the registers as they stand.
+// the page tables and I/O bus through which it reaches memory (cpu_bus.h), which the cartridge
+// loader fills and a processor reset leaves alone. The handlers work on this record itself, so the
+// I/O side (the sound port echoes A and X) always sees the registers as they stand.
 struct SfcCpuState : SfcCpuRegisters {
   // While instructions run from the code window, PC is the run loop's working copy of
   // `window.at`, stored back when the loop stops, and the PC field is stale (see
@@ -126,9 +126,11 @@ void SfcCpuOpenWindow(SfcMachine& m, uint16_t pc);
 // the window afresh.
 constexpr int32_t kSfcCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
 
+// Cycles first: `at` then comes back in the register in which the next handler takes it (see
+// SfcCpuWindowHandler).
 struct SfcCpuNext {
-  const uint8_t* at;  // the next opcode
   int32_t cycles;     // what the instruction cost
+  const uint8_t* at;  // the next opcode
 };
 
 // A branch or jump back that may close a wait loop: the visit when it does, with the budget to

@@ -166,8 +166,7 @@ void Pea(SfcMachine& m, Cursor& code) {
 
 template <Code F>
 void Pei(SfcMachine& m, Cursor& code) {
-  uint32_t value =
-      ReadDirect<Width::Word>(m, static_cast<uint16_t>(m.cpu.D + Fetch8<F>(m, code)));
+  uint32_t value = ReadDirect<Width::Word>(m, static_cast<uint16_t>(m.cpu.D + Fetch8<F>(m, code)));
   Push16(m, static_cast<uint16_t>(value));
 }
 

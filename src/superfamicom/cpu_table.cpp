@@ -260,12 +260,12 @@ static_assert(EveryRowCostsTwoCycles(), "an instruction runs further than two by
 // handler may have added its own extra cycle (a taken branch), and kSfcCheckedSteps when the
 // run loop's fast path must end after it.
 template <Handler Body, int8_t Cycles>
-SfcCpuNext ExecuteWindow(SfcMachine& m, const uint8_t* opcode) {
+SfcCpuNext ExecuteWindow(SfcMachine& m, uint32_t, const uint8_t* opcode) {
   Cursor code{opcode + 1};
   Body(m, code);
   if (code.handOver) [[unlikely]]
     return SfcCpuHandOver(m, opcode);
-  return {code.at, Cycles + code.cycles + (code.leave ? kSfcCheckedSteps : 0)};
+  return {Cycles + code.cycles + (code.leave ? kSfcCheckedSteps : 0), code.at};
 }
 
 template <Handler Body, int8_t Cycles>

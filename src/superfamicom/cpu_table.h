@@ -16,7 +16,11 @@ struct SfcMachine;
 // the next instruction (which a jump may have put outside the window) with the cycles the
 // instruction cost, which the run loop takes from the budget it keeps in a register; through the
 // bus it takes the opcode's operands from PC onwards and charges its cycles to cyclesLeft.
-using SfcCpuWindowHandler = SfcCpuNext (*)(SfcMachine& m, const uint8_t* at);
+// A window handler also takes the opcode, which its row already fixes: the run loop has it in a
+// register from the table look-up, and with it `at` comes third, in the register in which the
+// handler returns the next position (see SfcCpuNext), so that between two handlers the loop only
+// puts the machine back in place.
+using SfcCpuWindowHandler = SfcCpuNext (*)(SfcMachine& m, uint32_t opcode, const uint8_t* at);
 using SfcCpuBusHandler = void (*)(SfcMachine& m);
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
 using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;

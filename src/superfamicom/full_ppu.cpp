@@ -67,8 +67,7 @@ void SfcFullVramWrite(SfcMachine& m, uint8_t value, bool isHigh) {
 }
 
 uint8_t SfcFullVramRead(SfcMachine& m, bool isHigh) {
-  auto value =
-      static_cast<uint8_t>(isHigh ? m.fullPpu.vramPrefetch >> 8 : m.fullPpu.vramPrefetch);
+  auto value = static_cast<uint8_t>(isHigh ? m.fullPpu.vramPrefetch >> 8 : m.fullPpu.vramPrefetch);
   SfcFullVramStep(m, isHigh, true);
   return value;
 }
@@ -147,7 +146,7 @@ void SfcFullFixedColourWrite(SfcMachine& m, uint8_t value) {
     if ((value & (kSfcFullFixedRed << component)) == 0) continue;
     uint32_t shift = 5 * component;
     m.fullPpu.fixedColour = static_cast<uint16_t>((m.fullPpu.fixedColour & ~(0x1Fu << shift)) |
-                                                   (value & kSfcFullFixedValueMask) << shift);
+                                                  (value & kSfcFullFixedValueMask) << shift);
   }
 }
 
@@ -195,8 +194,7 @@ void SfcFullPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
       SfcFullVramPrefetch(m);
       break;
     case kSfcRegVramAddressHigh:
-      m.fullPpu.vramAddress =
-          static_cast<uint16_t>((m.fullPpu.vramAddress & 0x00FF) | value << 8);
+      m.fullPpu.vramAddress = static_cast<uint16_t>((m.fullPpu.vramAddress & 0x00FF) | value << 8);
       SfcFullVramPrefetch(m);
       break;
     case kSfcRegVramDataLow:

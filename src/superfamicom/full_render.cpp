@@ -218,7 +218,8 @@ void DrawBackground(SfcMachine& m, const BgLine& in, const bool* hidden, Line& o
   uint8_t bgMode = SfcFullReg(m.fullPpu, kSfcRegBgMode);
   uint8_t screens = SfcFullReg(m.fullPpu, kSfcRegBg1Map + static_cast<uint32_t>(bg));
   uint32_t chars =
-      ((SfcFullReg(m.fullPpu, kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
+      ((SfcFullReg(m.fullPpu, kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) &
+       0xFu)
       << 12;
   // High resolution tiles are 16 columns wide whatever the tile size; the size sets the height.
   bool hires = mode == 5 || mode == 6;
@@ -383,7 +384,8 @@ uint32_t SpriteRow(SfcMachine& m, const Sprite& sprite, uint32_t offset) {
 }
 
 // One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
-void DrawSliver(SfcMachine& m, const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow, Line& sprites) {
+void DrawSliver(SfcMachine& m, const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow,
+                Line& sprites) {
   const uint8_t* entry = &m.fullPpu.oam[4 * sprite.index];
   uint8_t attributes = entry[3];
   uint8_t select = SfcFullReg(m.fullPpu, kSfcRegSpriteSelect);
@@ -419,7 +421,8 @@ void DrawSprites(SfcMachine& m, int32_t row, const bool* hidden, Line& out) {
   bool rotate = (SfcFullReg(m.fullPpu, kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
   int32_t first = rotate ? (m.fullPpu.oamReload >> 1) & 0x7F : 0;
   // Interlaced sprites show every other row of themselves, so they are half as tall.
-  uint32_t interlace = (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
+  uint32_t interlace =
+      (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
   uint32_t field = interlace != 0 && m.fullPpu.oddField ? 1 : 0;
   const SpriteSize* sizes = kSpriteSizes[SfcFullReg(m.fullPpu, kSfcRegSpriteSelect) >> 5];
   Sprite found[kSpritesPerLine];
@@ -477,7 +480,8 @@ void DrawSprites(SfcMachine& m, int32_t row, const bool* hidden, Line& out) {
 // One screen's pixels from the layers `layers` (TM or TS) enables; a layer that `windows`
 // (TMW or TSW) names is hidden where its windows cover the line. In high resolution `half` says
 // which half of each pixel the backgrounds draw.
-void ComposeScreen(SfcMachine& m, uint8_t layers, uint8_t windows, int32_t line, uint32_t half, Line& out) {
+void ComposeScreen(SfcMachine& m, uint8_t layers, uint8_t windows, int32_t line, uint32_t half,
+                   Line& out) {
   uint8_t mode = SfcFullReg(m.fullPpu, kSfcRegBgMode) & kSfcFullModeMask;
   bool extBackground = (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
   // The columns a layer's windows hide; null when the layer has no window on this screen.
@@ -600,16 +604,18 @@ void PutLine(const uint16_t* colours, const uint16_t* left, uint8_t display, uin
 // serves the main screen's colour math, and takes none of its own.
 void SfcFullDrawLine(SfcMachine& m, int32_t line) {
   uint8_t mode = SfcFullReg(m.fullPpu, kSfcRegBgMode) & kSfcFullModeMask;
-  bool interleaved =
-      mode == 5 || mode == 6 || (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
+  bool interleaved = mode == 5 || mode == 6 ||
+                     (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
   Line mainScreen;
-  ComposeScreen(m, SfcFullReg(m.fullPpu, kSfcRegMainScreen), SfcFullReg(m.fullPpu, kSfcRegMainWindows), line, 1, mainScreen);
+  ComposeScreen(m, SfcFullReg(m.fullPpu, kSfcRegMainScreen),
+                SfcFullReg(m.fullPpu, kSfcRegMainWindows), line, 1, mainScreen);
   // The sub screen is composed only when the math can reach it or it is shown.
   bool subMath = (SfcFullReg(m.fullPpu, kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
                  (SfcFullReg(m.fullPpu, kSfcRegMathLayers) & kMathLayers) != 0;
   Line sub;
   if (subMath || interleaved) {
-    ComposeScreen(m, SfcFullReg(m.fullPpu, kSfcRegSubScreen), SfcFullReg(m.fullPpu, kSfcRegSubWindows), line, 0, sub);
+    ComposeScreen(m, SfcFullReg(m.fullPpu, kSfcRegSubScreen),
+                  SfcFullReg(m.fullPpu, kSfcRegSubWindows), line, 0, sub);
   }
   uint16_t colours[kSfcFullWidth];
   MixLine(m, mainScreen, subMath ? &sub : nullptr, colours);

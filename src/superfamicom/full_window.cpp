@@ -23,7 +23,8 @@ enum SfcFullWindowLogic {
 // A window covers its left edge to its right edge, both included; a left edge past the right
 // one leaves it empty (and inverting it covers the whole line).
 bool SfcFullInWindow(SfcMachine& m, uint32_t leftRegister, uint32_t x, bool invert) {
-  bool inside = x >= SfcFullReg(m.fullPpu, leftRegister) && x <= SfcFullReg(m.fullPpu, leftRegister + 1);
+  bool inside =
+      x >= SfcFullReg(m.fullPpu, leftRegister) && x <= SfcFullReg(m.fullPpu, leftRegister + 1);
   return inside != invert;
 }
 
@@ -33,8 +34,9 @@ void SfcFullWindowMask(SfcMachine& m, int area, bool (&covered)[kSfcFullWidth]) 
   // Two areas per setting register (W12SEL, W34SEL, WOBJSEL), four per rule register: the
   // backgrounds in WBGLOG, the sprites and the colour window in WOBJLOG's low bits.
   auto index = static_cast<uint32_t>(area);
-  uint8_t setting =
-      static_cast<uint8_t>(SfcFullReg(m.fullPpu, kSfcRegWindowBg12 + index / 2) >> 4 * (index & 1)) & 0x0F;
+  uint8_t setting = static_cast<uint8_t>(SfcFullReg(m.fullPpu, kSfcRegWindowBg12 + index / 2) >>
+                                         4 * (index & 1)) &
+                    0x0F;
   uint32_t logicShift = 2 * (index & 3);
   uint32_t logicRegister =
       index < kSfcFullWindowSprites ? kSfcRegWindowBgLogic : kSfcRegWindowObjLogic;

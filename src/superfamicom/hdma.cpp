@@ -105,7 +105,9 @@ void SfcHdmaTransfer(SfcMachine& m, int n) {
   }
 }
 
-bool SfcHdmaEnabled(SfcMachine& m, int n) { return (SfcIoReg(m.memory, kSfcRegHdmaEnable) >> n & 1) != 0; }
+bool SfcHdmaEnabled(SfcMachine& m, int n) {
+  return (SfcIoReg(m.memory, kSfcRegHdmaEnable) >> n & 1) != 0;
+}
 
 // A channel that is not enabled now stays idle for the whole frame, even if the game enables
 // it later: its table has not been set up.
@@ -123,7 +125,8 @@ void SfcHdmaFrameStart(SfcMachine& m) {
 // next entry is read, and that entry's first line always writes. Only enabled channels are
 // visited: most lines find none, or only channels counting down.
 void SfcHdmaLine(SfcMachine& m) {
-  for (uint32_t enabled = SfcIoReg(m.memory, kSfcRegHdmaEnable); enabled != 0; enabled &= enabled - 1) {
+  for (uint32_t enabled = SfcIoReg(m.memory, kSfcRegHdmaEnable); enabled != 0;
+       enabled &= enabled - 1) {
     int n = std::countr_zero(enabled);
     if (!m.hdma.running[n]) continue;
     if (m.hdma.transfer[n]) SfcHdmaTransfer(m, n);

@@ -28,8 +28,8 @@ void SfcMultiplierStart(SfcMachine& m, uint32_t address) {
     SfcSetWord(m, kSfcRegQuotient, b);
     return;
   }
-  uint32_t dividend =
-      static_cast<uint32_t>(SfcIoReg(m.memory, kSfcRegDividend) | SfcIoReg(m.memory, kSfcRegDividend + 1) << 8);
+  uint32_t dividend = static_cast<uint32_t>(SfcIoReg(m.memory, kSfcRegDividend) |
+                                            SfcIoReg(m.memory, kSfcRegDividend + 1) << 8);
   SfcSetWord(m, kSfcRegQuotient, b == 0 ? 0xFFFF : dividend / b);
   SfcSetWord(m, kSfcRegProduct, b == 0 ? dividend : dividend % b);
 }

@@ -23,7 +23,9 @@ uint8_t* SfcBufferAt(SfcMachine& m, int32_t line, int32_t column) {
   return m.ppu.lineBuffer + line * kSfcLineBufferPitch + kSfcLineBufferMargin + column;
 }
 
-uint8_t SfcVramByte(SfcMachine& m, uint32_t byteAddress) { return m.ppu.vram[byteAddress & 0xFFFF]; }
+uint8_t SfcVramByte(SfcMachine& m, uint32_t byteAddress) {
+  return m.ppu.vram[byteAddress & 0xFFFF];
+}
 
 void SfcDrawBackgroundLine(SfcMachine& m, int32_t line) {
   uint32_t h = m.ppu.bgHScroll[0];

@@ -83,8 +83,7 @@ void SfcPpuReset(SfcMachine& m) {
   std::memset(m.ppu.vram, 0, kSfcVramSize);
   std::memset(m.ppu.lineBuffer, 0, kSfcLineBufferSize);
   for (int bg = 0; bg < kSfcBackgrounds; ++bg) {
-    m.ppu.bgMapBase[bg] = m.ppu.bgCharBase[bg] = m.ppu.bgHScroll[bg] =
-        m.ppu.bgVScroll[bg] = 0;
+    m.ppu.bgMapBase[bg] = m.ppu.bgCharBase[bg] = m.ppu.bgHScroll[bg] = m.ppu.bgVScroll[bg] = 0;
   }
   m.ppu.cgramAddress = 0;
   m.ppu.cgramLatch = 0;
@@ -101,9 +100,8 @@ uint8_t SfcPpuRead(SfcMachine& m, uint32_t address) {
       return 0;
     case kSfcRegVerticalCounter:
       m.ppu.counterLatch ^= 1;
-      return static_cast<uint8_t>(m.ppu.counterLatch != 0
-                                      ? m.timing.lineCounter
-                                      : (m.timing.lineCounter >> 8) & 1);
+      return static_cast<uint8_t>(m.ppu.counterLatch != 0 ? m.timing.lineCounter
+                                                          : (m.timing.lineCounter >> 8) & 1);
     case kSfcRegNmiFlag:
       return SfcReadNmiFlag(m);
     default:
@@ -149,8 +147,7 @@ void SfcPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
       m.ppu.vramAddress = static_cast<uint16_t>((m.ppu.vramAddress & 0xFF00) | value);
       break;
     case kSfcRegVramAddressHigh:
-      m.ppu.vramAddress =
-          static_cast<uint16_t>((m.ppu.vramAddress & 0x00FF) | (value << 8));
+      m.ppu.vramAddress = static_cast<uint16_t>((m.ppu.vramAddress & 0x00FF) | (value << 8));
       break;
     case kSfcRegVramDataLow:
       SfcVramWrite(m, 2u * (m.ppu.vramAddress & 0x7FFF), value, false);

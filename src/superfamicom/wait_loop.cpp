@@ -59,7 +59,8 @@ WaitPoll PollOf(uint32_t address) {
 
 // The cycles of one pass, or 0 when an instruction before the branch is not a read or takes
 // its data from an I/O register other than the polled ones; `poll` says whether it reads one.
-int32_t Period(SfcMachine& m, const uint8_t* start, const uint8_t* branch, int32_t branchCycles, WaitPoll& poll) {
+int32_t Period(SfcMachine& m, const uint8_t* start, const uint8_t* branch, int32_t branchCycles,
+               WaitPoll& poll) {
   int32_t period = branchCycles;
   poll = WaitPoll::kNone;
   bool indexLoaded = false;

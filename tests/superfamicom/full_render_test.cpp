@@ -409,7 +409,7 @@ TEST_P(SfcFullDirectColour, ComposesTheColour) {
     Write(0x211B, 0x00);
     Write(0x211B, 0x01);  // A = 1.0
     Write(0x211E, 0x00);
-    Write(0x211E, 0x01);                // D = 1.0
+    Write(0x211E, 0x01);               // D = 1.0
     m.fullPpu.vram[2 * 8 + 1] = 0xAB;  // tile 0, pixel (0, 1): the map is all tile 0
   } else {
     Write(0x2107, 0x10);
@@ -750,7 +750,7 @@ class SfcFullWindowedLine : public SfcFullTest {
   void SetUp() override {
     SfcFullTest::SetUp();
     Write(0x2105, 0x01);
-    Write(0x2107, 0x10);            // the map (all tile 0) at word 0x1000, tiles at 0
+    Write(0x2107, 0x10);           // the map (all tile 0) at word 0x1000, tiles at 0
     m.fullPpu.vram[2 * 1] = 0xFF;  // tile 0, row 1, plane 0
     Write(0x212C, 0x01);
     Write(0x2126, 10);

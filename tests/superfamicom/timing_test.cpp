@@ -26,7 +26,7 @@ TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
   RunFrames(0);  // the first frame is drawn, so the hook stops the run
   EXPECT_EQ(FrameCounter, 1);
   EXPECT_EQ(m.timing.lineCounter, kSfcVblankLine);
-  EXPECT_EQ(m.cpu.PC, 0xF000);         // inside the NMI handler, not yet run
+  EXPECT_EQ(m.cpu.PC, 0xF000);             // inside the NMI handler, not yet run
   EXPECT_EQ(SfcRead8(m, 0x0001FE), 0x80);  // return address 0x8008: past the WAI
   EXPECT_EQ(SfcRead8(m, 0x0001FD), 0x08);
   EXPECT_EQ(SfcRead8(m, 0x0001FC), 0xB5);  // N M X I C
