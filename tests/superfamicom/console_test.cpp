@@ -8,12 +8,14 @@
 
 #include "driver/consoles.h"
 #include "driver/emu.h"
+#include "driver/frame.h"
 #include "driver/state.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/machine_fixture.h"
 #include "superfamicom/render.h"
 #include "superfamicom/sound.h"
@@ -110,33 +112,42 @@ TEST_F(SfcConsoleTest, RowWritesTheSoundChunkAndRoutesOptions) {
 // What a cartridge leaves in the machine is gone at the next load, even without an unload in
 // between; the host's options stay.
 TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
-  Load(SfcTestImage({}));
-  ASSERT_EQ(loadResult_, 0);
-  RunFrames(0);  // stops at line 256
-  SfcIoWrite(m, 0x2121, 7);
-  SfcIoWrite(m, 0x2122, 0x1F);
-  SfcIoWrite(m, 0x2122, 0x7C);
-  SfcIoWrite(m, 0x2115, 0x81);
-  SfcIoWrite(m, 0x2116, 0x34);
-  SfcIoWrite(m, 0x2102, 9);
-  SfcIoWrite(m, 0x2104, 1);
-  m.renderer.frameCount = 3;
+  // Through the console's row, which makes the machine of each load.
+  const ConsoleOps* ops = EmuConsoleOps(kConsoleSuperFamicom);
+  std::string path = TestWriteFile("test.smc", SfcTestImage({}));
+  LogCapture quiet;
+  ASSERT_EQ(ops->load(path.c_str()), 0);
+  ConsoleType = kConsoleSuperFamicom;
+  FrameSkip = 0;
+  FrameCounter = 0;
+  EmuRequest = kRequestNone;
+  ops->run();  // stops at line 256
+  SfcMachine& first = *SfcLoadedMachine();
+  SfcIoWrite(first, 0x2121, 7);
+  SfcIoWrite(first, 0x2122, 0x1F);
+  SfcIoWrite(first, 0x2122, 0x7C);
+  SfcIoWrite(first, 0x2115, 0x81);
+  SfcIoWrite(first, 0x2116, 0x34);
+  SfcIoWrite(first, 0x2102, 9);
+  SfcIoWrite(first, 0x2104, 1);
+  first.renderer.frameCount = 3;
   EmuSetOption(42, 9);
 
-  Load(SfcTestImage({}));
-  ASSERT_EQ(loadResult_, 0);
-  EXPECT_EQ(m.ppu.cgram[7], 0);
-  EXPECT_EQ(m.ppu.vramMode, 0);
-  EXPECT_EQ(m.ppu.vramIncrement, 0);
-  EXPECT_EQ(m.ppu.vramAddress, 0);
-  EXPECT_EQ(m.ppu.oamAddress, 0);
-  EXPECT_EQ(m.ppu.oamLatch, 0);
-  EXPECT_EQ(m.timing.lineCounter, 0);
-  EXPECT_EQ(m.timing.renderFirstLine, 0);
-  EXPECT_EQ(m.timing.renderLastLine, 0);
-  EXPECT_EQ(m.renderer.frameCount, 0);
+  ASSERT_EQ(ops->load(path.c_str()), 0);
+  const SfcMachine& next = *SfcLoadedMachine();
+  EXPECT_EQ(next.ppu.cgram[7], 0);
+  EXPECT_EQ(next.ppu.vramMode, 0);
+  EXPECT_EQ(next.ppu.vramIncrement, 0);
+  EXPECT_EQ(next.ppu.vramAddress, 0);
+  EXPECT_EQ(next.ppu.oamAddress, 0);
+  EXPECT_EQ(next.ppu.oamLatch, 0);
+  EXPECT_EQ(next.timing.lineCounter, 0);
+  EXPECT_EQ(next.timing.renderFirstLine, 0);
+  EXPECT_EQ(next.timing.renderLastLine, 0);
+  EXPECT_EQ(next.renderer.frameCount, 0);
   EXPECT_EQ(SfcOptions[2], 9u);
   EmuSetOption(42, 1);
+  ops->unload();
 }
 
 TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
