@@ -32,7 +32,7 @@ inline uint8_t& SfcIoReg(SfcMemoryState& memory, uint32_t address) {
   return memory.ioRegs[SfcIoIndex(address)];
 }
 
-// Allocates the memories, which must be absent (a cleared machine), reads the image and its
+// Allocates the memories, which must be absent (a fresh machine), reads the image and its
 // ".sav" file, chooses the layout and fills the page tables.
 int32_t SfcCartLoad(SfcMachine& m, const char* path);
 // The layout the ROM-size bytes of the two header positions ask for (logs the choice).
