@@ -30,6 +30,7 @@
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/dma.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/multiplier.h"
 #include "superfamicom/pad.h"
 #include "superfamicom/sound.h"
@@ -47,53 +48,53 @@ bool SfcIsTimerRead(uint32_t a) { return a == kSfcRegIrqFlag || a == kSfcRegVbla
 
 constexpr int kSfcPagesPerBank = 8;
 
-void SfcMapPage(uint32_t bank, uint32_t page, SfcPageKind kind, uint8_t* storage) {
+void SfcMapPage(SfcMachine& m, uint32_t bank, uint32_t page, SfcPageKind kind, uint8_t* storage) {
   for (uint32_t half : {0x00u, 0x80u}) {
-    SfcSetPage(static_cast<int>((bank | half) * kSfcPagesPerBank + page), kind, storage);
+    SfcSetPage(m, static_cast<int>((bank | half) * kSfcPagesPerBank + page), kind, storage);
   }
 }
 
 // ROM storage for page `page` (0..7) of bank `bank` (0x00..0x7F) in either layout.
-uint8_t* SfcRomPage(SfcLayout layout, uint32_t bank, uint32_t page) {
+uint8_t* SfcRomPage(SfcMachine& m, SfcLayout layout, uint32_t bank, uint32_t page) {
   uint32_t offset = page * kSfcPageSize;
-  if (layout == SfcLayout::LoRom) return SfcMemory.SfcRom + bank * 0x8000 + (offset & 0x7FFF);
+  if (layout == SfcLayout::LoRom) return m.memory.rom + bank * 0x8000 + (offset & 0x7FFF);
   uint32_t romBank = bank < 0x40 ? bank : bank - 0x40;
-  return SfcMemory.SfcRom + romBank * 0x10000 + offset;
+  return m.memory.rom + romBank * 0x10000 + offset;
 }
 
-void SfcMapCommonPages() {
+void SfcMapCommonPages(SfcMachine& m) {
   for (uint32_t bank = 0x00; bank < 0x40; ++bank) {
-    SfcMapPage(bank, 0, kSfcPageRam, SfcMemory.SfcWram);
-    SfcMapPage(bank, 1, kSfcPageIo, nullptr);
-    SfcMapPage(bank, 2, kSfcPageIo, nullptr);
-    SfcMapPage(bank, 3, kSfcPageRam, SfcMemory.SfcSram);
+    SfcMapPage(m, bank, 0, kSfcPageRam, m.memory.wram);
+    SfcMapPage(m, bank, 1, kSfcPageIo, nullptr);
+    SfcMapPage(m, bank, 2, kSfcPageIo, nullptr);
+    SfcMapPage(m, bank, 3, kSfcPageRam, m.memory.sram);
   }
   for (uint32_t bank = 0x70; bank < 0x78; ++bank) {
     for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRam,
-                 SfcMemory.SfcSram + (bank - 0x70) * 0x10000 + page * kSfcPageSize);
+      SfcMapPage(m, bank, page, kSfcPageRam,
+                 m.memory.sram + (bank - 0x70) * 0x10000 + page * kSfcPageSize);
     }
   }
   for (uint32_t bank = 0x7E; bank < 0x80; ++bank) {
     for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRam,
-                 SfcMemory.SfcWram + (bank - 0x7E) * 0x10000 + page * kSfcPageSize);
+      SfcMapPage(m, bank, page, kSfcPageRam,
+                 m.memory.wram + (bank - 0x7E) * 0x10000 + page * kSfcPageSize);
     }
   }
 }
 
 // Stored bytes that act, after being stored, only while the full picture is wanted.
-void SfcFullModeWrite(uint32_t a, uint8_t value) {
+void SfcFullModeWrite(SfcMachine& m, uint32_t a, uint8_t value) {
   switch (a) {
     case kSfcRegNmiEnable:
-      SfcTimerControlWrite(value);
+      SfcTimerControlWrite(m, value);
       break;
     case kSfcRegMultiplyB:
     case kSfcRegDivisor:
-      SfcMultiplierStart(a);
+      SfcMultiplierStart(m, a);
       break;
     case kSfcRegDmaStart:
-      SfcDmaStart(value);
+      SfcDmaStart(m, value);
       break;
     default:
       break;
@@ -102,34 +103,34 @@ void SfcFullModeWrite(uint32_t a, uint8_t value) {
 
 }  // namespace
 
-void SfcMapMemory(SfcLayout layout) {
+void SfcMapMemory(SfcMachine& m, SfcLayout layout) {
   for (uint32_t bank = 0x00; bank < 0x80; ++bank) {
     for (uint32_t page = 0; page < kSfcPagesPerBank; ++page) {
-      SfcMapPage(bank, page, kSfcPageRom, SfcRomPage(layout, bank, page));
+      SfcMapPage(m, bank, page, kSfcPageRom, SfcRomPage(m, layout, bank, page));
     }
   }
   // The lower half of banks 00-3F, and the RAM banks, overwrite the ROM pages.
-  SfcMapCommonPages();
+  SfcMapCommonPages(m);
 }
 
-uint8_t SfcIoRead(uint32_t address) {
+uint8_t SfcIoRead(SfcMachine& m, uint32_t address) {
   uint32_t a = address & 0xFFFF;
-  if (SfcIsPpu(a) || a == kSfcRegNmiFlag) return SfcPpuRead(a);
-  if (SfcIsSoundPort(a)) return SfcSoundPortRead(a);
-  if (SfcIsPad(a)) return SfcPadRead(a);
-  if (SfcIsDma(a)) return SfcDmaRead(a);
-  if (EmuFullPicture && SfcIsTimerRead(a)) return SfcTimerRead(a);
-  return SfcMemory.SfcIoRegs[SfcIoIndex(a)];
+  if (SfcIsPpu(a) || a == kSfcRegNmiFlag) return SfcPpuRead(m, a);
+  if (SfcIsSoundPort(a)) return SfcSoundPortRead(m, a);
+  if (SfcIsPad(a)) return SfcPadRead(m, a);
+  if (SfcIsDma(a)) return SfcDmaRead(m, a);
+  if (EmuFullPicture && SfcIsTimerRead(a)) return SfcTimerRead(m, a);
+  return m.memory.ioRegs[SfcIoIndex(a)];
 }
 
-void SfcIoWrite(uint32_t address, uint8_t value) {
+void SfcIoWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   uint32_t a = address & 0xFFFF;
   if (SfcIsPpu(a)) {
-    SfcPpuWrite(a, value);
+    SfcPpuWrite(m, a, value);
   } else if (SfcIsDma(a)) {
-    SfcDmaWrite(a, value);
+    SfcDmaWrite(m, a, value);
   } else if (!SfcIsSoundPort(a) && !SfcIsPad(a)) {
-    SfcIoReg(a) = value;
-    if (EmuFullPicture) SfcFullModeWrite(a, value);
+    SfcIoReg(m.memory, a) = value;
+    if (EmuFullPicture) SfcFullModeWrite(m, a, value);
   }
 }

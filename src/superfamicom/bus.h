@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 enum class SfcLayout { LoRom, HiRom };
 
 // Maps every page of the address space for the layout (see the map in bus.cpp).
-void SfcMapMemory(SfcLayout layout);
+void SfcMapMemory(SfcMachine& m, SfcLayout layout);
 
-uint8_t SfcIoRead(uint32_t address);
-void SfcIoWrite(uint32_t address, uint8_t value);
+uint8_t SfcIoRead(SfcMachine& m, uint32_t address);
+void SfcIoWrite(SfcMachine& m, uint32_t address, uint8_t value);
 
 // The stored byte of an I/O address (0x2000-0x5FFF).
 inline uint32_t SfcIoIndex(uint32_t address) { return (address & 0xFFFF) - 0x2000; }

@@ -11,8 +11,7 @@
 #include "driver/state.h"
 #include "platform/files.h"
 #include "superfamicom/bus.h"
-
-SfcMemoryState SfcMemory;
+#include "superfamicom/machine.h"
 
 namespace {
 
@@ -23,25 +22,25 @@ constexpr uint32_t kSfcLoRomSizeByte = 0x7FD7;
 uint8_t* SfcAllocate(uint32_t size) { return static_cast<uint8_t*>(std::calloc(size, 1)); }
 
 // Smallest k with 2^k >= banks; the header's size byte counts 1 KB units, a bank is 8 KB.
-int32_t SfcExpectedSizeCode() {
+int32_t SfcExpectedSizeCode(SfcMachine& m) {
   int32_t k = 0;
-  while ((int64_t{1} << k) < SfcMemory.SfcRomBanks) ++k;
+  while ((int64_t{1} << k) < m.memory.romBanks) ++k;
   return k + 3;
 }
 
 // Reads the battery RAM: a missing file is fine, a short one fails the load.
-int32_t SfcReadSaveFile(const char* path) {
+int32_t SfcReadSaveFile(SfcMachine& m, const char* path) {
   char name[kEmuPathSize];
   BuildSiblingName(name, path, ".sav");
   std::FILE* file = PlatformOpenFile(name, "rb");
   if (file == nullptr) return 0;
   LogPrintf("  Reading %s\n", name);
-  size_t got = std::fread(SfcMemory.SfcSram, 1, kSfcSaveSize, file);
+  size_t got = std::fread(m.memory.sram, 1, kSfcSaveSize, file);
   std::fclose(file);
   return got == kSfcSaveSize ? 0 : -1;
 }
 
-int32_t SfcReadImage(const char* path) {
+int32_t SfcReadImage(SfcMachine& m, const char* path) {
   LogLine("Allocating ROM Space");
   LogPrintf("  Opening %s\n", path);
   std::FILE* file = PlatformOpenFile(path, "rb");
@@ -62,21 +61,21 @@ int32_t SfcReadImage(const char* path) {
   }
   // An image larger than the ROM area is cut to its first 8 MB rather than overrunning it.
   long banks = size / static_cast<long>(kSfcBankSize);
-  SfcMemory.SfcRomBanks = static_cast<int32_t>(banks < kSfcMaxRomBanks ? banks : kSfcMaxRomBanks);
+  m.memory.romBanks = static_cast<int32_t>(banks < kSfcMaxRomBanks ? banks : kSfcMaxRomBanks);
 
   LogLine("Allocatint ROM Space");
-  SfcMemory.SfcRom = SfcAllocate(kSfcRomSize);
+  m.memory.rom = SfcAllocate(kSfcRomSize);
   LogLine("Allocating RAM Space");
-  SfcMemory.SfcWram = SfcAllocate(kSfcWramSize + 1);
+  m.memory.wram = SfcAllocate(kSfcWramSize + 1);
   LogLine("Allocating SRAM Space");
-  SfcMemory.SfcSram = SfcAllocate(kSfcSramSize + 1);
-  if (SfcMemory.SfcRom == nullptr || SfcMemory.SfcWram == nullptr || SfcMemory.SfcSram == nullptr) {
+  m.memory.sram = SfcAllocate(kSfcSramSize + 1);
+  if (m.memory.rom == nullptr || m.memory.wram == nullptr || m.memory.sram == nullptr) {
     std::fclose(file);
     return -1;
   }
-  LogPrintf("  Allocate %d x 8k Bank Memory ", SfcMemory.SfcRomBanks);
-  size_t want = static_cast<size_t>(SfcMemory.SfcRomBanks) * kSfcBankSize;
-  size_t got = std::fread(SfcMemory.SfcRom, 1, want, file);
+  LogPrintf("  Allocate %d x 8k Bank Memory ", m.memory.romBanks);
+  size_t want = static_cast<size_t>(m.memory.romBanks) * kSfcBankSize;
+  size_t got = std::fread(m.memory.rom, 1, want, file);
   std::fclose(file);
   if (got != want) return -1;
   LogLine(" Ok");
@@ -86,37 +85,35 @@ int32_t SfcReadImage(const char* path) {
 
 }  // namespace
 
-SfcLayout SfcChooseLayout() {
-  int32_t code = SfcExpectedSizeCode();
-  int hi = SfcMemory.SfcRom[kSfcHiRomSizeByte];
-  int lo = SfcMemory.SfcRom[kSfcLoRomSizeByte];
+SfcLayout SfcChooseLayout(SfcMachine& m) {
+  int32_t code = SfcExpectedSizeCode(m);
+  int hi = m.memory.rom[kSfcHiRomSizeByte];
+  int lo = m.memory.rom[kSfcLoRomSizeByte];
   if (hi == code) {
-    LogPrintf("  HiROM - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, SfcMemory.SfcRomBanks);
+    LogPrintf("  HiROM - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, m.memory.romBanks);
     return SfcLayout::HiRom;
   }
   if (lo == code) {
-    LogPrintf("  LoROM - (Hi %d : Lo %d : Ac %d)\n", hi, lo, SfcMemory.SfcRomBanks);
+    LogPrintf("  LoROM - (Hi %d : Lo %d : Ac %d)\n", hi, lo, m.memory.romBanks);
   } else {
-    LogPrintf("  Map Error (force LoROM) - (Hi %d : Lo %d : Ac : %d)\n", hi, lo,
-              SfcMemory.SfcRomBanks);
+    LogPrintf("  Map Error (force LoROM) - (Hi %d : Lo %d : Ac : %d)\n", hi, lo, m.memory.romBanks);
   }
   return SfcLayout::LoRom;
 }
 
-int32_t SfcCartLoad(const char* path) {
+int32_t SfcCartLoad(SfcMachine& m, const char* path) {
   LogLine("Allocating IO Space");
-  SfcMemory.SfcIoRegs = SfcAllocate(kSfcIoSize);
-  if (SfcMemory.SfcIoRegs == nullptr) return -1;
-  if (SfcReadImage(path) != 0) return -1;
-  if (SfcReadSaveFile(path) != 0) return -1;
+  m.memory.ioRegs = SfcAllocate(kSfcIoSize);
+  if (m.memory.ioRegs == nullptr) return -1;
+  if (SfcReadImage(m, path) != 0) return -1;
+  if (SfcReadSaveFile(m, path) != 0) return -1;
   LogLine("Mapping Memory");
-  SfcMapMemory(SfcChooseLayout());
+  SfcMapMemory(m, SfcChooseLayout(m));
   return 0;
 }
 
-void SfcFreeMemories() {
-  for (uint8_t** memory :
-       {&SfcMemory.SfcIoRegs, &SfcMemory.SfcRom, &SfcMemory.SfcWram, &SfcMemory.SfcSram}) {
+void SfcFreeMemories(SfcMachine& m) {
+  for (uint8_t** memory : {&m.memory.ioRegs, &m.memory.rom, &m.memory.wram, &m.memory.sram}) {
     std::free(*memory);
     *memory = nullptr;
   }

@@ -3,84 +3,85 @@
 // their tags alone.
 #include "superfamicom/console.h"
 
+#include <new>
+
 #include "driver/consoles.h"
 #include "driver/state.h"
-#include "superfamicom/cartridge.h"
 #include "superfamicom/cpu.h"
-#include "superfamicom/dma.h"
-#include "superfamicom/full_ppu.h"
-#include "superfamicom/full_render.h"
-#include "superfamicom/hdma.h"
-#include "superfamicom/pad.h"
-#include "superfamicom/render.h"
-#include "superfamicom/sound.h"
-#include "superfamicom/timing.h"
-#include "superfamicom/video.h"
+#include "superfamicom/machine.h"
 
 namespace {
 
 constexpr const char* kSfcStateTag = "SUPER FAMICOM State File";
 
 // The chunks in file order.
-void SerializeMachine(StateIo& io) {
+void Serialize(SfcMachine& m, StateIo& io) {
   io.Tag(kSfcStateTag);
-  SfcCpuSerialize(io);
+  SfcCpuSerialize(m.cpu, io);
   SfcMemorySerialize(io);
   SfcPpuSerialize(io);
   SfcSoundSerialize(io);
   SfcPadSerialize(io);
 }
 
+// Transitional, until the driver hands the machine in: the machine of the current run, made
+// fresh by each load and kept after the unload (only its memories are released), so that what
+// the tool and the tests read after a run stays readable until the next load.
+SfcMachine* loaded = nullptr;
+
+int32_t RowLoad(const char* path) {
+  delete loaded;
+  loaded = new (std::nothrow) SfcMachine();
+  if (loaded == nullptr) return -1;
+  return SfcLoad(*loaded, path);
+}
+void RowRun() { SfcCpuRun(*loaded); }
+void RowReset() { SfcReset(*loaded); }
+void RowUnload() {
+  if (loaded != nullptr) SfcUnload(*loaded);
+}
+int32_t RowLoadState() { return SfcLoadState(*loaded); }
+int32_t RowSaveState() { return SfcSaveState(*loaded); }
+int32_t RowRender(SurfaceDesc* surface) { return SfcRender(*loaded, surface); }
+void RowUpdatePad(PadState* pads) { SfcUpdatePad(*loaded, pads); }
+bool RowFullPicture(EmuFullFrame* frame) {
+  return loaded != nullptr && SfcFullPicture(*loaded, frame);
+}
+
 }  // namespace
 
+SfcMachine* SfcLoadedMachine() { return loaded; }
+
 // Releases every memory; nothing is written back, the battery RAM included.
-void SfcUnload() {
-  SfcPpuFree();
-  SfcFreeMemories();
+void SfcUnload(SfcMachine& m) {
+  SfcPpuFree(m);
+  SfcFreeMemories(m);
 }
 
-void SfcClearMachine() {
-  SfcUnload();
-  SfcMemory = {};
-  SfcCpu = {};
-  SfcPpu = {};
-  SfcFullPpu = {};
-  SfcFullRenderer = {};
-  SfcDma = {};
-  SfcHdma = {};
-  SfcTiming = {};
-  SfcRenderer = {};
-  SfcSound = {};
-  SfcPad = {};
-}
-
-int32_t SfcLoad(const char* path) {
-  SfcClearMachine();
-  if (SfcCartLoad(path) != 0 || SfcPpuAlloc() != 0) {
-    SfcUnload();
+int32_t SfcLoad(SfcMachine& m, const char* path) {
+  if (SfcCartLoad(m, path) != 0 || SfcPpuAlloc(m) != 0) {
+    SfcUnload(m);
     return -1;
   }
-  SfcCpuReset();
+  SfcCpuReset(m);
   return 0;
 }
 
-// Work RAM, battery RAM, the I/O bytes, the colour memory and the pads are kept.
-void SfcReset() {
-  SfcPpuReset();
-  SfcSoundPortReset();
-  SfcCpuReset();
+void SfcReset(SfcMachine& m) {
+  SfcPpuReset(m);
+  SfcSoundPortReset(m);
+  SfcCpuReset(m);
 }
 
-int32_t SfcLoadState() { return StatePass(StateIo::Direction::kLoad, SerializeMachine); }
+int32_t SfcLoadState(SfcMachine& m) { return StatePass(StateIo::Direction::kLoad, m, Serialize); }
 
-int32_t SfcSaveState() { return StatePass(StateIo::Direction::kSave, SerializeMachine); }
+int32_t SfcSaveState(SfcMachine& m) { return StatePass(StateIo::Direction::kSave, m, Serialize); }
 
-// The full picture's frame, when this run drew the frame the plug-in shows.
-bool SfcFullPicture(EmuFullFrame* frame) {
-  if (!SfcFullRenderer.drawn) return false;
+bool SfcFullPicture(const SfcMachine& m, EmuFullFrame* frame) {
+  if (!m.fullRenderer.drawn) return false;
   frame->width = kSfcFullWidth;
-  frame->height = SfcFullRenderer.height;
-  const uint8_t* rgb = &SfcFullRenderer.frame[0][0][0];
+  frame->height = m.fullRenderer.height;
+  const uint8_t* rgb = &m.fullRenderer.frame[0][0][0];
   frame->rgb.assign(rgb, rgb + static_cast<std::size_t>(frame->width) *
                                    static_cast<std::size_t>(frame->height) * 3);
   return true;
@@ -89,19 +90,19 @@ bool SfcFullPicture(EmuFullFrame* frame) {
 // The sound log of this console holds its header and the empty sound chunk: the sound
 // processor is not emulated, so no register write is ever recorded.
 const ConsoleOps SfcConsoleOps = {
-    .load = SfcLoad,
-    .run = SfcCpuRun,
-    .reset = SfcReset,
-    .unload = SfcUnload,
-    .loadState = SfcLoadState,
-    .saveState = SfcSaveState,
+    .load = RowLoad,
+    .run = RowRun,
+    .reset = RowReset,
+    .unload = RowUnload,
+    .loadState = RowLoadState,
+    .saveState = RowSaveState,
     .startSoundLog = SfcSoundSaveChunk,
     .soundCode = "SF",
-    .render = SfcRender,
-    .updatePad = SfcUpdatePad,
+    .render = RowRender,
+    .updatePad = RowUpdatePad,
     .setOption = SfcSetOption,
     .firstOption = 38,
     .lastOption = 47,
     .sound = {},  // no playback: the player knows a console by its sound set-up
-    .fullPicture = SfcFullPicture,
+    .fullPicture = RowFullPicture,
 };

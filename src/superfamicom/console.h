@@ -1,19 +1,25 @@
-// The console-level operations the driver calls for the SUPER FAMICOM (its ConsoleOps row).
+// The console-level operations the driver calls for the SUPER FAMICOM (its ConsoleOps row), as
+// functions of one machine.
 #pragma once
 
 #include <cstdint>
 
 #include "driver/emu.h"
 
+struct SfcMachine;
+
 // Reads the cartridge, sets up video, sound port and pads, and resets the processor, on a
-// machine cleared first: a picture depends on its cartridge alone.
-int32_t SfcLoad(const char* path);
-// Gives every device the state of a fresh process, so that a picture depends on its cartridge
-// alone: whatever memory a load left allocated is released first (Unload), then every device
-// struct is assigned anew. The host's options are kept.
-void SfcClearMachine();
-void SfcReset();
-void SfcUnload();
-int32_t SfcLoadState();
-int32_t SfcSaveState();
-bool SfcFullPicture(EmuFullFrame* frame);
+// fresh machine (`m` as constructed): a picture depends on its cartridge alone.
+int32_t SfcLoad(SfcMachine& m, const char* path);
+// Work RAM, battery RAM, the I/O bytes, the colour memory and the pads are kept.
+void SfcReset(SfcMachine& m);
+// Releases the memories the load allocated; the rest of the machine stays readable.
+void SfcUnload(SfcMachine& m);
+int32_t SfcLoadState(SfcMachine& m);
+int32_t SfcSaveState(SfcMachine& m);
+// The full picture's frame, when this run drew the frame the plug-in shows.
+bool SfcFullPicture(const SfcMachine& m, EmuFullFrame* frame);
+
+// Transitional, until the driver hands the machine in: the machine of the last load through
+// the console table, null before the first one.
+SfcMachine* SfcLoadedMachine();

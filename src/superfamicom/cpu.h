@@ -12,8 +12,10 @@
 
 #include "driver/code_window.h"
 #include "driver/wait_loop.h"
+#include "superfamicom/bus.h"
 
 class StateIo;
+struct SfcMachine;
 
 // The address space: 2048 pages of 8 KB (page number = address >> 13), each RAM, ROM or I/O.
 enum SfcPageKind : uint8_t {
@@ -41,9 +43,9 @@ struct SfcCpuRegisters {
 };
 
 // The processor: its registers, what the run loop and the interrupt entry share with them, and
-// the page tables through which it reaches memory (cpu_bus.h), which the cartridge loader fills
-// and a processor reset leaves alone. The handlers work on this record itself, so the I/O side
-// (the sound port echoes A and X) always sees the registers as they stand.
+// the page tables and I/O bus through which it reaches memory (cpu_bus.h), which the cartridge
+// loader fills and a processor reset leaves alone. The handlers work on this record itself, so the
+// I/O side (the sound port echoes A and X) always sees the registers as they stand.
 struct SfcCpuState : SfcCpuRegisters {
   // While instructions run from the code window, PC is the run loop's working copy of
   // `window.at`, stored back when the loop stops, and the PC field is stale (see
@@ -54,11 +56,11 @@ struct SfcCpuState : SfcCpuRegisters {
   // the page tables; 0 otherwise (see SfcCpuDirectPageAt).
   uintptr_t directOrigin = 0;
 
-  uint16_t SfcIntPending = 0;  // bit 1: NMI requested, bit 0: IRQ requested
-  int32_t SfcCyclesLeft = 0;   // cycles left in the current line slice
-  int32_t SfcCyclesPerLine = 400;
-  int32_t SfcModeChanged = 0;  // set by instructions that may change E, M or X
-  int32_t SfcWaiting = 0;      // set by WAI: the slice ends after it
+  uint16_t intPending = 0;  // bit 1: NMI requested, bit 0: IRQ requested
+  int32_t cyclesLeft = 0;   // cycles left in the current line slice
+  int32_t cyclesPerLine = 400;
+  int32_t modeChanged = 0;  // set by instructions that may change E, M or X
+  int32_t waiting = 0;      // set by WAI: the slice ends after it
   // A branch or jump that may close a wait loop was just taken back to `waitStart`, costing
   // `waitCycles`, for SfcCpuSettle (see superfamicom/wait_loop.h); the visits of this slice.
   const uint8_t* waitBranch = nullptr;
@@ -68,15 +70,16 @@ struct SfcCpuState : SfcCpuRegisters {
   // The devices of the coming slice end have stepped already: a wait loop rode up to it.
   bool devicesAhead = false;
 
-  uint8_t SfcPageType[kSfcPageCount] = {};    // an SfcPageKind per page
-  uint8_t* SfcPageData[kSfcPageCount] = {};   // the page's storage; null for I/O
-  uint8_t* SfcPageWrite[kSfcPageCount] = {};  // the storage of RAM pages only
+  uint8_t pageType[kSfcPageCount] = {};    // an SfcPageKind per page
+  uint8_t* pageData[kSfcPageCount] = {};   // the page's storage; null for I/O
+  uint8_t* pageWrite[kSfcPageCount] = {};  // the storage of RAM pages only
+  // The I/O bus called for I/O pages: the console's register routing, or a test bus.
+  uint8_t (*ioRead)(SfcMachine& m, uint32_t address) = SfcIoRead;
+  void (*ioWrite)(SfcMachine& m, uint32_t address, uint8_t value) = SfcIoWrite;
 };
 
 constexpr uint32_t kSfcNzSign = 0x80000000;
 constexpr uint32_t kSfcNzZero = 0xFFFF;
-extern SfcCpuState SfcCpu;
-
 constexpr uint16_t kSfcIntIrq = 0x01;
 constexpr uint16_t kSfcIntNmi = 0x02;
 
@@ -97,20 +100,20 @@ constexpr uint32_t kSfcVectorBrk = 0x00FFFE;
 constexpr uint32_t kSfcVectorReset = 0x00FFFC;
 constexpr uint8_t kSfcOpcodeWai = 0xCB;
 
-uint8_t SfcCpuPackStatus();
-void SfcCpuUnpackStatus(uint8_t p);
+uint8_t SfcCpuPackStatus(SfcMachine& m);
+void SfcCpuUnpackStatus(SfcMachine& m, uint8_t p);
 
-void SfcCpuReset();
+void SfcCpuReset(SfcMachine& m);
 // The console's Run operation: slices until EmuRunning is found clear.
-void SfcCpuRun();
+void SfcCpuRun(SfcMachine& m);
 // Runs instructions from the table of one width combination (index as for SfcCpuWidthIndex)
 // until one of them may change the widths or waits, or until a slice ends with an interrupt to
 // enter or EmuRunning clear: that slice end it does itself.
-extern void (*const SfcCpuRunners[4])();
+extern void (*const SfcCpuRunners[4])(SfcMachine& m);
 // Executes one instruction from the table the current widths select, PC in its field.
-void SfcCpuStep();
+void SfcCpuStep(SfcMachine& m);
 // Points the code window at the page of `pc` in the program bank.
-void SfcCpuOpenWindow(uint16_t pc);
+void SfcCpuOpenWindow(SfcMachine& m, uint16_t pc);
 
 // The run loop's fast path tests the cycle budget alone: each window handler returns where the
 // next instruction starts and what it cost. The page end needs no test of its own while `at`
@@ -123,44 +126,37 @@ void SfcCpuOpenWindow(uint16_t pc);
 // the window afresh.
 constexpr int32_t kSfcCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
 
+// Cycles first: `at` then comes back in the register in which the next handler takes it (see
+// SfcCpuWindowHandler).
 struct SfcCpuNext {
-  const uint8_t* at;  // the next opcode
   int32_t cycles;     // what the instruction cost
+  const uint8_t* at;  // the next opcode
 };
 
 // A branch or jump back that may close a wait loop: the visit when it does, with the budget to
 // go on with (see superfamicom/wait_loop.h).
-int32_t SfcCpuWaitLoopVisit(int32_t budget);
-
-// The budget after an instruction that left the fast path: kSfcCheckedSteps taken back, and a
-// wait loop's visit reported (see superfamicom/wait_loop.h).
-inline int32_t SfcCpuSettle(int32_t budget) {
-  if (budget < -kSfcCheckedSteps / 2) budget += kSfcCheckedSteps;
-  if (SfcCpu.waitBranch != nullptr) budget = SfcCpuWaitLoopVisit(budget);
-  return budget;
-}
+int32_t SfcCpuWaitLoopVisit(SfcMachine& m, int32_t budget);
 
 // Whether a host address lies in the window below `limit`.
-inline bool SfcCpuInFastPath(const uint8_t* at) {
-  return at >= SfcCpu.window.start && at < SfcCpu.window.limit;
+inline bool SfcCpuInFastPath(const SfcCpuState& cpu, const uint8_t* at) {
+  return at >= cpu.window.start && at < cpu.window.limit;
 }
 // Points the direct-page window at D.
-void SfcCpuDirectPageAt();
+void SfcCpuDirectPageAt(SfcMachine& m);
 // The work of a slice end: the line step, the vertical-blank check, a fresh slice.
-void SfcCpuSliceEnd();
+void SfcCpuSliceEnd(SfcMachine& m);
 // Steps the devices of the coming slice end ahead of it, for a wait loop that rides through
 // slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run
 // goes on, and then it is done.
-bool SfcCpuQuietSliceEnd();
+bool SfcCpuQuietSliceEnd(SfcMachine& m);
 // Enters a pending NMI, or else a pending IRQ when I is clear.
-void SfcCpuTakeInterrupts();
+void SfcCpuTakeInterrupts(SfcMachine& m);
 // Whether SfcCpuTakeInterrupts would enter one, with I as given.
-inline bool SfcCpuInterruptDue(uint8_t i) {
-  return (SfcCpu.SfcIntPending & kSfcIntNmi) != 0 ||
-         (i == 0 && (SfcCpu.SfcIntPending & kSfcIntIrq) != 0);
+inline bool SfcCpuInterruptDue(const SfcCpuState& cpu, uint8_t i) {
+  return (cpu.intPending & kSfcIntNmi) != 0 || (i == 0 && (cpu.intPending & kSfcIntIrq) != 0);
 }
 // Pushes the return state and jumps through `vector` (NMI and IRQ entry).
-void SfcCpuInterrupt(uint32_t vector);
+void SfcCpuInterrupt(SfcMachine& m, uint32_t vector);
 
 // The "SUPER FAMICOM CPU" state chunk.
-void SfcCpuSerialize(StateIo& io);
+void SfcCpuSerialize(SfcCpuState& cpu, StateIo& io);

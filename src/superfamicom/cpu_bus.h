@@ -1,5 +1,5 @@
 // The processor's view of the 24-bit address space: 2048 pages of 8 KB, each RAM, ROM or I/O,
-// through the page tables of SfcCpu (cpu.h). RAM and ROM are reached directly through the
+// through the page tables of the processor (cpu.h). RAM and ROM are reached directly through the
 // page's storage; only I/O pages call out.
 //
 // A 16-bit access to RAM or ROM is one step on the storage, its high byte the storage byte that
@@ -16,53 +16,50 @@
 #include <cstdint>
 
 #include "superfamicom/cpu.h"
+#include "superfamicom/machine.h"
 
 // Maps one page: its kind and its storage (null for I/O), in all three tables.
-void SfcSetPage(int page, SfcPageKind kind, uint8_t* storage);
-
-// The I/O bus the processor calls for I/O pages: the console's register routing, or a test bus.
-extern uint8_t (*SfcCpuIoRead)(uint32_t address);
-extern void (*SfcCpuIoWrite)(uint32_t address, uint8_t value);
+void SfcSetPage(SfcMachine& m, int page, SfcPageKind kind, uint8_t* storage);
 
 // The I/O side of each access, kept out of line: the handlers keep only their RAM and ROM paths.
-uint8_t SfcBusIoRead8(uint32_t address);
-void SfcBusIoWrite8(uint32_t address, uint8_t value);
-uint16_t SfcBusIoRead16(uint32_t address);
-void SfcBusIoWrite16(uint32_t address, uint16_t value);
+uint8_t SfcBusIoRead8(SfcMachine& m, uint32_t address);
+void SfcBusIoWrite8(SfcMachine& m, uint32_t address, uint8_t value);
+uint16_t SfcBusIoRead16(SfcMachine& m, uint32_t address);
+void SfcBusIoWrite16(SfcMachine& m, uint32_t address, uint16_t value);
 
-inline uint8_t SfcRead8(uint32_t address) {
-  const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
+inline uint8_t SfcRead8(SfcMachine& m, uint32_t address) {
+  const uint8_t* storage = m.cpu.pageData[address >> kSfcPageShift];
   if (storage == nullptr) [[unlikely]]
-    return SfcBusIoRead8(address);
+    return SfcBusIoRead8(m, address);
   return storage[address & kSfcPageMask];
 }
 
-inline void SfcWrite8(uint32_t address, uint8_t value) {
+inline void SfcWrite8(SfcMachine& m, uint32_t address, uint8_t value) {
   uint32_t page = address >> kSfcPageShift;
-  uint8_t* storage = SfcCpu.SfcPageWrite[page];
+  uint8_t* storage = m.cpu.pageWrite[page];
   if (storage != nullptr) [[likely]] {
     storage[address & kSfcPageMask] = value;
-  } else if (SfcCpu.SfcPageType[page] == kSfcPageIo) {
-    SfcBusIoWrite8(address, value);
+  } else if (m.cpu.pageType[page] == kSfcPageIo) {
+    SfcBusIoWrite8(m, address, value);
   }
 }
 
-inline uint16_t SfcRead16(uint32_t address) {
-  const uint8_t* storage = SfcCpu.SfcPageData[address >> kSfcPageShift];
+inline uint16_t SfcRead16(SfcMachine& m, uint32_t address) {
+  const uint8_t* storage = m.cpu.pageData[address >> kSfcPageShift];
   if (storage == nullptr) [[unlikely]]
-    return SfcBusIoRead16(address);
+    return SfcBusIoRead16(m, address);
   const uint8_t* at = storage + (address & kSfcPageMask);
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-inline void SfcWrite16(uint32_t address, uint16_t value) {
+inline void SfcWrite16(SfcMachine& m, uint32_t address, uint16_t value) {
   uint32_t page = address >> kSfcPageShift;
-  uint8_t* storage = SfcCpu.SfcPageWrite[page];
+  uint8_t* storage = m.cpu.pageWrite[page];
   if (storage != nullptr) [[likely]] {
     uint8_t* at = storage + (address & kSfcPageMask);
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
-  } else if (SfcCpu.SfcPageType[page] == kSfcPageIo) {
-    SfcBusIoWrite16(address, value);
+  } else if (m.cpu.pageType[page] == kSfcPageIo) {
+    SfcBusIoWrite16(m, address, value);
   }
 }

@@ -18,6 +18,7 @@
 
 #include "superfamicom/cpu_control.h"
 #include "superfamicom/cpu_ops.h"
+#include "superfamicom/machine.h"
 
 namespace {
 
@@ -259,19 +260,19 @@ static_assert(EveryRowCostsTwoCycles(), "an instruction runs further than two by
 // handler may have added its own extra cycle (a taken branch), and kSfcCheckedSteps when the
 // run loop's fast path must end after it.
 template <Handler Body, int8_t Cycles>
-SfcCpuNext ExecuteWindow(const uint8_t* opcode) {
+SfcCpuNext ExecuteWindow(SfcMachine& m, uint32_t, const uint8_t* opcode) {
   Cursor code{opcode + 1};
-  Body(SfcCpu, code);
+  Body(m, code);
   if (code.handOver) [[unlikely]]
-    return SfcCpuHandOver(opcode);
-  return {code.at, Cycles + code.cycles + (code.leave ? kSfcCheckedSteps : 0)};
+    return SfcCpuHandOver(m, opcode);
+  return {Cycles + code.cycles + (code.leave ? kSfcCheckedSteps : 0), code.at};
 }
 
 template <Handler Body, int8_t Cycles>
-void ExecuteBus() {
+void ExecuteBus(SfcMachine& m) {
   Cursor code;
-  Body(SfcCpu, code);
-  SfcCpu.SfcCyclesLeft -= Cycles + code.cycles;
+  Body(m, code);
+  m.cpu.cyclesLeft -= Cycles + code.cycles;
 }
 
 template <Code F, Width M, Width X, bool Windowed, std::size_t... Opcode>
@@ -305,8 +306,3 @@ const SfcCpuWindowTable kSfcCpuWindowTables[8] = {
 const std::array<int8_t, 256> kSfcCpuCycles = kRows<Code::Bus, kByte, kByte>.cycles;
 const SfcCpuBusTable kSfcCpuBusTables[4] = {kBusTables[0], kBusTables[1], kBusTables[2],
                                             kBusTables[3]};
-
-// The processor record is defined here, with the handlers that do nearly all the work on it:
-// they then reach its fields at their own fixed addresses, not through the record's address
-// looked up first.
-SfcCpuState SfcCpu;

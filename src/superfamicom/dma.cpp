@@ -8,8 +8,7 @@
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu_bus.h"
-
-SfcDmaState SfcDma;
+#include "superfamicom/machine.h"
 
 namespace {
 
@@ -33,10 +32,10 @@ uint32_t SfcReplaceByte(uint32_t word, int byte, uint8_t value) {
 }  // namespace
 
 // No transfer runs while the picture processor resets, so only the channels change.
-void SfcDmaReset() { SfcDma = SfcDmaState{}; }
+void SfcDmaReset(SfcMachine& m) { m.dma = SfcDmaState{}; }
 
-uint8_t SfcDmaRead(uint32_t address) {
-  const SfcDmaChannel& channel = SfcDma.channels[(address >> 4) & 7];
+uint8_t SfcDmaRead(SfcMachine& m, uint32_t address) {
+  const SfcDmaChannel& channel = m.dma.channels[(address >> 4) & 7];
   switch (address & 0xF) {
     case kSfcDmaFieldControl:
       return channel.DMAP;
@@ -55,14 +54,14 @@ uint8_t SfcDmaRead(uint32_t address) {
     case kSfcDmaFieldLineCounter:
       return channel.NLTR;
     default:
-      return SfcMemory.SfcIoRegs[SfcIoIndex(address)];
+      return m.memory.ioRegs[SfcIoIndex(address)];
   }
 }
 
-void SfcDmaWrite(uint32_t address, uint8_t value) {
-  SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
+void SfcDmaWrite(SfcMachine& m, uint32_t address, uint8_t value) {
+  m.memory.ioRegs[SfcIoIndex(address)] = value;
   int n = static_cast<int>((address >> 4) & 7);
-  SfcDmaChannel& channel = SfcDma.channels[n];
+  SfcDmaChannel& channel = m.dma.channels[n];
   switch (address & 0xF) {
     case kSfcDmaFieldControl:
       channel.DMAP = value;
@@ -80,7 +79,7 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
       break;
     case kSfcDmaFieldCountHigh:
       channel.DAS = static_cast<uint16_t>(SfcReplaceByte(channel.DAS, 1, value));
-      if (!EmuFullPicture) SfcDmaRun(n);
+      if (!EmuFullPicture) SfcDmaRun(m, n);
       break;
     case kSfcDmaFieldLineCounter:
       channel.NLTR = value;
@@ -94,10 +93,10 @@ void SfcDmaWrite(uint32_t address, uint8_t value) {
 // inside the running one, and so on until the stack runs out. The memory side of a real
 // transfer cannot reach the DMA registers, so a start from inside a transfer is ignored: the
 // count byte is still stored, nothing more happens.
-void SfcDmaRun(int n) {
-  if (SfcDma.transferring) return;
-  SfcDma.transferring = true;
-  SfcDmaChannel& channel = SfcDma.channels[n];
+void SfcDmaRun(SfcMachine& m, int n) {
+  if (m.dma.transferring) return;
+  m.dma.transferring = true;
+  SfcDmaChannel& channel = m.dma.channels[n];
   uint32_t count = channel.DAS == 0 ? 0x10000u : channel.DAS;
   uint32_t step = 1;
   if ((channel.DMAP & kSfcDmaFixed) != 0) {
@@ -112,21 +111,21 @@ void SfcDmaRun(int n) {
     for (int i = 0; i < pattern.length; ++i) {
       uint32_t reg = kSfcDmaRegisterBase + (channel.BBAD | pattern.offsets[i]);
       if (toMemory) {
-        SfcWrite8(channel.A1T, SfcIoRead(reg));
+        SfcWrite8(m, channel.A1T, SfcIoRead(m, reg));
       } else {
-        SfcIoWrite(reg, SfcRead8(channel.A1T));
+        SfcIoWrite(m, reg, SfcRead8(m, channel.A1T));
       }
       channel.A1T = (channel.A1T + step) & kSfcAddressMask;
     }
   }
-  SfcDma.transferring = false;
+  m.dma.transferring = false;
 }
 
 // The console counts the byte count down to 0 as it transfers.
-void SfcDmaStart(uint8_t channels) {
+void SfcDmaStart(SfcMachine& m, uint8_t channels) {
   for (int n = 0; n < kSfcDmaChannels; ++n) {
     if ((channels >> n & 1) == 0) continue;
-    SfcDmaRun(n);
-    SfcDma.channels[n].DAS = 0;
+    SfcDmaRun(m, n);
+    m.dma.channels[n].DAS = 0;
   }
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 constexpr int kSfcDmaChannels = 8;
 constexpr uint32_t kSfcRegDmaStart = 0x420B;    // MDMAEN: one bit per channel
 constexpr uint32_t kSfcRegHdmaEnable = 0x420C;  // HDMAEN: one bit per channel
@@ -58,11 +60,9 @@ struct SfcDmaState {
   bool transferring = false;
 };
 
-extern SfcDmaState SfcDma;
-
-void SfcDmaReset();
-uint8_t SfcDmaRead(uint32_t address);
-void SfcDmaWrite(uint32_t address, uint8_t value);
-void SfcDmaRun(int channel);
+void SfcDmaReset(SfcMachine& m);
+uint8_t SfcDmaRead(SfcMachine& m, uint32_t address);
+void SfcDmaWrite(SfcMachine& m, uint32_t address, uint8_t value);
+void SfcDmaRun(SfcMachine& m, int channel);
 // A write to 0x420B in the full picture's mode: the channels of its set bits, from channel 0.
-void SfcDmaStart(uint8_t channels);
+void SfcDmaStart(SfcMachine& m, uint8_t channels);

@@ -4,10 +4,9 @@
 // has no horizontal position within a line: the latched horizontal counter is always 0.
 #include "superfamicom/full_ppu.h"
 
+#include "superfamicom/machine.h"
 #include "superfamicom/ppu_registers.h"
 #include "superfamicom/timing.h"
-
-SfcFullPpuState SfcFullPpu;
 
 namespace {
 
@@ -23,74 +22,73 @@ constexpr uint16_t kSfcFullOamAddressMask = 0x3FF;
 
 // A horizontal offset takes its low three bits from the register's own old value, the rest
 // from the latch; a vertical offset takes the latch whole. Both leave the new byte latched.
-void SfcFullScrollWrite(uint32_t address, uint8_t value) {
+void SfcFullScrollWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   uint32_t bg = (address - kSfcRegBg1HScroll) / 2;
   bool vertical = ((address - kSfcRegBg1HScroll) & 1) != 0;
-  uint8_t latch = SfcFullPpu.scrollLatch;
+  uint8_t latch = m.fullPpu.scrollLatch;
   if (vertical) {
-    SfcFullPpu.vScroll[bg] = static_cast<uint16_t>(value << 8 | latch);
+    m.fullPpu.vScroll[bg] = static_cast<uint16_t>(value << 8 | latch);
   } else {
-    uint16_t old = SfcFullPpu.hScroll[bg];
-    SfcFullPpu.hScroll[bg] = static_cast<uint16_t>(value << 8 | (latch & ~7) | ((old >> 8) & 7));
+    uint16_t old = m.fullPpu.hScroll[bg];
+    m.fullPpu.hScroll[bg] = static_cast<uint16_t>(value << 8 | (latch & ~7) | ((old >> 8) & 7));
   }
-  SfcFullPpu.scrollLatch = value;
+  m.fullPpu.scrollLatch = value;
 }
 
 // 0x210D and 0x210E are also mode 7's offsets, behind a latch of their own.
-void SfcFullMode7Write(uint32_t index, uint8_t value) {
-  SfcFullPpu.mode7[index] = static_cast<uint16_t>(value << 8 | SfcFullPpu.mode7Latch);
-  SfcFullPpu.mode7Latch = value;
+void SfcFullMode7Write(SfcMachine& m, uint32_t index, uint8_t value) {
+  m.fullPpu.mode7[index] = static_cast<uint16_t>(value << 8 | m.fullPpu.mode7Latch);
+  m.fullPpu.mode7Latch = value;
 }
 
 // Reads are served from a word fetched ahead: when the address is set, and at each read of
 // the byte that steps the address, before it steps. Reading a run of words therefore takes a
 // read first that gives the first word again.
-void SfcFullVramPrefetch() {
-  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
-  uint16_t word = SfcFullVramRemap(SfcFullPpu.vramAddress, vmain);
-  SfcFullPpu.vramPrefetch =
-      static_cast<uint16_t>(SfcFullPpu.vram[2u * word] | SfcFullPpu.vram[2u * word + 1] << 8);
+void SfcFullVramPrefetch(SfcMachine& m) {
+  uint8_t vmain = m.fullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
+  uint16_t word = SfcFullVramRemap(m.fullPpu.vramAddress, vmain);
+  m.fullPpu.vramPrefetch =
+      static_cast<uint16_t>(m.fullPpu.vram[2u * word] | m.fullPpu.vram[2u * word + 1] << 8);
 }
 
 // The address steps after the byte VMAIN bit 7 names, written or read.
-void SfcFullVramStep(bool isHigh, bool isRead) {
-  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
+void SfcFullVramStep(SfcMachine& m, bool isHigh, bool isRead) {
+  uint8_t vmain = m.fullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
   if (((vmain & kSfcVramIncrementOnHigh) != 0) != isHigh) return;
-  if (isRead) SfcFullVramPrefetch();
-  SfcFullPpu.vramAddress = static_cast<uint16_t>(SfcFullPpu.vramAddress + kSfcVramSteps[vmain & 3]);
+  if (isRead) SfcFullVramPrefetch(m);
+  m.fullPpu.vramAddress = static_cast<uint16_t>(m.fullPpu.vramAddress + kSfcVramSteps[vmain & 3]);
 }
 
-void SfcFullVramWrite(uint8_t value, bool isHigh) {
-  uint8_t vmain = SfcFullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
-  uint16_t word = SfcFullVramRemap(SfcFullPpu.vramAddress, vmain);
-  SfcFullPpu.vram[2u * word + (isHigh ? 1 : 0)] = value;
-  SfcFullVramStep(isHigh, false);
+void SfcFullVramWrite(SfcMachine& m, uint8_t value, bool isHigh) {
+  uint8_t vmain = m.fullPpu.regs[kSfcRegVramMode - kSfcFullRegFirst];
+  uint16_t word = SfcFullVramRemap(m.fullPpu.vramAddress, vmain);
+  m.fullPpu.vram[2u * word + (isHigh ? 1 : 0)] = value;
+  SfcFullVramStep(m, isHigh, false);
 }
 
-uint8_t SfcFullVramRead(bool isHigh) {
-  auto value =
-      static_cast<uint8_t>(isHigh ? SfcFullPpu.vramPrefetch >> 8 : SfcFullPpu.vramPrefetch);
-  SfcFullVramStep(isHigh, true);
+uint8_t SfcFullVramRead(SfcMachine& m, bool isHigh) {
+  auto value = static_cast<uint8_t>(isHigh ? m.fullPpu.vramPrefetch >> 8 : m.fullPpu.vramPrefetch);
+  SfcFullVramStep(m, isHigh, true);
   return value;
 }
 
 // The sprite memory reads byte by byte, the high table mirrored as for writes.
-uint8_t SfcFullOamRead() {
-  uint16_t address = SfcFullPpu.oamAddress;
+uint8_t SfcFullOamRead(SfcMachine& m) {
+  uint16_t address = m.fullPpu.oamAddress;
   uint8_t value = address >= kSfcFullOamHighTable
-                      ? SfcFullPpu.oam[kSfcFullOamHighTable + (address & 0x1F)]
-                      : SfcFullPpu.oam[address];
-  SfcFullPpu.oamAddress = static_cast<uint16_t>((address + 1) & kSfcFullOamAddressMask);
+                      ? m.fullPpu.oam[kSfcFullOamHighTable + (address & 0x1F)]
+                      : m.fullPpu.oam[address];
+  m.fullPpu.oamAddress = static_cast<uint16_t>((address + 1) & kSfcFullOamAddressMask);
   return value;
 }
 
 // Colours read low byte then high byte, on the flip-flop the writes use.
-uint8_t SfcFullCgramRead() {
-  uint16_t colour = SfcFullPpu.cgram[SfcFullPpu.cgramAddress];
-  bool high = SfcFullPpu.cgramHigh;
-  SfcFullPpu.cgramHigh = !high;
+uint8_t SfcFullCgramRead(SfcMachine& m) {
+  uint16_t colour = m.fullPpu.cgram[m.fullPpu.cgramAddress];
+  bool high = m.fullPpu.cgramHigh;
+  m.fullPpu.cgramHigh = !high;
   if (!high) return static_cast<uint8_t>(colour);
-  SfcFullPpu.cgramAddress = static_cast<uint8_t>(SfcFullPpu.cgramAddress + 1);
+  m.fullPpu.cgramAddress = static_cast<uint8_t>(m.fullPpu.cgramAddress + 1);
   return static_cast<uint8_t>((colour >> 8) & 0x7F);
 }
 
@@ -102,53 +100,53 @@ uint8_t SfcFullCounterRead(uint16_t counter, bool& high) {
 }
 
 // The multiplier gives mode 7's A times the last byte written to M7B, both signed.
-uint8_t SfcFullProductByte(uint32_t index) {
-  int32_t a = static_cast<int16_t>(SfcFullPpu.mode7[kSfcFullM7A]);
-  int32_t b = static_cast<int8_t>(SfcFullPpu.mode7[kSfcFullM7B] >> 8);
+uint8_t SfcFullProductByte(SfcMachine& m, uint32_t index) {
+  int32_t a = static_cast<int16_t>(m.fullPpu.mode7[kSfcFullM7A]);
+  int32_t b = static_cast<int8_t>(m.fullPpu.mode7[kSfcFullM7B] >> 8);
   return static_cast<uint8_t>(static_cast<uint32_t>(a * b) >> (8 * index));
 }
 
 // The low table is written in pairs (the even byte waits for the odd one); the high table
 // byte by byte, its 32 bytes mirrored over the last 512 addresses.
-void SfcFullOamWrite(uint8_t value) {
-  uint16_t address = SfcFullPpu.oamAddress;
+void SfcFullOamWrite(SfcMachine& m, uint8_t value) {
+  uint16_t address = m.fullPpu.oamAddress;
   if (address >= kSfcFullOamHighTable) {
-    SfcFullPpu.oam[kSfcFullOamHighTable + (address & 0x1F)] = value;
+    m.fullPpu.oam[kSfcFullOamHighTable + (address & 0x1F)] = value;
   } else if ((address & 1) == 0) {
-    SfcFullPpu.oamLatch = value;
+    m.fullPpu.oamLatch = value;
   } else {
-    SfcFullPpu.oam[address - 1] = SfcFullPpu.oamLatch;
-    SfcFullPpu.oam[address] = value;
+    m.fullPpu.oam[address - 1] = m.fullPpu.oamLatch;
+    m.fullPpu.oam[address] = value;
   }
-  SfcFullPpu.oamAddress = static_cast<uint16_t>((address + 1) & kSfcFullOamAddressMask);
+  m.fullPpu.oamAddress = static_cast<uint16_t>((address + 1) & kSfcFullOamAddressMask);
 }
 
-void SfcFullOamAddressWrite() {
-  uint8_t low = SfcFullPpu.regs[kSfcRegOamAddress - kSfcFullRegFirst];
-  uint8_t high = SfcFullPpu.regs[kSfcRegOamAddressHigh - kSfcFullRegFirst];
-  SfcFullPpu.oamReload = static_cast<uint16_t>((high & 1) << 8 | low);
-  SfcFullPpuVblank();
+void SfcFullOamAddressWrite(SfcMachine& m) {
+  uint8_t low = m.fullPpu.regs[kSfcRegOamAddress - kSfcFullRegFirst];
+  uint8_t high = m.fullPpu.regs[kSfcRegOamAddressHigh - kSfcFullRegFirst];
+  m.fullPpu.oamReload = static_cast<uint16_t>((high & 1) << 8 | low);
+  SfcFullPpuVblank(m);
 }
 
 // The colour is stored only when its high byte arrives.
-void SfcFullCgramWrite(uint8_t value) {
-  if (!SfcFullPpu.cgramHigh) {
-    SfcFullPpu.cgramLatch = value;
+void SfcFullCgramWrite(SfcMachine& m, uint8_t value) {
+  if (!m.fullPpu.cgramHigh) {
+    m.fullPpu.cgramLatch = value;
   } else {
-    SfcFullPpu.cgram[SfcFullPpu.cgramAddress] =
-        static_cast<uint16_t>((value & 0x7F) << 8 | SfcFullPpu.cgramLatch);
-    SfcFullPpu.cgramAddress = static_cast<uint8_t>(SfcFullPpu.cgramAddress + 1);
+    m.fullPpu.cgram[m.fullPpu.cgramAddress] =
+        static_cast<uint16_t>((value & 0x7F) << 8 | m.fullPpu.cgramLatch);
+    m.fullPpu.cgramAddress = static_cast<uint8_t>(m.fullPpu.cgramAddress + 1);
   }
-  SfcFullPpu.cgramHigh = !SfcFullPpu.cgramHigh;
+  m.fullPpu.cgramHigh = !m.fullPpu.cgramHigh;
 }
 
 // Each write sets the components its bits 5-7 choose, so one write can set all three.
-void SfcFullFixedColourWrite(uint8_t value) {
+void SfcFullFixedColourWrite(SfcMachine& m, uint8_t value) {
   for (uint32_t component = 0; component < 3; ++component) {
     if ((value & (kSfcFullFixedRed << component)) == 0) continue;
     uint32_t shift = 5 * component;
-    SfcFullPpu.fixedColour = static_cast<uint16_t>((SfcFullPpu.fixedColour & ~(0x1Fu << shift)) |
-                                                   (value & kSfcFullFixedValueMask) << shift);
+    m.fullPpu.fixedColour = static_cast<uint16_t>((m.fullPpu.fixedColour & ~(0x1Fu << shift)) |
+                                                  (value & kSfcFullFixedValueMask) << shift);
   }
 }
 
@@ -167,95 +165,94 @@ uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain) {
   return static_cast<uint16_t>((word & ~mask) | rotated);
 }
 
-void SfcFullPpuVblank() {
-  SfcFullPpu.oamAddress = static_cast<uint16_t>(SfcFullPpu.oamReload << 1);
+void SfcFullPpuVblank(SfcMachine& m) {
+  m.fullPpu.oamAddress = static_cast<uint16_t>(m.fullPpu.oamReload << 1);
 }
 
-void SfcFullPpuWrite(uint32_t address, uint8_t value) {
+void SfcFullPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   if (address < kSfcFullRegFirst || address > kSfcFullRegLast) return;
-  SfcFullPpu.regs[address - kSfcFullRegFirst] = value;
+  m.fullPpu.regs[address - kSfcFullRegFirst] = value;
   if (address >= kSfcRegBg1HScroll && address <= kSfcRegBg4VScroll) {
-    if (address <= kSfcRegBg1HScroll + 1) SfcFullMode7Write(address - kSfcRegBg1HScroll, value);
-    SfcFullScrollWrite(address, value);
+    if (address <= kSfcRegBg1HScroll + 1) SfcFullMode7Write(m, address - kSfcRegBg1HScroll, value);
+    SfcFullScrollWrite(m, address, value);
     return;
   }
   if (address >= kSfcRegMode7First && address <= kSfcRegMode7Last) {
-    SfcFullMode7Write(address - kSfcRegMode7First + 2, value);
+    SfcFullMode7Write(m, address - kSfcRegMode7First + 2, value);
     return;
   }
   switch (address) {
     case kSfcRegOamAddress:
     case kSfcRegOamAddressHigh:
-      SfcFullOamAddressWrite();
+      SfcFullOamAddressWrite(m);
       break;
     case kSfcRegOamData:
-      SfcFullOamWrite(value);
+      SfcFullOamWrite(m, value);
       break;
     case kSfcRegVramAddressLow:  // the address steps, so each write replaces one byte
-      SfcFullPpu.vramAddress = static_cast<uint16_t>((SfcFullPpu.vramAddress & 0xFF00) | value);
-      SfcFullVramPrefetch();
+      m.fullPpu.vramAddress = static_cast<uint16_t>((m.fullPpu.vramAddress & 0xFF00) | value);
+      SfcFullVramPrefetch(m);
       break;
     case kSfcRegVramAddressHigh:
-      SfcFullPpu.vramAddress =
-          static_cast<uint16_t>((SfcFullPpu.vramAddress & 0x00FF) | value << 8);
-      SfcFullVramPrefetch();
+      m.fullPpu.vramAddress = static_cast<uint16_t>((m.fullPpu.vramAddress & 0x00FF) | value << 8);
+      SfcFullVramPrefetch(m);
       break;
     case kSfcRegVramDataLow:
     case kSfcRegVramDataHigh:
-      SfcFullVramWrite(value, address == kSfcRegVramDataHigh);
+      SfcFullVramWrite(m, value, address == kSfcRegVramDataHigh);
       break;
     case kSfcRegCgramAddress:
-      SfcFullPpu.cgramAddress = value;
-      SfcFullPpu.cgramHigh = false;
+      m.fullPpu.cgramAddress = value;
+      m.fullPpu.cgramHigh = false;
       break;
     case kSfcRegCgramData:
-      SfcFullCgramWrite(value);
+      SfcFullCgramWrite(m, value);
       break;
     case kSfcRegFixedColour:
-      SfcFullFixedColourWrite(value);
+      SfcFullFixedColourWrite(m, value);
       break;
     case kSfcRegMosaic:
-      SfcFullPpu.mosaicStart = SfcTiming.SfcLineCounter;
+      m.fullPpu.mosaicStart = m.timing.lineCounter;
       break;
     default:
       break;
   }
 }
 
-uint8_t SfcFullPpuRead(uint32_t address) {
+uint8_t SfcFullPpuRead(SfcMachine& m, uint32_t address) {
   switch (address) {
     case kSfcRegProductLow:
     case kSfcRegProductLow + 1:
     case kSfcRegProductLow + 2:
-      return SfcFullProductByte(address - kSfcRegProductLow);
+      return SfcFullProductByte(m, address - kSfcRegProductLow);
     case kSfcRegCounterLatch:
-      SfcFullPpu.latchedH = 0;
-      SfcFullPpu.latchedV = static_cast<uint16_t>(SfcTiming.SfcLineCounter);
-      SfcFullPpu.countersLatched = true;
+      m.fullPpu.latchedH = 0;
+      m.fullPpu.latchedV = static_cast<uint16_t>(m.timing.lineCounter);
+      m.fullPpu.countersLatched = true;
       return 0;
     case kSfcRegOamRead:
-      return SfcFullOamRead();
+      return SfcFullOamRead(m);
     case kSfcRegVramReadLow:
     case kSfcRegVramReadHigh:
-      return SfcFullVramRead(address == kSfcRegVramReadHigh);
+      return SfcFullVramRead(m, address == kSfcRegVramReadHigh);
     case kSfcRegCgramRead:
-      return SfcFullCgramRead();
+      return SfcFullCgramRead(m);
     case kSfcRegHorizontalCounter:
-      return SfcFullCounterRead(SfcFullPpu.latchedH, SfcFullPpu.hCounterHigh);
+      return SfcFullCounterRead(m.fullPpu.latchedH, m.fullPpu.hCounterHigh);
     case kSfcRegVerticalCounter:
-      return SfcFullCounterRead(SfcFullPpu.latchedV, SfcFullPpu.vCounterHigh);
+      return SfcFullCounterRead(m.fullPpu.latchedV, m.fullPpu.vCounterHigh);
     case kSfcRegStatus77:
-      return static_cast<uint8_t>((SfcFullPpu.timeOver ? kSfcFullTimeOver : 0) |
-                                  (SfcFullPpu.rangeOver ? kSfcFullRangeOver : 0) |
+      return static_cast<uint8_t>((m.fullPpu.timeOver ? kSfcFullTimeOver : 0) |
+                                  (m.fullPpu.rangeOver ? kSfcFullRangeOver : 0) |
                                   kSfcFullPpu1Version);
     case kSfcRegStatus78: {
       // Reading it also starts both counters' byte pairs afresh.
-      auto value = static_cast<uint8_t>((SfcFullPpu.oddField ? kSfcFullOddField : 0) |
-                                        (SfcFullPpu.countersLatched ? kSfcFullCountersLatched : 0) |
+      auto value = static_cast<uint8_t>((m.fullPpu.oddField ? kSfcFullOddField : 0) |
+                                        (m.fullPpu.countersLatched ? kSfcFullCountersLatched : 0) |
                                         kSfcFullPpu2Version);
-      SfcFullPpu.countersLatched = false;
-      SfcFullPpu.hCounterHigh = false;
-      SfcFullPpu.vCounterHigh = false;
+      m.fullPpu.countersLatched = false;
+      m.fullPpu.hCounterHigh = false;
+      m.fullPpu.vCounterHigh = false;
       return value;
     }
     default:

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 constexpr uint32_t kSfcFullVramSize = 0x10000;
 constexpr int kSfcFullCgramColours = 256;
 constexpr uint32_t kSfcFullOamSize = 0x220;  // 512 bytes of sprites, then the 32-byte high table
@@ -107,15 +109,15 @@ struct SfcFullPpuState {
   uint8_t oam[kSfcFullOamSize] = {};
 };
 
-extern SfcFullPpuState SfcFullPpu;
-
 // A register write the game made to 0x2100-0x213F (the read-only rest is ignored).
-void SfcFullPpuWrite(uint32_t address, uint8_t value);
+void SfcFullPpuWrite(SfcMachine& m, uint32_t address, uint8_t value);
 // A read of 0x2134-0x213F. Bits the hardware leaves to the open bus read as 0.
-uint8_t SfcFullPpuRead(uint32_t address);
+uint8_t SfcFullPpuRead(SfcMachine& m, uint32_t address);
 // Vertical blank outside forced blank reloads the OAM address from OAMADDL/H.
-void SfcFullPpuVblank();
+void SfcFullPpuVblank(SfcMachine& m);
 // Inline: the renderer, HDMA and the line's end read settings many times a line.
-inline uint8_t SfcFullReg(uint32_t address) { return SfcFullPpu.regs[address - kSfcFullRegFirst]; }
+inline uint8_t SfcFullReg(const SfcFullPpuState& ppu, uint32_t address) {
+  return ppu.regs[address - kSfcFullRegFirst];
+}
 // The word the VRAM port reaches for `address`, after VMAIN's remapping.
 uint16_t SfcFullVramRemap(uint16_t address, uint8_t vmain);

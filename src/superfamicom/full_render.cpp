@@ -13,11 +13,10 @@
 #include "driver/emu.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_window.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/ppu_registers.h"
 #include "superfamicom/render.h"
 #include "superfamicom/timing.h"
-
-SfcFullRenderState SfcFullRenderer;
 
 namespace {
 
@@ -86,24 +85,24 @@ constexpr auto kPlaneSpread = [] {
 // The colours (0 = transparent) of one row of a tile of 2, 4 or 8 bits per pixel, pixel k in
 // byte k: the planes go in pairs, one word per row, eight words per pair.
 template <uint32_t Pairs>
-uint64_t TilePlanes(uint32_t tileWord, uint32_t row) {
+uint64_t TilePlanes(SfcMachine& m, uint32_t tileWord, uint32_t row) {
   uint64_t colours = 0;
   for (uint32_t pair = 0; pair < Pairs; ++pair) {
     uint32_t word = (tileWord + 8 * pair + row) & kWordMask;
-    colours |= kPlaneSpread[SfcFullPpu.vram[2 * word]] << (2 * pair);
-    colours |= kPlaneSpread[SfcFullPpu.vram[2 * word + 1]] << (2 * pair + 1);
+    colours |= kPlaneSpread[m.fullPpu.vram[2 * word]] << (2 * pair);
+    colours |= kPlaneSpread[m.fullPpu.vram[2 * word + 1]] << (2 * pair + 1);
   }
   return colours;
 }
 // Each depth gets its own unrolled loop: the run loop calls this once per tile.
-uint64_t TileRow(uint32_t tileWord, uint32_t bits, uint32_t row) {
+uint64_t TileRow(SfcMachine& m, uint32_t tileWord, uint32_t bits, uint32_t row) {
   switch (bits) {
     case 2:
-      return TilePlanes<1>(tileWord, row);
+      return TilePlanes<1>(m, tileWord, row);
     case 4:
-      return TilePlanes<2>(tileWord, row);
+      return TilePlanes<2>(m, tileWord, row);
     default:
-      return TilePlanes<4>(tileWord, row);
+      return TilePlanes<4>(m, tileWord, row);
   }
 }
 
@@ -126,14 +125,14 @@ uint32_t MapRow(uint8_t screens, uint32_t tileY) {
     word += (screens & kSfcFullMapWide) != 0 ? 0x800 : 0x400;
   return word;
 }
-uint16_t MapEntryInRow(uint8_t screens, uint32_t rowWord, uint32_t tileX) {
+uint16_t MapEntryInRow(SfcMachine& m, uint8_t screens, uint32_t rowWord, uint32_t tileX) {
   uint32_t word = rowWord + (tileX & 31);
   if ((screens & kSfcFullMapWide) != 0 && (tileX & 32) != 0) word += 0x400;
   word &= kWordMask;
-  return static_cast<uint16_t>(SfcFullPpu.vram[2 * word] | SfcFullPpu.vram[2 * word + 1] << 8);
+  return static_cast<uint16_t>(m.fullPpu.vram[2 * word] | m.fullPpu.vram[2 * word + 1] << 8);
 }
-uint16_t MapEntry(uint8_t screens, uint32_t tileX, uint32_t tileY) {
-  return MapEntryInRow(screens, MapRow(screens, tileY), tileX);
+uint16_t MapEntry(SfcMachine& m, uint8_t screens, uint32_t tileX, uint32_t tileY) {
+  return MapEntryInRow(m, screens, MapRow(screens, tileY), tileX);
 }
 
 // Direct colour: an 8-bit pixel is blue 2, green 3, red 3 bits, and the map entry's palette
@@ -154,12 +153,12 @@ constexpr auto kDirectColours = [] {
 
 // A background's mosaic block size, 1 without mosaic. A block shows its top left pixel; blocks
 // run from the screen's left edge, and down from the line the mosaic was set on.
-uint32_t MosaicSize(int bg) {
-  uint8_t mosaic = SfcFullReg(kSfcRegMosaic);
+uint32_t MosaicSize(SfcMachine& m, int bg) {
+  uint8_t mosaic = SfcFullReg(m.fullPpu, kSfcRegMosaic);
   return (mosaic & (1 << bg)) != 0 ? (mosaic >> kSfcFullMosaicSizeShift) + 1u : 1u;
 }
-int32_t MosaicLine(int32_t line, uint32_t size) {
-  int32_t start = std::min(SfcFullPpu.mosaicStart, line);
+int32_t MosaicLine(SfcMachine& m, int32_t line, uint32_t size) {
+  int32_t start = std::min(m.fullPpu.mosaicStart, line);
   auto block = static_cast<int32_t>(size);
   return start + (line - start) / block * block;
 }
@@ -180,11 +179,11 @@ constexpr uint16_t kMapFlipY = 0x8000;
 constexpr uint16_t kOffsetForBg1 = 0x2000;
 constexpr uint16_t kOffsetVertical = 0x8000;
 constexpr uint16_t kOffsetMask = 0x3FF;
-void TileOffsets(int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
+void TileOffsets(SfcMachine& m, int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
   if (column == 0) return;
-  uint8_t screens = SfcFullReg(kSfcRegBg1Map + 2);
-  uint32_t tileX = ((SfcFullPpu.hScroll[2] & kOffsetMask) >> 3) + column - 1;
-  uint32_t tileY = (SfcFullPpu.vScroll[2] & kOffsetMask) >> 3;
+  uint8_t screens = SfcFullReg(m.fullPpu, kSfcRegBg1Map + 2);
+  uint32_t tileX = ((m.fullPpu.hScroll[2] & kOffsetMask) >> 3) + column - 1;
+  uint32_t tileY = (m.fullPpu.vScroll[2] & kOffsetMask) >> 3;
   auto applies = static_cast<uint16_t>(kOffsetForBg1 << bg);
   auto take = [&](uint16_t entry, bool vertical) {
     if ((entry & applies) == 0) return;
@@ -194,13 +193,13 @@ void TileOffsets(int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v
       h = (entry & kOffsetMask & ~7u) | (h & 7);
     }
   };
-  uint16_t first = MapEntry(screens, tileX, tileY);
+  uint16_t first = MapEntry(m, screens, tileX, tileY);
   if (mode == 4) {
     take(first, (first & kOffsetVertical) != 0);
     return;
   }
   take(first, false);
-  take(MapEntry(screens, tileX, tileY + 1), true);
+  take(MapEntry(m, screens, tileX, tileY + 1), true);
 }
 
 // What a background needs to draw one line of one screen.
@@ -212,14 +211,15 @@ struct BgLine {
   uint32_t half;  // in high resolution: 0 the left half of each pixel, 1 the right
 };
 
-void DrawBackground(const BgLine& in, const bool* hidden, Line& out) {
+void DrawBackground(SfcMachine& m, const BgLine& in, const bool* hidden, Line& out) {
   int bg = in.bg;
   uint8_t mode = in.mode;
   uint8_t bits = in.layer.bits;
-  uint8_t bgMode = SfcFullReg(kSfcRegBgMode);
-  uint8_t screens = SfcFullReg(kSfcRegBg1Map + static_cast<uint32_t>(bg));
+  uint8_t bgMode = SfcFullReg(m.fullPpu, kSfcRegBgMode);
+  uint8_t screens = SfcFullReg(m.fullPpu, kSfcRegBg1Map + static_cast<uint32_t>(bg));
   uint32_t chars =
-      ((SfcFullReg(kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) & 0xFu)
+      ((SfcFullReg(m.fullPpu, kSfcRegBg12Chars + static_cast<uint32_t>(bg / 2)) >> (4 * (bg & 1))) &
+       0xFu)
       << 12;
   // High resolution tiles are 16 columns wide whatever the tile size; the size sets the height.
   bool hires = mode == 5 || mode == 6;
@@ -231,18 +231,18 @@ void DrawBackground(const BgLine& in, const bool* hidden, Line& out) {
   // Tiles of 8 bits reach all 256 colours; their palette bits are not used for indices.
   uint32_t paletteBase = mode == 0 ? 32u * static_cast<uint32_t>(bg) : 0;
   uint32_t paletteMask = bits == 8 ? 0 : 7;
-  bool direct = bits == 8 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
+  bool direct = bits == 8 && (SfcFullReg(m.fullPpu, kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
   uint8_t depthHigh = in.layer.depthHigh;
   if (mode == 1 && bg == 2 && (bgMode & kSfcFullBg3Priority) != 0) depthHigh = kBg3OnTop;
   bool offsetPerTile = mode == 2 || mode == 4 || mode == 6;
-  uint32_t mosaic = MosaicSize(bg);
-  int32_t line = MosaicLine(in.line, mosaic);
+  uint32_t mosaic = MosaicSize(m, bg);
+  int32_t line = MosaicLine(m, in.line, mosaic);
   // An interlaced high resolution picture has twice the lines; this field shows every other.
   uint32_t mapLine = static_cast<uint32_t>(line);
-  if (hires && (SfcFullReg(kSfcRegScreenSetting) & kSfcFullInterlace) != 0)
-    mapLine = 2 * mapLine + (SfcFullPpu.oddField ? 1 : 0);
-  uint32_t hScroll = SfcFullPpu.hScroll[bg] & kOffsetMask;
-  uint32_t vScroll = SfcFullPpu.vScroll[bg] & kOffsetMask;
+  if (hires && (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullInterlace) != 0)
+    mapLine = 2 * mapLine + (m.fullPpu.oddField ? 1 : 0);
+  uint32_t hScroll = m.fullPpu.hScroll[bg] & kOffsetMask;
+  uint32_t vScroll = m.fullPpu.vScroll[bg] & kOffsetMask;
   uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
   uint32_t mapRow = MapRow(screens, y >> tileShiftY);
   uint32_t column = 0;
@@ -256,7 +256,7 @@ void DrawBackground(const BgLine& in, const bool* hidden, Line& out) {
       column = (sourceX + (hScroll & 7)) >> 3;
       uint32_t v = vScroll;
       h = hScroll;
-      TileOffsets(bg, mode, column, h, v);
+      TileOffsets(m, bg, mode, column, h, v);
       y = (v + mapLine) & 0x3FF;
       mapRow = MapRow(screens, y >> tileShiftY);
     }
@@ -265,14 +265,14 @@ void DrawBackground(const BgLine& in, const bool* hidden, Line& out) {
     uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
     uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> stepShift : 1;
     uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
-    uint16_t entry = MapEntryInRow(screens, mapRow, mapX >> tileShiftX);
+    uint16_t entry = MapEntryInRow(m, screens, mapRow, mapX >> tileShiftX);
     uint8_t depth = (entry & kMapPriority) != 0 ? depthHigh : in.layer.depthLow;
     bool flipX = (entry & kMapFlipX) != 0;
     uint32_t inX = mapX & tileMaskX, inY = y & tileMaskY;
     if (flipX) inX = tileMaskX - inX;
     if ((entry & kMapFlipY) != 0) inY = tileMaskY - inY;
     uint32_t tile = (entry & kMapTile) + (inX >> 3) + ((inY >> 3) << 4);
-    uint64_t row = TileRow(chars + tile * tileWords, bits, inY & 7);
+    uint64_t row = TileRow(m, chars + tile * tileWords, bits, inY & 7);
     if (flipX) row = MirrorRow(row);
     // The run's pixels, the first in the low byte; a run with none to show is passed over.
     uint64_t pixels = row >> (8 * (mapX & 7));
@@ -281,7 +281,7 @@ void DrawBackground(const BgLine& in, const bool* hidden, Line& out) {
       continue;
     }
     uint32_t palette = (entry >> kMapPaletteShift) & 7u;
-    const uint16_t* colours = &SfcFullPpu.cgram[paletteBase + ((palette & paletteMask) << bits)];
+    const uint16_t* colours = &m.fullPpu.cgram[paletteBase + ((palette & paletteMask) << bits)];
     uint16_t paletteBits = 0;
     if (direct) {
       colours = kDirectColours.data();
@@ -311,15 +311,15 @@ int32_t Mode7Clip(int32_t value) {
 // centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
 // map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
 // lowest bits of each line's products, so the sums here are rounded the same way.
-void DrawMode7(const BgLine& in, const bool* hidden, Line& out) {
+void DrawMode7(SfcMachine& m, const BgLine& in, const bool* hidden, Line& out) {
   int bg = in.bg;
   const Layer& layer = in.layer;
-  uint32_t mosaic = MosaicSize(bg);
-  int32_t line = MosaicLine(in.line, mosaic);
+  uint32_t mosaic = MosaicSize(m, bg);
+  int32_t line = MosaicLine(m, in.line, mosaic);
   // Direct colour reaches the first background only: the second keeps bit 7 for its priority.
-  bool direct = bg == 0 && (SfcFullReg(kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
-  const uint16_t* m7 = SfcFullPpu.mode7;
-  uint8_t select = SfcFullReg(kSfcRegMode7Select);
+  bool direct = bg == 0 && (SfcFullReg(m.fullPpu, kSfcRegMathSelect) & kSfcFullDirectColour) != 0;
+  const uint16_t* m7 = m.fullPpu.mode7;
+  uint8_t select = SfcFullReg(m.fullPpu, kSfcRegMode7Select);
   auto matrix = [m7](int r) { return static_cast<int32_t>(static_cast<int16_t>(m7[r])); };
   int32_t a = matrix(kSfcFullM7A), b = matrix(kSfcFullM7B);
   int32_t c = matrix(kSfcFullM7C), d = matrix(kSfcFullM7D);
@@ -343,16 +343,16 @@ void DrawMode7(const BgLine& in, const bool* hidden, Line& out) {
     if (inField || outside != kSfcFullMode7TileZero) {
       uint32_t mapWord = ((static_cast<uint32_t>(fieldY) >> 3) & 127) * 128 +
                          ((static_cast<uint32_t>(fieldX) >> 3) & 127);
-      tile = SfcFullPpu.vram[2 * mapWord];
+      tile = m.fullPpu.vram[2 * mapWord];
     }
     uint32_t pixelWord =
         tile * 64 + (static_cast<uint32_t>(fieldY) & 7) * 8 + (static_cast<uint32_t>(fieldX) & 7);
-    uint8_t pixel = SfcFullPpu.vram[2 * pixelWord + 1];
+    uint8_t pixel = m.fullPpu.vram[2 * pixelWord + 1];
     // The second background reads the same pixels, bit 7 as its priority.
     uint8_t colour = bg == 0 ? pixel : static_cast<uint8_t>(pixel & 0x7F);
     uint8_t depth = bg == 0 || (pixel & 0x80) == 0 ? layer.depthLow : layer.depthHigh;
     if (colour == 0 || depth <= out.depth[x]) continue;
-    out.colour[x] = direct ? DirectColour(colour, 0) : SfcFullPpu.cgram[colour];
+    out.colour[x] = direct ? DirectColour(colour, 0) : m.fullPpu.cgram[colour];
     out.depth[x] = depth;
     out.layer[x] = static_cast<uint8_t>(bg);
   }
@@ -365,10 +365,10 @@ struct Sprite {
 };
 
 // `sizes`: the row of kSpriteSizes that OBSEL chooses.
-Sprite SpriteAt(int32_t index, const SpriteSize* sizes) {
-  const uint8_t* entry = &SfcFullPpu.oam[4 * index];
+Sprite SpriteAt(SfcMachine& m, int32_t index, const SpriteSize* sizes) {
+  const uint8_t* entry = &m.fullPpu.oam[4 * index];
   auto high =
-      static_cast<uint8_t>(SfcFullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4)));
+      static_cast<uint8_t>(m.fullPpu.oam[kSfcFullOamHighTable + index / 4] >> (2 * (index % 4)));
   int32_t x = entry[0] | (high & 1) << 8;
   return {index, x >= 256 ? x - 512 : x, sizes[(high >> 1) & 1]};
 }
@@ -377,17 +377,18 @@ constexpr uint32_t kMathSpritePalettes = 192;  // the first colour of sprite pal
 
 // The row of a sprite that a line shows, `offset` lines below its top. Sprites of sizes 6 and
 // 7 are twice as tall as wide; flipped vertically, each square half turns over in its place.
-uint32_t SpriteRow(const Sprite& sprite, uint32_t offset) {
-  if ((SfcFullPpu.oam[4 * sprite.index + 3] & 0x80) == 0) return offset;
+uint32_t SpriteRow(SfcMachine& m, const Sprite& sprite, uint32_t offset) {
+  if ((m.fullPpu.oam[4 * sprite.index + 3] & 0x80) == 0) return offset;
   uint32_t side = sprite.size.width;
   return (offset & ~(side - 1)) + (side - 1 - (offset & (side - 1)));
 }
 
 // One 8-pixel row of a sprite's tile. Sprites drawn later here are the ones in front.
-void DrawSliver(const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow, Line& sprites) {
-  const uint8_t* entry = &SfcFullPpu.oam[4 * sprite.index];
+void DrawSliver(SfcMachine& m, const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow,
+                Line& sprites) {
+  const uint8_t* entry = &m.fullPpu.oam[4 * sprite.index];
   uint8_t attributes = entry[3];
-  uint8_t select = SfcFullReg(kSfcRegSpriteSelect);
+  uint8_t select = SfcFullReg(m.fullPpu, kSfcRegSpriteSelect);
   uint32_t base = (select & 7u) << 13;
   if ((attributes & 1) != 0) base += (((select >> 3) & 3u) + 1) << 12;  // the second table
   bool flipX = (attributes & 0x40) != 0;
@@ -399,7 +400,7 @@ void DrawSliver(const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow, Li
   uint32_t tile = ((((name >> 4) + spriteRow / 8) & 15) << 4) | ((name + sourceColumn) & 15);
   uint8_t depth = kSpriteDepths[(attributes >> 4) & 3];
   uint32_t palette = 128u + ((attributes >> 1) & 7u) * 16;
-  uint64_t colours = TileRow(base + tile * 16, 4, spriteRow & 7);
+  uint64_t colours = TileRow(m, base + tile * 16, 4, spriteRow & 7);
   if (colours == 0) return;
   for (int32_t k = 0; k < 8; ++k) {
     int32_t x = sprite.x + 8 * tileColumn + k;
@@ -407,7 +408,7 @@ void DrawSliver(const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow, Li
     uint32_t column = flipX ? 7 - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
     uint8_t colour = RowPixel(colours, column);
     if (colour == 0) continue;
-    sprites.colour[x] = SfcFullPpu.cgram[palette + colour];
+    sprites.colour[x] = m.fullPpu.cgram[palette + colour];
     sprites.depth[x] = depth;
     sprites.layer[x] = palette >= kMathSpritePalettes ? kSpriteLayer : kSpriteLayerNoMath;
   }
@@ -416,28 +417,29 @@ void DrawSliver(const Sprite& sprite, int32_t tileColumn, uint32_t spriteRow, Li
 // The console finds the first 32 sprites on the line (from the rotation's first sprite on),
 // then fetches their tiles from the last found back to the first, 34 at most: on a crowded
 // line the first sprites lose their tiles.
-void DrawSprites(int32_t row, const bool* hidden, Line& out) {
-  bool rotate = (SfcFullReg(kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
-  int32_t first = rotate ? (SfcFullPpu.oamReload >> 1) & 0x7F : 0;
+void DrawSprites(SfcMachine& m, int32_t row, const bool* hidden, Line& out) {
+  bool rotate = (SfcFullReg(m.fullPpu, kSfcRegOamAddressHigh) & kSfcFullOamRotation) != 0;
+  int32_t first = rotate ? (m.fullPpu.oamReload >> 1) & 0x7F : 0;
   // Interlaced sprites show every other row of themselves, so they are half as tall.
-  uint32_t interlace = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
-  uint32_t field = interlace != 0 && SfcFullPpu.oddField ? 1 : 0;
-  const SpriteSize* sizes = kSpriteSizes[SfcFullReg(kSfcRegSpriteSelect) >> 5];
+  uint32_t interlace =
+      (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullObjInterlace) != 0 ? 1 : 0;
+  uint32_t field = interlace != 0 && m.fullPpu.oddField ? 1 : 0;
+  const SpriteSize* sizes = kSpriteSizes[SfcFullReg(m.fullPpu, kSfcRegSpriteSelect) >> 5];
   Sprite found[kSpritesPerLine];
   int32_t count = 0;
   // Most sprites lie on other lines: the line is tested against the taller size first.
   auto tallest = static_cast<uint32_t>(std::max(sizes[0].height, sizes[1].height) >> interlace);
   for (int32_t i = 0; i < kSprites; ++i) {
     int32_t index = (first + i) & (kSprites - 1);
-    auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * index + 1]) & 0xFF);
+    auto offset = static_cast<uint32_t>((row - m.fullPpu.oam[4 * index + 1]) & 0xFF);
     if (offset >= tallest) continue;
-    Sprite sprite = SpriteAt(index, sizes);
+    Sprite sprite = SpriteAt(m, index, sizes);
     bool onLine = offset < static_cast<uint32_t>(sprite.size.height >> interlace);
     // A sprite at x = -256 still counts against the limit, though nothing of it shows.
     bool onScreen = sprite.x > -sprite.size.width || sprite.x == -256;
     if (!onLine || !onScreen) continue;
     if (count == kSpritesPerLine) {
-      SfcFullPpu.rangeOver = true;
+      m.fullPpu.rangeOver = true;
       break;
     }
     found[count++] = sprite;
@@ -450,8 +452,8 @@ void DrawSprites(int32_t row, const bool* hidden, Line& out) {
   int32_t left = kSfcFullWidth, right = 0;
   for (int32_t n = count - 1; n >= 0 && !timeOver; --n) {
     const Sprite& sprite = found[n];
-    auto offset = static_cast<uint32_t>((row - SfcFullPpu.oam[4 * sprite.index + 1]) & 0xFF);
-    uint32_t spriteRow = SpriteRow(sprite, (offset << interlace) | field);
+    auto offset = static_cast<uint32_t>((row - m.fullPpu.oam[4 * sprite.index + 1]) & 0xFF);
+    uint32_t spriteRow = SpriteRow(m, sprite, (offset << interlace) | field);
     for (int32_t column = 0; column < sprite.size.width / 8; ++column) {
       int32_t x = sprite.x + 8 * column;
       if (x <= -8 || x >= kSfcFullWidth) continue;
@@ -462,10 +464,10 @@ void DrawSprites(int32_t row, const bool* hidden, Line& out) {
       ++slivers;
       left = std::min(left, std::max(x, 0));
       right = std::max(right, std::min(x + 8, kSfcFullWidth));
-      DrawSliver(sprite, column, spriteRow, sprites);
+      DrawSliver(m, sprite, column, spriteRow, sprites);
     }
   }
-  if (timeOver) SfcFullPpu.timeOver = true;
+  if (timeOver) m.fullPpu.timeOver = true;
   for (int32_t x = left; x < right; ++x) {
     if (sprites.depth[x] > out.depth[x] && (hidden == nullptr || !hidden[x])) {
       out.colour[x] = sprites.colour[x];
@@ -478,14 +480,15 @@ void DrawSprites(int32_t row, const bool* hidden, Line& out) {
 // One screen's pixels from the layers `layers` (TM or TS) enables; a layer that `windows`
 // (TMW or TSW) names is hidden where its windows cover the line. In high resolution `half` says
 // which half of each pixel the backgrounds draw.
-void ComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_t half, Line& out) {
-  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
-  bool extBackground = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
+void ComposeScreen(SfcMachine& m, uint8_t layers, uint8_t windows, int32_t line, uint32_t half,
+                   Line& out) {
+  uint8_t mode = SfcFullReg(m.fullPpu, kSfcRegBgMode) & kSfcFullModeMask;
+  bool extBackground = (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullExtBackground) != 0;
   // The columns a layer's windows hide; null when the layer has no window on this screen.
   bool hidden[kSfcFullWidth];
   auto mask = [&](int area) -> const bool* {
     if ((windows & (1 << area)) == 0) return nullptr;
-    SfcFullWindowMask(area, hidden);
+    SfcFullWindowMask(m, area, hidden);
     return hidden;
   };
   for (int bg = 0; bg < kSfcFullBackgrounds; ++bg) {
@@ -494,14 +497,14 @@ void ComposeScreen(uint8_t layers, uint8_t windows, int32_t line, uint32_t half,
     if (mode == 7 && bg != 0 && !extBackground) continue;
     BgLine in{bg, layer, mode, line, half};
     if (mode != 7) {
-      DrawBackground(in, mask(bg), out);
+      DrawBackground(m, in, mask(bg), out);
     } else {
-      DrawMode7(in, mask(bg), out);
+      DrawMode7(m, in, mask(bg), out);
     }
   }
   // Sprites show one line below their y, so screen line 1 is sprite row 0.
   if ((layers & kSfcFullLayerSprites) != 0) {
-    DrawSprites(line - 1, mask(kSfcFullWindowSprites), out);
+    DrawSprites(m, line - 1, mask(kSfcFullWindowSprites), out);
   }
 }
 
@@ -537,13 +540,13 @@ uint16_t Mix(uint16_t colour, uint16_t other, bool subtract, bool half) {
 // names the layer it came from; sprites join only with palettes 4-7. Its partner is the
 // fixed colour, or the sub screen's pixel (`sub`) where that is not transparent; a transparent
 // one gives the fixed colour unhalved. A main pixel forced to black is not halved either.
-void MixLine(const Line& main, const Line* sub, uint16_t* out) {
-  uint8_t select = SfcFullReg(kSfcRegMathSelect);
-  uint8_t math = SfcFullReg(kSfcRegMathLayers);
+void MixLine(SfcMachine& m, const Line& main, const Line* sub, uint16_t* out) {
+  uint8_t select = SfcFullReg(m.fullPpu, kSfcRegMathSelect);
+  uint8_t math = SfcFullReg(m.fullPpu, kSfcRegMathLayers);
   bool subtract = (math & kSfcFullMathSubtract) != 0;
   bool halves = (math & kSfcFullMathHalf) != 0;
   bool colourWindow[kSfcFullWidth];
-  SfcFullWindowMask(kSfcFullWindowColour, colourWindow);
+  SfcFullWindowMask(m, kSfcFullWindowColour, colourWindow);
   // Outside and inside the colour window.
   const bool black[2] = {InRegion(select >> kSfcFullBlackShift, false),
                          InRegion(select >> kSfcFullBlackShift, true)};
@@ -553,7 +556,7 @@ void MixLine(const Line& main, const Line* sub, uint16_t* out) {
   bool joins[kSpriteLayerNoMath + 2] = {(math & kSfcFullLayerBackdrop) != 0};
   for (uint32_t layer = 0; layer < kSpriteLayerNoMath; ++layer)
     joins[layer + 1] = (math & (1u << layer)) != 0;
-  uint16_t backdrop = SfcFullPpu.cgram[0];
+  uint16_t backdrop = m.fullPpu.cgram[0];
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     bool inside = colourWindow[x];
     bool isBlack = black[inside ? 1 : 0];
@@ -563,7 +566,7 @@ void MixLine(const Line& main, const Line* sub, uint16_t* out) {
       out[x] = colour;
       continue;
     }
-    uint16_t other = SfcFullPpu.fixedColour;
+    uint16_t other = m.fullPpu.fixedColour;
     bool half = halves && !isBlack;
     if (sub != nullptr && sub->depth[x] != 0) {
       other = sub->colour[x];
@@ -599,56 +602,58 @@ void PutLine(const uint16_t* colours, const uint16_t* left, uint8_t display, uin
 // In high resolution the main screen draws the right half of each pixel and the sub screen
 // the left half, where a transparent pixel shows the fixed colour. The sub screen's half also
 // serves the main screen's colour math, and takes none of its own.
-void SfcFullDrawLine(int32_t line) {
-  uint8_t mode = SfcFullReg(kSfcRegBgMode) & kSfcFullModeMask;
-  bool interleaved =
-      mode == 5 || mode == 6 || (SfcFullReg(kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
+void SfcFullDrawLine(SfcMachine& m, int32_t line) {
+  uint8_t mode = SfcFullReg(m.fullPpu, kSfcRegBgMode) & kSfcFullModeMask;
+  bool interleaved = mode == 5 || mode == 6 ||
+                     (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullPseudoHires) != 0;
   Line mainScreen;
-  ComposeScreen(SfcFullReg(kSfcRegMainScreen), SfcFullReg(kSfcRegMainWindows), line, 1, mainScreen);
+  ComposeScreen(m, SfcFullReg(m.fullPpu, kSfcRegMainScreen),
+                SfcFullReg(m.fullPpu, kSfcRegMainWindows), line, 1, mainScreen);
   // The sub screen is composed only when the math can reach it or it is shown.
-  bool subMath = (SfcFullReg(kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
-                 (SfcFullReg(kSfcRegMathLayers) & kMathLayers) != 0;
+  bool subMath = (SfcFullReg(m.fullPpu, kSfcRegMathSelect) & kSfcFullMathSubScreen) != 0 &&
+                 (SfcFullReg(m.fullPpu, kSfcRegMathLayers) & kMathLayers) != 0;
   Line sub;
   if (subMath || interleaved) {
-    ComposeScreen(SfcFullReg(kSfcRegSubScreen), SfcFullReg(kSfcRegSubWindows), line, 0, sub);
+    ComposeScreen(m, SfcFullReg(m.fullPpu, kSfcRegSubScreen),
+                  SfcFullReg(m.fullPpu, kSfcRegSubWindows), line, 0, sub);
   }
   uint16_t colours[kSfcFullWidth];
-  MixLine(mainScreen, subMath ? &sub : nullptr, colours);
-  uint8_t display = SfcFullReg(kSfcRegDisplay);
+  MixLine(m, mainScreen, subMath ? &sub : nullptr, colours);
+  uint8_t display = SfcFullReg(m.fullPpu, kSfcRegDisplay);
   if (!interleaved) {
-    PutLine(colours, nullptr, display, SfcFullRenderer.frame[line - 1]);
+    PutLine(colours, nullptr, display, m.fullRenderer.frame[line - 1]);
     return;
   }
   uint16_t left[kSfcFullWidth];
   for (int32_t x = 0; x < kSfcFullWidth; ++x)
-    left[x] = sub.depth[x] != 0 ? sub.colour[x] : SfcFullPpu.fixedColour;
-  PutLine(colours, left, display, SfcFullRenderer.frame[line - 1]);
+    left[x] = sub.depth[x] != 0 ? sub.colour[x] : m.fullPpu.fixedColour;
+  PutLine(colours, left, display, m.fullRenderer.frame[line - 1]);
 }
 
-void SfcFullLineEnd(int32_t line) {
-  bool overscan = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullOverscan) != 0;
+void SfcFullLineEnd(SfcMachine& m, int32_t line) {
+  bool overscan = (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullOverscan) != 0;
   int32_t lines = overscan ? kSfcFullLines : kSfcFullShortLines;
   // Vertical blank begins after the last shown line; outside forced blank it reloads OAMADD.
-  if (line == lines + 1 && (SfcFullReg(kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
-    SfcFullPpuVblank();
+  if (line == lines + 1 && (SfcFullReg(m.fullPpu, kSfcRegDisplay) & kSfcFullForcedBlank) == 0)
+    SfcFullPpuVblank(m);
   // A new frame: the other field, vertical mosaic counts from the top again, and the sprite
   // overflow flags start clear.
   if (line == 0) {
-    SfcFullPpu.oddField = !SfcFullPpu.oddField;
-    SfcFullPpu.mosaicStart = 1;
-    SfcFullPpu.rangeOver = false;
-    SfcFullPpu.timeOver = false;
+    m.fullPpu.oddField = !m.fullPpu.oddField;
+    m.fullPpu.mosaicStart = 1;
+    m.fullPpu.rangeOver = false;
+    m.fullPpu.timeOver = false;
   }
-  if (SfcRenderer.SfcFrameCount < FrameSkip) return;
+  if (m.renderer.frameCount < FrameSkip) return;
   // Without overscan the last fifteen lines fall in vertical blank: nothing is drawn there, so
   // a picture that turns overscan on late in the frame shows them black.
   if (line >= 1 && line <= lines) {
-    SfcFullDrawLine(line);
+    SfcFullDrawLine(m, line);
   } else if (line > lines && line <= kSfcFullLines) {
-    std::fill_n(&SfcFullRenderer.frame[line - 1][0][0], kSfcFullWidth * 3, uint8_t{0});
+    std::fill_n(&m.fullRenderer.frame[line - 1][0][0], kSfcFullWidth * 3, uint8_t{0});
   }
   if (line == kSfcVblankLine - 1) {
-    SfcFullRenderer.height = lines;
-    SfcFullRenderer.drawn = true;
+    m.fullRenderer.height = lines;
+    m.fullRenderer.drawn = true;
   }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 constexpr int32_t kSfcFullWidth = 256;
 constexpr int32_t kSfcFullLines = 239;  // with the overscan bit set; 224 without it
 constexpr int32_t kSfcFullShortLines = 224;
@@ -15,12 +17,10 @@ struct SfcFullRenderState {
   bool drawn = false;  // the frame the plug-in shows was drawn here too
 };
 
-extern SfcFullRenderState SfcFullRenderer;
-
 // Called at every slice end with the line that has just ended.
-void SfcFullLineEnd(int32_t line);
+void SfcFullLineEnd(SfcMachine& m, int32_t line);
 // Draws screen line 1..239 (the console shows no picture on line 0) into frame row line - 1.
-void SfcFullDrawLine(int32_t line);
+void SfcFullDrawLine(SfcMachine& m, int32_t line);
 // Five bits to eight by repeating the top three, so that 0 stays 0 and 31 becomes 255.
 inline uint8_t SfcFullExpand(uint32_t component) {
   return static_cast<uint8_t>(component << 3 | component >> 2);

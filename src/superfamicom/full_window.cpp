@@ -3,6 +3,7 @@
 #include "superfamicom/full_window.h"
 
 #include "superfamicom/full_ppu.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/ppu_registers.h"
 
 namespace {
@@ -21,30 +22,32 @@ enum SfcFullWindowLogic {
 
 // A window covers its left edge to its right edge, both included; a left edge past the right
 // one leaves it empty (and inverting it covers the whole line).
-bool SfcFullInWindow(uint32_t leftRegister, uint32_t x, bool invert) {
-  bool inside = x >= SfcFullReg(leftRegister) && x <= SfcFullReg(leftRegister + 1);
+bool SfcFullInWindow(SfcMachine& m, uint32_t leftRegister, uint32_t x, bool invert) {
+  bool inside =
+      x >= SfcFullReg(m.fullPpu, leftRegister) && x <= SfcFullReg(m.fullPpu, leftRegister + 1);
   return inside != invert;
 }
 
 }  // namespace
 
-void SfcFullWindowMask(int area, bool (&covered)[kSfcFullWidth]) {
+void SfcFullWindowMask(SfcMachine& m, int area, bool (&covered)[kSfcFullWidth]) {
   // Two areas per setting register (W12SEL, W34SEL, WOBJSEL), four per rule register: the
   // backgrounds in WBGLOG, the sprites and the colour window in WOBJLOG's low bits.
   auto index = static_cast<uint32_t>(area);
-  uint8_t setting =
-      static_cast<uint8_t>(SfcFullReg(kSfcRegWindowBg12 + index / 2) >> 4 * (index & 1)) & 0x0F;
+  uint8_t setting = static_cast<uint8_t>(SfcFullReg(m.fullPpu, kSfcRegWindowBg12 + index / 2) >>
+                                         4 * (index & 1)) &
+                    0x0F;
   uint32_t logicShift = 2 * (index & 3);
   uint32_t logicRegister =
       index < kSfcFullWindowSprites ? kSfcRegWindowBgLogic : kSfcRegWindowObjLogic;
-  uint32_t logic = (SfcFullReg(logicRegister) >> logicShift) & 3;
+  uint32_t logic = (SfcFullReg(m.fullPpu, logicRegister) >> logicShift) & 3;
   bool use1 = (setting & kSfcFullWindow1Enable) != 0;
   bool use2 = (setting & kSfcFullWindow2Enable) != 0;
   for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
     bool in1 =
-        use1 && SfcFullInWindow(kSfcRegWindow1Left, x, (setting & kSfcFullWindow1Invert) != 0);
+        use1 && SfcFullInWindow(m, kSfcRegWindow1Left, x, (setting & kSfcFullWindow1Invert) != 0);
     bool in2 =
-        use2 && SfcFullInWindow(kSfcRegWindow2Left, x, (setting & kSfcFullWindow2Invert) != 0);
+        use2 && SfcFullInWindow(m, kSfcRegWindow2Left, x, (setting & kSfcFullWindow2Invert) != 0);
     if (!use1 || !use2) {
       covered[x] = in1 || in2;
       continue;

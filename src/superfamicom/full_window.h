@@ -6,10 +6,12 @@
 
 #include "superfamicom/full_render.h"
 
+struct SfcMachine;
+
 // The areas a window setting applies to: the four backgrounds, the sprites, the colour window.
 constexpr int kSfcFullWindowSprites = 4;
 constexpr int kSfcFullWindowColour = 5;
 
 // Marks the columns of the current line that the windows cover for `area`; none when neither
 // window is enabled for it.
-void SfcFullWindowMask(int area, bool (&covered)[kSfcFullWidth]);
+void SfcFullWindowMask(SfcMachine& m, int area, bool (&covered)[kSfcFullWidth]);

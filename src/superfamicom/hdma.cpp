@@ -16,9 +16,8 @@
 #include "superfamicom/cpu_bus.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/ppu_registers.h"
-
-SfcHdmaState SfcHdma;
 
 namespace {
 
@@ -40,50 +39,50 @@ constexpr SfcDmaPattern kSfcHdmaPatterns[8] = {
     {4, {0, 0, 1, 1}},  // 7: as 3
 };
 
-uint8_t& SfcHdmaRegister(int n, uint32_t field) {
+uint8_t& SfcHdmaRegister(SfcMachine& m, int n, uint32_t field) {
   uint32_t address = kSfcDmaRegisters + kSfcDmaChannelStride * static_cast<uint32_t>(n) + field;
-  return SfcIoReg(address);
+  return SfcIoReg(m.memory, address);
 }
 
-uint16_t SfcHdmaTableAddress(int n) {
-  return static_cast<uint16_t>(SfcHdmaRegister(n, kSfcDmaFieldTableLow) |
-                               SfcHdmaRegister(n, kSfcDmaFieldTableHigh) << 8);
+uint16_t SfcHdmaTableAddress(SfcMachine& m, int n) {
+  return static_cast<uint16_t>(SfcHdmaRegister(m, n, kSfcDmaFieldTableLow) |
+                               SfcHdmaRegister(m, n, kSfcDmaFieldTableHigh) << 8);
 }
 
-void SfcHdmaSetTableAddress(int n, uint32_t address) {
-  SfcHdmaRegister(n, kSfcDmaFieldTableLow) = static_cast<uint8_t>(address);
-  SfcHdmaRegister(n, kSfcDmaFieldTableHigh) = static_cast<uint8_t>(address >> 8);
+void SfcHdmaSetTableAddress(SfcMachine& m, int n, uint32_t address) {
+  SfcHdmaRegister(m, n, kSfcDmaFieldTableLow) = static_cast<uint8_t>(address);
+  SfcHdmaRegister(m, n, kSfcDmaFieldTableHigh) = static_cast<uint8_t>(address >> 8);
 }
 
 // The table's next byte, from the bank of A1T: the table address wraps within it.
-uint8_t SfcHdmaTableByte(int n) {
-  uint16_t address = SfcHdmaTableAddress(n);
-  SfcHdmaSetTableAddress(n, address + 1u);
-  return SfcRead8((SfcDma.channels[n].A1T & 0xFF0000) | address);
+uint8_t SfcHdmaTableByte(SfcMachine& m, int n) {
+  uint16_t address = SfcHdmaTableAddress(m, n);
+  SfcHdmaSetTableAddress(m, n, address + 1u);
+  return SfcRead8(m, (m.dma.channels[n].A1T & 0xFF0000) | address);
 }
 
 // The memory address of a unit's next byte, stepped past it.
-uint32_t SfcHdmaDataAddress(int n) {
-  SfcDmaChannel& channel = SfcDma.channels[n];
+uint32_t SfcHdmaDataAddress(SfcMachine& m, int n) {
+  SfcDmaChannel& channel = m.dma.channels[n];
   if ((channel.DMAP & kSfcDmaIndirect) == 0) {
-    uint16_t address = SfcHdmaTableAddress(n);
-    SfcHdmaSetTableAddress(n, address + 1u);
+    uint16_t address = SfcHdmaTableAddress(m, n);
+    SfcHdmaSetTableAddress(m, n, address + 1u);
     return (channel.A1T & 0xFF0000) | address;
   }
   uint16_t address = channel.DAS;
   channel.DAS = static_cast<uint16_t>(address + 1);
-  return static_cast<uint32_t>(SfcHdmaRegister(n, kSfcDmaFieldIndirectBank)) << 16 | address;
+  return static_cast<uint32_t>(SfcHdmaRegister(m, n, kSfcDmaFieldIndirectBank)) << 16 | address;
 }
 
 // Reads the next entry's line counter and, for an indirect table, its data address. Whether
 // the table goes on.
-bool SfcHdmaNextEntry(int n) {
-  SfcDmaChannel& channel = SfcDma.channels[n];
-  channel.NLTR = SfcHdmaTableByte(n);
+bool SfcHdmaNextEntry(SfcMachine& m, int n) {
+  SfcDmaChannel& channel = m.dma.channels[n];
+  channel.NLTR = SfcHdmaTableByte(m, n);
   if (channel.NLTR == 0) return false;
   if ((channel.DMAP & kSfcDmaIndirect) != 0) {
-    uint8_t low = SfcHdmaTableByte(n);
-    channel.DAS = static_cast<uint16_t>(low | SfcHdmaTableByte(n) << 8);
+    uint8_t low = SfcHdmaTableByte(m, n);
+    channel.DAS = static_cast<uint16_t>(low | SfcHdmaTableByte(m, n) << 8);
   }
   return true;
 }
@@ -91,61 +90,64 @@ bool SfcHdmaNextEntry(int n) {
 // One unit, both sides through the processor's bus: the registers see the unit exactly as
 // they see the processor's own stores. A unit read from a register is written to RAM, which no
 // wait loop's proof survives: none outlives a slice end while HDMA runs (see SfcCpuSliceEnd).
-void SfcHdmaTransfer(int n) {
-  const SfcDmaChannel& channel = SfcDma.channels[n];
+void SfcHdmaTransfer(SfcMachine& m, int n) {
+  const SfcDmaChannel& channel = m.dma.channels[n];
   const SfcDmaPattern& pattern = kSfcHdmaPatterns[channel.DMAP & kSfcDmaModeMask];
   bool toMemory = (channel.DMAP & kSfcDmaToMemory) != 0;
   for (int i = 0; i < pattern.length; ++i) {
     uint32_t reg = kSfcDmaRegisterBase + ((channel.BBAD + pattern.offsets[i]) & 0xFFu);
-    uint32_t address = SfcHdmaDataAddress(n);
+    uint32_t address = SfcHdmaDataAddress(m, n);
     if (toMemory) {
-      SfcWrite8(address, SfcRead8(reg));
+      SfcWrite8(m, address, SfcRead8(m, reg));
     } else {
-      SfcWrite8(reg, SfcRead8(address));
+      SfcWrite8(m, reg, SfcRead8(m, address));
     }
   }
 }
 
-bool SfcHdmaEnabled(int n) { return (SfcIoReg(kSfcRegHdmaEnable) >> n & 1) != 0; }
+bool SfcHdmaEnabled(SfcMachine& m, int n) {
+  return (SfcIoReg(m.memory, kSfcRegHdmaEnable) >> n & 1) != 0;
+}
 
 // A channel that is not enabled now stays idle for the whole frame, even if the game enables
 // it later: its table has not been set up.
-void SfcHdmaFrameStart() {
+void SfcHdmaFrameStart(SfcMachine& m) {
   for (int n = 0; n < kSfcDmaChannels; ++n) {
-    SfcHdma.running[n] = SfcHdmaEnabled(n);
-    if (!SfcHdma.running[n]) continue;
-    SfcHdmaSetTableAddress(n, SfcDma.channels[n].A1T);
-    SfcHdma.running[n] = SfcHdmaNextEntry(n);
-    SfcHdma.transfer[n] = true;
+    m.hdma.running[n] = SfcHdmaEnabled(m, n);
+    if (!m.hdma.running[n]) continue;
+    SfcHdmaSetTableAddress(m, n, m.dma.channels[n].A1T);
+    m.hdma.running[n] = SfcHdmaNextEntry(m, n);
+    m.hdma.transfer[n] = true;
   }
 }
 
 // The counter counts down on every line, written or not; when its low seven bits run out the
 // next entry is read, and that entry's first line always writes. Only enabled channels are
 // visited: most lines find none, or only channels counting down.
-void SfcHdmaLine() {
-  for (uint32_t enabled = SfcIoReg(kSfcRegHdmaEnable); enabled != 0; enabled &= enabled - 1) {
+void SfcHdmaLine(SfcMachine& m) {
+  for (uint32_t enabled = SfcIoReg(m.memory, kSfcRegHdmaEnable); enabled != 0;
+       enabled &= enabled - 1) {
     int n = std::countr_zero(enabled);
-    if (!SfcHdma.running[n]) continue;
-    if (SfcHdma.transfer[n]) SfcHdmaTransfer(n);
-    SfcDmaChannel& channel = SfcDma.channels[n];
+    if (!m.hdma.running[n]) continue;
+    if (m.hdma.transfer[n]) SfcHdmaTransfer(m, n);
+    SfcDmaChannel& channel = m.dma.channels[n];
     channel.NLTR = static_cast<uint8_t>(channel.NLTR - 1);
-    SfcHdma.transfer[n] = (channel.NLTR & kSfcHdmaRepeat) != 0;
+    m.hdma.transfer[n] = (channel.NLTR & kSfcHdmaRepeat) != 0;
     if ((channel.NLTR & kSfcHdmaLinesMask) == 0) {
-      SfcHdma.running[n] = SfcHdmaNextEntry(n);
-      SfcHdma.transfer[n] = true;
+      m.hdma.running[n] = SfcHdmaNextEntry(m, n);
+      m.hdma.transfer[n] = true;
     }
   }
 }
 
 }  // namespace
 
-void SfcHdmaLineStart(int32_t line) {
-  bool overscan = (SfcFullReg(kSfcRegScreenSetting) & kSfcFullOverscan) != 0;
+void SfcHdmaLineStart(SfcMachine& m, int32_t line) {
+  bool overscan = (SfcFullReg(m.fullPpu, kSfcRegScreenSetting) & kSfcFullOverscan) != 0;
   int32_t shown = overscan ? kSfcFullLines : kSfcFullShortLines;
   if (line == 0) {
-    SfcHdmaFrameStart();
+    SfcHdmaFrameStart(m);
   } else if (line <= shown + 1) {
-    SfcHdmaLine();
+    SfcHdmaLine(m);
   }
 }

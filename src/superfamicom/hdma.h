@@ -12,13 +12,13 @@
 
 #include "superfamicom/dma.h"
 
+struct SfcMachine;
+
 struct SfcHdmaState {
   bool running[kSfcDmaChannels] = {};   // the table has not ended in this frame
   bool transfer[kSfcDmaChannels] = {};  // the next line writes a unit
 };
 
-extern SfcHdmaState SfcHdma;
-
 // At the start of each line (`line` as the line counter now stands): the channels are set up
 // at line 0 and write at the start of every line the picture shows.
-void SfcHdmaLineStart(int32_t line);
+void SfcHdmaLineStart(SfcMachine& m, int32_t line);

@@ -5,6 +5,7 @@
 
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
+#include "superfamicom/machine.h"
 
 namespace {
 
@@ -13,22 +14,22 @@ constexpr uint32_t kSfcRegDividend = 0x4204;   // WRDIVL/H
 constexpr uint32_t kSfcRegQuotient = 0x4214;   // RDDIVL/H
 constexpr uint32_t kSfcRegProduct = 0x4216;    // RDMPYL/H
 
-void SfcSetWord(uint32_t low, uint32_t value) {
-  SfcIoReg(low) = static_cast<uint8_t>(value);
-  SfcIoReg(low + 1) = static_cast<uint8_t>(value >> 8);
+void SfcSetWord(SfcMachine& m, uint32_t low, uint32_t value) {
+  SfcIoReg(m.memory, low) = static_cast<uint8_t>(value);
+  SfcIoReg(m.memory, low + 1) = static_cast<uint8_t>(value >> 8);
 }
 
 }  // namespace
 
-void SfcMultiplierStart(uint32_t address) {
-  uint32_t b = SfcIoReg(address);
+void SfcMultiplierStart(SfcMachine& m, uint32_t address) {
+  uint32_t b = SfcIoReg(m.memory, address);
   if (address == kSfcRegMultiplyB) {
-    SfcSetWord(kSfcRegProduct, SfcIoReg(kSfcRegMultiplyA) * b);
-    SfcSetWord(kSfcRegQuotient, b);
+    SfcSetWord(m, kSfcRegProduct, SfcIoReg(m.memory, kSfcRegMultiplyA) * b);
+    SfcSetWord(m, kSfcRegQuotient, b);
     return;
   }
-  uint32_t dividend =
-      static_cast<uint32_t>(SfcIoReg(kSfcRegDividend) | SfcIoReg(kSfcRegDividend + 1) << 8);
-  SfcSetWord(kSfcRegQuotient, b == 0 ? 0xFFFF : dividend / b);
-  SfcSetWord(kSfcRegProduct, b == 0 ? dividend : dividend % b);
+  uint32_t dividend = static_cast<uint32_t>(SfcIoReg(m.memory, kSfcRegDividend) |
+                                            SfcIoReg(m.memory, kSfcRegDividend + 1) << 8);
+  SfcSetWord(m, kSfcRegQuotient, b == 0 ? 0xFFFF : dividend / b);
+  SfcSetWord(m, kSfcRegProduct, b == 0 ? dividend : dividend % b);
 }

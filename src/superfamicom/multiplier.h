@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 constexpr uint32_t kSfcRegMultiplyB = 0x4203;  // WRMPYB: starts a multiplication
 constexpr uint32_t kSfcRegDivisor = 0x4206;    // WRDIVB: starts a division
 
 // A write to WRMPYB or WRDIVB (already stored): the result is there at once, where the console
 // takes 8 or 16 processor cycles that a game waits out before it reads.
-void SfcMultiplierStart(uint32_t address);
+void SfcMultiplierStart(SfcMachine& m, uint32_t address);

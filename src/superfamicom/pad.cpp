@@ -4,8 +4,7 @@
 #include "superfamicom/pad.h"
 
 #include "driver/state.h"
-
-SfcPadState SfcPad;
+#include "superfamicom/machine.h"
 
 namespace {
 
@@ -27,13 +26,13 @@ uint8_t SfcPadHigh(uint16_t word) {
 
 }  // namespace
 
-void SfcUpdatePad(PadState* pads) {
-  for (int n = 0; n < kSfcPads; ++n) SfcPad.SfcPads[n] = static_cast<uint16_t>(pads->buttons[n]);
+void SfcUpdatePad(SfcMachine& m, PadState* pads) {
+  for (int n = 0; n < kSfcPads; ++n) m.pad.pads[n] = static_cast<uint16_t>(pads->buttons[n]);
 }
 
-uint8_t SfcPadRead(uint32_t address) {
+uint8_t SfcPadRead(SfcMachine& m, uint32_t address) {
   uint32_t offset = address - kSfcRegPadFirst;
-  uint16_t word = SfcPad.SfcPads[offset / 2];
+  uint16_t word = m.pad.pads[offset / 2];
   if ((offset & 1) == 0) return (word & kSfcPadA) != 0 ? uint8_t{0x80} : uint8_t{0x00};
   return SfcPadHigh(word);
 }

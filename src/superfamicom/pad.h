@@ -7,16 +7,15 @@
 #include "driver/surface.h"
 
 class StateIo;
+struct SfcMachine;
 
 constexpr int kSfcPads = 4;
 
 struct SfcPadState {
-  uint16_t SfcPads[kSfcPads] = {};  // the buttons of the last frame hook, one word per pad
+  uint16_t pads[kSfcPads] = {};  // the buttons of the last frame hook, one word per pad
 };
 
-extern SfcPadState SfcPad;
-
-void SfcUpdatePad(PadState* pads);
-uint8_t SfcPadRead(uint32_t address);
+void SfcUpdatePad(SfcMachine& m, PadState* pads);
+uint8_t SfcPadRead(SfcMachine& m, uint32_t address);
 // The "SUPER FAMICOM Pad" state chunk: its tag alone.
 void SfcPadSerialize(StateIo& io);

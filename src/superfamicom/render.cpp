@@ -5,10 +5,9 @@
 #include "superfamicom/render.h"
 
 #include "driver/emu.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/timing.h"
 #include "superfamicom/video.h"
-
-SfcRenderState SfcRenderer;
 
 namespace {
 
@@ -20,26 +19,28 @@ constexpr uint8_t kSfcSpriteBoxBits = 9;
 constexpr uint8_t kSfcCubeLevels[32] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                         3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5};
 
-uint8_t* SfcBufferAt(int32_t line, int32_t column) {
-  return SfcPpu.SfcLineBuffer + line * kSfcLineBufferPitch + kSfcLineBufferMargin + column;
+uint8_t* SfcBufferAt(SfcMachine& m, int32_t line, int32_t column) {
+  return m.ppu.lineBuffer + line * kSfcLineBufferPitch + kSfcLineBufferMargin + column;
 }
 
-uint8_t SfcVramByte(uint32_t byteAddress) { return SfcPpu.SfcVram[byteAddress & 0xFFFF]; }
+uint8_t SfcVramByte(SfcMachine& m, uint32_t byteAddress) {
+  return m.ppu.vram[byteAddress & 0xFFFF];
+}
 
-void SfcDrawBackgroundLine(int32_t line) {
-  uint32_t h = SfcPpu.SfcBgHScroll[0];
-  uint32_t y = (SfcPpu.SfcBgVScroll[0] + static_cast<uint32_t>(line)) & 0xFF;
-  uint32_t row = 2 * ((y / 8) * kSfcMapColumns + SfcPpu.SfcBgMapBase[0]);
-  uint8_t* out = SfcBufferAt(line, -static_cast<int32_t>(h & 7));
+void SfcDrawBackgroundLine(SfcMachine& m, int32_t line) {
+  uint32_t h = m.ppu.bgHScroll[0];
+  uint32_t y = (m.ppu.bgVScroll[0] + static_cast<uint32_t>(line)) & 0xFF;
+  uint32_t row = 2 * ((y / 8) * kSfcMapColumns + m.ppu.bgMapBase[0]);
+  uint8_t* out = SfcBufferAt(m, line, -static_cast<int32_t>(h & 7));
   for (uint32_t column = 0; column < kSfcMapColumns; ++column, out += 8) {
     uint32_t tileColumn = ((h / 8) + column) & 31;
     uint32_t entry =
-        SfcVramByte(row + 2 * tileColumn) | (SfcVramByte(row + 2 * tileColumn + 1) << 8);
+        SfcVramByte(m, row + 2 * tileColumn) | (SfcVramByte(m, row + 2 * tileColumn + 1) << 8);
     uint32_t tile = entry & 0x3FF;
     uint8_t palette = static_cast<uint8_t>(((entry >> 10) & 7) * 16);
-    uint32_t planes = 2 * (SfcPpu.SfcBgCharBase[0] + 16 * tile + (y & 7));
-    uint8_t p0 = SfcVramByte(planes), p1 = SfcVramByte(planes + 1);
-    uint8_t p2 = SfcVramByte(planes + 16), p3 = SfcVramByte(planes + 17);
+    uint32_t planes = 2 * (m.ppu.bgCharBase[0] + 16 * tile + (y & 7));
+    uint8_t p0 = SfcVramByte(m, planes), p1 = SfcVramByte(m, planes + 1);
+    uint8_t p2 = SfcVramByte(m, planes + 16), p3 = SfcVramByte(m, planes + 17);
     for (int k = 0; k < 8; ++k) {
       int bit = 7 - k;
       out[k] = static_cast<uint8_t>(palette | ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) |
@@ -49,12 +50,13 @@ void SfcDrawBackgroundLine(int32_t line) {
 }
 
 struct SfcBlitContext {
+  SfcMachine* machine;
   uint32_t colours[256];
 };
 
 void SfcBlitRow(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) {
   const auto* blit = static_cast<const SfcBlitContext*>(context);
-  const uint8_t* in = SfcBufferAt(y, x);
+  const uint8_t* in = SfcBufferAt(*blit->machine, y, x);
   for (int32_t i = 0; i < count; ++i) out[i] = blit->colours[in[i]];
 }
 
@@ -68,38 +70,39 @@ uint32_t SfcSurfaceColour(const SurfaceDesc& surface, uint16_t colour) {
 
 }  // namespace
 
-void SfcDrawBackground(int32_t first, int32_t last) {
-  for (int32_t line = first; line <= last; ++line) SfcDrawBackgroundLine(line);
+void SfcDrawBackground(SfcMachine& m, int32_t first, int32_t last) {
+  for (int32_t line = first; line <= last; ++line) SfcDrawBackgroundLine(m, line);
 }
 
-void SfcDrawSpriteBoxes(int32_t first, int32_t last) {
+void SfcDrawSpriteBoxes(SfcMachine& m, int32_t first, int32_t last) {
   for (int sprite = kSfcSprites - 1; sprite >= 0; --sprite) {
-    int32_t x = SfcPpu.SfcOam[4 * sprite];
-    int32_t y = SfcPpu.SfcOam[4 * sprite + 1] + 1;
+    int32_t x = m.ppu.oam[4 * sprite];
+    int32_t y = m.ppu.oam[4 * sprite + 1] + 1;
     int32_t from = first > y ? first : y;
     int32_t to = last < y + 7 ? last : y + 7;
     for (int32_t line = from; line <= to; ++line) {
-      uint8_t* out = SfcBufferAt(line, x);
+      uint8_t* out = SfcBufferAt(m, line, x);
       for (int k = 0; k < 8; ++k) out[k] |= kSfcSpriteBoxBits;
     }
   }
 }
 
-void SfcRenderLines() {
-  int32_t first = SfcTiming.SfcRenderFirstLine;
-  int32_t last = SfcTiming.SfcRenderLastLine;
-  if (SfcRenderer.SfcFrameCount < FrameSkip || first > last) return;
-  SfcDrawBackground(first, last);
-  SfcDrawSpriteBoxes(first, last);
-  SfcTiming.SfcRenderFirstLine = last + 1;
+void SfcRenderLines(SfcMachine& m) {
+  int32_t first = m.timing.renderFirstLine;
+  int32_t last = m.timing.renderLastLine;
+  if (m.renderer.frameCount < FrameSkip || first > last) return;
+  SfcDrawBackground(m, first, last);
+  SfcDrawSpriteBoxes(m, first, last);
+  m.timing.renderFirstLine = last + 1;
 }
 
-int32_t SfcRender(SurfaceDesc* surface) {
-  if (++SfcRenderer.SfcFrameCount <= FrameSkip) return -1;
-  SfcRenderer.SfcFrameCount = 0;
+int32_t SfcRender(SfcMachine& m, SurfaceDesc* surface) {
+  if (++m.renderer.frameCount <= FrameSkip) return -1;
+  m.renderer.frameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   SfcBlitContext context;
+  context.machine = &m;
   for (int i = 0; i < kSfcCgramColours; ++i)
-    context.colours[i] = SfcSurfaceColour(*surface, SfcPpu.SfcCgram[i]);
+    context.colours[i] = SfcSurfaceColour(*surface, m.ppu.cgram[i]);
   return FrameBlit(*surface, kSfcScreenWidth, kSfcScreenHeight, SfcBlitRow, &context);
 }

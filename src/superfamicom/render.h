@@ -6,15 +6,15 @@
 
 #include "driver/surface.h"
 
+struct SfcMachine;
+
 struct SfcRenderState {
-  int32_t SfcFrameCount = 0;  // SfcRender calls since the last drawing
+  int32_t frameCount = 0;  // SfcRender calls since the last drawing
 };
 
-extern SfcRenderState SfcRenderer;
-
 // Draws the pending lines of the frame when the coming SfcRender will show it.
-void SfcRenderLines();
-void SfcDrawBackground(int32_t first, int32_t last);
-void SfcDrawSpriteBoxes(int32_t first, int32_t last);
+void SfcRenderLines(SfcMachine& m);
+void SfcDrawBackground(SfcMachine& m, int32_t first, int32_t last);
+void SfcDrawSpriteBoxes(SfcMachine& m, int32_t first, int32_t last);
 // The Render operation: -1 while frames are skipped, 0 when drawn.
-int32_t SfcRender(SurfaceDesc* surface);
+int32_t SfcRender(SfcMachine& m, SurfaceDesc* surface);

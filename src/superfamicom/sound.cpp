@@ -7,8 +7,8 @@
 
 #include "driver/state.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/machine.h"
 
-SfcSoundState SfcSound;
 uint32_t SfcOptions[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
 
 namespace {
@@ -21,19 +21,19 @@ uint8_t SfcPickByte(uint16_t word, bool odd) {
 
 }  // namespace
 
-uint8_t SfcSoundPortRead(uint32_t address) {
+uint8_t SfcSoundPortRead(SfcMachine& m, uint32_t address) {
   bool odd = (address & 1) != 0;
-  SfcSound.SfcSoundPortState = static_cast<uint8_t>(SfcSound.SfcSoundPortState * 5 + 7);
-  uint8_t s = SfcSound.SfcSoundPortState;
+  m.sound.portState = static_cast<uint8_t>(m.sound.portState * 5 + 7);
+  uint8_t s = m.sound.portState;
   if (s < 0x20) return 0;
-  if (s < 0x40) return SfcSound.SfcSoundPortCounter;
-  if (s < 0x80) return SfcSound.SfcSoundPortCounter++;
+  if (s < 0x40) return m.sound.portCounter;
+  if (s < 0x80) return m.sound.portCounter++;
   if (s < 0xC0) return odd ? 0xBB : 0xAA;
-  if (s < 0xE0) return SfcPickByte(SfcCpu.A, odd);
-  return SfcPickByte(SfcCpu.X, odd);
+  if (s < 0xE0) return SfcPickByte(m.cpu.A, odd);
+  return SfcPickByte(m.cpu.X, odd);
 }
 
-void SfcSoundPortReset() { SfcSound = SfcSoundState{}; }
+void SfcSoundPortReset(SfcMachine& m) { m.sound = SfcSoundState{}; }
 
 // Options 40-47 are kept for the life of the module; nothing reads them.
 void SfcSetOption(int32_t id, uint32_t value) {

@@ -6,22 +6,22 @@
 #include <cstdint>
 
 class StateIo;
+struct SfcMachine;
 
 constexpr int32_t kSfcFirstStoredOption = 40;
 constexpr int kSfcStoredOptions = 8;
 
 // The generator behind the ports.
 struct SfcSoundState {
-  uint8_t SfcSoundPortState = 0;
-  uint8_t SfcSoundPortCounter = 0;
+  uint8_t portState = 0;
+  uint8_t portCounter = 0;
 };
 
-extern SfcSoundState SfcSound;
-// Host settings: kept across loads, untouched by SfcClearMachine.
+// Host settings: kept across loads, no part of the machine.
 extern uint32_t SfcOptions[kSfcStoredOptions];
 
-uint8_t SfcSoundPortRead(uint32_t address);
-void SfcSoundPortReset();
+uint8_t SfcSoundPortRead(SfcMachine& m, uint32_t address);
+void SfcSoundPortReset(SfcMachine& m);
 void SfcSetOption(int32_t id, uint32_t value);
 // The "SUPER FAMICOM Sound" state chunk: its tag alone.
 void SfcSoundSerialize(StateIo& io);

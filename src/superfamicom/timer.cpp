@@ -18,6 +18,7 @@
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/timing.h"
 
 namespace {
@@ -35,17 +36,17 @@ constexpr uint32_t kSfcConsoleLines = 262;
 constexpr uint32_t kSfcHblankDot = 274;
 
 // A 9-bit timer value from its two registers (HTIME 0x4207/0x4208, VTIME 0x4209/0x420A).
-uint32_t SfcTimerValue(uint32_t low) {
-  return static_cast<uint32_t>(SfcIoReg(low) | (SfcIoReg(low + 1) & 1) << 8);
+uint32_t SfcTimerValue(SfcMachine& m, uint32_t low) {
+  return static_cast<uint32_t>(SfcIoReg(m.memory, low) | (SfcIoReg(m.memory, low + 1) & 1) << 8);
 }
 
-bool SfcTimerDue(int32_t line) {
-  uint8_t control = SfcIoReg(kSfcRegNmiEnable);
+bool SfcTimerDue(SfcMachine& m, int32_t line) {
+  uint8_t control = SfcIoReg(m.memory, kSfcRegNmiEnable);
   bool horizontal = (control & kSfcTimerH) != 0;
   bool vertical = (control & kSfcTimerV) != 0;
   if (!horizontal && !vertical) return false;
-  uint32_t h = SfcTimerValue(kSfcRegHTimeLow);
-  uint32_t v = SfcTimerValue(kSfcRegVTimeLow);
+  uint32_t h = SfcTimerValue(m, kSfcRegHTimeLow);
+  uint32_t v = SfcTimerValue(m, kSfcRegVTimeLow);
   if (horizontal && h >= kSfcDotsPerLine) return false;
   if (vertical && v >= kSfcConsoleLines) return false;
   if (!vertical) return horizontal;
@@ -55,27 +56,27 @@ bool SfcTimerDue(int32_t line) {
 
 }  // namespace
 
-int32_t SfcTimerLineStart(int32_t line) {
-  if (SfcTimerDue(line)) SfcIoReg(kSfcRegIrqFlag) |= kSfcTimerUp;
-  return (SfcIoReg(kSfcRegIrqFlag) & kSfcTimerUp) != 0 ? -1 : 0;
+int32_t SfcTimerLineStart(SfcMachine& m, int32_t line) {
+  if (SfcTimerDue(m, line)) SfcIoReg(m.memory, kSfcRegIrqFlag) |= kSfcTimerUp;
+  return (SfcIoReg(m.memory, kSfcRegIrqFlag) & kSfcTimerUp) != 0 ? -1 : 0;
 }
 
 // TODO: unverified on the console: that switching both timers off also clears TIMEUP (and so
 // the IRQ), rather than leaving it set until read.
-void SfcTimerControlWrite(uint8_t value) {
+void SfcTimerControlWrite(SfcMachine& m, uint8_t value) {
   if ((value & (kSfcTimerH | kSfcTimerV)) != 0) return;
-  SfcIoReg(kSfcRegIrqFlag) &= static_cast<uint8_t>(~kSfcTimerUp);
-  SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
+  SfcIoReg(m.memory, kSfcRegIrqFlag) &= static_cast<uint8_t>(~kSfcTimerUp);
+  m.cpu.intPending &= static_cast<uint16_t>(~kSfcIntIrq);
 }
 
-uint8_t SfcTimerRead(uint32_t address) {
-  uint8_t& reg = SfcIoReg(address);
+uint8_t SfcTimerRead(SfcMachine& m, uint32_t address) {
+  uint8_t& reg = SfcIoReg(m.memory, address);
   if (address == kSfcRegVblankFlag) {
     reg ^= kSfcHblank;
     return reg;
   }
   uint8_t value = reg;
   reg = static_cast<uint8_t>(value & ~kSfcTimerUp);
-  SfcCpu.SfcIntPending &= static_cast<uint16_t>(~kSfcIntIrq);
+  m.cpu.intPending &= static_cast<uint16_t>(~kSfcIntIrq);
   return value;
 }

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 constexpr uint32_t kSfcRegIrqFlag = 0x4211;  // TIMEUP; NMITIMEN and HVBJOY are in timing.h
 
 // At the start of each line (`line` as the line counter now stands); non-zero while TIMEUP is
 // set, so that the IRQ stays requested until the game reads 0x4211.
-int32_t SfcTimerLineStart(int32_t line);
+int32_t SfcTimerLineStart(SfcMachine& m, int32_t line);
 // A write to NMITIMEN (already stored): turning both timer IRQs off also clears TIMEUP.
-void SfcTimerControlWrite(uint8_t value);
+void SfcTimerControlWrite(SfcMachine& m, uint8_t value);
 // Reads of TIMEUP (clears its flag) and of HVBJOY (0x4212).
-uint8_t SfcTimerRead(uint32_t address);
+uint8_t SfcTimerRead(SfcMachine& m, uint32_t address);

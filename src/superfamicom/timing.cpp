@@ -9,10 +9,9 @@
 #include "superfamicom/cartridge.h"
 #include "superfamicom/full_render.h"
 #include "superfamicom/hdma.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/render.h"
 #include "superfamicom/timer.h"
-
-SfcTimingState SfcTiming;
 
 namespace {
 
@@ -21,32 +20,32 @@ constexpr int32_t kSfcNothingLeftToDraw = 500;
 
 }  // namespace
 
-int32_t SfcLineAdvance() {
-  if (EmuFullPicture) SfcFullLineEnd(SfcTiming.SfcLineCounter);
-  ++SfcTiming.SfcLineCounter;
-  SfcTiming.SfcRenderLastLine = SfcTiming.SfcLineCounter;
-  if (SfcTiming.SfcLineCounter > kSfcLastLine) {
-    SfcTiming.SfcLineCounter = 0;
-    SfcTiming.SfcRenderFirstLine = 0;
-    SfcIoReg(kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
+int32_t SfcLineAdvance(SfcMachine& m) {
+  if (EmuFullPicture) SfcFullLineEnd(m, m.timing.lineCounter);
+  ++m.timing.lineCounter;
+  m.timing.renderLastLine = m.timing.lineCounter;
+  if (m.timing.lineCounter > kSfcLastLine) {
+    m.timing.lineCounter = 0;
+    m.timing.renderFirstLine = 0;
+    SfcIoReg(m.memory, kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
   }
   if (!EmuFullPicture) return 0;
-  SfcHdmaLineStart(SfcTiming.SfcLineCounter);
-  return SfcTimerLineStart(SfcTiming.SfcLineCounter);
+  SfcHdmaLineStart(m, m.timing.lineCounter);
+  return SfcTimerLineStart(m, m.timing.lineCounter);
 }
 
-int32_t SfcVblankCheck() {
-  if (SfcTiming.SfcLineCounter != kSfcVblankLine) return 0;
-  SfcRenderLines();
-  SfcTiming.SfcRenderFirstLine = kSfcNothingLeftToDraw;
+int32_t SfcVblankCheck(SfcMachine& m) {
+  if (m.timing.lineCounter != kSfcVblankLine) return 0;
+  SfcRenderLines(m);
+  m.timing.renderFirstLine = kSfcNothingLeftToDraw;
   FrameHook(kSfcScreenWidth, kSfcScreenHeight);
-  SfcIoReg(kSfcRegNmiFlag) |= kSfcFlagBit7;
-  SfcIoReg(kSfcRegVblankFlag) |= kSfcFlagBit7;
-  return (SfcIoReg(kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
+  SfcIoReg(m.memory, kSfcRegNmiFlag) |= kSfcFlagBit7;
+  SfcIoReg(m.memory, kSfcRegVblankFlag) |= kSfcFlagBit7;
+  return (SfcIoReg(m.memory, kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;
 }
 
-uint8_t SfcReadNmiFlag() {
-  uint8_t value = SfcIoReg(kSfcRegNmiFlag);
-  SfcIoReg(kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
+uint8_t SfcReadNmiFlag(SfcMachine& m) {
+  uint8_t value = SfcIoReg(m.memory, kSfcRegNmiFlag);
+  SfcIoReg(m.memory, kSfcRegNmiFlag) = static_cast<uint8_t>(value & ~kSfcFlagBit7);
   return value;
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct SfcMachine;
+
 constexpr uint32_t kSfcRegNmiEnable = 0x4200;   // bit 7: NMI at vertical blank; 4-5 timer IRQs
 constexpr uint32_t kSfcRegNmiFlag = 0x4210;     // bit 7: set at vertical blank, cleared by a read
 constexpr uint32_t kSfcRegVblankFlag = 0x4212;  // bit 7: set during vertical blank; 6 H-blank
@@ -14,16 +16,14 @@ constexpr int32_t kSfcScreenWidth = 256;
 constexpr int32_t kSfcScreenHeight = 240;
 
 struct SfcTimingState {
-  int32_t SfcLineCounter = 0;
-  int32_t SfcRenderFirstLine = 0;  // first line not yet drawn this frame
-  int32_t SfcRenderLastLine = 0;   // the last line that may be drawn
+  int32_t lineCounter = 0;
+  int32_t renderFirstLine = 0;  // first line not yet drawn this frame
+  int32_t renderLastLine = 0;   // the last line that may be drawn
 };
 
-extern SfcTimingState SfcTiming;
-
 // Steps the line counter; non-zero requests an IRQ, which only the full picture's mode does.
-int32_t SfcLineAdvance();
+int32_t SfcLineAdvance(SfcMachine& m);
 // At line 256: draws, calls the frame hook, raises the flags; -1 requests the NMI.
-int32_t SfcVblankCheck();
+int32_t SfcVblankCheck(SfcMachine& m);
 // Reads 0x4210 and clears its NMI flag.
-uint8_t SfcReadNmiFlag();
+uint8_t SfcReadNmiFlag(SfcMachine& m);

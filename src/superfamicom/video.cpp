@@ -14,10 +14,9 @@
 #include "superfamicom/dma.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/ppu_registers.h"
 #include "superfamicom/timing.h"
-
-SfcPpuState SfcPpu;
 
 namespace {
 
@@ -28,50 +27,50 @@ void SfcScrollWrite(uint16_t& offset, uint8_t value) {
   offset = static_cast<uint16_t>(value * 256 + offset / 256);
 }
 
-void SfcVramWrite(uint32_t byteAddress, uint8_t value, bool isHigh) {
-  SfcPpu.SfcVram[byteAddress & 0xFFFF] = value;
-  bool highSteps = (SfcPpu.SfcVramMode & kSfcVramIncrementOnHigh) != 0;
+void SfcVramWrite(SfcMachine& m, uint32_t byteAddress, uint8_t value, bool isHigh) {
+  m.ppu.vram[byteAddress & 0xFFFF] = value;
+  bool highSteps = (m.ppu.vramMode & kSfcVramIncrementOnHigh) != 0;
   if (highSteps == isHigh)
-    SfcPpu.SfcVramAddress = static_cast<uint16_t>(SfcPpu.SfcVramAddress + SfcPpu.SfcVramIncrement);
+    m.ppu.vramAddress = static_cast<uint16_t>(m.ppu.vramAddress + m.ppu.vramIncrement);
 }
 
-void SfcOamWrite(uint8_t value) {
-  SfcPpu.SfcOam[2 * SfcPpu.SfcOamAddress + SfcPpu.SfcOamLatch] = value;
-  if (SfcPpu.SfcOamLatch == 0) {
-    SfcPpu.SfcOamLatch = 1;
+void SfcOamWrite(SfcMachine& m, uint8_t value) {
+  m.ppu.oam[2 * m.ppu.oamAddress + m.ppu.oamLatch] = value;
+  if (m.ppu.oamLatch == 0) {
+    m.ppu.oamLatch = 1;
   } else {
-    SfcPpu.SfcOamLatch = 0;
-    SfcPpu.SfcOamAddress = static_cast<uint8_t>(SfcPpu.SfcOamAddress + 1);
+    m.ppu.oamLatch = 0;
+    m.ppu.oamAddress = static_cast<uint8_t>(m.ppu.oamAddress + 1);
   }
 }
 
-void SfcCgramWrite(uint8_t value) {
-  uint16_t& colour = SfcPpu.SfcCgram[SfcPpu.SfcCgramAddress];
-  if (SfcPpu.SfcCgramLatch == 0) {
+void SfcCgramWrite(SfcMachine& m, uint8_t value) {
+  uint16_t& colour = m.ppu.cgram[m.ppu.cgramAddress];
+  if (m.ppu.cgramLatch == 0) {
     colour = static_cast<uint16_t>((colour & 0xFF00) | value);
-    SfcPpu.SfcCgramLatch = 1;
+    m.ppu.cgramLatch = 1;
   } else {
     colour = static_cast<uint16_t>((colour & 0x00FF) | (value << 8));
-    SfcPpu.SfcCgramLatch = 0;
-    SfcPpu.SfcCgramAddress = static_cast<uint8_t>(SfcPpu.SfcCgramAddress + 1);
+    m.ppu.cgramLatch = 0;
+    m.ppu.cgramAddress = static_cast<uint8_t>(m.ppu.cgramAddress + 1);
   }
 }
 
 }  // namespace
 
-int32_t SfcPpuAlloc() {
-  SfcPpu.SfcOam = static_cast<uint8_t*>(std::calloc(kSfcOamSize, 1));
-  SfcPpu.SfcVram = static_cast<uint8_t*>(std::calloc(kSfcVramSize, 1));
-  SfcPpu.SfcLineBuffer = static_cast<uint8_t*>(std::calloc(kSfcLineBufferSize, 1));
-  if (SfcPpu.SfcOam == nullptr || SfcPpu.SfcVram == nullptr || SfcPpu.SfcLineBuffer == nullptr) {
+int32_t SfcPpuAlloc(SfcMachine& m) {
+  m.ppu.oam = static_cast<uint8_t*>(std::calloc(kSfcOamSize, 1));
+  m.ppu.vram = static_cast<uint8_t*>(std::calloc(kSfcVramSize, 1));
+  m.ppu.lineBuffer = static_cast<uint8_t*>(std::calloc(kSfcLineBufferSize, 1));
+  if (m.ppu.oam == nullptr || m.ppu.vram == nullptr || m.ppu.lineBuffer == nullptr) {
     return -1;
   }
-  SfcPpuReset();
+  SfcPpuReset(m);
   return 0;
 }
 
-void SfcPpuFree() {
-  for (uint8_t** memory : {&SfcPpu.SfcOam, &SfcPpu.SfcVram, &SfcPpu.SfcLineBuffer}) {
+void SfcPpuFree(SfcMachine& m) {
+  for (uint8_t** memory : {&m.ppu.oam, &m.ppu.vram, &m.ppu.lineBuffer}) {
     std::free(*memory);
     *memory = nullptr;
   }
@@ -79,58 +78,56 @@ void SfcPpuFree() {
 
 // The colour memory and the VRAM and OAM port settings survive a console reset: the game sets
 // them itself. A load starts them afresh with the rest of the machine.
-void SfcPpuReset() {
-  std::memset(SfcPpu.SfcOam, 0, kSfcOamSize);
-  std::memset(SfcPpu.SfcVram, 0, kSfcVramSize);
-  std::memset(SfcPpu.SfcLineBuffer, 0, kSfcLineBufferSize);
+void SfcPpuReset(SfcMachine& m) {
+  std::memset(m.ppu.oam, 0, kSfcOamSize);
+  std::memset(m.ppu.vram, 0, kSfcVramSize);
+  std::memset(m.ppu.lineBuffer, 0, kSfcLineBufferSize);
   for (int bg = 0; bg < kSfcBackgrounds; ++bg) {
-    SfcPpu.SfcBgMapBase[bg] = SfcPpu.SfcBgCharBase[bg] = SfcPpu.SfcBgHScroll[bg] =
-        SfcPpu.SfcBgVScroll[bg] = 0;
+    m.ppu.bgMapBase[bg] = m.ppu.bgCharBase[bg] = m.ppu.bgHScroll[bg] = m.ppu.bgVScroll[bg] = 0;
   }
-  SfcPpu.SfcCgramAddress = 0;
-  SfcPpu.SfcCgramLatch = 0;
-  SfcPpu.SfcCounterLatch = 0;
-  SfcDmaReset();
+  m.ppu.cgramAddress = 0;
+  m.ppu.cgramLatch = 0;
+  m.ppu.counterLatch = 0;
+  SfcDmaReset(m);
 }
 
-uint8_t SfcPpuRead(uint32_t address) {
+uint8_t SfcPpuRead(SfcMachine& m, uint32_t address) {
   if (EmuFullPicture && address >= kSfcRegProductLow && address <= kSfcRegStatus78)
-    return SfcFullPpuRead(address);
+    return SfcFullPpuRead(m, address);
   switch (address) {
     case kSfcRegCounterLatch:
-      SfcPpu.SfcCounterLatch = 0;
+      m.ppu.counterLatch = 0;
       return 0;
     case kSfcRegVerticalCounter:
-      SfcPpu.SfcCounterLatch ^= 1;
-      return static_cast<uint8_t>(SfcPpu.SfcCounterLatch != 0
-                                      ? SfcTiming.SfcLineCounter
-                                      : (SfcTiming.SfcLineCounter >> 8) & 1);
+      m.ppu.counterLatch ^= 1;
+      return static_cast<uint8_t>(m.ppu.counterLatch != 0 ? m.timing.lineCounter
+                                                          : (m.timing.lineCounter >> 8) & 1);
     case kSfcRegNmiFlag:
-      return SfcReadNmiFlag();
+      return SfcReadNmiFlag(m);
     default:
-      return SfcMemory.SfcIoRegs[SfcIoIndex(address)];
+      return m.memory.ioRegs[SfcIoIndex(address)];
   }
 }
 
-void SfcPpuWrite(uint32_t address, uint8_t value) {
-  SfcMemory.SfcIoRegs[SfcIoIndex(address)] = value;
-  if (EmuFullPicture) SfcFullPpuWrite(address, value);
+void SfcPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
+  m.memory.ioRegs[SfcIoIndex(address)] = value;
+  if (EmuFullPicture) SfcFullPpuWrite(m, address, value);
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
-    SfcPpu.SfcBgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
+    m.ppu.bgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;
   }
   if (address >= kSfcRegBg1HScroll && address <= kSfcRegBg4VScroll) {
     uint32_t bg = (address - kSfcRegBg1HScroll) / 2;
     bool vertical = ((address - kSfcRegBg1HScroll) & 1) != 0;
-    SfcScrollWrite(vertical ? SfcPpu.SfcBgVScroll[bg] : SfcPpu.SfcBgHScroll[bg], value);
+    SfcScrollWrite(vertical ? m.ppu.bgVScroll[bg] : m.ppu.bgHScroll[bg], value);
     return;
   }
   switch (address) {
     case kSfcRegOamAddress:
-      SfcPpu.SfcOamAddress = value;
+      m.ppu.oamAddress = value;
       break;
     case kSfcRegOamData:
-      SfcOamWrite(value);
+      SfcOamWrite(m, value);
       break;
     case kSfcRegBgMode:
       LogPrintf("%04X ; %02X\n", address, value);
@@ -138,33 +135,32 @@ void SfcPpuWrite(uint32_t address, uint8_t value) {
     case kSfcRegBg12Chars:
     case kSfcRegBg34Chars: {
       uint32_t bg = (address - kSfcRegBg12Chars) * 2;
-      SfcPpu.SfcBgCharBase[bg] = static_cast<uint16_t>((value & 0x0F) * 4096);
-      SfcPpu.SfcBgCharBase[bg + 1] = static_cast<uint16_t>((value & 0xF0) * 256);
+      m.ppu.bgCharBase[bg] = static_cast<uint16_t>((value & 0x0F) * 4096);
+      m.ppu.bgCharBase[bg + 1] = static_cast<uint16_t>((value & 0xF0) * 256);
       break;
     }
     case kSfcRegVramMode:
-      SfcPpu.SfcVramMode = value;
-      SfcPpu.SfcVramIncrement = kSfcVramSteps[value & 3];
+      m.ppu.vramMode = value;
+      m.ppu.vramIncrement = kSfcVramSteps[value & 3];
       break;
     case kSfcRegVramAddressLow:
-      SfcPpu.SfcVramAddress = static_cast<uint16_t>((SfcPpu.SfcVramAddress & 0xFF00) | value);
+      m.ppu.vramAddress = static_cast<uint16_t>((m.ppu.vramAddress & 0xFF00) | value);
       break;
     case kSfcRegVramAddressHigh:
-      SfcPpu.SfcVramAddress =
-          static_cast<uint16_t>((SfcPpu.SfcVramAddress & 0x00FF) | (value << 8));
+      m.ppu.vramAddress = static_cast<uint16_t>((m.ppu.vramAddress & 0x00FF) | (value << 8));
       break;
     case kSfcRegVramDataLow:
-      SfcVramWrite(2u * (SfcPpu.SfcVramAddress & 0x7FFF), value, false);
+      SfcVramWrite(m, 2u * (m.ppu.vramAddress & 0x7FFF), value, false);
       break;
     case kSfcRegVramDataHigh:
-      SfcVramWrite(2u * SfcPpu.SfcVramAddress + 1, value, true);
+      SfcVramWrite(m, 2u * m.ppu.vramAddress + 1, value, true);
       break;
     case kSfcRegCgramAddress:
-      SfcPpu.SfcCgramAddress = value;
-      SfcPpu.SfcCgramLatch = 0;
+      m.ppu.cgramAddress = value;
+      m.ppu.cgramLatch = 0;
       break;
     case kSfcRegCgramData:
-      SfcCgramWrite(value);
+      SfcCgramWrite(m, value);
       break;
     default:
       break;

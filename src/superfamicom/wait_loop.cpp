@@ -7,23 +7,24 @@
 #include "driver/wait_reads.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_table.h"
+#include "superfamicom/machine.h"
 
 namespace {
 
 // Whether the instruction works on 16-bit data: the index registers' width for the index
 // loads and compares, the accumulator's for the rest.
-bool Wide(uint8_t opcode) {
+bool Wide(SfcMachine& m, uint8_t opcode) {
   bool index = opcode == 0xA0 || opcode == 0xA2 || opcode == 0xC0 || opcode == 0xE0 ||
                opcode == 0xA4 || opcode == 0xA6 || opcode == 0xC4 || opcode == 0xE4 ||
                opcode == 0xAC || opcode == 0xAE || opcode == 0xCC || opcode == 0xEC ||
                opcode == 0xB4 || opcode == 0xB6 || opcode == 0xBC || opcode == 0xBE;
-  if (SfcCpu.e != 0) return false;
-  return index ? SfcCpu.x == 0 : SfcCpu.m == 0;
+  if (m.cpu.e != 0) return false;
+  return index ? m.cpu.x == 0 : m.cpu.m == 0;
 }
 
 // The 24-bit address of the instruction's data, for the modes that have one.
-uint32_t DataAddress(WaitRead read, const uint8_t* at) {
-  const SfcCpuState& cpu = SfcCpu;
+uint32_t DataAddress(SfcMachine& m, WaitRead read, const uint8_t* at) {
+  const SfcCpuState& cpu = m.cpu;
   uint32_t absolute = cpu.DBR | static_cast<uint32_t>(at[1] | at[2] << 8);
   switch (read) {
     case WaitRead::kZeroPage:
@@ -43,8 +44,8 @@ uint32_t DataAddress(WaitRead read, const uint8_t* at) {
   }
 }
 
-bool InStorage(uint32_t address) {
-  return SfcCpu.SfcPageType[(address & kSfcAddressMask) >> kSfcPageShift] != kSfcPageIo;
+bool InStorage(SfcMachine& m, uint32_t address) {
+  return m.cpu.pageType[(address & kSfcAddressMask) >> kSfcPageShift] != kSfcPageIo;
 }
 
 // Outside the full picture, the registers from 0x4210 to 0x421F (the NMI and vertical-blank
@@ -58,7 +59,8 @@ WaitPoll PollOf(uint32_t address) {
 
 // The cycles of one pass, or 0 when an instruction before the branch is not a read or takes
 // its data from an I/O register other than the polled ones; `poll` says whether it reads one.
-int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles, WaitPoll& poll) {
+int32_t Period(SfcMachine& m, const uint8_t* start, const uint8_t* branch, int32_t branchCycles,
+               WaitPoll& poll) {
   int32_t period = branchCycles;
   poll = WaitPoll::kNone;
   bool indexLoaded = false;
@@ -67,11 +69,11 @@ int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles
     if (read == WaitRead::kNotARead) return 0;
     if (indexLoaded && WaitReadIndexed(read)) return 0;
     indexLoaded = indexLoaded || WaitReadLoadsIndex(*at);
-    bool wide = Wide(*at);
+    bool wide = Wide(m, *at);
     if (read != WaitRead::kNone && read != WaitRead::kImmediate) {
-      uint32_t address = DataAddress(read, at);
+      uint32_t address = DataAddress(m, read, at);
       for (uint32_t byte = address; byte <= address + (wide ? 1 : 0); ++byte) {
-        if (InStorage(byte)) continue;
+        if (InStorage(m, byte)) continue;
         WaitPoll kind = PollOf(byte);
         if (kind == WaitPoll::kNone) return 0;
         poll = std::max(poll, kind);
@@ -86,8 +88,8 @@ int32_t Period(const uint8_t* start, const uint8_t* branch, int32_t branchCycles
 
 }  // namespace
 
-WaitLoopRegisters SfcWaitLoopRegisters() {
-  const SfcCpuState& cpu = SfcCpu;
+WaitLoopRegisters SfcWaitLoopRegisters(SfcMachine& m) {
+  const SfcCpuState& cpu = m.cpu;
   uint64_t flags = ((cpu.nz & kSfcNzSign) != 0 ? 1u : 0u) | ((cpu.nz & kSfcNzZero) == 0 ? 2u : 0u) |
                    (cpu.c != 0 ? 4u : 0u) | (cpu.v != 0 ? 8u : 0u);
   return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 16 | uint64_t{cpu.Y} << 32 | flags << 48};
@@ -95,19 +97,20 @@ WaitLoopRegisters SfcWaitLoopRegisters() {
 
 // The branch is rejected unless its loop is made of the reads of driver/wait_reads.h in the
 // current widths, none from an I/O page.
-int32_t SfcCpuWaitLoopVisit(int32_t budget) {
-  SfcCpuState& cpu = SfcCpu;
+int32_t SfcCpuWaitLoopVisit(SfcMachine& m, int32_t budget) {
+  SfcCpuState& cpu = m.cpu;
   const uint8_t* branch = cpu.waitBranch;
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
   if (period == 0 && WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
-    period = Period(cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
+    period = Period(m, cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
   }
   if (period == 0) {
     cpu.waitLoop.rejected = branch;
     return budget;
   }
-  budget = WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(), period, budget);
+  budget = WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(m), period, budget);
   if (EmuFullPicture) return budget;  // HDMA may write RAM at the slice end (see SfcCpuSliceEnd)
-  return WaitLoopRide(cpu.waitLoop, budget, cpu.SfcCyclesPerLine, SfcCpuQuietSliceEnd);
+  return WaitLoopRide(cpu.waitLoop, budget, cpu.cyclesPerLine,
+                      [&m] { return SfcCpuQuietSliceEnd(m); });
 }

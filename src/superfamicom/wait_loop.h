@@ -6,8 +6,10 @@
 
 #include "driver/wait_loop.h"
 
+struct SfcMachine;
+
 // How far back a branch or jump may reach and still close a wait loop.
 constexpr int kSfcWaitLoopReach = 16;
 
 // The registers and flags that the reads of a wait loop can change, packed.
-WaitLoopRegisters SfcWaitLoopRegisters();
+WaitLoopRegisters SfcWaitLoopRegisters(SfcMachine& m);

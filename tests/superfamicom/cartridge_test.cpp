@@ -46,8 +46,8 @@ TEST_F(SfcCartridgeTest, CopierHeaderIsSkipped) {
   Load(image);
   ASSERT_EQ(loadResult_, 0);
   EXPECT_NE(log_.find("  Reading Header\n"), std::string::npos);
-  EXPECT_EQ(SfcMemory.SfcRomBanks, 128);
-  EXPECT_EQ(SfcRead8(0x008000), ImageByte(0));
+  EXPECT_EQ(m.memory.romBanks, 128);
+  EXPECT_EQ(SfcRead8(m, 0x008000), ImageByte(0));
 }
 
 struct LayoutCase {
@@ -80,25 +80,25 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SfcLayoutTest, ::testing::ValuesIn(kLayoutCase
 TEST_F(SfcCartridgeTest, LoRomMirrorsAndBanks) {
   Load(NumberedImage(512, 12, 0));  // 4 MB
   ASSERT_EQ(loadResult_, 0);
-  EXPECT_EQ(SfcRead8(0x008000), ImageByte(0));
-  EXPECT_EQ(SfcRead8(0x808000), ImageByte(0));
-  EXPECT_EQ(SfcRead8(0x018000), ImageByte(0x8000));
-  EXPECT_EQ(SfcRead8(0x400000), ImageByte(0x200000));
-  EXPECT_EQ(SfcRead8(0x408000), ImageByte(0x200000));
-  EXPECT_EQ(SfcRead8(0x7D1234), ImageByte(0x7D * 0x8000 + 0x1234));
-  SfcWrite8(0x008000, 0x5A);
-  EXPECT_EQ(SfcRead8(0x008000), ImageByte(0));
+  EXPECT_EQ(SfcRead8(m, 0x008000), ImageByte(0));
+  EXPECT_EQ(SfcRead8(m, 0x808000), ImageByte(0));
+  EXPECT_EQ(SfcRead8(m, 0x018000), ImageByte(0x8000));
+  EXPECT_EQ(SfcRead8(m, 0x400000), ImageByte(0x200000));
+  EXPECT_EQ(SfcRead8(m, 0x408000), ImageByte(0x200000));
+  EXPECT_EQ(SfcRead8(m, 0x7D1234), ImageByte(0x7D * 0x8000 + 0x1234));
+  SfcWrite8(m, 0x008000, 0x5A);
+  EXPECT_EQ(SfcRead8(m, 0x008000), ImageByte(0));
 }
 
 TEST_F(SfcCartridgeTest, HiRomBanks) {
   Load(NumberedImage(512, 0, 12));
   ASSERT_EQ(loadResult_, 0);
-  EXPECT_EQ(SfcRead8(0xC08000), SfcRead8(0x008000));
-  EXPECT_EQ(SfcRead8(0x008000), ImageByte(0x8000));
-  EXPECT_EQ(SfcRead8(0xC00000), ImageByte(0));
-  EXPECT_EQ(SfcRead8(0x000000), 0);  // work RAM, not ROM
-  EXPECT_EQ(SfcRead8(0x418000), ImageByte(0x18000));
-  EXPECT_EQ(SfcRead8(0x3F8000), ImageByte(0x3F8000));
+  EXPECT_EQ(SfcRead8(m, 0xC08000), SfcRead8(m, 0x008000));
+  EXPECT_EQ(SfcRead8(m, 0x008000), ImageByte(0x8000));
+  EXPECT_EQ(SfcRead8(m, 0xC00000), ImageByte(0));
+  EXPECT_EQ(SfcRead8(m, 0x000000), 0);  // work RAM, not ROM
+  EXPECT_EQ(SfcRead8(m, 0x418000), ImageByte(0x18000));
+  EXPECT_EQ(SfcRead8(m, 0x3F8000), ImageByte(0x3F8000));
 }
 
 // The I/O pages have no storage behind them: a null entry is how the bus tells them from RAM
@@ -108,35 +108,35 @@ TEST_F(SfcCartridgeTest, IoPagesHaveNoStorage) {
   ASSERT_EQ(loadResult_, 0);
   for (uint32_t address : {0x002000u, 0x004000u, 0x3F5FFFu, 0x802000u, 0xBF4000u}) {
     uint32_t page = address >> kSfcPageShift;
-    EXPECT_EQ(SfcCpu.SfcPageType[page], kSfcPageIo) << std::hex << address;
-    EXPECT_EQ(SfcCpu.SfcPageData[page], nullptr) << std::hex << address;
-    EXPECT_EQ(SfcCpu.SfcPageWrite[page], nullptr) << std::hex << address;
+    EXPECT_EQ(m.cpu.pageType[page], kSfcPageIo) << std::hex << address;
+    EXPECT_EQ(m.cpu.pageData[page], nullptr) << std::hex << address;
+    EXPECT_EQ(m.cpu.pageWrite[page], nullptr) << std::hex << address;
   }
 }
 
 TEST_F(SfcCartridgeTest, WorkRamAndBatteryRamMirrors) {
   Load(NumberedImage(4, 5, 0));
   ASSERT_EQ(loadResult_, 0);
-  SfcWrite8(0x7E0010, 0x42);
-  EXPECT_EQ(SfcRead8(0x000010), 0x42);
-  EXPECT_EQ(SfcRead8(0xBF0010), 0x42);
-  SfcWrite8(0x706000, 0x24);
-  EXPECT_EQ(SfcRead8(0x006000), 0x00);
-  SfcWrite8(0x700005, 0x24);
-  EXPECT_EQ(SfcRead8(0x306005), 0x24);
-  EXPECT_EQ(SfcRead8(0xF00005), 0x24);
-  SfcWrite8(0x770000, 0x99);
-  EXPECT_EQ(SfcRead8(0xF70000), 0x99);
+  SfcWrite8(m, 0x7E0010, 0x42);
+  EXPECT_EQ(SfcRead8(m, 0x000010), 0x42);
+  EXPECT_EQ(SfcRead8(m, 0xBF0010), 0x42);
+  SfcWrite8(m, 0x706000, 0x24);
+  EXPECT_EQ(SfcRead8(m, 0x006000), 0x00);
+  SfcWrite8(m, 0x700005, 0x24);
+  EXPECT_EQ(SfcRead8(m, 0x306005), 0x24);
+  EXPECT_EQ(SfcRead8(m, 0xF00005), 0x24);
+  SfcWrite8(m, 0x770000, 0x99);
+  EXPECT_EQ(SfcRead8(m, 0xF70000), 0x99);
 }
 
 TEST_F(SfcCartridgeTest, SixteenBitReadAtTheEndOfWorkRamUsesTheSpareByte) {
   Load(NumberedImage(4, 5, 0));
   ASSERT_EQ(loadResult_, 0);
-  SfcWrite8(0x7FFFFF, 0x34);
-  EXPECT_EQ(SfcRead16(0x7FFFFF), 0x0034);
-  SfcWrite16(0x7FFFFF, 0xBEEF);
-  EXPECT_EQ(SfcRead8(0x7FFFFF), 0xEF);
-  EXPECT_EQ(SfcRead8(0x800000), 0x00);  // bank 80 shows work RAM's start, untouched
+  SfcWrite8(m, 0x7FFFFF, 0x34);
+  EXPECT_EQ(SfcRead16(m, 0x7FFFFF), 0x0034);
+  SfcWrite16(m, 0x7FFFFF, 0xBEEF);
+  EXPECT_EQ(SfcRead8(m, 0x7FFFFF), 0xEF);
+  EXPECT_EQ(SfcRead8(m, 0x800000), 0x00);  // bank 80 shows work RAM's start, untouched
 }
 
 TEST_F(SfcCartridgeTest, BatteryRamComesFromTheSaveFile) {
@@ -148,19 +148,19 @@ TEST_F(SfcCartridgeTest, BatteryRamComesFromTheSaveFile) {
   Load(NumberedImage(4, 5, 0), "battery.smc");
   ASSERT_EQ(loadResult_, 0);
   EXPECT_NE(log_.find("  Reading " + TestPath("battery.sav") + "\n"), std::string::npos);
-  EXPECT_EQ(SfcRead8(0x006000), 0x11);
-  EXPECT_EQ(SfcRead8(0x707FFF - 0x6000), 0x22);
-  EXPECT_EQ(SfcRead8(0x702000), 0x00);
+  EXPECT_EQ(SfcRead8(m, 0x006000), 0x11);
+  EXPECT_EQ(SfcRead8(m, 0x707FFF - 0x6000), 0x22);
+  EXPECT_EQ(SfcRead8(m, 0x702000), 0x00);
 }
 
 TEST_F(SfcCartridgeTest, ShortSaveFileFailsTheLoadAndFreesEverything) {
   TestWriteFile("short.sav", std::vector<uint8_t>(100, 1));
   Load(NumberedImage(4, 5, 0), "short.smc");
   EXPECT_EQ(loadResult_, -1);
-  EXPECT_EQ(SfcMemory.SfcRom, nullptr);
-  EXPECT_EQ(SfcMemory.SfcIoRegs, nullptr);
-  EXPECT_EQ(SfcMemory.SfcWram, nullptr);
-  EXPECT_EQ(SfcMemory.SfcSram, nullptr);
+  EXPECT_EQ(m.memory.rom, nullptr);
+  EXPECT_EQ(m.memory.ioRegs, nullptr);
+  EXPECT_EQ(m.memory.wram, nullptr);
+  EXPECT_EQ(m.memory.sram, nullptr);
 }
 
 TEST_F(SfcCartridgeTest, TruncatedImagesFail) {
@@ -170,7 +170,7 @@ TEST_F(SfcCartridgeTest, TruncatedImagesFail) {
   Load(std::vector<uint8_t>(300, 0), "tiny.smc");
   EXPECT_EQ(loadResult_, -1);
   LogCapture quiet;
-  EXPECT_EQ(SfcLoad(TestPath("missing.smc").c_str()), -1);
+  EXPECT_EQ(SfcLoad(m, TestPath("missing.smc").c_str()), -1);
 }
 
 // The ROM area holds 8 MB: a larger image is cut to its first 1024 banks.
@@ -179,7 +179,7 @@ TEST_F(SfcCartridgeTest, OversizedImageIsCutToTheRomArea) {
   image[0x7FD7] = 13;
   Load(image, "huge.smc");
   ASSERT_EQ(loadResult_, 0);
-  EXPECT_EQ(SfcMemory.SfcRomBanks, 1024);
+  EXPECT_EQ(m.memory.romBanks, 1024);
   EXPECT_NE(log_.find("  Allocate 1024 x 8k Bank Memory  Ok\n"), std::string::npos);
   EXPECT_NE(log_.find("  LoROM - (Hi 171 : Lo 13 : Ac 1024)\n"), std::string::npos);
 }

@@ -8,12 +8,14 @@
 
 #include "driver/consoles.h"
 #include "driver/emu.h"
+#include "driver/frame.h"
 #include "driver/state.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/machine_fixture.h"
 #include "superfamicom/render.h"
 #include "superfamicom/sound.h"
@@ -35,22 +37,22 @@ std::string ReadAll(std::FILE* file) {
 TEST_F(SfcConsoleTest, StateFileHoldsTheProcessorAndTagOnlyChunks) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcCpu.A = 0xBEEF;
-  SfcCpu.SfcIntPending = kSfcIntNmi;
+  m.cpu.A = 0xBEEF;
+  m.cpu.intPending = kSfcIntNmi;
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   StateStream = file;
-  EXPECT_EQ(SfcSaveState(), 0);
+  EXPECT_EQ(SfcSaveState(m), 0);
   // A X Y S PC P (I, X and M set after reset) and the pending interrupts, 16 bits each.
   const char kCpuFields[] = "\xEF\xBE\0\0\0\0\xFF\x01\x00\x80\x34\0\x02\0";
   EXPECT_EQ(ReadAll(file), "SUPER FAMICOM State FileSUPER FAMICOM CPU" +
                                std::string(kCpuFields, sizeof kCpuFields - 1) +
                                "SUPER FAMICOM MemorySUPER FAMICOM VideoSUPER FAMICOM Sound"
                                "SUPER FAMICOM Pad");
-  SfcCpu.A = 0;
+  m.cpu.A = 0;
   std::rewind(file);
-  EXPECT_EQ(SfcLoadState(), 0);
-  EXPECT_EQ(SfcCpu.A, 0xBEEF);
+  EXPECT_EQ(SfcLoadState(m), 0);
+  EXPECT_EQ(m.cpu.A, 0xBEEF);
   StateStream = nullptr;
   std::fclose(file);
 }
@@ -62,7 +64,7 @@ TEST_F(SfcConsoleTest, SavesReportAFailedWrite) {
   std::FILE* file = std::fopen(TestWriteFile("read-only.sta", {}).c_str(), "rb");
   ASSERT_NE(file, nullptr);
   StateStream = file;
-  EXPECT_EQ(SfcSaveState(), -1);
+  EXPECT_EQ(SfcSaveState(m), -1);
   EXPECT_EQ(EmuConsoleOps(kConsoleSuperFamicom)->startSoundLog(), -1);
   StateStream = nullptr;
   std::fclose(file);
@@ -74,7 +76,7 @@ TEST_F(SfcConsoleTest, StateFileMissingAChunkFails) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   StateStream = file;
-  SfcSaveState();
+  SfcSaveState(m);
   std::string text = ReadAll(file);
   std::fclose(file);
   file = std::tmpfile();
@@ -83,7 +85,7 @@ TEST_F(SfcConsoleTest, StateFileMissingAChunkFails) {
   std::rewind(file);
   StateStream = file;
   LogCapture log;
-  EXPECT_EQ(SfcLoadState(), -1);
+  EXPECT_EQ(SfcLoadState(m), -1);
   EXPECT_EQ(log.Text(), "  Error in SUPER FAMICOM Pad\n");
   StateStream = nullptr;
   std::fclose(file);
@@ -110,55 +112,64 @@ TEST_F(SfcConsoleTest, RowWritesTheSoundChunkAndRoutesOptions) {
 // What a cartridge leaves in the machine is gone at the next load, even without an unload in
 // between; the host's options stay.
 TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
-  Load(SfcTestImage({}));
-  ASSERT_EQ(loadResult_, 0);
-  RunFrames(0);  // stops at line 256
-  SfcIoWrite(0x2121, 7);
-  SfcIoWrite(0x2122, 0x1F);
-  SfcIoWrite(0x2122, 0x7C);
-  SfcIoWrite(0x2115, 0x81);
-  SfcIoWrite(0x2116, 0x34);
-  SfcIoWrite(0x2102, 9);
-  SfcIoWrite(0x2104, 1);
-  SfcRenderer.SfcFrameCount = 3;
+  // Through the console's row, which makes the machine of each load.
+  const ConsoleOps* ops = EmuConsoleOps(kConsoleSuperFamicom);
+  std::string path = TestWriteFile("test.smc", SfcTestImage({}));
+  LogCapture quiet;
+  ASSERT_EQ(ops->load(path.c_str()), 0);
+  ConsoleType = kConsoleSuperFamicom;
+  FrameSkip = 0;
+  FrameCounter = 0;
+  EmuRequest = kRequestNone;
+  ops->run();  // stops at line 256
+  SfcMachine& first = *SfcLoadedMachine();
+  SfcIoWrite(first, 0x2121, 7);
+  SfcIoWrite(first, 0x2122, 0x1F);
+  SfcIoWrite(first, 0x2122, 0x7C);
+  SfcIoWrite(first, 0x2115, 0x81);
+  SfcIoWrite(first, 0x2116, 0x34);
+  SfcIoWrite(first, 0x2102, 9);
+  SfcIoWrite(first, 0x2104, 1);
+  first.renderer.frameCount = 3;
   EmuSetOption(42, 9);
 
-  Load(SfcTestImage({}));
-  ASSERT_EQ(loadResult_, 0);
-  EXPECT_EQ(SfcPpu.SfcCgram[7], 0);
-  EXPECT_EQ(SfcPpu.SfcVramMode, 0);
-  EXPECT_EQ(SfcPpu.SfcVramIncrement, 0);
-  EXPECT_EQ(SfcPpu.SfcVramAddress, 0);
-  EXPECT_EQ(SfcPpu.SfcOamAddress, 0);
-  EXPECT_EQ(SfcPpu.SfcOamLatch, 0);
-  EXPECT_EQ(SfcTiming.SfcLineCounter, 0);
-  EXPECT_EQ(SfcTiming.SfcRenderFirstLine, 0);
-  EXPECT_EQ(SfcTiming.SfcRenderLastLine, 0);
-  EXPECT_EQ(SfcRenderer.SfcFrameCount, 0);
+  ASSERT_EQ(ops->load(path.c_str()), 0);
+  const SfcMachine& next = *SfcLoadedMachine();
+  EXPECT_EQ(next.ppu.cgram[7], 0);
+  EXPECT_EQ(next.ppu.vramMode, 0);
+  EXPECT_EQ(next.ppu.vramIncrement, 0);
+  EXPECT_EQ(next.ppu.vramAddress, 0);
+  EXPECT_EQ(next.ppu.oamAddress, 0);
+  EXPECT_EQ(next.ppu.oamLatch, 0);
+  EXPECT_EQ(next.timing.lineCounter, 0);
+  EXPECT_EQ(next.timing.renderFirstLine, 0);
+  EXPECT_EQ(next.timing.renderLastLine, 0);
+  EXPECT_EQ(next.renderer.frameCount, 0);
   EXPECT_EQ(SfcOptions[2], 9u);
   EmuSetOption(42, 1);
+  ops->unload();
 }
 
 TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
   Load(SfcTestImage({0xEA}));
   ASSERT_EQ(loadResult_, 0);
-  SfcWrite8(0x7E0100, 0x42);
-  SfcIoWrite(0x4016, 0x24);
-  SfcIoWrite(0x2121, 0);
-  SfcIoWrite(0x2122, 0x1F);
-  SfcIoWrite(0x2122, 0x00);
-  SfcIoWrite(0x2107, 0x10);
-  SfcPpu.SfcVram[10] = 1;
-  SfcCpu.PC = 0x1234;
-  SfcCpu.e = 0;
-  SfcReset();
-  EXPECT_EQ(SfcRead8(0x7E0100), 0x42);
-  EXPECT_EQ(SfcIoRead(0x4016), 0x24);
-  EXPECT_EQ(SfcPpu.SfcCgram[0], 0x001F);
-  EXPECT_EQ(SfcPpu.SfcBgMapBase[0], 0);
-  EXPECT_EQ(SfcPpu.SfcVram[10], 0);
-  EXPECT_EQ(SfcCpu.PC, 0x8000);
-  EXPECT_EQ(SfcCpu.e, 1);
+  SfcWrite8(m, 0x7E0100, 0x42);
+  SfcIoWrite(m, 0x4016, 0x24);
+  SfcIoWrite(m, 0x2121, 0);
+  SfcIoWrite(m, 0x2122, 0x1F);
+  SfcIoWrite(m, 0x2122, 0x00);
+  SfcIoWrite(m, 0x2107, 0x10);
+  m.ppu.vram[10] = 1;
+  m.cpu.PC = 0x1234;
+  m.cpu.e = 0;
+  SfcReset(m);
+  EXPECT_EQ(SfcRead8(m, 0x7E0100), 0x42);
+  EXPECT_EQ(SfcIoRead(m, 0x4016), 0x24);
+  EXPECT_EQ(m.ppu.cgram[0], 0x001F);
+  EXPECT_EQ(m.ppu.bgMapBase[0], 0);
+  EXPECT_EQ(m.ppu.vram[10], 0);
+  EXPECT_EQ(m.cpu.PC, 0x8000);
+  EXPECT_EQ(m.cpu.e, 1);
 }
 
 // The last I/O byte is followed by battery RAM: a 16-bit access there reaches that RAM for its
@@ -166,12 +177,12 @@ TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
 TEST_F(SfcConsoleTest, SixteenBitAccessAtTheEndOfTheIoArea) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcIoWrite(0x5FFF, 0x34);
-  SfcWrite8(0x006000, 0x12);
-  EXPECT_EQ(SfcRead16(0x005FFF), 0x1234);
-  SfcWrite16(0x005FFF, 0xABCD);
-  EXPECT_EQ(SfcIoRead(0x5FFF), 0xCD);
-  EXPECT_EQ(SfcRead8(0x700000), 0xAB);
+  SfcIoWrite(m, 0x5FFF, 0x34);
+  SfcWrite8(m, 0x006000, 0x12);
+  EXPECT_EQ(SfcRead16(m, 0x005FFF), 0x1234);
+  SfcWrite16(m, 0x005FFF, 0xABCD);
+  EXPECT_EQ(SfcIoRead(m, 0x5FFF), 0xCD);
+  EXPECT_EQ(SfcRead8(m, 0x700000), 0xAB);
 }
 
 }  // namespace

@@ -11,34 +11,29 @@ namespace {
 
 constexpr uint32_t kBankBytes = 0x10000;
 
-uint8_t RecordRead(uint32_t address) {
+uint8_t RecordRead(SfcMachine&, uint32_t address) {
   SfcCpuBusTest::ioCalls_.push_back({address, SfcCpuBusTest::ioReadValue_, false});
   return SfcCpuBusTest::ioReadValue_++;
 }
 
-void RecordWrite(uint32_t address, uint8_t value) {
+void RecordWrite(SfcMachine&, uint32_t address, uint8_t value) {
   SfcCpuBusTest::ioCalls_.push_back({address, value, true});
 }
 
 }  // namespace
 
 void SfcCpuBusTest::SetUp() {
-  SfcCpu = SfcCpuState{};
+  m.cpu = SfcCpuState{};  // a test may start over (see SfcRunLoopTest)
   memory_.assign(2 * kBankBytes + 1, 0);
   for (int page = 0; page < kSfcPageCount; ++page) {
     uint32_t bankParity = (static_cast<uint32_t>(page) >> 3) & 1;
-    SfcSetPage(page, kSfcPageRam,
+    SfcSetPage(m, page, kSfcPageRam,
                memory_.data() + bankParity * kBankBytes + (page & 7) * kSfcPageSize);
   }
-  SfcCpuIoRead = RecordRead;
-  SfcCpuIoWrite = RecordWrite;
+  m.cpu.ioRead = RecordRead;
+  m.cpu.ioWrite = RecordWrite;
   ioCalls_.clear();
   ioReadValue_ = 0x10;
-}
-
-void SfcCpuBusTest::TearDown() {
-  SfcCpuIoRead = SfcIoRead;
-  SfcCpuIoWrite = SfcIoWrite;
 }
 
 void SfcCpuBusTest::Poke(uint32_t address, const std::vector<uint8_t>& bytes) {
@@ -53,5 +48,5 @@ uint8_t SfcCpuBusTest::Peek(uint32_t address) const {
 }
 
 void SfcCpuBusTest::MapIo(uint32_t address) {
-  SfcSetPage(static_cast<int>(address >> kSfcPageShift), kSfcPageIo, nullptr);
+  SfcSetPage(m, static_cast<int>(address >> kSfcPageShift), kSfcPageIo, nullptr);
 }

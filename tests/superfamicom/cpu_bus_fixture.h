@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "superfamicom/machine.h"
 
 struct SfcIoCall {
   uint32_t address;
@@ -22,7 +25,6 @@ class SfcCpuBusTest : public ::testing::Test {
 
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Places bytes at a 24-bit address.
   void Poke(uint32_t address, const std::vector<uint8_t>& bytes);
@@ -30,5 +32,7 @@ class SfcCpuBusTest : public ::testing::Test {
   // Makes the 8 KB page holding `address` an I/O page.
   void MapIo(uint32_t address);
 
+  std::unique_ptr<SfcMachine> machine_ = std::make_unique<SfcMachine>();
+  SfcMachine& m = *machine_;
   std::vector<uint8_t> memory_;
 };

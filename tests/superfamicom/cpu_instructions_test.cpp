@@ -53,33 +53,33 @@ TEST_P(SfcCpuInstructionTest, Executes) {
   Poke((static_cast<uint32_t>(c.before.PBR) << 16) | c.before.PC, c.program);
   for (auto [address, value] : c.memoryBefore) Poke(address, {value});
   const Regs& b = c.before;
-  SfcCpu.A = b.A;
-  SfcCpu.X = b.X;
-  SfcCpu.Y = b.Y;
-  SfcCpu.S = b.S;
-  SfcCpu.D = b.D;
-  SfcCpu.DBR = static_cast<uint32_t>(b.DBR) << 16;
-  SfcCpu.PC = b.PC;
-  SfcCpu.PBR = static_cast<uint32_t>(b.PBR) << 16;
-  SfcCpuUnpackStatus(b.P);
-  SfcCpu.e = b.E;
-  SfcCpu.SfcCyclesLeft = 1000;
-  for (int i = 0; i < c.steps; ++i) SfcCpuStep();
+  m.cpu.A = b.A;
+  m.cpu.X = b.X;
+  m.cpu.Y = b.Y;
+  m.cpu.S = b.S;
+  m.cpu.D = b.D;
+  m.cpu.DBR = static_cast<uint32_t>(b.DBR) << 16;
+  m.cpu.PC = b.PC;
+  m.cpu.PBR = static_cast<uint32_t>(b.PBR) << 16;
+  SfcCpuUnpackStatus(m, b.P);
+  m.cpu.e = b.E;
+  m.cpu.cyclesLeft = 1000;
+  for (int i = 0; i < c.steps; ++i) SfcCpuStep(m);
 
   const Regs& a = c.after;
-  EXPECT_EQ(SfcCpu.A, a.A);
-  EXPECT_EQ(SfcCpu.X, a.X);
-  EXPECT_EQ(SfcCpu.Y, a.Y);
-  EXPECT_EQ(SfcCpu.S, a.S);
-  EXPECT_EQ(SfcCpu.D, a.D);
-  EXPECT_EQ(SfcCpu.DBR, static_cast<uint32_t>(a.DBR) << 16);
-  EXPECT_EQ(SfcCpu.PC, a.PC);
-  EXPECT_EQ(SfcCpu.PBR, static_cast<uint32_t>(a.PBR) << 16);
-  EXPECT_EQ(SfcCpuPackStatus(), a.P);
-  EXPECT_EQ(SfcCpu.e, a.E);
+  EXPECT_EQ(m.cpu.A, a.A);
+  EXPECT_EQ(m.cpu.X, a.X);
+  EXPECT_EQ(m.cpu.Y, a.Y);
+  EXPECT_EQ(m.cpu.S, a.S);
+  EXPECT_EQ(m.cpu.D, a.D);
+  EXPECT_EQ(m.cpu.DBR, static_cast<uint32_t>(a.DBR) << 16);
+  EXPECT_EQ(m.cpu.PC, a.PC);
+  EXPECT_EQ(m.cpu.PBR, static_cast<uint32_t>(a.PBR) << 16);
+  EXPECT_EQ(SfcCpuPackStatus(m), a.P);
+  EXPECT_EQ(m.cpu.e, a.E);
   for (auto [address, value] : c.memoryAfter)
     EXPECT_EQ(Peek(address), value) << std::hex << address;
-  EXPECT_EQ(1000 - SfcCpu.SfcCyclesLeft, c.cycles);
+  EXPECT_EQ(1000 - m.cpu.cyclesLeft, c.cycles);
 }
 
 // Loads through every addressing mode, including where sums wrap and where they carry.

@@ -75,16 +75,16 @@ TEST_P(SfcCpuLengthTest, NonJumpingOpcodesSkipTheirOperands) {
     if (Jumps(op)) continue;
     SetUp();
     Poke(0x008000, {static_cast<uint8_t>(op), 0, 0, 0});
-    SfcCpu.PC = 0x8000;
-    SfcCpu.S = 0x01F0;
-    SfcCpuUnpackStatus(status);
-    SfcCpu.e = 0;
-    SfcCpu.SfcCyclesLeft = 100;
-    SfcCpuStep();
+    m.cpu.PC = 0x8000;
+    m.cpu.S = 0x01F0;
+    SfcCpuUnpackStatus(m, status);
+    m.cpu.e = 0;
+    m.cpu.cyclesLeft = 100;
+    SfcCpuStep(m);
     int length = kLengths[op];
     if ((TakesAccumulatorImmediate(op) && wideA) || (TakesIndexImmediate(op) && wideIndex))
       ++length;
-    EXPECT_EQ(SfcCpu.PC, 0x8000 + length) << std::hex << "opcode " << op;
+    EXPECT_EQ(m.cpu.PC, 0x8000 + length) << std::hex << "opcode " << op;
   }
 }
 

@@ -26,11 +26,11 @@ class SfcRunLoopTest : public SfcCpuBusTest {
   // itself and then stops: the run is not asked to go on.
   void Begin(int32_t cycles) {
     SetUp();
-    SfcCpu.PC = 0x8000;
-    SfcCpu.S = 0x01FF;
-    SfcCpu.nz = 1;
-    SfcCpu.SfcCyclesLeft = cycles;
-    SfcTiming.SfcLineCounter = 0;
+    m.cpu.PC = 0x8000;
+    m.cpu.S = 0x01FF;
+    m.cpu.nz = 1;
+    m.cpu.cyclesLeft = cycles;
+    m.timing.lineCounter = 0;
     EmuRunning = 0;
   }
 
@@ -55,8 +55,8 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     Poke(0x018000, {0x54, 0x00, 0x00,          // MVN $00,$00: three bytes from X to Y
                     0x80, 0xFE});              // BRA *
     Poke(0x000005, {0x11, 0x22, 0x33, 0x44});
-    SfcCpu.Y = 4;
-    SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
+    m.cpu.Y = 4;
+    m.cpu.e = m.cpu.m = m.cpu.x = 1;
   }
 
   // Accesses to an I/O page of every kind, in native mode with 16-bit registers, including the
@@ -88,7 +88,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     std::vector<SfcIoCall> ioCalls;
   };
 
-  Outcome Result() const { return {SfcCpu, SfcCpu.SfcCyclesLeft, memory_, ioCalls_}; }
+  Outcome Result() const { return {m.cpu, m.cpu.cyclesLeft, memory_, ioCalls_}; }
 
   // Runs the program `load` sets up once with the runner for `widths` and once by single steps,
   // for every slice length below `longest`, and expects the same outcome.
@@ -97,12 +97,12 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     for (int32_t cycles = 0; cycles < longest; ++cycles) {
       SCOPED_TRACE(cycles);
       load(cycles);
-      SfcCpuRunners[widths]();
+      SfcCpuRunners[widths](m);
       Outcome run = Result();
 
       load(cycles);
-      while (SfcCpu.SfcCyclesLeft >= 0) SfcCpuStep();
-      SfcCpuSliceEnd();
+      while (m.cpu.cyclesLeft >= 0) SfcCpuStep(m);
+      SfcCpuSliceEnd(m);
       Outcome step = Result();
 
       EXPECT_EQ(run.cpu.A, step.cpu.A);
@@ -124,17 +124,17 @@ class SfcRunLoopTest : public SfcCpuBusTest {
 TEST_F(SfcRunLoopTest, LeavingTheWindowEndsWhereSingleStepsEndForEverySliceLength) {
   ExpectRunMatchesSteps([this](int32_t cycles) { LoadWindowProgram(cycles); }, kEightBit, 260);
   // The longest slice gets through the whole program to the final spin.
-  EXPECT_EQ(SfcCpu.PBR, 0x010000u);
-  EXPECT_EQ(SfcCpu.PC, 0x8003);
-  EXPECT_EQ(SfcCpu.A, 0xFFFF);
+  EXPECT_EQ(m.cpu.PBR, 0x010000u);
+  EXPECT_EQ(m.cpu.PC, 0x8003);
+  EXPECT_EQ(m.cpu.A, 0xFFFF);
   EXPECT_EQ(Peek(0x000009), 0x11);
 }
 
 TEST_F(SfcRunLoopTest, IoAccessesInTheRunMatchSingleStepsForEverySliceLength) {
   ExpectRunMatchesSteps([this](int32_t cycles) { LoadIoProgram(cycles); }, kSixteenBit, 90);
   // The longest slice reaches the final spin with the JSL's three bytes on the I/O page.
-  EXPECT_EQ(SfcCpu.PC, 0x9000);
-  EXPECT_EQ(SfcCpu.S, 0x200D);
+  EXPECT_EQ(m.cpu.PC, 0x9000);
+  EXPECT_EQ(m.cpu.S, 0x200D);
   ASSERT_GE(ioCalls_.size(), 3u);
   EXPECT_TRUE(ioCalls_.back().write);
   EXPECT_EQ(ioCalls_.back().address, 0x00200Fu);
@@ -151,10 +151,10 @@ TEST_F(SfcRunLoopTest, ADenseRunNearThePageEndStopsAtTheWindowEnd) {
     for (uint32_t address = 0x9E00; address < 0xA000; address += 3) {
       Poke(address, {0xA9, 0x34, 0x12});  // LDA #$1234
     }
-    SfcCpu.PC = 0x9E00;
+    m.cpu.PC = 0x9E00;
     ioReadValue_ = 0x77;
   };
-  ExpectRunMatchesSteps(load, kSixteenBit, SfcCpu.SfcCyclesPerLine + 1);
+  ExpectRunMatchesSteps(load, kSixteenBit, m.cpu.cyclesPerLine + 1);
   // The longest slice runs through the page end: the first I/O read is the operand of the
   // instruction at 0x9FFF, 16-bit data from an I/O page, so its high byte first.
   ASSERT_FALSE(ioCalls_.empty());
@@ -170,15 +170,15 @@ TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
                   0xA5, 0x20,    // LDA $20: 0x2010, on the I/O page
                   0x85, 0x08,    // STA $08: 0x1FF8, RAM
                   0x64, 0x30});  // STZ $30: 0x2020, on the I/O page
-  SfcCpu.e = SfcCpu.m = SfcCpu.x = 1;
-  SfcCpu.A = 0x1FF0;
+  m.cpu.e = m.cpu.m = m.cpu.x = 1;
+  m.cpu.A = 0x1FF0;
   ioReadValue_ = 0x5A;
-  SfcCpuRunners[kEightBit]();
+  SfcCpuRunners[kEightBit](m);
   std::vector<SfcIoCall> expected = {{0x002010, 0x5A, false}, {0x002020, 0x00, true}};
   EXPECT_EQ(ioCalls_, expected);
-  EXPECT_EQ(SfcCpu.A, 0x1F5A);
+  EXPECT_EQ(m.cpu.A, 0x1F5A);
   EXPECT_EQ(Peek(0x001FF8), 0x5A);
-  EXPECT_EQ(SfcCpu.PC, 0x8007);
+  EXPECT_EQ(m.cpu.PC, 0x8007);
 }
 
 }  // namespace

@@ -21,47 +21,47 @@ class SfcDmaTest : public SfcMachineTest {
   void SetUp() override {
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    for (uint32_t i = 0; i < 0x10000; ++i) SfcWrite8(0x7E0000 + i, Source(i));
+    for (uint32_t i = 0; i < 0x10000; ++i) SfcWrite8(m, 0x7E0000 + i, Source(i));
   }
   // Channel n: control, register, 24-bit source, count (the count's high byte starts it).
   void Start(int n, uint8_t control, uint8_t reg, uint32_t source, uint16_t count) {
     uint32_t base = 0x4300 + 0x10 * static_cast<uint32_t>(n);
-    SfcIoWrite(base + 0, control);
-    SfcIoWrite(base + 1, reg);
-    SfcIoWrite(base + 2, static_cast<uint8_t>(source));
-    SfcIoWrite(base + 3, static_cast<uint8_t>(source >> 8));
-    SfcIoWrite(base + 4, static_cast<uint8_t>(source >> 16));
-    SfcIoWrite(base + 5, static_cast<uint8_t>(count));
-    SfcIoWrite(base + 6, static_cast<uint8_t>(count >> 8));
+    SfcIoWrite(m, base + 0, control);
+    SfcIoWrite(m, base + 1, reg);
+    SfcIoWrite(m, base + 2, static_cast<uint8_t>(source));
+    SfcIoWrite(m, base + 3, static_cast<uint8_t>(source >> 8));
+    SfcIoWrite(m, base + 4, static_cast<uint8_t>(source >> 16));
+    SfcIoWrite(m, base + 5, static_cast<uint8_t>(count));
+    SfcIoWrite(m, base + 6, static_cast<uint8_t>(count >> 8));
   }
   void PointVram(uint8_t mode) {
-    SfcIoWrite(0x2115, mode);
-    SfcIoWrite(0x2116, 0);
-    SfcIoWrite(0x2117, 0);
+    SfcIoWrite(m, 0x2115, mode);
+    SfcIoWrite(m, 0x2116, 0);
+    SfcIoWrite(m, 0x2117, 0);
   }
 };
 
 TEST_F(SfcDmaTest, ModeOneFillsVramInPairs) {
   PointVram(0x80);
   Start(2, 0x01, 0x18, 0x7E2000, 0x0800);
-  for (uint32_t i = 0; i < 0x800; ++i) ASSERT_EQ(SfcPpu.SfcVram[i], Source(0x2000 + i)) << i;
-  EXPECT_EQ(SfcPpu.SfcVramAddress, 0x400);
-  EXPECT_EQ(SfcDma.channels[2].A1T, 0x7E2800u);
-  EXPECT_EQ(SfcDma.channels[2].DAS, 0x0800);
-  EXPECT_EQ(SfcIoRead(0x4322), 0x00);
-  EXPECT_EQ(SfcIoRead(0x4323), 0x28);
-  EXPECT_EQ(SfcIoRead(0x4324), 0x7E);
+  for (uint32_t i = 0; i < 0x800; ++i) ASSERT_EQ(m.ppu.vram[i], Source(0x2000 + i)) << i;
+  EXPECT_EQ(m.ppu.vramAddress, 0x400);
+  EXPECT_EQ(m.dma.channels[2].A1T, 0x7E2800u);
+  EXPECT_EQ(m.dma.channels[2].DAS, 0x0800);
+  EXPECT_EQ(SfcIoRead(m, 0x4322), 0x00);
+  EXPECT_EQ(SfcIoRead(m, 0x4323), 0x28);
+  EXPECT_EQ(SfcIoRead(m, 0x4324), 0x7E);
 }
 
 TEST_F(SfcDmaTest, FixedAddressRepeatsOneByteAndDecrementCountsDown) {
   PointVram(0x00);
   Start(0, 0x08, 0x18, 0x7E0010, 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcPpu.SfcVram[2 * i], Source(0x10));
-  EXPECT_EQ(SfcDma.channels[0].A1T, 0x7E0010u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m.ppu.vram[2 * i], Source(0x10));
+  EXPECT_EQ(m.dma.channels[0].A1T, 0x7E0010u);
   PointVram(0x00);
   Start(0, 0x10, 0x18, 0x7E0010, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(SfcPpu.SfcVram[2 * i], Source(0x10 - i));
-  EXPECT_EQ(SfcDma.channels[0].A1T, 0x7E000Du);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(m.ppu.vram[2 * i], Source(0x10 - i));
+  EXPECT_EQ(m.dma.channels[0].A1T, 0x7E000Du);
 }
 
 struct UnitCase {
@@ -78,15 +78,15 @@ class SfcDmaUnitTest : public SfcDmaTest, public ::testing::WithParamInterface<U
 // p with low bits ORed in, so p | 2 is p again while p | 1 is a plain byte.
 TEST_P(SfcDmaUnitTest, WritesWholeUnitsOnly) {
   const UnitCase& c = GetParam();
-  SfcIoWrite(0x2121, 0);
-  for (int i = 0; i < 8; ++i) SfcIoWrite(0x2122, 0);
-  SfcIoWrite(0x2121, 0);
+  SfcIoWrite(m, 0x2121, 0);
+  for (int i = 0; i < 8; ++i) SfcIoWrite(m, 0x2122, 0);
+  SfcIoWrite(m, 0x2121, 0);
   Start(1, c.mode, 0x22, 0x7E0000, c.count);
   for (size_t i = 0; i < c.colours.size(); ++i) {
-    uint16_t colour = SfcPpu.SfcCgram[i / 2];
+    uint16_t colour = m.ppu.cgram[i / 2];
     EXPECT_EQ(static_cast<uint8_t>(i % 2 == 0 ? colour : colour >> 8), c.colours[i]) << i;
   }
-  EXPECT_EQ(SfcDma.channels[1].A1T, c.endAddress);
+  EXPECT_EQ(m.dma.channels[1].A1T, c.endAddress);
 }
 
 const UnitCase kUnitCases[] = {
@@ -100,45 +100,45 @@ INSTANTIATE_TEST_SUITE_P(Units, SfcDmaUnitTest, ::testing::ValuesIn(kUnitCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SfcDmaTest, ZeroCountMoves65536BytesAcrossTheBankBoundary) {
-  SfcWrite8(0x7FFFFE, 0xAB);
+  SfcWrite8(m, 0x7FFFFE, 0xAB);
   Start(0, 0x00, 0x80, 0x7EFFFF, 0);  // to the work-RAM port, a plain byte: the last one stays
-  EXPECT_EQ(SfcDma.channels[0].A1T, 0x7FFFFFu);
-  EXPECT_EQ(SfcIoRead(0x2180), 0xAB);
+  EXPECT_EQ(m.dma.channels[0].A1T, 0x7FFFFFu);
+  EXPECT_EQ(SfcIoRead(m, 0x2180), 0xAB);
 }
 
 TEST_F(SfcDmaTest, RegisterToMemoryAndTheEnableRegister) {
-  SfcIoWrite(0x2180, 0x5E);  // a plain byte
+  SfcIoWrite(m, 0x2180, 0x5E);  // a plain byte
   Start(3, 0x80, 0x80, 0x7E4000, 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcRead8(0x7E4000 + i), 0x5E);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcRead8(m, 0x7E4000 + i), 0x5E);
   Start(3, 0x80, 0x80, 0x008000, 2);  // ROM drops what it is given
-  EXPECT_EQ(SfcRead8(0x008000), 0x00);
-  uint32_t before = SfcDma.channels[3].A1T;
-  SfcIoWrite(0x420B, 0xFF);
-  EXPECT_EQ(SfcDma.channels[3].A1T, before);
-  EXPECT_EQ(SfcIoRead(0x420B), 0xFF);
+  EXPECT_EQ(SfcRead8(m, 0x008000), 0x00);
+  uint32_t before = m.dma.channels[3].A1T;
+  SfcIoWrite(m, 0x420B, 0xFF);
+  EXPECT_EQ(m.dma.channels[3].A1T, before);
+  EXPECT_EQ(SfcIoRead(m, 0x420B), 0xFF);
 }
 
 // Register to memory onto the channel's own count register: each high-byte write would start
 // the transfer again inside itself, without end.
 TEST_F(SfcDmaTest, ATransferOntoACountRegisterStartsNoTransferInsideItself) {
-  SfcIoWrite(0x2180, 0x03);  // a plain byte
+  SfcIoWrite(m, 0x2180, 0x03);  // a plain byte
   Start(1, 0x80, 0x80, 0x004315, 4);
-  EXPECT_EQ(SfcDma.channels[1].A1T, 0x004319u);
-  EXPECT_EQ(SfcDma.channels[1].DAS, 0x0303);
-  EXPECT_EQ(SfcIoRead(0x4317), 0x03);
+  EXPECT_EQ(m.dma.channels[1].A1T, 0x004319u);
+  EXPECT_EQ(m.dma.channels[1].DAS, 0x0303);
+  EXPECT_EQ(SfcIoRead(m, 0x4317), 0x03);
   // Later transfers still run.
   Start(1, 0x80, 0x80, 0x7E5000, 2);
-  EXPECT_EQ(SfcRead8(0x7E5001), 0x03);
+  EXPECT_EQ(SfcRead8(m, 0x7E5001), 0x03);
 }
 
 TEST_F(SfcDmaTest, ChannelRegistersReadBack) {
-  SfcIoWrite(0x437A, 0x12);
-  SfcIoWrite(0x437B, 0x34);
-  SfcIoWrite(0x4375, 0x56);
-  EXPECT_EQ(SfcIoRead(0x437A), 0x12);
-  EXPECT_EQ(SfcIoRead(0x437B), 0x34);
-  EXPECT_EQ(SfcIoRead(0x4375), 0x56);
-  EXPECT_EQ(SfcDma.channels[7].NLTR, 0x12);
+  SfcIoWrite(m, 0x437A, 0x12);
+  SfcIoWrite(m, 0x437B, 0x34);
+  SfcIoWrite(m, 0x4375, 0x56);
+  EXPECT_EQ(SfcIoRead(m, 0x437A), 0x12);
+  EXPECT_EQ(SfcIoRead(m, 0x437B), 0x34);
+  EXPECT_EQ(SfcIoRead(m, 0x4375), 0x56);
+  EXPECT_EQ(m.dma.channels[7].NLTR, 0x12);
 }
 
 // With the full picture, transfers start as on the console: the count's high byte starts
@@ -148,15 +148,15 @@ TEST_F(SfcDmaTest, FullPictureStartsTransfersBy420B) {
   PointVram(0x00);
   Start(1, 0x00, 0x18, 0x7E0100, 2);
   Start(0, 0x00, 0x18, 0x7E0200, 2);
-  EXPECT_EQ(SfcPpu.SfcVram[0], 0);
-  EXPECT_EQ(SfcDma.channels[1].DAS, 2);
-  SfcIoWrite(0x420B, 0x03);
+  EXPECT_EQ(m.ppu.vram[0], 0);
+  EXPECT_EQ(m.dma.channels[1].DAS, 2);
+  SfcIoWrite(m, 0x420B, 0x03);
   EmuFullPicture = false;
   uint8_t expected[] = {Source(0x200), Source(0x201), Source(0x100), Source(0x101)};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(SfcPpu.SfcVram[2 * i], expected[i]) << i;
-  EXPECT_EQ(SfcDma.channels[0].DAS, 0);
-  EXPECT_EQ(SfcDma.channels[1].DAS, 0);
-  EXPECT_EQ(SfcDma.channels[1].A1T, 0x7E0102u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m.ppu.vram[2 * i], expected[i]) << i;
+  EXPECT_EQ(m.dma.channels[0].DAS, 0);
+  EXPECT_EQ(m.dma.channels[1].DAS, 0);
+  EXPECT_EQ(m.dma.channels[1].A1T, 0x7E0102u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "fixtures/plugin_pictures.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
+#include "superfamicom/console.h"
 #include "superfamicom/full_ppu.h"
 #include "superfamicom/full_render.h"
 #include "superfamicom/full_window.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/render.h"
 #include "superfamicom/timing.h"
 #include "superfamicom/video.h"
@@ -25,24 +28,24 @@ namespace {
 // Colour i of CGRAM is i itself (red = bits 0-4, green = bits 5-7), so a pixel names the index.
 class SfcFullTest : public ::testing::Test {
  protected:
+  std::unique_ptr<SfcMachine> machine_ = std::make_unique<SfcMachine>();
+  SfcMachine& m = *machine_;
+
   void SetUp() override {
-    SfcFullPpu = {};
-    SfcFullRenderer = {};
-    SfcTiming = {};
-    for (int i = 0; i < kSfcFullCgramColours; ++i) SfcFullPpu.cgram[i] = static_cast<uint16_t>(i);
+    for (int i = 0; i < kSfcFullCgramColours; ++i) m.fullPpu.cgram[i] = static_cast<uint16_t>(i);
     Write(0x2100, 0x0F);
-    for (int sprite = 0; sprite < 128; ++sprite) SfcFullPpu.oam[4 * sprite + 1] = 0xF0;  // unseen
+    for (int sprite = 0; sprite < 128; ++sprite) m.fullPpu.oam[4 * sprite + 1] = 0xF0;  // unseen
   }
-  static void Write(uint32_t address, uint8_t value) { SfcFullPpuWrite(address, value); }
-  static void SetWord(uint32_t word, uint16_t value) {
-    SfcFullPpu.vram[2 * word] = static_cast<uint8_t>(value);
-    SfcFullPpu.vram[2 * word + 1] = static_cast<uint8_t>(value >> 8);
+  void Write(uint32_t address, uint8_t value) { SfcFullPpuWrite(m, address, value); }
+  void SetWord(uint32_t word, uint16_t value) {
+    m.fullPpu.vram[2 * word] = static_cast<uint8_t>(value);
+    m.fullPpu.vram[2 * word + 1] = static_cast<uint8_t>(value >> 8);
   }
   // One pixel of colour `colour` at (column, row) of the tile at `tileWord`.
-  static void Mark(uint32_t tileWord, uint32_t column, uint32_t row, uint32_t colour) {
+  void Mark(uint32_t tileWord, uint32_t column, uint32_t row, uint32_t colour) {
     for (uint32_t plane = 0; plane < 8; ++plane) {
       if ((colour >> plane & 1) == 0) continue;
-      SfcFullPpu.vram[2 * (tileWord + 8 * (plane / 2) + row) + plane % 2] |=
+      m.fullPpu.vram[2 * (tileWord + 8 * (plane / 2) + row) + plane % 2] |=
           static_cast<uint8_t>(0x80 >> column);
     }
   }
@@ -53,14 +56,14 @@ class SfcFullTest : public ::testing::Test {
     return kBits[mode & 7][bg];
   }
   // Pixel 0 of line 1 shows the 5-bit components given.
-  static void ExpectFirstPixel(uint32_t red, uint32_t green, uint32_t blue) {
-    const uint8_t* pixel = SfcFullRenderer.frame[0][0];
+  void ExpectFirstPixel(uint32_t red, uint32_t green, uint32_t blue) {
+    const uint8_t* pixel = m.fullRenderer.frame[0][0];
     EXPECT_EQ(pixel[0], SfcFullExpand(red));
     EXPECT_EQ(pixel[1], SfcFullExpand(green));
     EXPECT_EQ(pixel[2], SfcFullExpand(blue));
   }
-  static int Index(int32_t line, int32_t x) {
-    const uint8_t* pixel = SfcFullRenderer.frame[line - 1][x];
+  int Index(int32_t line, int32_t x) {
+    const uint8_t* pixel = m.fullRenderer.frame[line - 1][x];
     return (pixel[0] >> 3) | (pixel[1] >> 3) << 5;
   }
 };
@@ -74,71 +77,71 @@ TEST_F(SfcFullTest, ColoursExpandFiveBitsToEightExactly) {
   };
   Write(0x212C, 0);  // the backdrop alone
   for (const auto& c : cases) {
-    SfcFullPpu.cgram[0] = c.colour;
-    SfcFullDrawLine(1);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(SfcFullRenderer.frame[0][0][k], c.rgb[k]) << c.colour;
+    m.fullPpu.cgram[0] = c.colour;
+    SfcFullDrawLine(m, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.fullRenderer.frame[0][0][k], c.rgb[k]) << c.colour;
   }
   for (uint32_t c = 0; c < 32; ++c) EXPECT_EQ(SfcFullExpand(c) >> 3, c);
 }
 
 TEST_F(SfcFullTest, ForcedBlankIsBlackAndBrightnessScales) {
-  SfcFullPpu.cgram[0] = 0x7FFF;
+  m.fullPpu.cgram[0] = 0x7FFF;
   Write(0x2100, 0x8F);
-  SfcFullDrawLine(1);
-  EXPECT_EQ(SfcFullRenderer.frame[0][0][0], 0);
+  SfcFullDrawLine(m, 1);
+  EXPECT_EQ(m.fullRenderer.frame[0][0][0], 0);
   Write(0x2100, 0x07);  // half brightness
-  SfcFullDrawLine(1);
-  EXPECT_EQ(SfcFullRenderer.frame[0][0][0], SfcFullExpand(15));
+  SfcFullDrawLine(m, 1);
+  EXPECT_EQ(m.fullRenderer.frame[0][0][0], SfcFullExpand(15));
 }
 
 // Without overscan, lines 225-239 fall in vertical blank and are not drawn: a picture that
 // turns overscan on after them shows them black, not what an earlier frame left there.
 TEST_F(SfcFullTest, LinesInVerticalBlankStayBlack) {
-  std::fill_n(&SfcFullRenderer.frame[0][0][0], sizeof SfcFullRenderer.frame, uint8_t{0xAA});
-  SfcFullPpu.cgram[0] = 0x7FFF;
+  std::fill_n(&m.fullRenderer.frame[0][0][0], sizeof m.fullRenderer.frame, uint8_t{0xAA});
+  m.fullPpu.cgram[0] = 0x7FFF;
   Write(0x212C, 0);  // the backdrop alone
-  int32_t frameCount = SfcRenderer.SfcFrameCount;
-  SfcRenderer.SfcFrameCount = FrameSkip;  // the frame the plug-in shows
-  for (int32_t line = 1; line <= kSfcFullLines; ++line) SfcFullLineEnd(line);
+  int32_t frameCount = m.renderer.frameCount;
+  m.renderer.frameCount = FrameSkip;  // the frame the plug-in shows
+  for (int32_t line = 1; line <= kSfcFullLines; ++line) SfcFullLineEnd(m, line);
   Write(0x2133, kSfcFullOverscan);
-  for (int32_t line = kSfcFullLines + 1; line < kSfcVblankLine; ++line) SfcFullLineEnd(line);
-  SfcRenderer.SfcFrameCount = frameCount;
-  EXPECT_EQ(SfcFullRenderer.height, kSfcFullLines);
-  EXPECT_EQ(SfcFullRenderer.frame[kSfcFullShortLines - 1][255][2], 255);
+  for (int32_t line = kSfcFullLines + 1; line < kSfcVblankLine; ++line) SfcFullLineEnd(m, line);
+  m.renderer.frameCount = frameCount;
+  EXPECT_EQ(m.fullRenderer.height, kSfcFullLines);
+  EXPECT_EQ(m.fullRenderer.frame[kSfcFullShortLines - 1][255][2], 255);
   for (int32_t row = kSfcFullShortLines; row < kSfcFullLines; ++row) {
-    EXPECT_EQ(SfcFullRenderer.frame[row][0][0], 0) << row;
-    EXPECT_EQ(SfcFullRenderer.frame[row][255][2], 0) << row;
+    EXPECT_EQ(m.fullRenderer.frame[row][0][0], 0) << row;
+    EXPECT_EQ(m.fullRenderer.frame[row][255][2], 0) << row;
   }
 }
 
 TEST_F(SfcFullTest, ScrollWritesShareOneLatch) {
   Write(0x210D, 0x34);
   Write(0x210D, 0x02);  // BG1 horizontal = 0x234
-  EXPECT_EQ(SfcFullPpu.hScroll[0], 0x234);
+  EXPECT_EQ(m.fullPpu.hScroll[0], 0x234);
   Write(0x2110, 0x01);  // BG2 vertical takes the latched 0x02 as its low byte
-  EXPECT_EQ(SfcFullPpu.vScroll[1], 0x102);
+  EXPECT_EQ(m.fullPpu.vScroll[1], 0x102);
   Write(0x210D, 0xF8);
   Write(0x210D, 0x00);  // low three bits come back from the first byte, through the register
-  EXPECT_EQ(SfcFullPpu.hScroll[0] & 0x3FF, 0x0F8);
+  EXPECT_EQ(m.fullPpu.hScroll[0] & 0x3FF, 0x0F8);
 }
 
 TEST_F(SfcFullTest, PortsLatchTheirPairs) {
   Write(0x2121, 5);
   Write(0x2122, 0x34);
-  EXPECT_EQ(SfcFullPpu.cgram[5], 5) << "a colour changes only with its high byte";
+  EXPECT_EQ(m.fullPpu.cgram[5], 5) << "a colour changes only with its high byte";
   Write(0x2122, 0xF2);
-  EXPECT_EQ(SfcFullPpu.cgram[5], 0x7234);
+  EXPECT_EQ(m.fullPpu.cgram[5], 0x7234);
   Write(0x2102, 1);
   Write(0x2103, 0);
   Write(0x2104, 0xAA);
-  EXPECT_EQ(SfcFullPpu.oam[2], 0) << "the even byte waits for the odd one";
+  EXPECT_EQ(m.fullPpu.oam[2], 0) << "the even byte waits for the odd one";
   Write(0x2104, 0xBB);
-  EXPECT_EQ(SfcFullPpu.oam[2], 0xAA);
-  EXPECT_EQ(SfcFullPpu.oam[3], 0xBB);
+  EXPECT_EQ(m.fullPpu.oam[2], 0xAA);
+  EXPECT_EQ(m.fullPpu.oam[3], 0xBB);
   Write(0x2103, 1);  // the high table, written byte by byte
   Write(0x2102, 0);
   Write(0x2104, 0x5A);
-  EXPECT_EQ(SfcFullPpu.oam[0x200], 0x5A);
+  EXPECT_EQ(m.fullPpu.oam[0x200], 0x5A);
 }
 
 TEST_F(SfcFullTest, VramStepsAndRemaps) {
@@ -148,11 +151,11 @@ TEST_F(SfcFullTest, VramStepsAndRemaps) {
   Write(0x2118, 0x11);
   Write(0x2119, 0x22);
   Write(0x2119, 0x33);
-  EXPECT_EQ(SfcFullPpu.vram[0x20], 0x11);
-  EXPECT_EQ(SfcFullPpu.vram[0x21], 0x22);
-  EXPECT_EQ(SfcFullPpu.vram[0x61], 0x33);
+  EXPECT_EQ(m.fullPpu.vram[0x20], 0x11);
+  EXPECT_EQ(m.fullPpu.vram[0x21], 0x22);
+  EXPECT_EQ(m.fullPpu.vram[0x61], 0x33);
   Write(0x2116, 0x00);  // the low byte alone keeps the stepped high byte
-  EXPECT_EQ(SfcFullPpu.vramAddress, 0x0000);
+  EXPECT_EQ(m.fullPpu.vramAddress, 0x0000);
   // Remapping rotates the low 8, 9 or 10 bits left by three.
   EXPECT_EQ(SfcFullVramRemap(0x1234, 0x04), 0x12A1);  // aaaaaaaaBBBccccc
   EXPECT_EQ(SfcFullVramRemap(0x1234, 0x08), 0x13A0);  // aaaaaaaBBBcccccc
@@ -216,7 +219,7 @@ TEST_P(SfcFullBackground, ShowsTheMarkedPixelAlone) {
   // Tile 0x22, away from tile 0's 16 x 16 block, which every other map entry shows.
   SetWord(entry, static_cast<uint16_t>(0x22 | c.flags));
   Mark(chars + (0x22 + c.markTile) * 4 * bits, 1, 2, bits == 2 ? 1 : bits == 4 ? 5 : 0x85);
-  SfcFullDrawLine(c.line);
+  SfcFullDrawLine(m, c.line);
   int shown = 0;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     if (Index(c.line, x) != 0) {
@@ -276,7 +279,7 @@ TEST_P(SfcFullOffsetPerTile, ShiftsTheColumn) {
   }
   SetWord(0x1000 + c.mapY * 32 + c.mapX, 0x22);
   Mark(0x2000 + 0x22 * 4 * bits, 1, 2, 1);
-  SfcFullDrawLine(c.line);
+  SfcFullDrawLine(m, c.line);
   std::vector<int32_t> shown;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     if (Index(c.line, x) != 0) shown.push_back(x);
@@ -328,11 +331,11 @@ TEST_P(SfcFullHires, AveragesTheHalves) {
   Write(0x212D, c.subLayers);
   SetWord(0x1000 + 4 * 32 + 3, static_cast<uint16_t>(0x22 | c.flags));
   Mark(0x2000 + (0x22 + c.markTile) * 4 * bits, c.column, 2, bits == 2 ? 1 : 5);
-  SfcFullDrawLine(c.line);
+  SfcFullDrawLine(m, c.line);
   uint8_t full = SfcFullExpand(static_cast<uint32_t>(c.index));
   uint8_t expected = c.halves == 2 ? full : static_cast<uint8_t>((full + 1) / 2);
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
-    EXPECT_EQ(SfcFullRenderer.frame[c.line - 1][x][0], x == c.x ? expected : 0) << x;
+    EXPECT_EQ(m.fullRenderer.frame[c.line - 1][x][0], x == c.x ? expected : 0) << x;
   }
 }
 
@@ -369,10 +372,10 @@ TEST_P(SfcFullMosaic, RepeatsTheBlocksFirstPixel) {
   for (uint32_t r = 0; r < 8; ++r) {
     for (uint32_t column = 0; column < 8; ++column) Mark(0, column, r, 1 + column + 8 * r);
   }
-  SfcTiming.SfcLineCounter = c.setOnLine;
+  m.timing.lineCounter = c.setOnLine;
   Write(0x2106, c.mosaic);
-  if (c.setOnLine == 0) SfcFullLineEnd(0);  // a frame begins
-  SfcFullDrawLine(c.line);
+  if (c.setOnLine == 0) SfcFullLineEnd(m, 0);  // a frame begins
+  SfcFullDrawLine(m, c.line);
   EXPECT_EQ(Index(c.line, c.x), static_cast<int>(1 + c.column + 8 * c.row));
 }
 
@@ -406,15 +409,15 @@ TEST_P(SfcFullDirectColour, ComposesTheColour) {
     Write(0x211B, 0x00);
     Write(0x211B, 0x01);  // A = 1.0
     Write(0x211E, 0x00);
-    Write(0x211E, 0x01);                // D = 1.0
-    SfcFullPpu.vram[2 * 8 + 1] = 0xAB;  // tile 0, pixel (0, 1): the map is all tile 0
+    Write(0x211E, 0x01);               // D = 1.0
+    m.fullPpu.vram[2 * 8 + 1] = 0xAB;  // tile 0, pixel (0, 1): the map is all tile 0
   } else {
     Write(0x2107, 0x10);
     Write(0x210B, 0x02);
     SetWord(0x1000, 1 | 5 << 10);
     Mark(0x2000 + 32, 0, 1, 0xAB);
   }
-  SfcFullDrawLine(1);
+  SfcFullDrawLine(m, 1);
   ExpectFirstPixel(c.red, c.green, c.blue);
 }
 
@@ -460,8 +463,8 @@ TEST_P(SfcFullPriority, TheFrontLayerWins) {
     bool high = layer == c.front ? c.frontHigh : c.backHigh;
     layers |= static_cast<uint8_t>(1 << layer);
     if (layer == 4) {  // sprite 0, tile 0 at word 0, over the top-left pixel of line 1
-      SfcFullPpu.oam[1] = 0;
-      SfcFullPpu.oam[3] = static_cast<uint8_t>(c.spritePriority << 4 | 1 << 1);
+      m.fullPpu.oam[1] = 0;
+      m.fullPpu.oam[3] = static_cast<uint8_t>(c.spritePriority << 4 | 1 << 1);
       Mark(0, 0, 0, 3);
       colourOf[layer] = 128 + 16 + 3;
       continue;
@@ -477,7 +480,7 @@ TEST_P(SfcFullPriority, TheFrontLayerWins) {
     colourOf[layer] = ((c.mode & 7) == 0 ? 32 * layer : 0) + static_cast<int>(paletteStart) + 1;
   }
   Write(0x212C, layers);
-  SfcFullDrawLine(1);  // map row 1 of the backgrounds, sprite row 0
+  SfcFullDrawLine(m, 1);  // map row 1 of the backgrounds, sprite row 0
   EXPECT_EQ(Index(1, 0), colourOf[c.front]);
 }
 
@@ -521,14 +524,14 @@ TEST_P(SfcFullSprite, ShowsTheMarkedPixelAlone) {
   Write(0x2101, c.select);
   Write(0x2133, c.setini);
   Write(0x212C, kSfcFullLayerSprites);
-  uint8_t* sprite = SfcFullPpu.oam;
+  uint8_t* sprite = m.fullPpu.oam;
   sprite[0] = 40;
   sprite[1] = 50;
   sprite[2] = 0x22;
   sprite[3] = c.attributes;
-  SfcFullPpu.oam[kSfcFullOamHighTable] = c.large ? 2 : 0;
+  m.fullPpu.oam[kSfcFullOamHighTable] = c.large ? 2 : 0;
   Mark(c.tableWord + (0x22 + c.markTile) * 16, 1, 2, 5);
-  SfcFullDrawLine(c.line);
+  SfcFullDrawLine(m, c.line);
   int shown = 0;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
     if (Index(c.line, x) == 0) continue;
@@ -575,10 +578,10 @@ class SfcFullMode7 : public SfcFullTest, public ::testing::WithParamInterface<Mo
 
 TEST_P(SfcFullMode7, ShowsTheMarkedFieldPixel) {
   const Mode7Case& c = GetParam();
-  for (uint32_t word = 0; word < 128 * 128; ++word) SfcFullPpu.vram[2 * word] = 1;
-  SfcFullPpu.vram[2 * (3 * 128 + 2)] = 2;
-  SfcFullPpu.vram[2 * (2 * 64 + 6 * 8 + 4) + 1] = 0x85;
-  SfcFullPpu.vram[2 * (0 * 64 + 6 * 8 + 4) + 1] = 0x42;
+  for (uint32_t word = 0; word < 128 * 128; ++word) m.fullPpu.vram[2 * word] = 1;
+  m.fullPpu.vram[2 * (3 * 128 + 2)] = 2;
+  m.fullPpu.vram[2 * (2 * 64 + 6 * 8 + 4) + 1] = 0x85;
+  m.fullPpu.vram[2 * (0 * 64 + 6 * 8 + 4) + 1] = 0x42;
   Write(0x2105, 0x07);
   Write(0x211A, c.select);
   Write(0x2133, c.second ? 0x40 : 0x00);
@@ -589,7 +592,7 @@ TEST_P(SfcFullMode7, ShowsTheMarkedFieldPixel) {
     Write(addresses[r], static_cast<uint8_t>(values[r]));
     Write(addresses[r], static_cast<uint8_t>(values[r] >> 8));
   }
-  SfcFullDrawLine(c.line);
+  SfcFullDrawLine(m, c.line);
   int shown = 0;
   int32_t first = -1;
   for (int32_t x = 0; x < kSfcFullWidth; ++x) {
@@ -607,7 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SfcFullMode7, ::testing::ValuesIn(kMode7Cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SfcFullTest, Mode7LiesBetweenSpritePriorities0And1) {
-  SfcFullPpu.vram[2 * (1 * 8 + 0) + 1] = 0x85;  // tile 0, pixel (0, 1): the map is all tile 0
+  m.fullPpu.vram[2 * (1 * 8 + 0) + 1] = 0x85;  // tile 0, pixel (0, 1): the map is all tile 0
   Write(0x2105, 0x07);
   Write(0x211B, 0x00);
   Write(0x211B, 0x01);  // A = 1.0
@@ -616,10 +619,10 @@ TEST_F(SfcFullTest, Mode7LiesBetweenSpritePriorities0And1) {
   Write(0x2101, 0x01);  // sprite tiles at word 0x2000, away from the field
   Write(0x212C, 0x01 | kSfcFullLayerSprites);
   Mark(0x2000, 0, 0, 3);
-  SfcFullPpu.oam[1] = 0;  // sprite 0 over the top-left pixel of line 1
+  m.fullPpu.oam[1] = 0;  // sprite 0 over the top-left pixel of line 1
   for (int priority = 0; priority < 2; ++priority) {
-    SfcFullPpu.oam[3] = static_cast<uint8_t>(priority << 4);
-    SfcFullDrawLine(1);
+    m.fullPpu.oam[3] = static_cast<uint8_t>(priority << 4);
+    SfcFullDrawLine(m, 1);
     EXPECT_EQ(Index(1, 0), priority == 0 ? 0x85 : 128 + 3) << priority;
   }
 }
@@ -628,7 +631,7 @@ TEST_F(SfcFullTest, FixedColourTakesTheChosenComponents) {
   Write(0x2132, 0xE4);  // all three = 4
   Write(0x2132, 0x3F);  // red = 31
   Write(0x2132, 0x88);  // blue = 8
-  EXPECT_EQ(SfcFullPpu.fixedColour, 8 << 10 | 4 << 5 | 31);
+  EXPECT_EQ(m.fullPpu.fixedColour, 8 << 10 | 4 << 5 | 31);
 }
 
 // A colour math case on pixel 0 of line 1. The main screen shows BG1's colour 5 = (20, 10, 4)
@@ -661,9 +664,9 @@ class SfcFullMath : public SfcFullTest, public ::testing::WithParamInterface<Mat
 
 TEST_P(SfcFullMath, MixesPixelZero) {
   const MathCase& c = GetParam();
-  SfcFullPpu.cgram[0] = 1 << 10 | 1 << 5 | 1;
-  SfcFullPpu.cgram[5] = 4 << 10 | 10 << 5 | 20;
-  SfcFullPpu.cgram[19] = 2 << 10 | 30 << 5 | 8;
+  m.fullPpu.cgram[0] = 1 << 10 | 1 << 5 | 1;
+  m.fullPpu.cgram[5] = 4 << 10 | 10 << 5 | 20;
+  m.fullPpu.cgram[19] = 2 << 10 | 30 << 5 | 8;
   Write(0x2105, 0x01);
   Write(0x2107, 0x10);  // BG1's map at word 0x1000, BG2's at 0x1400, tiles from word 0x2000
   Write(0x2108, 0x14);
@@ -673,8 +676,8 @@ TEST_P(SfcFullMath, MixesPixelZero) {
   Mark(0x2000 + 1 * 16, 0, 1, 5);
   Mark(0x2000 + 2 * 16, 0, 1, 3);
   if (c.spritePalette >= 0) {
-    SfcFullPpu.oam[1] = 0;
-    SfcFullPpu.oam[3] = static_cast<uint8_t>(0x30 | c.spritePalette << 1);
+    m.fullPpu.oam[1] = 0;
+    m.fullPpu.oam[3] = static_cast<uint8_t>(0x30 | c.spritePalette << 1);
     Mark(0, 0, 0, 3);
   }
   Write(0x212C, c.mainLayers);
@@ -682,7 +685,7 @@ TEST_P(SfcFullMath, MixesPixelZero) {
   Write(0x2130, c.select);
   Write(0x2131, c.math);
   Write(0x2132, 0xE4);
-  SfcFullDrawLine(1);
+  SfcFullDrawLine(m, 1);
   ExpectFirstPixel(c.red, c.green, c.blue);
 }
 
@@ -725,7 +728,7 @@ TEST_P(SfcFullWindow, CoversItsColumns) {
   Write(0x2128, c.left2);
   Write(0x2129, c.right2);
   bool covered[kSfcFullWidth];
-  SfcFullWindowMask(c.area, covered);
+  SfcFullWindowMask(m, c.area, covered);
   int count = 0, first = -1, last = -1;
   for (int x = 0; x < kSfcFullWidth; ++x) {
     if (!covered[x]) continue;
@@ -747,8 +750,8 @@ class SfcFullWindowedLine : public SfcFullTest {
   void SetUp() override {
     SfcFullTest::SetUp();
     Write(0x2105, 0x01);
-    Write(0x2107, 0x10);            // the map (all tile 0) at word 0x1000, tiles at 0
-    SfcFullPpu.vram[2 * 1] = 0xFF;  // tile 0, row 1, plane 0
+    Write(0x2107, 0x10);           // the map (all tile 0) at word 0x1000, tiles at 0
+    m.fullPpu.vram[2 * 1] = 0xFF;  // tile 0, row 1, plane 0
     Write(0x212C, 0x01);
     Write(0x2126, 10);
     Write(0x2127, 20);
@@ -758,13 +761,13 @@ class SfcFullWindowedLine : public SfcFullTest {
 TEST_F(SfcFullWindowedLine, TheMainScreenWindowHidesTheLayer) {
   Write(0x2123, 0x02);
   Write(0x212E, 0x01);
-  SfcFullDrawLine(1);
+  SfcFullDrawLine(m, 1);
   EXPECT_EQ(Index(1, 9), 1);
   EXPECT_EQ(Index(1, 10), 0);
   EXPECT_EQ(Index(1, 20), 0);
   EXPECT_EQ(Index(1, 21), 1);
   Write(0x212E, 0x00);  // the window set, but not enabled for the main screen
-  SfcFullDrawLine(1);
+  SfcFullDrawLine(m, 1);
   EXPECT_EQ(Index(1, 15), 1);
 }
 
@@ -773,7 +776,7 @@ TEST_F(SfcFullWindowedLine, TheColourWindowLimitsTheMath) {
   Write(0x2130, 0x10);  // no math outside it
   Write(0x2131, 0x01);
   Write(0x2132, 0x22);  // fixed red 2
-  SfcFullDrawLine(1);
+  SfcFullDrawLine(m, 1);
   EXPECT_EQ(Index(1, 9), 1);
   EXPECT_EQ(Index(1, 10), 3);
   EXPECT_EQ(Index(1, 20), 3);
@@ -787,39 +790,39 @@ class SfcFullSpriteLimits : public SfcFullTest {
     Write(0x212C, kSfcFullLayerSprites);
     Mark(0x22 * 16, 1, 2, 5);
     for (int i = 0; i < count; ++i) {
-      SfcFullPpu.oam[4 * i] = static_cast<uint8_t>(step * i);
-      SfcFullPpu.oam[4 * i + 1] = 50;
-      SfcFullPpu.oam[4 * i + 2] = 0x22;
+      m.fullPpu.oam[4 * i] = static_cast<uint8_t>(step * i);
+      m.fullPpu.oam[4 * i + 1] = 50;
+      m.fullPpu.oam[4 * i + 2] = 0x22;
       if (large)
-        SfcFullPpu.oam[kSfcFullOamHighTable + i / 4] |= static_cast<uint8_t>(2 << 2 * (i % 4));
+        m.fullPpu.oam[kSfcFullOamHighTable + i / 4] |= static_cast<uint8_t>(2 << 2 * (i % 4));
     }
-    SfcFullDrawLine(53);
+    SfcFullDrawLine(m, 53);
   }
-  static bool Shows(int sprite, int32_t step) { return Index(53, step * sprite + 1) != 0; }
+  bool Shows(int sprite, int32_t step) { return Index(53, step * sprite + 1) != 0; }
 };
 
 TEST_F(SfcFullSpriteLimits, ThirtyTwoSpritesPerLine) {
   Place(32, 4, false);
-  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0x40, 0) << "32 sprites are within range";
+  EXPECT_EQ(SfcFullPpuRead(m, 0x213E) & 0x40, 0) << "32 sprites are within range";
   SetUp();
   Place(33, 4, false);
   EXPECT_TRUE(Shows(0, 4));
   EXPECT_TRUE(Shows(31, 4));
   EXPECT_FALSE(Shows(32, 4));
-  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0xC0, 0x40) << "range over, not time over";
+  EXPECT_EQ(SfcFullPpuRead(m, 0x213E) & 0xC0, 0x40) << "range over, not time over";
 }
 
 TEST_F(SfcFullSpriteLimits, ThirtyFourSliversDropTheFirstSprites) {
   Place(17, 14, true);  // 34 slivers: all shown
   EXPECT_TRUE(Shows(0, 14));
   EXPECT_TRUE(Shows(16, 14));
-  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0x80, 0);
+  EXPECT_EQ(SfcFullPpuRead(m, 0x213E) & 0x80, 0);
   SetUp();
   Place(18, 14, true);  // 36: the first sprite's two are not fetched
   EXPECT_FALSE(Shows(0, 14));
   EXPECT_TRUE(Shows(1, 14));
   EXPECT_TRUE(Shows(17, 14));
-  EXPECT_EQ(SfcFullPpuRead(0x213E) & 0xC0, 0x80) << "time over, not range over";
+  EXPECT_EQ(SfcFullPpuRead(m, 0x213E) & 0xC0, 0x80) << "time over, not range over";
 }
 
 TEST_F(SfcFullSpriteLimits, RotationStartsAtTheAddressedSprite) {
@@ -886,15 +889,15 @@ TEST_P(SfcFullRead, GivesWhatTheConsoleGives) {
   const ReadCase& c = GetParam();
   SetWord(0, 0x2211);
   SetWord(1, 0x4433);
-  for (uint8_t i = 0; i < 4; ++i) SfcFullPpu.oam[i] = static_cast<uint8_t>(0xA0 + i);
-  SfcFullPpu.oam[kSfcFullOamHighTable] = 0xB0;
-  SfcFullPpu.cgram[5] = 0x7234;
-  SfcFullPpu.oddField = c.oddField;
-  SfcTiming.SfcLineCounter = c.line;
+  for (uint8_t i = 0; i < 4; ++i) m.fullPpu.oam[i] = static_cast<uint8_t>(0xA0 + i);
+  m.fullPpu.oam[kSfcFullOamHighTable] = 0xB0;
+  m.fullPpu.cgram[5] = 0x7234;
+  m.fullPpu.oddField = c.oddField;
+  m.timing.lineCounter = c.line;
   for (const auto& [address, value] : c.writes) Write(address, value);
   int n = 0;
   for (const auto& [address, value] : c.reads) {
-    EXPECT_EQ(SfcFullPpuRead(address), value) << "read " << n++ << " of " << std::hex << address;
+    EXPECT_EQ(SfcFullPpuRead(m, address), value) << "read " << n++ << " of " << std::hex << address;
   }
 }
 
@@ -904,13 +907,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SfcFullRead, ::testing::ValuesIn(kReadCases),
 TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
   std::vector<uint8_t> io(0x4000);
   io[SfcIoIndex(0x213E)] = 0x5A;  // what the plug-in's model reads back: the byte stored there
-  uint8_t* kept = SfcMemory.SfcIoRegs;
-  SfcMemory.SfcIoRegs = io.data();
-  EXPECT_EQ(SfcPpuRead(0x213E), 0x5A);
+  uint8_t* kept = m.memory.ioRegs;
+  m.memory.ioRegs = io.data();
+  EXPECT_EQ(SfcPpuRead(m, 0x213E), 0x5A);
   EmuFullPicture = true;
-  EXPECT_EQ(SfcPpuRead(0x213E), 0x01);
+  EXPECT_EQ(SfcPpuRead(m, 0x213E), 0x01);
   EmuFullPicture = false;
-  SfcMemory.SfcIoRegs = kept;
+  m.memory.ioRegs = kept;
 }
 
 TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {

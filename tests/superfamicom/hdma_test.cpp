@@ -36,9 +36,9 @@ std::vector<Write> recorded;
 int32_t currentLine = 0;
 
 // Every register write on the processor's bus, with the line it was made at.
-void RecordWrite(uint32_t address, uint8_t value) {
+void RecordWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   recorded.push_back({currentLine, address & 0xFFFF, value});
-  SfcIoWrite(address, value);
+  SfcIoWrite(m, address, value);
 }
 
 class SfcHdmaTest : public SfcMachineTest {
@@ -47,30 +47,29 @@ class SfcHdmaTest : public SfcMachineTest {
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
     EmuFullPicture = true;
-    SfcCpuIoWrite = RecordWrite;
+    m.cpu.ioWrite = RecordWrite;
     recorded.clear();
   }
   void TearDown() override {
-    SfcCpuIoWrite = SfcIoWrite;
     EmuFullPicture = false;
     SfcMachineTest::TearDown();
   }
   // Channel n reads its table at kTable (indirect data in bank 0x7E) and is enabled.
-  static void SetUpChannel(int n, uint8_t control, uint8_t reg, const std::vector<uint8_t>& table) {
+  void SetUpChannel(int n, uint8_t control, uint8_t reg, const std::vector<uint8_t>& table) {
     uint32_t base = 0x4300 + 0x10 * static_cast<uint32_t>(n);
-    SfcIoWrite(base + 0, control);
-    SfcIoWrite(base + 1, reg);
-    SfcIoWrite(base + 2, static_cast<uint8_t>(kTable));
-    SfcIoWrite(base + 3, static_cast<uint8_t>(kTable >> 8));
-    SfcIoWrite(base + 4, static_cast<uint8_t>(kTable >> 16));
-    SfcIoWrite(base + 7, static_cast<uint8_t>(kIndirectData >> 16));
-    SfcIoWrite(0x420C, static_cast<uint8_t>(1 << n));
+    SfcIoWrite(m, base + 0, control);
+    SfcIoWrite(m, base + 1, reg);
+    SfcIoWrite(m, base + 2, static_cast<uint8_t>(kTable));
+    SfcIoWrite(m, base + 3, static_cast<uint8_t>(kTable >> 8));
+    SfcIoWrite(m, base + 4, static_cast<uint8_t>(kTable >> 16));
+    SfcIoWrite(m, base + 7, static_cast<uint8_t>(kIndirectData >> 16));
+    SfcIoWrite(m, 0x420C, static_cast<uint8_t>(1 << n));
     for (size_t i = 0; i < table.size(); ++i)
-      SfcWrite8(kTable + static_cast<uint32_t>(i), table[i]);
+      SfcWrite8(m, kTable + static_cast<uint32_t>(i), table[i]);
   }
   // Line starts 0 to `last`, as the timing calls them.
-  static void RunLines(int32_t last) {
-    for (currentLine = 0; currentLine <= last; ++currentLine) SfcHdmaLineStart(currentLine);
+  void RunLines(int32_t last) {
+    for (currentLine = 0; currentLine <= last; ++currentLine) SfcHdmaLineStart(m, currentLine);
   }
 };
 
@@ -87,7 +86,7 @@ class SfcHdmaTableTest : public SfcHdmaTest, public ::testing::WithParamInterfac
 
 TEST_P(SfcHdmaTableTest, WritesItsUnitsOnTheirLines) {
   const TableCase& c = GetParam();
-  for (uint32_t i = 0; i < 8; ++i) SfcWrite8(kIndirectData + i, static_cast<uint8_t>(0xD0 + i));
+  for (uint32_t i = 0; i < 8; ++i) SfcWrite8(m, kIndirectData + i, static_cast<uint8_t>(0xD0 + i));
   SetUpChannel(3, c.control, c.reg, c.table);
   RunLines(c.lines);
   EXPECT_EQ(recorded, c.writes);
@@ -182,7 +181,7 @@ TEST_F(SfcHdmaTest, RunsThroughTheShownLinesOnly) {
   table.push_back(0);
   for (uint8_t setini : {uint8_t{0x00}, uint8_t{0x04}}) {
     recorded.clear();
-    SfcIoWrite(0x2133, setini);
+    SfcIoWrite(m, 0x2133, setini);
     SetUpChannel(0, 0x00, 0x32, table);
     RunLines(320);
     ASSERT_FALSE(recorded.empty());
@@ -196,13 +195,13 @@ TEST_F(SfcHdmaTest, RunsThroughTheShownLinesOnly) {
 TEST_F(SfcHdmaTest, WorkingValuesAreInTheChannelRegisters) {
   SetUpChannel(5, 0x40, 0x32, {0x03, 0x34, 0x12, 0});
   RunLines(1);
-  EXPECT_EQ(SfcIoRead(0x4358), 0x03);  // past the counter and the address
-  EXPECT_EQ(SfcIoRead(0x4359), 0x10);
-  EXPECT_EQ(SfcIoRead(0x435A), 0x02);  // one of three lines gone
-  EXPECT_EQ(SfcIoRead(0x4355), 0x35);  // one byte read from 0x1234
-  EXPECT_EQ(SfcIoRead(0x4356), 0x12);
-  EXPECT_EQ(SfcIoRead(0x4352), 0x00);  // the table's start stays for the next frame
-  EXPECT_EQ(SfcIoRead(0x4353), 0x10);
+  EXPECT_EQ(SfcIoRead(m, 0x4358), 0x03);  // past the counter and the address
+  EXPECT_EQ(SfcIoRead(m, 0x4359), 0x10);
+  EXPECT_EQ(SfcIoRead(m, 0x435A), 0x02);  // one of three lines gone
+  EXPECT_EQ(SfcIoRead(m, 0x4355), 0x35);  // one byte read from 0x1234
+  EXPECT_EQ(SfcIoRead(m, 0x4356), 0x12);
+  EXPECT_EQ(SfcIoRead(m, 0x4352), 0x00);  // the table's start stays for the next frame
+  EXPECT_EQ(SfcIoRead(m, 0x4353), 0x10);
 }
 
 // The enable bits are read on every line: a channel switched off skips its lines and goes on
@@ -211,26 +210,26 @@ TEST_F(SfcHdmaTest, WorkingValuesAreInTheChannelRegisters) {
 TEST_F(SfcHdmaTest, EnableIsReadEveryLineAndSetUpOnlyAtLineZero) {
   SetUpChannel(1, 0x00, 0x32, {0x83, 0x01, 0x02, 0x03, 0});
   for (currentLine = 0; currentLine <= 3; ++currentLine) {
-    SfcIoWrite(0x420C, currentLine == 2 ? 0x00 : 0x02);
-    SfcHdmaLineStart(currentLine);
+    SfcIoWrite(m, 0x420C, currentLine == 2 ? 0x00 : 0x02);
+    SfcHdmaLineStart(m, currentLine);
   }
   std::vector<Write> expected = {{1, 0x2132, 0x01}, {3, 0x2132, 0x02}};
   EXPECT_EQ(recorded, expected);
 
   recorded.clear();
   for (currentLine = 0; currentLine <= 3; ++currentLine) {
-    SfcIoWrite(0x420C, currentLine == 0 ? 0x00 : 0x02);
-    SfcHdmaLineStart(currentLine);
+    SfcIoWrite(m, 0x420C, currentLine == 0 ? 0x00 : 0x02);
+    SfcHdmaLineStart(m, currentLine);
   }
   EXPECT_TRUE(recorded.empty());
 }
 
 // A unit from a register into memory goes through the bus into RAM.
 TEST_F(SfcHdmaTest, RegisterToMemoryWritesTheData) {
-  SfcIoWrite(0x2180, 0x5A);  // the work-RAM port: a stored byte, read back as written
+  SfcIoWrite(m, 0x2180, 0x5A);  // the work-RAM port: a stored byte, read back as written
   SetUpChannel(2, 0x80, 0x80, {0x81, 0x00, 0});
   RunLines(1);
-  EXPECT_EQ(SfcRead8(kTable + 1), 0x5A);
+  EXPECT_EQ(SfcRead8(m, kTable + 1), 0x5A);
 }
 
 // Without the full picture a frame of the machine runs no HDMA: the channel's registers stay
@@ -241,9 +240,9 @@ TEST_F(SfcHdmaTest, NothingHappensWithoutTheFullPicture) {
   recorded.clear();
   RunFrames(1);
   EXPECT_TRUE(recorded.empty());
-  EXPECT_EQ(SfcIoRead(0x4308), 0x00);
-  EXPECT_EQ(SfcIoRead(0x430A), 0x00);
-  EXPECT_EQ(SfcIoRead(0x2132), 0x00);
+  EXPECT_EQ(SfcIoRead(m, 0x4308), 0x00);
+  EXPECT_EQ(SfcIoRead(m, 0x430A), 0x00);
+  EXPECT_EQ(SfcIoRead(m, 0x2132), 0x00);
 }
 
 }  // namespace

@@ -1,9 +1,29 @@
 #include "superfamicom/machine_fixture.h"
 
+#include <memory>
+
+#include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/pad.h"
+#include "superfamicom/render.h"
+
+namespace {
+
+// The machine RunFrames runs. The frame hook renders and hands the pads over through the
+// console table, so while it runs the console's row is one that reaches this machine.
+SfcMachine* running = nullptr;
+
+ConsoleOps RunningRow() {
+  ConsoleOps row = *EmuConsoleOps(kConsoleSuperFamicom);
+  row.render = [](SurfaceDesc* surface) { return SfcRender(*running, surface); };
+  row.updatePad = [](PadState* pads) { SfcUpdatePad(*running, pads); };
+  return row;
+}
+
+}  // namespace
 
 std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
                                   const std::vector<uint8_t>& nmi) {
@@ -27,8 +47,12 @@ std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
 }
 
 void SfcMachineTest::Load(const std::vector<uint8_t>& image, const std::string& name) {
+  // The new machine takes the old one's place, so that `m` names it.
+  SfcUnload(m);
+  std::destroy_at(&m);
+  std::construct_at(&m);
   LogCapture capture;
-  loadResult_ = SfcLoad(TestWriteFile(name, image).c_str());
+  loadResult_ = SfcLoad(m, TestWriteFile(name, image).c_str());
   log_ = capture.Text();
 }
 
@@ -38,11 +62,16 @@ void SfcMachineTest::RunFrames(int32_t frameSkip) {
   FrameCounter = 0;
   EmuRequest = kRequestNone;
   LogCapture quiet;
-  SfcCpuRun();
+  static const ConsoleOps row = RunningRow();
+  running = &m;
+  const ConsoleOps* previous = EmuReplaceConsole(kConsoleSuperFamicom, &row);
+  SfcCpuRun(m);
+  EmuReplaceConsole(kConsoleSuperFamicom, previous);
+  running = nullptr;
 }
 
 void SfcMachineTest::TearDown() {
-  SfcUnload();
+  SfcUnload(m);
   FrameBufferFree();
   FrameSkip = 0;
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures/temp_file.h"
+#include "superfamicom/machine.h"
 
 constexpr uint32_t kSfcTestNmiOffset = 0x7000;  // ROM offset of 00:F000
 
@@ -19,11 +21,14 @@ std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
 class SfcMachineTest : public ::testing::Test {
  protected:
   void TearDown() override;
-  // Writes the image under `name` and loads it; the load's log lines are kept in log_.
+  // Writes the image under `name` and loads it into a fresh machine, as the console's row does;
+  // the load's log lines are kept in log_.
   void Load(const std::vector<uint8_t>& image, const std::string& name = "test.smc");
   // Runs the console until the frame hook stops it (FrameSkip frames plus the drawn one).
   void RunFrames(int32_t frameSkip);
 
+  std::unique_ptr<SfcMachine> machine_ = std::make_unique<SfcMachine>();
+  SfcMachine& m = *machine_;
   std::string log_;
   int32_t loadResult_ = -1;
 };

@@ -20,11 +20,11 @@ class SfcMultiplierTest : public SfcMachineTest {
     EmuFullPicture = false;
     SfcMachineTest::TearDown();
   }
-  static uint32_t Word(uint32_t low) { return SfcIoRead(low) | SfcIoRead(low + 1) << 8; }
-  static void Divide(uint16_t dividend, uint8_t divisor) {
-    SfcIoWrite(0x4204, static_cast<uint8_t>(dividend));
-    SfcIoWrite(0x4205, static_cast<uint8_t>(dividend >> 8));
-    SfcIoWrite(0x4206, divisor);
+  uint32_t Word(uint32_t low) { return SfcIoRead(m, low) | SfcIoRead(m, low + 1) << 8; }
+  void Divide(uint16_t dividend, uint8_t divisor) {
+    SfcIoWrite(m, 0x4204, static_cast<uint8_t>(dividend));
+    SfcIoWrite(m, 0x4205, static_cast<uint8_t>(dividend >> 8));
+    SfcIoWrite(m, 0x4206, divisor);
   }
 };
 
@@ -35,8 +35,8 @@ TEST_F(SfcMultiplierTest, ResultsShareTheirRegisters) {
     uint32_t product;
   } const products[] = {{12, 34, 408}, {255, 255, 65025}, {0, 200, 0}};
   for (const auto& c : products) {
-    SfcIoWrite(0x4202, c.a);
-    SfcIoWrite(0x4203, c.b);
+    SfcIoWrite(m, 0x4202, c.a);
+    SfcIoWrite(m, 0x4203, c.b);
     EXPECT_EQ(Word(0x4216), c.product) << int{c.a} << " x " << int{c.b};
     EXPECT_EQ(Word(0x4214), c.b);
   }
@@ -54,12 +54,12 @@ TEST_F(SfcMultiplierTest, ResultsShareTheirRegisters) {
 
 TEST_F(SfcMultiplierTest, PlainBytesWithoutTheFullPicture) {
   EmuFullPicture = false;
-  SfcIoWrite(0x4216, 0x12);
-  SfcIoWrite(0x4202, 12);
-  SfcIoWrite(0x4203, 34);
+  SfcIoWrite(m, 0x4216, 0x12);
+  SfcIoWrite(m, 0x4202, 12);
+  SfcIoWrite(m, 0x4203, 34);
   Divide(1000, 7);
-  EXPECT_EQ(SfcIoRead(0x4216), 0x12);
-  EXPECT_EQ(SfcIoRead(0x4214), 0x00);
+  EXPECT_EQ(SfcIoRead(m, 0x4216), 0x12);
+  EXPECT_EQ(SfcIoRead(m, 0x4214), 0x00);
 }
 
 }  // namespace

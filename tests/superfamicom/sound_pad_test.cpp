@@ -14,20 +14,20 @@ using SfcPortTest = SfcMachineTest;
 TEST_F(SfcPortTest, GeneratorAnswersInItsFixedOrder) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcCpu.A = 0x1234;
-  SfcCpu.X = 0x5678;
-  SfcIoWrite(0x2140, 0xCC);  // dropped
+  m.cpu.A = 0x1234;
+  m.cpu.X = 0x5678;
+  SfcIoWrite(m, 0x2140, 0xCC);  // dropped
   const uint8_t expected[] = {0x00, 0x00, 0x34, 0x00, 0x01, 0x34};
-  for (uint8_t value : expected) EXPECT_EQ(SfcIoRead(0x2140), value);
-  EXPECT_EQ(SfcSound.SfcSoundPortState, 206);
-  EXPECT_EQ(SfcSound.SfcSoundPortCounter, 2);
+  for (uint8_t value : expected) EXPECT_EQ(SfcIoRead(m, 0x2140), value);
+  EXPECT_EQ(m.sound.portState, 206);
+  EXPECT_EQ(m.sound.portCounter, 2);
 }
 
 TEST_F(SfcPortTest, OddAddressesAnswerTheHighHalves) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcCpu.A = 0x1234;
-  SfcCpu.X = 0x5678;
+  m.cpu.A = 0x1234;
+  m.cpu.X = 0x5678;
   struct Case {
     uint8_t stateBefore;  // the next state is stateBefore x 5 + 7
     uint32_t address;
@@ -40,8 +40,8 @@ TEST_F(SfcPortTest, OddAddressesAnswerTheHighHalves) {
       {0x2F, 0x2140, 0x78},
   };
   for (const Case& c : cases) {
-    SfcSound.SfcSoundPortState = c.stateBefore;
-    EXPECT_EQ(SfcIoRead(c.address), c.answer) << std::hex << c.address;
+    m.sound.portState = c.stateBefore;
+    EXPECT_EQ(SfcIoRead(m, c.address), c.answer) << std::hex << c.address;
   }
 }
 
@@ -69,16 +69,16 @@ TEST_F(SfcPortTest, PadRegistersFromThePadWords) {
   };
   for (const Case& c : cases) {
     PadState pads{{c.word0, 0, 0, 0}};
-    SfcUpdatePad(&pads);
-    EXPECT_EQ(SfcIoRead(0x4218), c.low) << c.word0;
-    EXPECT_EQ(SfcIoRead(0x4219), c.high) << c.word0;
-    for (uint32_t a = 0x421A; a <= 0x421F; ++a) EXPECT_EQ(SfcIoRead(a), 0);
+    SfcUpdatePad(m, &pads);
+    EXPECT_EQ(SfcIoRead(m, 0x4218), c.low) << c.word0;
+    EXPECT_EQ(SfcIoRead(m, 0x4219), c.high) << c.word0;
+    for (uint32_t a = 0x421A; a <= 0x421F; ++a) EXPECT_EQ(SfcIoRead(m, a), 0);
   }
   PadState second{{0, 0, 0, 0x08}};
-  SfcUpdatePad(&second);
-  EXPECT_EQ(SfcIoRead(0x421F), 0x10);  // Start on pad 4
-  SfcIoWrite(0x4218, 0xFF);
-  EXPECT_EQ(SfcIoRead(0x4218), 0x00);
+  SfcUpdatePad(m, &second);
+  EXPECT_EQ(SfcIoRead(m, 0x421F), 0x10);  // Start on pad 4
+  SfcIoWrite(m, 0x4218, 0xFF);
+  EXPECT_EQ(SfcIoRead(m, 0x4218), 0x00);
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ class SfcTimerTest : public SfcMachineTest {
     ASSERT_EQ(loadResult_, 0);
     RunFrames(0);
   }
-  static int Entries() { return SfcRead8(0x000020); }
-  static int LastLine() { return SfcRead8(0x000021); }
+  int Entries() { return SfcRead8(m, 0x000020); }
+  int LastLine() { return SfcRead8(m, 0x000021); }
 };
 
 struct FiringCase {
@@ -124,13 +124,13 @@ TEST_F(SfcTimerTest, HandlerWritesShowFromTheLineTheyBelongTo) {
   } const cases[] = {{0, 0x20, 99}, {100, 0x30, 99}, {300, 0x30, 100}};
   for (const auto& c : cases) {
     RunWithHandler(ArmTimer(c.h, 100, c.control, redBackdrop), greenBackdrop);
-    ASSERT_TRUE(SfcFullRenderer.drawn);
+    ASSERT_TRUE(m.fullRenderer.drawn);
     for (int32_t row : {0, c.firstGreenRow - 1, c.firstGreenRow, 200}) {
       bool green = row >= c.firstGreenRow;
-      EXPECT_EQ(SfcFullRenderer.frame[row][0][0], green ? 0 : 255) << "h " << c.h << " row " << row;
-      EXPECT_EQ(SfcFullRenderer.frame[row][0][1], green ? 255 : 0) << "h " << c.h << " row " << row;
+      EXPECT_EQ(m.fullRenderer.frame[row][0][0], green ? 0 : 255) << "h " << c.h << " row " << row;
+      EXPECT_EQ(m.fullRenderer.frame[row][0][1], green ? 255 : 0) << "h " << c.h << " row " << row;
     }
-    SfcUnload();
+    SfcUnload(m);
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(SfcTimerTest, IrqEndsWaiWhileInterruptsAreDisabled) {
   for (uint8_t byte : rest) program.push_back(byte);
   RunWithHandler(program, IrqHandler(true));
   EXPECT_EQ(Entries(), 0);
-  EXPECT_EQ(SfcRead8(0x000022), 100);
+  EXPECT_EQ(SfcRead8(m, 0x000022), 100);
 }
 
 // A handler that leaves TIMEUP set is entered again at every slice end: lines 100 to 255.
@@ -157,29 +157,29 @@ TEST_F(SfcTimerTest, IrqIsLevelTriggeredUntilTimeupIsRead) {
 TEST_F(SfcTimerTest, TimeupIsClearedByItsReadAndByTurningTheTimersOff) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcIoWrite(0x4209, 5);
-  SfcIoWrite(0x4200, 0x20);
-  EXPECT_EQ(SfcTimerLineStart(4), 0);
-  EXPECT_NE(SfcTimerLineStart(5), 0);
-  EXPECT_NE(SfcTimerLineStart(6), 0);  // still set: the IRQ stays requested
-  SfcCpu.SfcIntPending = kSfcIntIrq;
-  EXPECT_EQ(SfcIoRead(0x4211), 0x80);
-  EXPECT_EQ(SfcCpu.SfcIntPending, 0);  // a request not yet taken is withdrawn
-  EXPECT_EQ(SfcIoRead(0x4211), 0x00);
-  EXPECT_EQ(SfcTimerLineStart(6), 0);
+  SfcIoWrite(m, 0x4209, 5);
+  SfcIoWrite(m, 0x4200, 0x20);
+  EXPECT_EQ(SfcTimerLineStart(m, 4), 0);
+  EXPECT_NE(SfcTimerLineStart(m, 5), 0);
+  EXPECT_NE(SfcTimerLineStart(m, 6), 0);  // still set: the IRQ stays requested
+  m.cpu.intPending = kSfcIntIrq;
+  EXPECT_EQ(SfcIoRead(m, 0x4211), 0x80);
+  EXPECT_EQ(m.cpu.intPending, 0);  // a request not yet taken is withdrawn
+  EXPECT_EQ(SfcIoRead(m, 0x4211), 0x00);
+  EXPECT_EQ(SfcTimerLineStart(m, 6), 0);
 
-  EXPECT_NE(SfcTimerLineStart(5), 0);
-  SfcIoWrite(0x4200, 0x80);  // NMI on, both timers off
-  EXPECT_EQ(SfcIoRead(0x4211), 0x00);
+  EXPECT_NE(SfcTimerLineStart(m, 5), 0);
+  SfcIoWrite(m, 0x4200, 0x80);  // NMI on, both timers off
+  EXPECT_EQ(SfcIoRead(m, 0x4211), 0x00);
 }
 
 // HVBJOY's H-blank bit changes with every read, its other bits stay as they are.
 TEST_F(SfcTimerTest, HblankFlagAlternates) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcIoWrite(0x4212, 0x81);
-  uint8_t first = SfcIoRead(0x4212);
-  uint8_t second = SfcIoRead(0x4212);
+  SfcIoWrite(m, 0x4212, 0x81);
+  uint8_t first = SfcIoRead(m, 0x4212);
+  uint8_t second = SfcIoRead(m, 0x4212);
   EXPECT_EQ(first & 0x81, 0x81);
   EXPECT_EQ(second & 0x81, 0x81);
   EXPECT_EQ((first ^ second) & 0x40, 0x40);
@@ -191,10 +191,10 @@ TEST_F(SfcTimerTest, NothingHappensWithoutTheFullPicture) {
   EmuFullPicture = false;
   RunArmed(0, 100, 0x30);
   EXPECT_EQ(Entries(), 0);
-  EXPECT_EQ(SfcIoRead(0x4211), 0x00);
-  SfcIoWrite(0x4212, 0x01);
-  EXPECT_EQ(SfcIoRead(0x4212), 0x01);
-  EXPECT_EQ(SfcIoRead(0x4212), 0x01);
+  EXPECT_EQ(SfcIoRead(m, 0x4211), 0x00);
+  SfcIoWrite(m, 0x4212, 0x01);
+  EXPECT_EQ(SfcIoRead(m, 0x4212), 0x01);
+  EXPECT_EQ(SfcIoRead(m, 0x4212), 0x01);
 }
 
 }  // namespace

@@ -25,12 +25,12 @@ TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
   ASSERT_EQ(loadResult_, 0);
   RunFrames(0);  // the first frame is drawn, so the hook stops the run
   EXPECT_EQ(FrameCounter, 1);
-  EXPECT_EQ(SfcTiming.SfcLineCounter, kSfcVblankLine);
-  EXPECT_EQ(SfcCpu.PC, 0xF000);         // inside the NMI handler, not yet run
-  EXPECT_EQ(SfcRead8(0x0001FE), 0x80);  // return address 0x8008: past the WAI
-  EXPECT_EQ(SfcRead8(0x0001FD), 0x08);
-  EXPECT_EQ(SfcRead8(0x0001FC), 0xB5);  // N M X I C
-  EXPECT_EQ(SfcRead8(0x000010), 0);
+  EXPECT_EQ(m.timing.lineCounter, kSfcVblankLine);
+  EXPECT_EQ(m.cpu.PC, 0xF000);             // inside the NMI handler, not yet run
+  EXPECT_EQ(SfcRead8(m, 0x0001FE), 0x80);  // return address 0x8008: past the WAI
+  EXPECT_EQ(SfcRead8(m, 0x0001FD), 0x08);
+  EXPECT_EQ(SfcRead8(m, 0x0001FC), 0xB5);  // N M X I C
+  EXPECT_EQ(SfcRead8(m, 0x000010), 0);
 }
 
 TEST_F(SfcTimingTest, NmiComesOncePerFrame) {
@@ -38,7 +38,7 @@ TEST_F(SfcTimingTest, NmiComesOncePerFrame) {
   ASSERT_EQ(loadResult_, 0);
   RunFrames(4);  // five frames; the fifth NMI is entered as the run stops
   EXPECT_EQ(FrameCounter, 5);
-  EXPECT_EQ(SfcRead8(0x000010), 4);
+  EXPECT_EQ(SfcRead8(m, 0x000010), 4);
 }
 
 // Instructions that may change the widths leave the inner loop early; the frame must still
@@ -49,9 +49,9 @@ TEST_F(SfcTimingTest, WidthChangesKeepTheSliceCycles) {
   Load(SfcTestImage({0x18, 0xFB, 0xC2, 0x20, 0xE2, 0x00, 0xE6, 0x10, 0x80, 0xFA}));
   ASSERT_EQ(loadResult_, 0);
   RunFrames(0);
-  EXPECT_EQ(SfcTiming.SfcLineCounter, kSfcVblankLine);
-  EXPECT_EQ(SfcRead8(0x000010) | (SfcRead8(0x000011) << 8), 9309);
-  EXPECT_EQ(SfcCpu.PC, 0x8008);  // stopped after the INC, before the BRA
+  EXPECT_EQ(m.timing.lineCounter, kSfcVblankLine);
+  EXPECT_EQ(SfcRead8(m, 0x000010) | (SfcRead8(m, 0x000011) << 8), 9309);
+  EXPECT_EQ(m.cpu.PC, 0x8008);  // stopped after the INC, before the BRA
 }
 
 TEST_F(SfcTimingTest, WithoutNmiEnableNoNmiIsRequested) {
@@ -60,8 +60,8 @@ TEST_F(SfcTimingTest, WithoutNmiEnableNoNmiIsRequested) {
   Load(SfcTestImage(program, kCountNmi));
   ASSERT_EQ(loadResult_, 0);
   RunFrames(1);
-  EXPECT_EQ(SfcCpu.PC, 0x8007);  // still waiting
-  EXPECT_EQ(SfcRead8(0x000010), 0);
+  EXPECT_EQ(m.cpu.PC, 0x8007);  // still waiting
+  EXPECT_EQ(SfcRead8(m, 0x000010), 0);
 }
 
 TEST_F(SfcTimingTest, VblankAndNmiFlags) {
@@ -71,40 +71,40 @@ TEST_F(SfcTimingTest, VblankAndNmiFlags) {
   FrameSkip = 1000;  // the renderer keeps skipping
   FrameCounter = 0;
   EmuRequest = kRequestNone;
-  SfcIoWrite(0x4212, 0x01);
-  SfcTiming.SfcLineCounter = 254;
+  SfcIoWrite(m, 0x4212, 0x01);
+  m.timing.lineCounter = 254;
   for (int line = 255; line <= 320; ++line) {
-    EXPECT_EQ(SfcLineAdvance(), 0);
-    EXPECT_EQ(SfcVblankCheck(), 0);  // NMI disabled
-    EXPECT_EQ(SfcIoRead(0x4212), line >= 256 ? 0x81 : 0x01) << line;
+    EXPECT_EQ(SfcLineAdvance(m), 0);
+    EXPECT_EQ(SfcVblankCheck(m), 0);  // NMI disabled
+    EXPECT_EQ(SfcIoRead(m, 0x4212), line >= 256 ? 0x81 : 0x01) << line;
   }
   EXPECT_EQ(FrameCounter, 1);
-  EXPECT_EQ(SfcIoRead(0x4210), 0x80);
-  EXPECT_EQ(SfcIoRead(0x4210), 0x00);
-  SfcLineAdvance();
-  EXPECT_EQ(SfcTiming.SfcLineCounter, 0);
-  EXPECT_EQ(SfcIoRead(0x4212), 0x01);
+  EXPECT_EQ(SfcIoRead(m, 0x4210), 0x80);
+  EXPECT_EQ(SfcIoRead(m, 0x4210), 0x00);
+  SfcLineAdvance(m);
+  EXPECT_EQ(m.timing.lineCounter, 0);
+  EXPECT_EQ(SfcIoRead(m, 0x4212), 0x01);
 }
 
 TEST_F(SfcTimingTest, SliceEndCarriesTheOvershoot) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
   ConsoleType = kConsoleSuperFamicom;
-  SfcTiming.SfcLineCounter = 10;
-  SfcCpu.SfcCyclesLeft = -4;
-  SfcCpuSliceEnd();
-  EXPECT_EQ(SfcCpu.SfcCyclesLeft, 396);
-  EXPECT_EQ(SfcTiming.SfcLineCounter, 11);
+  m.timing.lineCounter = 10;
+  m.cpu.cyclesLeft = -4;
+  SfcCpuSliceEnd(m);
+  EXPECT_EQ(m.cpu.cyclesLeft, 396);
+  EXPECT_EQ(m.timing.lineCounter, 11);
 }
 
 TEST_F(SfcTimingTest, ArithmeticRegistersAreOnlyStoredBytes) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  SfcIoWrite(0x4202, 12);
-  SfcIoWrite(0x4203, 10);
-  EXPECT_EQ(SfcIoRead(0x4216), 0);
-  SfcIoWrite(0x4216, 0x33);
-  EXPECT_EQ(SfcIoRead(0x4216), 0x33);
+  SfcIoWrite(m, 0x4202, 12);
+  SfcIoWrite(m, 0x4203, 10);
+  EXPECT_EQ(SfcIoRead(m, 0x4216), 0);
+  SfcIoWrite(m, 0x4216, 0x33);
+  EXPECT_EQ(SfcIoRead(m, 0x4216), 0x33);
 }
 
 }  // namespace

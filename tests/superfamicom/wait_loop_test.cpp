@@ -12,14 +12,15 @@
 #include "fixtures/wait_loop_runs.h"
 #include "superfamicom/console.h"
 #include "superfamicom/cpu.h"
+#include "superfamicom/machine.h"
 #include "superfamicom/machine_fixture.h"
 
 namespace {
 
 const WaitLoopConsole kSuperFamicom = {
     .console = kConsoleSuperFamicom,
-    .budget = [] { return SfcCpu.SfcCyclesLeft; },
-    .skipped = [] { return SfcCpu.waitLoop.skipped; },
+    .budget = [] { return SfcLoadedMachine()->cpu.cyclesLeft; },
+    .skipped = [] { return SfcLoadedMachine()->cpu.waitLoop.skipped; },
 };
 
 // The NMI at each vertical blank counts in $10. The program turns it on, then runs `loop` from
