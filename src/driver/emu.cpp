@@ -27,8 +27,6 @@ int32_t UnloadAfterFailure(EmuSession& session) {
 
 // The session's run with its requests: 0 once the console ran and was unloaded.
 int32_t RunSession(EmuSession& session) {
-  if (std::strlen(session.spec.path.c_str()) >= sizeof session.romPath) return -1;
-  std::memcpy(session.romPath, session.spec.path.c_str(), session.spec.path.size() + 1);
   if (EmuLoad(session) != 0) return -1;
 
   for (;;) {
@@ -113,6 +111,9 @@ void EmuRequestStop(EmuMachine& machine) {
 
 int32_t EmuLoad(EmuSession& session) {
   CloseSoundLog(session);
+  const std::string& path = session.spec.path;
+  if (std::strlen(path.c_str()) >= sizeof session.romPath) return -1;
+  std::memcpy(session.romPath, path.c_str(), std::strlen(path.c_str()) + 1);
   session.stateWriteDisabled =
       BuildSiblingName(session.stateFileName, session.romPath, ".sta");
   session.soundWriteDisabled =
