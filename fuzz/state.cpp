@@ -9,12 +9,10 @@
 
 #include "driver/consoles.h"
 #include "driver/emu.h"
-#include "driver/session.h"
 #include "driver/log.h"
+#include "driver/session.h"
 #include "driver/state.h"
 
-// Seeds the corpus with the state of the freshly loaded demo cartridge, so mutations start from
-// a file whose tags and layout are right (KIVO_FUZZ_SEED_DIR names the corpus folder).
 namespace {
 
 // The fuzzed cartridge's run, loaded: drawing the second frame, stopping after the third.
@@ -28,6 +26,8 @@ EmuRunSpec CartridgeSpec() {
 
 }  // namespace
 
+// Seeds the corpus with the state of the freshly loaded demo cartridge, so mutations start from
+// a file whose tags and layout are right (KIVO_FUZZ_SEED_DIR names the corpus folder).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* seedFolder = std::getenv("KIVO_FUZZ_SEED_DIR");
   LogSetSink(nullptr);
