@@ -6,15 +6,12 @@
 #include <string>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/log.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LogSetSink(nullptr);
   std::string path = FuzzWriteFile(KIVO_FUZZ_FILE_NAME, data, size);
-  EmuFrameSkipOverride = 2;  // draw the third frame, so the renderer runs too
-  FrameLimit = 4;
-  FuzzPicture(path);
+  FuzzPicture(path, 2, 4);  // draw the third frame, so the renderer runs too
   return 0;
 }

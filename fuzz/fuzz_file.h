@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "plugin/exports.h"
+#include "driver/emu.h"
 
 inline std::string FuzzWriteFile(const char* name, const uint8_t* data, std::size_t size) {
   static const std::string folder = [] {
@@ -27,10 +27,13 @@ inline std::string FuzzWriteFile(const char* name, const uint8_t* data, std::siz
 }
 
 // One GetPicture on the file, freeing what comes back.
-inline void FuzzPicture(const std::string& path) {
-  HLOCAL info = nullptr, bits = nullptr;
-  if (GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0) == 0) {
-    LocalFree(bits);
-    LocalFree(info);
-  }
+// One run of the file, as the plug-in runs it but shorter: `frameLimit` frames, drawing the
+// frame after `frameSkip` (-1: the host's frame skip).
+inline void FuzzPicture(const std::string& path, int32_t frameSkip, int32_t frameLimit) {
+  EmuRunSpec spec;
+  spec.path = path;
+  spec.frameSkipOverride = frameSkip;
+  spec.frameLimit = frameLimit;
+  EmuResult result;
+  EmuRun(spec, result);
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/log.h"
 #include "fuzz_file.h"
 
@@ -15,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<uint8_t> bytes(kTag.begin(), kTag.end());
   bytes.insert(bytes.end(), data, data + size);
   std::string path = FuzzWriteFile("fuzz.snd", bytes.data(), bytes.size());
-  FrameLimit = 4;
-  FuzzPicture(path);
+  FuzzPicture(path, -1, 4);
   return 0;
 }

@@ -9,48 +9,55 @@
 
 #include "driver/consoles.h"
 #include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/log.h"
+#include "driver/session.h"
 #include "driver/state.h"
+
+namespace {
+
+// The fuzzed cartridge's run, loaded: drawing the second frame, stopping after the third.
+EmuRunSpec CartridgeSpec() {
+  EmuRunSpec spec;
+  spec.path = KIVO_FUZZ_CARTRIDGE;
+  spec.frameSkipOverride = 1;
+  spec.frameLimit = 3;
+  return spec;
+}
+
+}  // namespace
 
 // Seeds the corpus with the state of the freshly loaded demo cartridge, so mutations start from
 // a file whose tags and layout are right (KIVO_FUZZ_SEED_DIR names the corpus folder).
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* seedFolder = std::getenv("KIVO_FUZZ_SEED_DIR");
   LogSetSink(nullptr);
-  std::strcpy(RomPath, KIVO_FUZZ_CARTRIDGE);
-  if (seedFolder == nullptr || EmuLoad() != 0) return 0;
+  EmuRunSpec spec = CartridgeSpec();
+  EmuSession session(spec);
+  if (seedFolder == nullptr || EmuLoad(session) != 0) return 0;
   std::string seed = std::string(seedFolder) + "/loaded.sta";
-  StateStream = std::fopen(seed.c_str(), "wb");
-  if (StateStream != nullptr) {
-    EmuConsoleOps(ConsoleType)->saveState();
-    std::fclose(StateStream);
+  std::FILE* stream = std::fopen(seed.c_str(), "wb");
+  if (stream != nullptr) {
+    session.console->saveState(*session.machine, stream);
+    std::fclose(stream);
   }
-  StateStream = nullptr;
-  EmuUnload();
+  EmuUnload(session);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LogSetSink(nullptr);
-  std::strcpy(RomPath, KIVO_FUZZ_CARTRIDGE);
-  if (EmuLoad() != 0) return 0;
-  const ConsoleOps* console = EmuConsoleOps(ConsoleType);
-  StateStream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  int32_t loaded = StateStream != nullptr && console->loadState() == 0;
-  if (StateStream != nullptr) std::fclose(StateStream);
-  StateStream = nullptr;
+  EmuRunSpec spec = CartridgeSpec();
+  EmuSession session(spec);
+  if (EmuLoad(session) != 0) return 0;
+  EmuMachine& machine = *session.machine;
+  std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  bool loaded = stream != nullptr && session.console->loadState(machine, stream) == 0;
+  if (stream != nullptr) std::fclose(stream);
   if (loaded) {
-    EmuFrameSkipOverride = 1;
-    EmuSetOption(kOptionFrameSkip, 0);
-    FrameLimit = 3;
-    FrameBufferResize(320, 240);
-    FrameCounter = 0;
-    EmuRunning = -1;
-    EmuRequest = kRequestNone;
-    console->run();
-    FrameBufferFree();
+    machine.running = -1;
+    machine.request = kRequestNone;
+    session.console->run(machine);
   }
-  EmuUnload();
+  EmuUnload(session);
   return 0;
 }

@@ -12,7 +12,8 @@
  *     LocalFree(info);
  *   }
  *
- * Calls from several threads take turns: the library runs one emulated console at a time.
+ * The calls are reentrant: several threads may make pictures at once, each call on a machine of
+ * its own, and a progress callback may call the library again.
  * Results: 0 success, -1 the file was not read, 4 out of memory.
  *
  * Diagnostics: none by default, since the host's standard output is its own. Set the

@@ -1,152 +1,155 @@
 // The load / run / unload cycle, its requests and the numbered options.
 #include "driver/emu.h"
 
+#include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "driver/consoles.h"
 #include "driver/log.h"
+#include "driver/session.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
-#include "driver/wait_loop.h"
 #include "platform/files.h"
 #include "platform/mutex.h"
 
-char RomPath[kEmuPathSize];
-char StateFileName[kEmuPathSize];
-char SoundFileName[kEmuPathSize];
-int32_t StateWriteDisabled = -1;
-int32_t SoundWriteDisabled = -1;
-int32_t ConsoleType = kConsoleNone;
-int32_t EmuRunning = 0;
-int32_t EmuRequest = kRequestNone;
-int32_t FrameSkip = 0;
-std::FILE* SoundLogStream = nullptr;
-int32_t EmuForcedConsole = kConsoleNone;
-int32_t EmuFrameSkipOverride = -1;
-bool EmuFullPicture = false;
-
 namespace {
 
-const ConsoleOps* LoadedConsole() { return EmuConsoleOps(ConsoleType); }
-
-void CloseSoundLog() {
-  if (SoundLogStream != nullptr) std::fclose(SoundLogStream);
-  SoundLogStream = nullptr;
+void CloseSoundLog(EmuSession& session) {
+  if (session.soundLog != nullptr) std::fclose(session.soundLog);
+  session.soundLog = nullptr;
 }
 
-int32_t UnloadAfterFailure() {
-  EmuUnload();
+int32_t UnloadAfterFailure(EmuSession& session) {
+  EmuUnload(session);
   return -1;
 }
 
-}  // namespace
-
-namespace {
-// One row per console kind, index = kind. Rows can be swapped for test doubles.
-const ConsoleOps* consoleTable[] = {
-    nullptr, &PceConsoleOps, &FcConsoleOps, &GbConsoleOps, &SfcConsoleOps, &SoundLogConsoleOps,
-};
-constexpr int32_t kConsoleRows = static_cast<int32_t>(sizeof consoleTable / sizeof consoleTable[0]);
-}  // namespace
-
-const ConsoleOps* EmuConsoleOps(int32_t kind) {
-  return kind > 0 && kind < kConsoleRows ? consoleTable[kind] : nullptr;
-}
-
-const ConsoleOps* EmuReplaceConsole(int32_t kind, const ConsoleOps* ops) {
-  if (kind <= 0 || kind >= kConsoleRows) return nullptr;
-  const ConsoleOps* previous = consoleTable[kind];
-  consoleTable[kind] = ops;
-  return previous;
-}
-
-int32_t EmuRun(const char* path) {
-  if (path == nullptr || std::strlen(path) >= sizeof RomPath) return -1;
-  std::memcpy(RomPath, path, std::strlen(path) + 1);
-  if (EmuLoad() != 0) return -1;
+// The session's run with its requests: 0 once the console ran and was unloaded.
+int32_t RunSession(EmuSession& session) {
+  if (EmuLoad(session) != 0) return -1;
 
   for (;;) {
-    EmuRunning = -1;
-    EmuRequest = kRequestNone;
-    LoadedConsole()->run();
-    switch (EmuRequest) {
+    EmuMachine& machine = *session.machine;
+    machine.running = -1;
+    machine.request = kRequestNone;
+    session.console->run(machine);
+    switch (machine.request) {
       case kRequestReload:
-        if (LoadedConsole()->unload != nullptr) LoadedConsole()->unload();
-        if (EmuLoad() != 0) return -1;
+        EmuUnload(session);
+        if (EmuLoad(session) != 0) return -1;
         break;
       // A failed request ends the run: the console is unloaded, so that its memories are not
-      // left behind for the next load to lose.
+      // left behind.
       case kRequestLoadState:
-        if (EmuLoadState() != 0) return UnloadAfterFailure();
+        if (EmuLoadState(session) != 0) return UnloadAfterFailure(session);
         break;
       case kRequestSaveState:
-        if (EmuSaveState() != 0) return UnloadAfterFailure();
+        if (EmuSaveState(session) != 0) return UnloadAfterFailure(session);
         break;
       case kRequestRecordSound:
-        if (EmuRecordSound() != 0) return UnloadAfterFailure();
+        if (EmuRecordSound(session) != 0) return UnloadAfterFailure(session);
         break;
       case kRequestRecordEnd:
-        EmuRecordEnd();
+        EmuRecordEnd(session);
         break;
       case kRequestReset:
-        if (LoadedConsole()->reset != nullptr) LoadedConsole()->reset();
+        if (session.console->reset != nullptr) session.console->reset(machine);
         break;
       default:
-        EmuUnload();
+        EmuUnload(session);
         return 0;
     }
   }
 }
 
+namespace {
+// One row per console kind, index = kind. Tests put doubles in place of rows while no run is
+// going on; the slots are atomic so that runs on other threads read them safely all the same.
+constexpr int32_t kConsoleRows = 6;
+
+std::atomic<const ConsoleOps*>* ConsoleTable() {
+  static std::atomic<const ConsoleOps*> table[kConsoleRows] = {
+      nullptr, &PceConsoleOps, &FcConsoleOps, &GbConsoleOps, &SfcConsoleOps, &SoundLogConsoleOps,
+  };
+  return table;
+}
+}  // namespace
+
+const ConsoleOps* EmuConsoleOps(int32_t kind) {
+  return kind > 0 && kind < kConsoleRows ? ConsoleTable()[kind].load() : nullptr;
+}
+
+const ConsoleOps* EmuReplaceConsole(int32_t kind, const ConsoleOps* ops) {
+  if (kind <= 0 || kind >= kConsoleRows) return nullptr;
+  return ConsoleTable()[kind].exchange(ops);
+}
+
 int32_t EmuRun(const EmuRunSpec& spec, EmuResult& result) {
-  EmuForcedConsole = spec.forcedConsole;
-  EmuFrameSkipOverride = spec.frameSkipOverride;
-  FrameLimit = spec.frameLimit;
-  FramePressFrom = spec.pressFrom;
-  EmuFullPicture = spec.picture == EmuPictureModel::kFull;
-  WaitLoopSkipping = spec.waitLoopSkipping;
-  FrameSkip = EmuFrameSkipOf(spec);
-  FrameBufferResize(kFrameInitialWidth, kFrameInitialHeight);
-  FrameCounter = 0;
-  int32_t status = EmuRun(spec.path.c_str());
-  result.console = ConsoleType;
-  result.frames = FrameCounter;
-  result.width = FrameWidth;
-  result.height = FrameHeight;
-  result.pixels.reset(FrameBuffer);
-  FrameBuffer = nullptr;
-  if (status == 0 && EmuFullPicture) EmuFullPictureOf(&result.screen);
-  EmuForcedConsole = kConsoleNone;
-  EmuFrameSkipOverride = -1;
-  FrameLimit = kFrameDefaultLimit;
-  FramePressFrom = kFrameDefaultPressFrom;
-  EmuFullPicture = false;
-  WaitLoopSkipping = true;
+  EmuSession session(spec);
+  FrameBufferResize(session.frame, kFrameInitialWidth, kFrameInitialHeight);
+  int32_t status = RunSession(session);
+  result.console = session.consoleType;
+  result.frames = session.frame.counter;
+  result.width = session.frame.width;
+  result.height = session.frame.height;
+  result.pixels = std::move(session.frame.buffer);
+  result.screen = std::move(session.screen);
   return status;
 }
 
-int32_t EmuLoad() {
-  CloseSoundLog();
-  StateWriteDisabled = BuildSiblingName(StateFileName, RomPath, ".sta");
-  SoundWriteDisabled = BuildSiblingName(SoundFileName, RomPath, ".snd");
-  ConsoleType = CheckRom(RomPath);
-  if (ConsoleType == -1) return -1;
-  if (EmuForcedConsole >= kConsolePce && EmuForcedConsole <= kConsoleSuperFamicom) {
-    ConsoleType = EmuForcedConsole;
+EmuSession::~EmuSession() {
+  if (machine != nullptr) console->destroy(machine);
+  if (soundLog != nullptr) std::fclose(soundLog);
+}
+
+void EmuRequestStop(EmuMachine& machine) {
+  if (machine.request != kRequestNone) return;
+  machine.running = 0;
+  machine.request = kRequestQuit;
+}
+
+int32_t EmuLoad(EmuSession& session) {
+  CloseSoundLog(session);
+  const std::string& path = session.spec.path;
+  if (std::strlen(path.c_str()) >= sizeof session.romPath) return -1;
+  std::memcpy(session.romPath, path.c_str(), std::strlen(path.c_str()) + 1);
+  session.stateWriteDisabled =
+      BuildSiblingName(session.stateFileName, session.romPath, ".sta");
+  session.soundWriteDisabled =
+      BuildSiblingName(session.soundFileName, session.romPath, ".snd");
+  session.consoleType = CheckRom(session.romPath);
+  if (session.consoleType == -1) return -1;
+  int32_t forced = session.spec.forcedConsole;
+  if (forced >= kConsolePce && forced <= kConsoleSuperFamicom) session.consoleType = forced;
+  session.console = EmuConsoleOps(session.consoleType);
+  EmuMachine* machine = session.console->create(session);
+  if (machine == nullptr) return -1;
+  session.machine = machine;
+  machine->frameSkip = EmuFrameSkipOf(session.spec);
+  machine->fullPicture = session.spec.picture == EmuPictureModel::kFull;
+  machine->waitLoopSkipping = session.spec.waitLoopSkipping;
+  const ConsoleOps& console = *session.console;
+  if (console.setOption != nullptr) {
+    for (int32_t id = console.firstOption; id <= console.lastOption; ++id) {
+      if (id >= 0 && id < kEmuOptionIds && session.spec.options.set[id])
+        console.setOption(*machine, id, session.spec.options.value[id]);
+    }
   }
-  return LoadedConsole()->load(RomPath) != 0 ? -1 : 0;
+  return console.load(*machine, session.romPath) != 0 ? -1 : 0;
 }
 
-void EmuUnload() {
-  const ConsoleOps* console = LoadedConsole();
-  if (console != nullptr && console->unload != nullptr) console->unload();
-  CloseSoundLog();
-}
-
-void EmuRequestStop() {
-  if (EmuRequest != kRequestNone) return;
-  EmuRunning = 0;
-  EmuRequest = kRequestQuit;
+void EmuUnload(EmuSession& session) {
+  EmuMachine* machine = session.machine;
+  if (machine != nullptr) {
+    const ConsoleOps& console = *session.console;
+    if (machine->fullPicture && console.fullPicture != nullptr)
+      console.fullPicture(*machine, &session.screen);
+    if (console.unload != nullptr) console.unload(*machine);
+    console.destroy(machine);
+    session.machine = nullptr;
+  }
+  CloseSoundLog(session);
 }
 
 namespace {
@@ -179,112 +182,79 @@ EmuOptions EmuOptionsNow() {
 }
 
 void EmuSetOption(int32_t id, uint32_t value) {
-  if (id >= 0 && id < kEmuOptionIds) {
-    OptionStore& store = Options();
-    PlatformMutexHold hold(store.lock);
-    store.options.value[id] = value;
-    store.options.set[id] = true;
-  }
-  if (id == kOptionFrameSkip) {
-    FrameSkip = EmuFrameSkipOverride >= 0 ? EmuFrameSkipOverride : static_cast<int32_t>(value);
-    return;
-  }
-  for (int32_t kind = kConsolePce; kind <= kConsoleSuperFamicom; ++kind) {
-    const ConsoleOps* console = EmuConsoleOps(kind);
-    if (id >= console->firstOption && id <= console->lastOption && console->setOption != nullptr) {
-      console->setOption(id, value);
-      return;
-    }
-  }
+  if (id < 0 || id >= kEmuOptionIds) return;
+  OptionStore& store = Options();
+  PlatformMutexHold hold(store.lock);
+  store.options.value[id] = value;
+  store.options.set[id] = true;
 }
 
-int32_t EmuRender(SurfaceDesc* surface) {
-  const ConsoleOps* console = LoadedConsole();
-  return console != nullptr && console->render != nullptr ? console->render(surface) : -1;
-}
-
-void EmuUpdatePad(PadState* pads) {
-  const ConsoleOps* console = LoadedConsole();
-  if (console != nullptr && console->updatePad != nullptr) console->updatePad(pads);
-}
-
-int32_t EmuLoadState() {
+int32_t EmuLoadState(EmuSession& session) {
   LogLine("Load State");
-  LogPrintf("  Opening %s\n", StateFileName);
-  std::FILE* file = PlatformOpenFile(StateFileName, "rb");
+  LogPrintf("  Opening %s\n", session.stateFileName);
+  std::FILE* file = PlatformOpenFile(session.stateFileName, "rb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return 0;  // a missing state file is not an error
   }
-  StateStream = file;
-  LogPrintf("  Reading %s\n", StateFileName);
-  const ConsoleOps* console = LoadedConsole();
-  int32_t result = console->loadState != nullptr ? console->loadState() : 0;
+  LogPrintf("  Reading %s\n", session.stateFileName);
+  const ConsoleOps& console = *session.console;
+  int32_t result = console.loadState != nullptr ? console.loadState(*session.machine, file) : 0;
   if (result != 0) LogLine("  ... Failed");
-  LogPrintf("  Closing %s\n", StateFileName);
+  LogPrintf("  Closing %s\n", session.stateFileName);
   std::fclose(file);
-  StateStream = nullptr;
   return result;
 }
 
-int32_t EmuSaveState() {
-  if (StateWriteDisabled != 0) return 0;
+int32_t EmuSaveState(EmuSession& session) {
+  if (session.stateWriteDisabled != 0) return 0;
   LogLine("Save State");
-  LogPrintf("  Opening %s\n", StateFileName);
-  std::FILE* file = PlatformOpenFile(StateFileName, "wb");
+  LogPrintf("  Opening %s\n", session.stateFileName);
+  std::FILE* file = PlatformOpenFile(session.stateFileName, "wb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return -1;
   }
-  StateStream = file;
-  LogPrintf("  Writing %s\n", StateFileName);
-  const ConsoleOps* console = LoadedConsole();
-  int32_t result = console->saveState != nullptr ? console->saveState() : 0;
+  LogPrintf("  Writing %s\n", session.stateFileName);
+  const ConsoleOps& console = *session.console;
+  int32_t result = console.saveState != nullptr ? console.saveState(*session.machine, file) : 0;
   if (result != 0) LogLine("  ... Failed");
-  LogPrintf("  Closing %s\n", StateFileName);
+  LogPrintf("  Closing %s\n", session.stateFileName);
   std::fclose(file);
-  StateStream = nullptr;
   return result;
 }
 
-int32_t EmuRecordSound() {
-  CloseSoundLog();
-  if (SoundWriteDisabled != 0) return 0;
+int32_t EmuRecordSound(EmuSession& session) {
+  CloseSoundLog(session);
+  if (session.soundWriteDisabled != 0) return 0;
   LogLine("Record Sound");
-  LogPrintf("  Opening %s\n", SoundFileName);
-  std::FILE* file = PlatformOpenFile(SoundFileName, "wb");
+  LogPrintf("  Opening %s\n", session.soundFileName);
+  std::FILE* file = PlatformOpenFile(session.soundFileName, "wb");
   if (file == nullptr) {
     LogLine("  ... Failed");
     return -1;
   }
-  LogPrintf("  Recording to %s\n", SoundFileName);
-  const ConsoleOps* console = LoadedConsole();
-  StateStream = file;
+  LogPrintf("  Recording to %s\n", session.soundFileName);
+  const ConsoleOps& console = *session.console;
   int32_t result = 0;
-  if (console->soundCode != nullptr) {
-    StateWriteTag(kSoundLogTag);
-    StateWriteBlock(console->soundCode, 2);
-    if (console->startSoundLog != nullptr) result = console->startSoundLog();
+  if (console.soundCode != nullptr) {
+    StateWriteTag(file, kSoundLogTag);
+    StateWriteBlock(file, console.soundCode, 2);
+    if (console.startSoundLog != nullptr) result = console.startSoundLog(*session.machine, file);
   }
-  StateStream = nullptr;
   if (result != 0) {
     LogLine("  ... Failed");
     std::fclose(file);
     return result;
   }
-  SoundLogStream = file;
+  session.soundLog = file;
   return 0;
 }
 
-int32_t EmuRecordEnd() {
+int32_t EmuRecordEnd(EmuSession& session) {
   LogLine("Record End");
-  CloseSoundLog();
+  CloseSoundLog(session);
   return 0;
-}
-
-bool EmuFullPictureOf(EmuFullFrame* frame) {
-  const ConsoleOps* console = LoadedConsole();
-  return console != nullptr && console->fullPicture != nullptr && console->fullPicture(frame);
 }
 
 bool EmuNameEndsWith(const char* name, const char* ending) {

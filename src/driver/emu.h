@@ -35,36 +35,13 @@ enum EmuRequestCode : int32_t {
 constexpr int kEmuPathSize = 1024;
 constexpr int32_t kOptionFrameSkip = 1;
 
-extern char RomPath[kEmuPathSize];
-extern char StateFileName[kEmuPathSize];
-extern char SoundFileName[kEmuPathSize];
-extern int32_t StateWriteDisabled;
-extern int32_t SoundWriteDisabled;
-extern int32_t ConsoleType;
-extern int32_t EmuRunning;  // -1 while a run may go on; cleared only by EmuRequestStop
-extern int32_t EmuRequest;
-extern int32_t FrameSkip;
-extern std::FILE* SoundLogStream;
-
-// Settings for the command-line tool, never touched by the plug-in exports.
-// EmuForcedConsole: 0 detects the console; 1..4 loads the file as that console.
-extern int32_t EmuForcedConsole;
-// EmuFrameSkipOverride: -1 lets option 1 set FrameSkip; otherwise option 1 sets this value.
-extern int32_t EmuFrameSkipOverride;
-// EmuFullPicture: consoles that can draw more than the plug-in's picture (the SUPER FAMICOM's
-// every layer, in 24-bit colour) do so as well.
-extern bool EmuFullPicture;
-
-// The whole screen a console drew during a run with EmuFullPicture: red, green and blue bytes,
-// top line first.
+// The whole screen a console drew during a full-picture run: red, green and blue bytes, top line
+// first.
 struct EmuFullFrame {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint8_t> rgb;
 };
-// The whole screen of the last run; false when its console drew none.
-bool EmuFullPictureOf(EmuFullFrame* frame);
-
 // What a run leaves for its caller: the console that ran, the plug-in's picture (palette
 // indices, bottom line first, `width` a multiple of 4; no pixels when the frame buffer could not
 // be allocated) and, for EmuPictureModel::kFull, the console's whole screen (empty when it
@@ -89,20 +66,18 @@ int32_t EmuFrameSkipOf(const EmuRunSpec& spec);
 // EmuSetOption is.
 EmuOptions EmuOptionsNow();
 
-int32_t EmuRun(const char* path);
-int32_t EmuLoad();
-void EmuUnload();
-void EmuRequestStop();
+struct EmuSession;
+
+// The request handlers of a run (see EmuRun): each works on the session's loaded console.
+int32_t EmuLoad(EmuSession& session);
+void EmuUnload(EmuSession& session);
+int32_t EmuLoadState(EmuSession& session);
+int32_t EmuSaveState(EmuSession& session);
+int32_t EmuRecordSound(EmuSession& session);
+int32_t EmuRecordEnd(EmuSession& session);
+
+// Records the host's option for the runs described from now on (see EmuOptionsNow).
 void EmuSetOption(int32_t id, uint32_t value);
-
-int32_t EmuLoadState();
-int32_t EmuSaveState();
-int32_t EmuRecordSound();
-int32_t EmuRecordEnd();
-
-// The loaded console's renderer (-1 when it has none) and pad.
-int32_t EmuRender(SurfaceDesc* surface);
-void EmuUpdatePad(PadState* pads);
 
 int32_t CheckRom(const char* path);
 // The console a file's first bytes name on their own: an iNES header is a FAMICOM cartridge, the

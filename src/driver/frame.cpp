@@ -1,71 +1,62 @@
 // Frame hook, frame buffer and the per-frame render and pad steps.
 #include "driver/frame.h"
 
-#include <cstdlib>
-
-#include "driver/emu.h"
-
-uint8_t* FrameBuffer = nullptr;
-int32_t FrameWidth = 320;
-int32_t FrameHeight = 240;
-int32_t FrameCounter = 0;
-int32_t FrameLimit = kFrameDefaultLimit;
-int32_t FramePressFrom = kFrameDefaultPressFrom;
+#include "driver/consoles.h"
+#include "driver/session.h"
 
 namespace {
 
-// A new buffer is cleared to palette index 0 (black): a run in which nothing draws (a sound
-// log) must not hand leftover heap memory to the host.
-void AllocateFrameBuffer() {
-  if (FrameWidth <= 0 || FrameHeight <= 0) return;
-  FrameBuffer = static_cast<uint8_t*>(
-      std::calloc(static_cast<std::size_t>(FrameWidth), static_cast<std::size_t>(FrameHeight)));
+void Allocate(FrameState& frame) {
+  if (frame.width <= 0 || frame.height <= 0) return;
+  frame.buffer.reset(static_cast<uint8_t*>(
+      std::calloc(static_cast<std::size_t>(frame.width), static_cast<std::size_t>(frame.height))));
+}
+
+void RenderStep(EmuMachine& machine, EmuSession& session) {
+  FrameState& frame = session.frame;
+  // Without a buffer (its allocation failed) nothing is drawn; the frame limit ends the run.
+  if (frame.buffer != nullptr && session.console->render != nullptr) {
+    SurfaceDesc surface{};
+    surface.pixels = frame.buffer.get();
+    surface.width = frame.width;
+    surface.height = frame.height;
+    surface.pitch = frame.width;
+    surface.bitsPerPixel = 8;
+    surface.paletteBase = kFramePaletteBase;
+    surface.flags = kSurfaceBottomUp;
+    if (session.console->render(machine, &surface) == 0) EmuRequestStop(machine);
+  }
+  ++frame.counter;
+  if (frame.counter > session.spec.frameLimit) EmuRequestStop(machine);
+}
+
+void PadStep(EmuMachine& machine, EmuSession& session) {
+  PadState pads{};
+  if (session.frame.counter >= session.spec.pressFrom) pads.buttons[0] = kPadFirstButton;
+  if (session.console->updatePad != nullptr) session.console->updatePad(machine, &pads);
 }
 
 }  // namespace
 
-void FrameBufferFree() {
-  std::free(FrameBuffer);
-  FrameBuffer = nullptr;
-}
-
-void FrameBufferResize(int32_t width, int32_t height) {
-  if (width == FrameWidth && height == FrameHeight) {
-    if (FrameBuffer == nullptr) AllocateFrameBuffer();
+void FrameBufferResize(FrameState& frame, int32_t width, int32_t height) {
+  if (width == frame.width && height == frame.height) {
+    if (frame.buffer == nullptr) Allocate(frame);
     return;
   }
-  FrameWidth = ((width + 3) / 4) * 4;
-  FrameHeight = height;
-  FrameBufferFree();
-  AllocateFrameBuffer();
+  frame.width = ((width + 3) / 4) * 4;
+  frame.height = height;
+  frame.buffer.reset();
+  Allocate(frame);
 }
 
-void FrameRenderStep() {
-  // Without a buffer (its allocation failed) nothing is drawn; the frame limit ends the run.
-  if (FrameBuffer != nullptr) {
-    SurfaceDesc surface{};
-    surface.pixels = FrameBuffer;
-    surface.width = FrameWidth;
-    surface.height = FrameHeight;
-    surface.pitch = FrameWidth;
-    surface.bitsPerPixel = 8;
-    surface.paletteBase = kFramePaletteBase;
-    surface.flags = kSurfaceBottomUp;
-    if (EmuRender(&surface) == 0) EmuRequestStop();
+int32_t FrameHook(EmuMachine& machine, int32_t width, int32_t height) {
+  EmuSession* session = machine.session;
+  if (session == nullptr) {
+    EmuRequestStop(machine);
+    return 0;
   }
-  ++FrameCounter;
-  if (FrameCounter > FrameLimit) EmuRequestStop();
-}
-
-void FramePadStep() {
-  PadState pads{};
-  if (FrameCounter >= FramePressFrom) pads.buttons[0] = kPadFirstButton;
-  EmuUpdatePad(&pads);
-}
-
-int32_t FrameHook(int32_t width, int32_t height) {
-  FrameBufferResize(width, height);
-  FrameRenderStep();
-  FramePadStep();
+  FrameBufferResize(session->frame, width, height);
+  RenderStep(machine, *session);
+  PadStep(machine, *session);
   return 0;
 }

@@ -16,16 +16,6 @@ struct FrameFree {
 };
 using FramePixels = std::unique_ptr<uint8_t[], FrameFree>;
 
-extern uint8_t* FrameBuffer;  // FrameWidth x FrameHeight palette indices, bottom line first
-extern int32_t FrameWidth;    // always a multiple of 4
-extern int32_t FrameHeight;
-extern int32_t FrameCounter;  // frames completed since the plug-in call began
-
-// The run is stopped once FrameCounter passes this (100 for the plug-in, which never changes it).
-extern int32_t FrameLimit;
-// FrameCounter value from which the first pad holds its first button (30 for the plug-in).
-extern int32_t FramePressFrom;
-
 // The size a run's frame buffer starts at, before the console's first frame sets its own.
 constexpr int32_t kFrameInitialWidth = 320;
 constexpr int32_t kFrameInitialHeight = 240;
@@ -33,11 +23,21 @@ constexpr int32_t kFrameDefaultLimit = 100;
 constexpr int32_t kFrameDefaultPressFrom = 30;
 constexpr uint32_t kFramePaletteBase = 10;  // first colour-cube entry of the plug-in palette
 
-// Called by each console's run loop once per emulated frame with its current screen size.
-int32_t FrameHook(int32_t width, int32_t height);
+struct EmuMachine;
 
-void FrameBufferResize(int32_t width, int32_t height);
-void FrameRenderStep();
-void FramePadStep();
-// Releases the frame buffer; the next resize allocates anew.
-void FrameBufferFree();
+// A run's frame buffer: palette indices, bottom line first.
+struct FrameState {
+  FramePixels buffer;
+  int32_t width = kFrameInitialWidth;  // always a multiple of 4
+  int32_t height = kFrameInitialHeight;
+  int32_t counter = 0;  // frames completed since the run began
+};
+
+// Called by each console's run loop once per emulated frame with its current screen size: sizes
+// the buffer, lets the renderer draw, counts the frame, stops the run once the counter passes
+// the run's frame limit, and feeds the pad (the first button held from the run's press frame).
+int32_t FrameHook(EmuMachine& machine, int32_t width, int32_t height);
+
+// Keeps the buffer at `width` (rounded up to a multiple of 4) x `height`; a new buffer is
+// cleared to index 0 (black). A failed allocation leaves no buffer.
+void FrameBufferResize(FrameState& frame, int32_t width, int32_t height);

@@ -13,14 +13,7 @@
 constexpr char kSoundLogTag[] = "KIVO Sound File ";
 constexpr std::size_t kSoundLogTagLength = sizeof kSoundLogTag - 1;
 
-extern int32_t SoundLogConsole;  // 1 PC-Engine, 2 FAMICOM, 3 GAMEBOY
-extern uint8_t* SoundLogData;
-extern uint32_t SoundLogRecordCount;
-extern uint32_t SoundLogIndex;
+struct EmuMachine;
 
-// Appends a record while a sound log is being recorded; 0, or -1 on a short write.
-int32_t SoundLogWrite(uint16_t address, uint8_t value);
-
-int32_t SoundLogLoad(const char* path);
-void SoundLogRun();
-void SoundLogUnload();
+// Appends a record while the machine's run records a sound log; 0, or -1 on a short write.
+int32_t SoundLogWrite(EmuMachine& machine, uint16_t address, uint8_t value);

@@ -1,6 +1,6 @@
 // State chunks: a tag written without terminator, then fields, little-endian, with no length
-// or padding anywhere. Readers must know each chunk's layout. All primitives work on the one
-// open file `StateStream`, which is set only around a state load or save.
+// or padding anywhere. Readers must know each chunk's layout. Every primitive works on the open
+// file it is given: the state file of one run, or the header of its sound log.
 #pragma once
 
 #include <cstddef>
@@ -8,22 +8,20 @@
 #include <cstdio>
 #include <type_traits>
 
-extern std::FILE* StateStream;
-
 // 0 when the next bytes spell the tag; -1 (with a log line) on a short read or a mismatch.
-int StateReadTag(const char* tag);
+int StateReadTag(std::FILE* stream, const char* tag);
 // Past the end of the stream these return all ones, which callers cannot tell from data.
-uint8_t StateRead8();
-uint16_t StateRead16();
-uint32_t StateRead32();
+uint8_t StateRead8(std::FILE* stream);
+uint16_t StateRead16(std::FILE* stream);
+uint32_t StateRead32(std::FILE* stream);
 // 0 when exactly `length` bytes were read.
-int StateReadBlock(void* data, std::size_t length);
+int StateReadBlock(std::FILE* stream, void* data, std::size_t length);
 
-int StateWriteTag(const char* tag);
-int StateWrite8(uint8_t value);
-int StateWrite16(uint16_t value);
-int StateWrite32(uint32_t value);
-int StateWriteBlock(const void* data, std::size_t length);
+int StateWriteTag(std::FILE* stream, const char* tag);
+int StateWrite8(std::FILE* stream, uint8_t value);
+int StateWrite16(std::FILE* stream, uint16_t value);
+int StateWrite32(std::FILE* stream, uint32_t value);
+int StateWriteBlock(std::FILE* stream, const void* data, std::size_t length);
 
 // One pass over a chunk in either direction. A device names its fields once, in file order, in
 // one function that takes a StateIo; saving writes them from the variables, loading reads them
@@ -38,7 +36,8 @@ class StateIo {
  public:
   enum class Direction { kLoad, kSave };
 
-  explicit StateIo(Direction direction) : loading_(direction == Direction::kLoad) {}
+  StateIo(std::FILE* stream, Direction direction)
+      : stream_(stream), loading_(direction == Direction::kLoad) {}
 
   bool Loading() const { return loading_; }
   bool Saving() const { return !loading_; }
@@ -79,17 +78,16 @@ class StateIo {
   uint32_t ReadValue(int bytes);
   void WriteValue(uint32_t value, int bytes);
 
+  std::FILE* stream_;
   bool loading_;
   bool failed_ = false;
 };
 
-// One pass of a device's or console's field list over StateStream: 0, or -1 after any failure.
-int32_t StatePass(StateIo::Direction direction, void (*serialize)(StateIo& io));
-// The same for a field list that belongs to one machine.
+// One pass of a machine's field list over `stream`: 0, or -1 after any failure.
 template <typename Machine>
-int32_t StatePass(StateIo::Direction direction, Machine& machine,
+int32_t StatePass(std::FILE* stream, StateIo::Direction direction, Machine& machine,
                   void (*serialize)(Machine& machine, StateIo& io)) {
-  StateIo io(direction);
+  StateIo io(stream, direction);
   serialize(machine, io);
   return io.Result();
 }

@@ -29,8 +29,8 @@
 
 #include <cstdint>
 
-// Whether cores skip wait loops; tests turn it off to compare with plain execution.
-extern bool WaitLoopSkipping;
+// Whether cores skip wait loops is the run's (EmuMachine::waitLoopSkipping): tests turn it off
+// to compare with plain execution.
 
 // The processor's registers and flags packed into two words, equal exactly when they are.
 struct WaitLoopRegisters {

@@ -4,6 +4,7 @@
 #if !defined(_WIN32)
 #include "platform/platform.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +19,8 @@ struct BlockHeader {
   alignas(std::max_align_t) unsigned char data[1];
 };
 
-int failNextAllocations = 0;
+// The test seam; atomic, since hosts allocate from several threads at once.
+std::atomic<int> failNextAllocations{0};
 
 BlockHeader* HeaderOf(HLOCAL block) {
   auto* header = static_cast<BlockHeader*>(block);
@@ -27,14 +29,14 @@ BlockHeader* HeaderOf(HLOCAL block) {
 
 }  // namespace
 
-void PlatformFailNextAllocations(int count) { failNextAllocations = count; }
+void PlatformFailNextAllocations(int count) { failNextAllocations.store(count); }
 
 extern "C" {
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes) {
-  if (failNextAllocations > 0) {
-    --failNextAllocations;
-    return nullptr;
+  int failing = failNextAllocations.load();
+  while (failing > 0) {
+    if (failNextAllocations.compare_exchange_weak(failing, failing - 1)) return nullptr;
   }
   SIZE_T total = offsetof(BlockHeader, data) + (bytes == 0 ? 1 : bytes);
   auto* header = static_cast<BlockHeader*>(std::malloc(total));

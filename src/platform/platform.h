@@ -1,7 +1,7 @@
 // The only door to the Windows API. On Windows it is <windows.h>; elsewhere it is a small
 // stand-in with the same names, so the plug-in code reads the same on both systems. It covers
 // just what the exports need: movable local-memory blocks, the calling-convention words, file
-// names and stamps (files.h) and one process-wide lock.
+// names and stamps (files.h), and a mutex (mutex.h).
 #pragma once
 
 #include <cstddef>
@@ -50,12 +50,3 @@ struct PlatformSetting {
 };
 PlatformSetting PlatformReadSetting(const char* section, const char* key);
 
-// The emulator is one global machine, so a call must have it to itself: every export holds this
-// lock for its whole run, and calls from several threads of a host take turns.
-class PlatformExportLock {
- public:
-  PlatformExportLock();
-  ~PlatformExportLock();
-  PlatformExportLock(const PlatformExportLock&) = delete;
-  PlatformExportLock& operator=(const PlatformExportLock&) = delete;
-};

@@ -2,8 +2,9 @@
 // image as a DIB. Each picture call is one complete cycle: set the frame skip, size the frame
 // buffer, run the console until it has drawn, copy the frame, free the buffer. The one thing
 // kept between calls is the picture GetPictureInfo ran, for the GetPicture that follows it for
-// the same file (see kept_picture.h); any other call forgets it. Every export holds the
-// process-wide lock, so hosts that call from several threads get their calls in turn.
+// the same file (see kept_picture.h); any other call forgets it. Every call builds its own run
+// and machine, so hosts that call from several threads get their pictures side by side; a
+// progress callback may call the exports again.
 //
 // The 64-bit Windows build also has twins of the exports that take names (the ...W exports),
 // for wide-character names; both kinds turn a name into kivo's own encoding (platform/files.h)
@@ -114,8 +115,8 @@ int32_t HandOverScreen(const EmuFullFrame& screen, HLOCAL* infoHandle, HLOCAL* b
   return 0;
 }
 
-// The body of each export, once for narrow and wide names: every export holds the lock, and
-// every call but a GetPicture that may take it forgets the kept picture.
+// The body of each export, once for narrow and wide names: every call but a GetPicture that may
+// take it forgets the kept picture.
 std::string NameOf(const char* name) { return PlatformNameFromHost(name); }
 #if defined(_WIN64)
 std::string NameOf(const wchar_t* name) { return PlatformNameFromWide(name); }
@@ -123,21 +124,18 @@ std::string NameOf(const wchar_t* name) { return PlatformNameFromWide(name); }
 
 template <class Char>
 int32_t PluginInfoExport(int32_t infoNumber, Char* buffer, int32_t bufferLength) {
-  PlatformExportLock lock;
   KeptPictureForget();
   return StoreText(PluginInfoText(infoNumber), buffer, bufferLength);
 }
 
 template <class Char>
 int32_t IsSupportedExport(const Char* fileName) {
-  PlatformExportLock lock;
   KeptPictureForget();
   return fileName != nullptr ? Supported(NameOf(fileName)) : 0;
 }
 
 template <class Char>
 int32_t PictureInfoExport(const Char* source, PictureInfo* info) {
-  PlatformExportLock lock;
   KeptPictureForget();
   if (source == nullptr) return kResultNotRead;
   std::string name = NameOf(source);
@@ -147,7 +145,6 @@ int32_t PictureInfoExport(const Char* source, PictureInfo* info) {
 template <class Char>
 int32_t PictureExport(const Char* source, uint32_t flags, HLOCAL* infoHandle, HLOCAL* bitsHandle,
                       ProgressCallback progress, ExportLong userData) {
-  PlatformExportLock lock;
   if (flags != 0 || source == nullptr || infoHandle == nullptr || bitsHandle == nullptr) {
     KeptPictureForget();
     return kResultNotRead;
@@ -159,7 +156,6 @@ int32_t PictureExport(const Char* source, uint32_t flags, HLOCAL* infoHandle, HL
 
 // The functions of the interface that this plug-in does not offer.
 int32_t RefuseExport() {
-  PlatformExportLock lock;
   KeptPictureForget();
   return kResultNotRead;
 }
@@ -177,7 +173,6 @@ EmuRunSpec PluginRecipe(const std::string& source) {
 
 int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInfo* info,
                           PluginRunReport* report) {
-  PlatformExportLock lock;
   if (info == nullptr) return kResultNotRead;
   *info = PictureInfo{};
   info->width = kInitialWidth;
@@ -203,7 +198,6 @@ int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInf
 int32_t PluginPictureOf(const EmuRunSpec& spec, bool screenAsDib, HLOCAL* infoHandle,
                       HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData,
                       PluginRunReport* report) {
-  PlatformExportLock lock;
   EmuRunSpec run = spec;
   if (screenAsDib) run.picture = EmuPictureModel::kFull;
   *bitsHandle = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/emu.h"
+#include "driver/session.h"
 #include "fixtures/fake_console.h"
 #include "fixtures/temp_file.h"
 
@@ -108,49 +109,78 @@ TEST(DriverSiblingName, StaysInsideTheBufferForLongNames) {
   EXPECT_EQ(name[kEmuPathSize], 0x5A);  // nothing written past the 1024 bytes
 }
 
-TEST(DriverOptions, RoutesIdsToTheConsoleRangeOnly) {
+// A run of the file on the console double, with the options as set now.
+int32_t RunFile(const std::string& path) {
+  EmuRunSpec spec;
+  spec.path = path;
+  spec.options = EmuOptionsNow();
+  EmuResult result;
+  return EmuRun(spec, result);
+}
+
+TEST(DriverOptions, ReachTheConsoleOfTheirRangeWhenItsMachineIsBuilt) {
   FakeConsoleInstall fake(kConsolePce);  // the double takes the PC-Engine ids 4..11
-  EmuSetOption(4, 7372);
+  std::string path = TestWriteFile("options.pce", Bytes("", 64));
   EmuSetOption(11, 1);
+  EmuSetOption(4, 7372);
   EmuSetOption(2, 5);
   EmuSetOption(13, 5);
   EmuSetOption(12, 5);
-  ASSERT_EQ(Fake.options.size(), 2u);
+  EXPECT_TRUE(Fake.options.empty());  // nothing reaches a console outside a run
+  LogCapture log;
+  ASSERT_EQ(RunFile(path), 0);
+  ASSERT_EQ(Fake.options.size(), 2u);  // in id order, before the load
   EXPECT_EQ(Fake.options[0], (std::pair<int32_t, uint32_t>{4, 7372}));
   EXPECT_EQ(Fake.options[1], (std::pair<int32_t, uint32_t>{11, 1}));
+  EmuSetOption(4, 7373);  // the built-in slice again, for the tests after this one
+
   EmuSetOption(1, 80);
-  EXPECT_EQ(FrameSkip, 80);
+  EmuRunSpec spec;
+  spec.options = EmuOptionsNow();
+  EXPECT_EQ(EmuFrameSkipOf(spec), 80);
+  spec.frameSkipOverride = 3;
+  EXPECT_EQ(EmuFrameSkipOf(spec), 3);
 }
 
 TEST(DriverRequests, StopTwiceKeepsQuit) {
-  EmuRequest = kRequestNone;
-  EmuRunning = -1;
-  EmuRequestStop();
-  EmuRequestStop();
-  EXPECT_EQ(EmuRequest, kRequestQuit);
-  EXPECT_EQ(EmuRunning, 0);
-  EmuRequest = kRequestReset;  // a pending request is never replaced
-  EmuRunning = -1;
-  EmuRequestStop();
-  EXPECT_EQ(EmuRequest, kRequestReset);
-  EXPECT_EQ(EmuRunning, -1);
+  EmuMachine machine;
+  machine.running = -1;
+  EmuRequestStop(machine);
+  EmuRequestStop(machine);
+  EXPECT_EQ(machine.request, kRequestQuit);
+  EXPECT_EQ(machine.running, 0);
+  machine.request = kRequestReset;  // a pending request is never replaced
+  machine.running = -1;
+  EmuRequestStop(machine);
+  EXPECT_EQ(machine.request, kRequestReset);
+  EXPECT_EQ(machine.running, -1);
 }
 
 TEST(DriverRun, LoadsRunsOnceAndUnloads) {
   FakeConsoleInstall fake(kConsolePce);
   std::string path = TestWriteFile("run.pce", Bytes("", 64));
   LogCapture log;
-  FrameSkip = 0;
-  EXPECT_EQ(EmuRun(path.c_str()), 0);
+  EXPECT_EQ(RunFile(path), 0);
   EXPECT_EQ(Fake.loads, 1);
   EXPECT_EQ(Fake.runs, 1);
   EXPECT_EQ(Fake.unloads, 1);
-  EXPECT_STREQ(StateFileName, TestPath("run.sta").c_str());
-  EXPECT_STREQ(SoundFileName, TestPath("run.snd").c_str());
 
   Fake.loadResult = -1;
-  EXPECT_EQ(EmuRun(path.c_str()), -1);
+  EXPECT_EQ(RunFile(path), -1);
   EXPECT_EQ(Fake.runs, 1);
+}
+
+TEST(DriverRun, NamesTheSiblingFilesOnLoad) {
+  FakeConsoleInstall fake(kConsolePce);
+  std::string path = TestWriteFile("run.pce", Bytes("", 64));
+  LogCapture log;
+  EmuRunSpec spec;
+  spec.path = path;
+  EmuSession session(spec);
+  ASSERT_EQ(EmuLoad(session), 0);
+  EXPECT_STREQ(session.stateFileName, TestPath("run.sta").c_str());
+  EXPECT_STREQ(session.soundFileName, TestPath("run.snd").c_str());
+  EmuUnload(session);
 }
 
 TEST(DriverRun, AFailedRequestUnloadsTheConsole) {
@@ -160,17 +190,15 @@ TEST(DriverRun, AFailedRequestUnloadsTheConsole) {
   LogCapture log;
   Fake.firstRequest = kRequestLoadState;
   Fake.loadStateResult = -1;
-  EXPECT_EQ(EmuRun(path.c_str()), -1);
+  EXPECT_EQ(RunFile(path), -1);
   EXPECT_EQ(Fake.loads, 1);
   EXPECT_EQ(Fake.unloads, 1);
 }
 
 TEST(DriverRun, RefusesPathsThatDoNotFit) {
   FakeConsoleInstall fake(kConsolePce);
-  std::string tooLong(kEmuPathSize, 'a');
-  EXPECT_EQ(EmuRun(tooLong.c_str()), -1);
+  EXPECT_EQ(RunFile(std::string(kEmuPathSize, 'a')), -1);
   EXPECT_EQ(Fake.loads, 0);
-  EXPECT_EQ(EmuRun(nullptr), -1);
 }
 
 TEST(DriverRun, ConsoleTableHasFiveRows) {

@@ -7,7 +7,7 @@
 
 #include "driver/consoles.h"
 #include "driver/emu.h"
-#include "driver/frame.h"
+#include "driver/session.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
@@ -21,33 +21,35 @@ struct FakeSound {
   std::vector<std::pair<uint16_t, uint8_t>> writes;
 } Sound;
 
-int32_t SoundInit() {
+struct SoundMachine : EmuMachine {};
+
+int32_t SoundInit(SoundMachine&) {
   ++Sound.inits;
   return 0;
 }
-int32_t SoundLoad() {
-  if (StateReadTag("Fake Sound") != 0) return -1;
-  return StateReadBlock(Sound.registers, sizeof Sound.registers);
+int32_t SoundLoad(SoundMachine&, std::FILE* stream) {
+  if (StateReadTag(stream, "Fake Sound") != 0) return -1;
+  return StateReadBlock(stream, Sound.registers, sizeof Sound.registers);
 }
-int32_t SoundSave() {
-  if (StateWriteTag("Fake Sound") != 0) return -1;
-  return StateWriteBlock(Sound.registers, sizeof Sound.registers);
+int32_t SoundSave(SoundMachine&, std::FILE* stream) {
+  if (StateWriteTag(stream, "Fake Sound") != 0) return -1;
+  return StateWriteBlock(stream, Sound.registers, sizeof Sound.registers);
 }
-void SoundWrite(uint16_t address, uint8_t value) {
+void SoundWrite(SoundMachine&, uint16_t address, uint8_t value) {
   Sound.writes.emplace_back(address, value);
   if (address < 16) Sound.registers[address] = value;
 }
-void SoundEnd() { ++Sound.endOfRecords; }
-void SoundFrame() { ++Sound.afterFrames; }
+void SoundEnd(SoundMachine&) { ++Sound.endOfRecords; }
+void SoundFrame(SoundMachine&) { ++Sound.afterFrames; }
 
 const ConsoleOps kSoundConsole = {
-    nullptr,   nullptr,
-    nullptr,   nullptr,
-    nullptr,   nullptr,
-    SoundSave, "PC",
-    nullptr,   nullptr,
-    nullptr,   0,
-    -1,        {SoundInit, SoundLoad, SoundWrite, SoundEnd, SoundFrame}};
+    .create = ConsoleCreate<SoundMachine>,
+    .destroy = ConsoleDestroy<SoundMachine>,
+    .startSoundLog = ConsoleCall<SoundSave>,
+    .soundCode = "PC",
+    .sound = {ConsoleCall<SoundInit>, ConsoleCall<SoundLoad>, ConsoleCall<SoundWrite>,
+              ConsoleCall<SoundEnd>, ConsoleCall<SoundFrame>},
+};
 
 class SoundLogTest : public testing::Test {
  protected:
@@ -55,10 +57,7 @@ class SoundLogTest : public testing::Test {
     Sound = FakeSound{};
     previous_ = EmuReplaceConsole(kConsolePce, &kSoundConsole);
   }
-  void TearDown() override {
-    EmuReplaceConsole(kConsolePce, previous_);
-    SoundLogUnload();
-  }
+  void TearDown() override { EmuReplaceConsole(kConsolePce, previous_); }
 
   static std::vector<uint8_t> Log(const std::string& code, std::vector<uint8_t> records,
                                   uint8_t fill = 0) {
@@ -71,27 +70,26 @@ class SoundLogTest : public testing::Test {
 
   int32_t Play(const std::vector<uint8_t>& bytes) {
     std::string path = TestWriteFile("tune.bin", bytes);
-    EmuSetOption(kOptionFrameSkip, 80);
-    FrameBufferResize(320, 240);
-    FrameCounter = 0;
-    int32_t result = EmuRun(path.c_str());
-    FrameBufferFree();
-    return result;
+    EmuRunSpec spec;
+    spec.path = path;
+    spec.frameSkipOverride = 80;
+    result_ = EmuResult{};
+    return EmuRun(spec, result_);
   }
 
   const ConsoleOps* previous_ = nullptr;
+  EmuResult result_;
   LogCapture log_;
 };
 
 TEST_F(SoundLogTest, ZeroRecordsEndOnceThenRunToTheFrameLimit) {
   ASSERT_EQ(Play(Log("PC", {}, 0x33)), 0);
-  EXPECT_EQ(ConsoleType, kConsoleSoundLog);
+  EXPECT_EQ(result_.console, kConsoleSoundLog);
   EXPECT_EQ(Sound.inits, 1);
   EXPECT_EQ(Sound.registers[15], 0x33);  // the recorded state was restored
   EXPECT_EQ(Sound.endOfRecords, 1);
   EXPECT_EQ(Sound.afterFrames, 101);
-  EXPECT_EQ(FrameCounter, 101);
-  EXPECT_EQ(SoundLogData, nullptr);  // released by the unload
+  EXPECT_EQ(result_.frames, 101);
 }
 
 TEST_F(SoundLogTest, FrameMarkersAndWrites) {
@@ -128,27 +126,28 @@ TEST_F(SoundLogTest, BadFilesFailAndKeepNothing) {
   shortChunk.resize(18 + 10 + 4);
   for (const auto& bytes : {Log("SF", {}), Log("ZZ", {}), truncatedHeader, badChunk, shortChunk}) {
     EXPECT_EQ(Play(bytes), -1);
-    EXPECT_EQ(SoundLogData, nullptr);
   }
 }
 
 TEST_F(SoundLogTest, RecordingWritesWhatPlaybackRestores) {
   std::string cartridge = TestWriteFile("record.pce", std::vector<uint8_t>(64, 0));
-  std::memcpy(RomPath, cartridge.c_str(), cartridge.size() + 1);
-  BuildSiblingName(SoundFileName, RomPath, ".snd");
-  ConsoleType = kConsolePce;
+  EmuRunSpec spec;
+  spec.path = cartridge;
+  EmuSession session(spec);
+  ASSERT_EQ(EmuLoad(session), 0);
+  EmuMachine& machine = *session.machine;
   Sound.registers[4] = 0x44;
-  SoundWriteDisabled = 0;  // the plug-in never records; the test sets its ban aside
-  ASSERT_EQ(EmuRecordSound(), 0);
-  SoundWriteDisabled = -1;
-  ASSERT_NE(SoundLogStream, nullptr);
-  EXPECT_EQ(SoundLogWrite(5, 0x99), 0);
-  EXPECT_EQ(SoundLogWrite(0x1234, 0x01), 0);
-  EmuRecordEnd();
-  EXPECT_EQ(SoundLogStream, nullptr);
-  EXPECT_EQ(SoundLogWrite(6, 0x11), 0);  // nothing open: nothing written
+  session.soundWriteDisabled = 0;  // the plug-in never records; the test sets its ban aside
+  ASSERT_EQ(EmuRecordSound(session), 0);
+  ASSERT_NE(session.soundLog, nullptr);
+  EXPECT_EQ(SoundLogWrite(machine, 5, 0x99), 0);
+  EXPECT_EQ(SoundLogWrite(machine, 0x1234, 0x01), 0);
+  EmuRecordEnd(session);
+  EXPECT_EQ(session.soundLog, nullptr);
+  EXPECT_EQ(SoundLogWrite(machine, 6, 0x11), 0);  // nothing open: nothing written
+  EmuUnload(session);
 
-  std::vector<uint8_t> recorded = TestReadFile(SoundFileName);
+  std::vector<uint8_t> recorded = TestReadFile(session.soundFileName);
   std::vector<uint8_t> expected = Log("PC", {5, 0, 0x99, 0x34, 0x12, 0x01});
   expected[18 + 10 + 4] = 0x44;  // register 4 of the recorded state
   EXPECT_EQ(recorded, expected);

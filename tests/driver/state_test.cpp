@@ -1,4 +1,4 @@
-// State-chunk primitives on StateStream.
+// State-chunk primitives on an open file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,58 +8,56 @@
 
 namespace {
 
-// Points StateStream at a scratch file holding `bytes`, positioned at its start.
+// A scratch file holding `bytes`, positioned at its start.
 class StateFile {
  public:
-  explicit StateFile(const std::string& bytes) {
-    StateStream = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), StateStream);
-    std::rewind(StateStream);
+  explicit StateFile(const std::string& bytes) : stream(std::tmpfile()) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::rewind(stream);
   }
-  ~StateFile() {
-    std::fclose(StateStream);
-    StateStream = nullptr;
-  }
+  ~StateFile() { std::fclose(stream); }
   StateFile(const StateFile&) = delete;
   StateFile& operator=(const StateFile&) = delete;
+
+  std::FILE* const stream;
 };
 
 TEST(StateChunks, WriteThenReadRoundTripsLittleEndian) {
   StateFile file("");
-  ASSERT_EQ(StateWriteTag("PC-Engine CPU"), 0);
-  ASSERT_EQ(StateWrite8(0xAB), 0);
-  ASSERT_EQ(StateWrite16(0x1234), 0);
-  ASSERT_EQ(StateWrite32(0xDEADBEEF), 0);
+  ASSERT_EQ(StateWriteTag(file.stream, "PC-Engine CPU"), 0);
+  ASSERT_EQ(StateWrite8(file.stream, 0xAB), 0);
+  ASSERT_EQ(StateWrite16(file.stream, 0x1234), 0);
+  ASSERT_EQ(StateWrite32(file.stream, 0xDEADBEEF), 0);
   const uint8_t block[3] = {1, 2, 3};
-  ASSERT_EQ(StateWriteBlock(block, 3), 0);
-  std::fflush(StateStream);
-  EXPECT_EQ(std::ftell(StateStream), 13 + 1 + 2 + 4 + 3);  // no terminator, no padding
+  ASSERT_EQ(StateWriteBlock(file.stream, block, 3), 0);
+  std::fflush(file.stream);
+  EXPECT_EQ(std::ftell(file.stream), 13 + 1 + 2 + 4 + 3);  // no terminator, no padding
 
-  std::rewind(StateStream);
-  EXPECT_EQ(StateReadTag("PC-Engine CPU"), 0);
-  EXPECT_EQ(StateRead8(), 0xAB);
-  std::fseek(StateStream, 14, SEEK_SET);
-  EXPECT_EQ(std::fgetc(StateStream), 0x34);  // low byte first
-  std::fseek(StateStream, 14, SEEK_SET);
-  EXPECT_EQ(StateRead16(), 0x1234);
-  EXPECT_EQ(StateRead32(), 0xDEADBEEFu);
+  std::rewind(file.stream);
+  EXPECT_EQ(StateReadTag(file.stream, "PC-Engine CPU"), 0);
+  EXPECT_EQ(StateRead8(file.stream), 0xAB);
+  std::fseek(file.stream, 14, SEEK_SET);
+  EXPECT_EQ(std::fgetc(file.stream), 0x34);  // low byte first
+  std::fseek(file.stream, 14, SEEK_SET);
+  EXPECT_EQ(StateRead16(file.stream), 0x1234);
+  EXPECT_EQ(StateRead32(file.stream), 0xDEADBEEFu);
   uint8_t read[3] = {};
-  EXPECT_EQ(StateReadBlock(read, 3), 0);
+  EXPECT_EQ(StateReadBlock(file.stream, read, 3), 0);
   EXPECT_EQ(read[2], 3);
 }
 
 TEST(StateChunks, ShortReadsGiveAllOnes) {
   {
     StateFile file(std::string("\x42", 1));
-    EXPECT_EQ(StateRead16(), 0xFFFF);  // a value the file cannot complete is all ones
+    EXPECT_EQ(StateRead16(file.stream), 0xFFFF);  // a value the file cannot complete is all ones
   }
   {
     StateFile file("");
-    EXPECT_EQ(StateRead8(), 0xFF);
-    EXPECT_EQ(StateRead16(), 0xFFFF);
-    EXPECT_EQ(StateRead32(), 0xFFFFFFFFu);
+    EXPECT_EQ(StateRead8(file.stream), 0xFF);
+    EXPECT_EQ(StateRead16(file.stream), 0xFFFF);
+    EXPECT_EQ(StateRead32(file.stream), 0xFFFFFFFFu);
     uint8_t block[2];
-    EXPECT_EQ(StateReadBlock(block, 2), -1);
+    EXPECT_EQ(StateReadBlock(file.stream, block, 2), -1);
   }
 }
 
@@ -67,22 +65,22 @@ TEST(StateChunks, TagErrorsNameTheExpectedTag) {
   {
     StateFile file("PC-Engine CPX");
     LogCapture log;
-    EXPECT_EQ(StateReadTag("PC-Engine CPU"), -1);
+    EXPECT_EQ(StateReadTag(file.stream, "PC-Engine CPU"), -1);
     EXPECT_EQ(log.Text(), "  Tag Error PC-Engine CPU\n");
   }
   {
     StateFile file("PC-Eng");
     LogCapture log;
-    EXPECT_EQ(StateReadTag("PC-Engine CPU"), -1);
+    EXPECT_EQ(StateReadTag(file.stream, "PC-Engine CPU"), -1);
     EXPECT_EQ(log.Text(), "  Error in PC-Engine CPU\n");
   }
 }
 
 TEST(StateChunks, NoStreamFailsWrites) {
-  StateStream = nullptr;
-  EXPECT_EQ(StateWrite8(1), -1);
-  EXPECT_EQ(StateWriteTag("x"), -1);
-  EXPECT_EQ(StateRead8(), 0xFF);
+  std::FILE* const closed = nullptr;  // no file open
+  EXPECT_EQ(StateWrite8(closed, 1), -1);
+  EXPECT_EQ(StateWriteTag(closed, "x"), -1);
+  EXPECT_EQ(StateRead8(closed), 0xFF);
 }
 
 // A device's field list, as devices write it: once, for both directions.
@@ -106,14 +104,14 @@ int32_t Serialize(StateIo& io, Device& device) {
 TEST(StateIo, OneFieldListSavesAndLoadsTheSameBytes) {
   StateFile file("");
   Device saved{2, -5, 0x1234, {7, 8, 9}};
-  StateIo save(StateIo::Direction::kSave);
+  StateIo save(file.stream, StateIo::Direction::kSave);
   ASSERT_EQ(Serialize(save, saved), 0);
-  std::fflush(StateStream);
-  EXPECT_EQ(std::ftell(StateStream), 6 + 1 + 4 + 2 + 3);
+  std::fflush(file.stream);
+  EXPECT_EQ(std::ftell(file.stream), 6 + 1 + 4 + 2 + 3);
 
-  std::rewind(StateStream);
+  std::rewind(file.stream);
   Device loaded;
-  StateIo load(StateIo::Direction::kLoad);
+  StateIo load(file.stream, StateIo::Direction::kLoad);
   ASSERT_EQ(Serialize(load, loaded), 0);
   EXPECT_EQ(loaded.mode, 2);
   EXPECT_EQ(loaded.line, -5);
@@ -140,16 +138,16 @@ TEST(StateIo, FailuresStickAndSkipTheRest) {
     StateFile file(c.bytes);
     LogCapture log;
     Device device;
-    StateIo load(StateIo::Direction::kLoad);
+    StateIo load(file.stream, StateIo::Direction::kLoad);
     EXPECT_EQ(Serialize(load, device), c.result) << c.name;
     EXPECT_EQ(device.line, c.line) << c.name;
   }
 }
 
 TEST(StateIo, AFailedWriteFailsTheSave) {
-  StateStream = nullptr;
+  std::FILE* const closed = nullptr;  // no file open
   Device device;
-  StateIo save(StateIo::Direction::kSave);
+  StateIo save(closed, StateIo::Direction::kSave);
   EXPECT_EQ(Serialize(save, device), -1);
 }
 

@@ -124,8 +124,7 @@ TEST_F(PictureTest, HandsBackTheFrameAsTwoLockedBlocks) {
   EXPECT_EQ(size[0], 256);
   EXPECT_EQ(size[1], 239);
   EXPECT_EQ(static_cast<const uint8_t*>(LocalLock(bits))[0], Fake.paint);
-  EXPECT_EQ(FrameBuffer, nullptr);  // freed at the end of the call
-  EXPECT_EQ(FrameSkip, 80);
+  EXPECT_EQ(Fake.renderResults.size(), 81u);  // a frame skip of 80: frame 81 is drawn
   LocalFree(bits);
   LocalFree(info);
 }
@@ -146,7 +145,6 @@ TEST_F(PictureTest, FailedLoadFreesEverything) {
   EXPECT_EQ(GetPicture(path_.c_str(), 0, 0, &info, &bits, nullptr, 0), -1);
   EXPECT_EQ(info, nullptr);
   EXPECT_EQ(bits, nullptr);
-  EXPECT_EQ(FrameBuffer, nullptr);
 }
 
 TEST_F(PictureTest, OutOfMemoryForEitherBlock) {
@@ -157,7 +155,6 @@ TEST_F(PictureTest, OutOfMemoryForEitherBlock) {
         GetPicture(path_.c_str(), 0, 0, &info, &bits, pixelBlock ? FailPixelBlock : nullptr, 0), 4);
     EXPECT_EQ(info, nullptr);
     EXPECT_EQ(bits, nullptr);
-    EXPECT_EQ(FrameBuffer, nullptr);
     PlatformFailNextAllocations(0);
   }
 }
@@ -170,7 +167,6 @@ TEST_F(PictureTest, InfoReportsTheFrameSizeOrKeepsTheDefault) {
   EXPECT_EQ(info.width, 160);
   EXPECT_EQ(info.height, 144);
   EXPECT_EQ(info.colourDepth, 8);
-  EXPECT_EQ(FrameBuffer, nullptr);
 
   Fake.loadResult = -1;
   EXPECT_EQ(GetPictureInfo(path_.c_str(), 0, 0, &info), -1);

@@ -1,3 +1,0 @@
-#include "driver/wait_loop.h"
-
-bool WaitLoopSkipping = true;
