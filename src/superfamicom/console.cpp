@@ -29,7 +29,9 @@ void Serialize(SfcMachine& m, StateIo& io) {
 // the tool and the tests read after a run stays readable until the next load.
 SfcMachine* loaded = nullptr;
 
+// What the previous load left allocated is released with its machine, unloaded or not.
 int32_t RowLoad(const char* path) {
+  if (loaded != nullptr) SfcUnload(*loaded);
   delete loaded;
   loaded = new (std::nothrow) SfcMachine();
   if (loaded == nullptr) return -1;
