@@ -63,6 +63,8 @@ int32_t RunSession(EmuSession& session) {
   }
 }
 
+}  // namespace
+
 namespace {
 // One row per console kind, index = kind. Tests put doubles in place of rows while no run is
 // going on; the slots are atomic so that runs on other threads read them safely all the same.

@@ -52,7 +52,7 @@ uint8_t FcIoRead(FcMachine& m, uint16_t address) {
 void FcIoWrite(FcMachine& m, uint16_t address, uint8_t value) {
   if (address >= kFcPpuFirst && address <= kFcPpuLast) return FcPpuWrite(m, address, value);
   if ((address >= kFcSoundFirst && address <= kSoundLast) || address == kSoundStatusPort) {
-    return FcSoundWrite(m.sound, address, value);
+    return FcSoundWrite(m, address, value);
   }
   if (address == kSpriteDmaPort) {
     uint8_t page[256];

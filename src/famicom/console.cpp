@@ -2,7 +2,7 @@
 // the devices in a fixed order: load, reset, unload, options and the state file.
 #include "famicom/console.h"
 
-#include <new>
+#include <cstdio>
 
 #include "driver/consoles.h"
 #include "driver/state.h"
@@ -15,8 +15,6 @@
 #include "famicom/render.h"
 #include "famicom/sound.h"
 #include "famicom/video.h"
-
-FcOptionsState FcOptions;
 
 namespace {
 
@@ -67,74 +65,55 @@ void FcUnload(FcMachine& m) {
   FcFreeCartridge(m.memory);
 }
 
-void FcSetOption(int32_t id, uint32_t value) {
+void FcSetOption(FcMachine& m, int32_t id, uint32_t value) {
   if (id == kOptionFrameIrq)
-    FcOptions.FrameIrq = value;
+    m.options.FrameIrq = value;
   else if (id >= kOptionSoundFirst && id <= kOptionSoundLast)
-    FcSoundSetOption(id, value);
+    FcSoundSetOption(m, id, value);
 }
 
-int32_t FcLoadState(FcMachine& m) { return StatePass(StateIo::Direction::kLoad, m, Serialize); }
+int32_t FcLoadState(FcMachine& m, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kLoad, m, Serialize);
+}
 
-int32_t FcSaveState(FcMachine& m) { return StatePass(StateIo::Direction::kSave, m, Serialize); }
+int32_t FcSaveState(FcMachine& m, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kSave, m, Serialize);
+}
 
 namespace {
 
-// Transitional, until the driver hands the machine in: the machine the row's operations work
-// on. A load (or a sound-log start) replaces it with a fresh one, so that a picture depends on
-// its cartridge alone; an unload releases its blocks but keeps it readable until then.
-FcMachine* RowMachine = nullptr;
-
-// The previous machine's blocks are released first; false when no machine could be made.
-bool MakeFreshMachine() {
-  if (RowMachine != nullptr) FcUnload(*RowMachine);
-  delete RowMachine;
-  RowMachine = new (std::nothrow) FcMachine();
-  return RowMachine != nullptr;
-}
-
-int32_t Load(const char* path) { return MakeFreshMachine() ? FcLoad(*RowMachine, path) : -1; }
-void Run() { FcCpuRun(*RowMachine); }
-void Reset() { FcReset(*RowMachine); }
-void Unload() {
-  if (RowMachine != nullptr) FcUnload(*RowMachine);
-}
-int32_t LoadState() { return FcLoadState(*RowMachine); }
-int32_t SaveState() { return FcSaveState(*RowMachine); }
-int32_t StartSoundLog() { return FcSoundSaveState(RowMachine->sound); }
-int32_t Render(SurfaceDesc* surface) { return FcRender(*RowMachine, surface); }
-void UpdatePad(PadState* pads) { FcUpdatePad(RowMachine->pad, pads); }
-// The sound-log player starts without a load.
-int32_t SoundInit() { return MakeFreshMachine() ? FcSoundInit(RowMachine->sound) : -1; }
-int32_t SoundLoadState() { return FcSoundLoadState(RowMachine->sound); }
-void SoundWrite(uint16_t address, uint8_t value) {
-  FcSoundWrite(RowMachine->sound, address, value);
+// The sound unit on its own: a sound log's start and its player.
+int32_t StartSoundLog(FcMachine& m, std::FILE* stream) { return FcSoundSaveState(m.sound, stream); }
+int32_t SoundInit(FcMachine& m) { return FcSoundInit(m.sound); }
+int32_t SoundLoadState(FcMachine& m, std::FILE* stream) {
+  return FcSoundLoadState(m.sound, stream);
 }
 // The sound-log player resets the sound unit again after the last record.
-void SoundRestart() { FcSoundInit(RowMachine->sound); }
-void SoundFrame() { FcSoundFrame(RowMachine->sound); }
+void SoundRestart(FcMachine& m) { FcSoundInit(m.sound); }
+void SoundFrame(FcMachine& m) { FcSoundFrame(m.sound); }
+void UpdatePad(FcMachine& m, PadState* pads) { FcUpdatePad(m.pad, pads); }
 
 }  // namespace
 
-FcMachine* FcRowMachine() { return RowMachine; }
-
 const ConsoleOps FcConsoleOps = {
-    .load = Load,
-    .run = Run,
-    .reset = Reset,
-    .unload = Unload,
-    .loadState = LoadState,
-    .saveState = SaveState,
-    .startSoundLog = StartSoundLog,
+    .create = ConsoleCreate<FcMachine>,
+    .destroy = ConsoleDestroy<FcMachine>,
+    .load = ConsoleCall<FcLoad>,
+    .run = ConsoleCall<FcCpuRun>,
+    .reset = ConsoleCall<FcReset>,
+    .unload = ConsoleCall<FcUnload>,
+    .loadState = ConsoleCall<FcLoadState>,
+    .saveState = ConsoleCall<FcSaveState>,
+    .startSoundLog = ConsoleCall<StartSoundLog>,
     .soundCode = "FC",
-    .render = Render,
-    .updatePad = UpdatePad,
-    .setOption = FcSetOption,
+    .render = ConsoleCall<FcRender>,
+    .updatePad = ConsoleCall<UpdatePad>,
+    .setOption = ConsoleCall<FcSetOption>,
     .firstOption = kOptionFrameIrq,
     .lastOption = kOptionSoundLast,
-    .sound = {.init = SoundInit,
-              .loadState = SoundLoadState,
-              .write = SoundWrite,
-              .endOfRecords = SoundRestart,
-              .afterFrame = SoundFrame},
+    .sound = {.init = ConsoleCall<SoundInit>,
+              .loadState = ConsoleCall<SoundLoadState>,
+              .write = ConsoleCall<FcSoundWrite>,
+              .endOfRecords = ConsoleCall<SoundRestart>,
+              .afterFrame = ConsoleCall<SoundFrame>},
 };

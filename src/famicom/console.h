@@ -2,13 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
-// Host settings (options 14-21): they stay as the host set them from one cartridge to the next.
-struct FcOptionsState {
-  uint32_t FrameIrq = 0;                       // option 14: an IRQ at line 250 of every frame
-  int32_t FcSoundSwitch[5] = {1, 1, 1, 1, 1};  // options 16-20; nothing in the system reads them
-};
-extern FcOptionsState FcOptions;
 
 struct FcMachine;
 
@@ -19,11 +14,7 @@ void FcReset(FcMachine& m);
 // Writes the battery RAM back and releases the blocks a load allocated; the devices keep their
 // state. Safe after a failed load and on a machine that holds nothing.
 void FcUnload(FcMachine& m);
-int32_t FcLoadState(FcMachine& m);
-int32_t FcSaveState(FcMachine& m);
-void FcSetOption(int32_t id, uint32_t value);
-
-// Transitional, until the driver hands the machine in: the machine of the console row's last
-// load (or sound-log start), kept after its unload so that tests can read what the run left;
-// null before the first.
-FcMachine* FcRowMachine();
+int32_t FcLoadState(FcMachine& m, std::FILE* stream);
+int32_t FcSaveState(FcMachine& m, std::FILE* stream);
+// Applies one of the host's options 14..21 to a machine before its load.
+void FcSetOption(FcMachine& m, int32_t id, uint32_t value);

@@ -92,7 +92,7 @@ void SliceEnd(FcMachine& m) {
 bool FcCpuQuietSliceEnd(FcMachine& m) {
   StepSliceDevices(m);
   m.cpu.devicesAhead = true;
-  if (InterruptDue(m.cpu) || (EmuRunning & 0xFF) == 0) return false;
+  if (InterruptDue(m.cpu) || (m.running & 0xFF) == 0) return false;
   m.cpu.devicesAhead = false;
   return true;
 }
@@ -151,7 +151,7 @@ void FcCpuStep(FcMachine& m) {
 // A slice end leaves the window where it is unless an interrupt moved PC or the page under PC
 // changed; only the page-end checks are decided afresh for the new slice.
 void FcCpuRun(FcMachine& m) {
-  EmuRunning = -1;
+  m.running = -1;
   m.cpu.CyclesLeft = kFcCyclesPerLine;
   m.cpu.devicesAhead = false;
   WaitLoopForget(m.cpu.waitLoop);
@@ -161,7 +161,7 @@ void FcCpuRun(FcMachine& m) {
     uint16_t pc = FcCpuPcNow(m.cpu);
     m.cpu.PC = pc;
     SliceEnd(m);
-    if ((EmuRunning & 0xFF) == 0) return;
+    if ((m.running & 0xFF) == 0) return;
     if (m.cpu.PC != pc || m.memory.cpuPages[pc >> kFcPageShift] != m.cpu.window.start)
       FcCpuOpenWindow(m, m.cpu.PC);
     else

@@ -125,7 +125,7 @@ inline void FcCpuUnpackStatus(FcCpuState& cpu, uint8_t p) {
 }
 
 void FcCpuReset(FcMachine& m);
-// The console's Run operation: runs line slices until a slice end finds EmuRunning clear.
+// The console's Run operation: runs line slices until a slice end finds m.running clear.
 void FcCpuRun(FcMachine& m);
 // Steps the devices of the coming slice end ahead of it, for a wait loop that rides through
 // slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run

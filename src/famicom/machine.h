@@ -3,6 +3,7 @@
 // default value); the memories a cartridge load allocates are released by FcUnload.
 #pragma once
 
+#include "driver/session.h"
 #include "famicom/bus.h"
 #include "famicom/cpu.h"
 #include "famicom/mappers.h"
@@ -11,7 +12,13 @@
 #include "famicom/sound.h"
 #include "famicom/video.h"
 
-struct FcMachine {
+// Host settings (options 14-21), applied when the machine is built.
+struct FcOptionsState {
+  uint32_t FrameIrq = 0;                       // option 14: an IRQ at line 250 of every frame
+  int32_t FcSoundSwitch[5] = {1, 1, 1, 1, 1};  // options 16-20; nothing in the system reads them
+};
+
+struct FcMachine : EmuMachine {
   FcCpuState cpu;
   // The processor's call-outs; a unit test may point them at recorders.
   FcCpuBus bus = kFcConsoleBus;
@@ -21,4 +28,5 @@ struct FcMachine {
   FcRenderState renderer;
   FcSoundState sound;
   FcPadState pad;
+  FcOptionsState options;
 };

@@ -118,7 +118,7 @@ int32_t FcIrqPoll(FcMachine& m) {
 }
 
 int32_t FcIrqPollFrameLine(FcMachine& m) {
-  int32_t result = static_cast<int32_t>(FcOptions.FrameIrq) | FcMapperIrq(m);
+  int32_t result = static_cast<int32_t>(m.options.FrameIrq) | FcMapperIrq(m);
   result |= FcMapperIrq(m);
   return result | FcMapperIrq(m);
 }

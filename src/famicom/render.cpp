@@ -117,7 +117,7 @@ void FcLineBufferFree(FcRenderState& renderer) {
 }
 
 void FcPpuCatchUp(FcMachine& m) {
-  if (m.renderer.lineBuffer == nullptr || m.renderer.frameCount < FrameSkip ||
+  if (m.renderer.lineBuffer == nullptr || m.renderer.frameCount < m.frameSkip ||
       m.ppu.PpuNextLine > m.ppu.PpuCurLine) {
     return;
   }
@@ -160,7 +160,7 @@ void FcDrawSprites(FcMachine& m, int32_t first, int32_t last) {
 }
 
 int32_t FcRender(FcMachine& m, SurfaceDesc* surface) {
-  if (++m.renderer.frameCount <= FrameSkip) return -1;
+  if (++m.renderer.frameCount <= m.frameSkip) return -1;
   m.renderer.frameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   BlitContext blit;

@@ -10,6 +10,7 @@
 #include "driver/noise.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
+#include "famicom/machine.h"
 #include "famicom/bus.h"
 #include "famicom/console.h"
 
@@ -232,8 +233,9 @@ int32_t FcSoundInit(FcSoundState& sound) {
   return 0;
 }
 
-void FcSoundWrite(FcSoundState& sound, uint16_t address, uint8_t value) {
-  SoundLogWrite(address, value);
+void FcSoundWrite(FcMachine& m, uint16_t address, uint8_t value) {
+  FcSoundState& sound = m.sound;
+  SoundLogWrite(m, address, value);
   sound.soundRegs[address & 63] = value;
   if (address == kStatusPort) {
     sound.DmcIrq = 0;
@@ -277,8 +279,8 @@ void FcSoundFrame(FcSoundState& sound) {
   sound.DmcLevel = 64 + sound.sampleBuffer[sound.channels[kSample].SamplePos & 0xFFFF];
 }
 
-void FcSoundSetOption(int32_t id, uint32_t value) {
-  if (id >= 16 && id <= 20) FcOptions.FcSoundSwitch[id - 16] = static_cast<int32_t>(value);
+void FcSoundSetOption(FcMachine& m, int32_t id, uint32_t value) {
+  if (id >= 16 && id <= 20) m.options.FcSoundSwitch[id - 16] = static_cast<int32_t>(value);
 }
 
 void FcSoundSerialize(FcSoundState& sound, StateIo& io) {
@@ -311,10 +313,10 @@ void FcSoundSerialize(FcSoundState& sound, StateIo& io) {
   io.U32(sound.DmcLevel);
 }
 
-int32_t FcSoundLoadState(FcSoundState& sound) {
-  return StatePass(StateIo::Direction::kLoad, sound, FcSoundSerialize);
+int32_t FcSoundLoadState(FcSoundState& sound, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kLoad, sound, FcSoundSerialize);
 }
 
-int32_t FcSoundSaveState(FcSoundState& sound) {
-  return StatePass(StateIo::Direction::kSave, sound, FcSoundSerialize);
+int32_t FcSoundSaveState(FcSoundState& sound, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kSave, sound, FcSoundSerialize);
 }

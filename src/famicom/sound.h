@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+struct FcMachine;
 
 #include "driver/state.h"
 
@@ -50,12 +53,12 @@ struct FcSoundState {
 };
 
 int32_t FcSoundInit(FcSoundState& sound);
-void FcSoundWrite(FcSoundState& sound, uint16_t address, uint8_t value);
+void FcSoundWrite(FcMachine& m, uint16_t address, uint8_t value);
 uint8_t FcSoundRead(FcSoundState& sound, uint16_t address);
 void FcSoundFrame(FcSoundState& sound);
-void FcSoundSetOption(int32_t id, uint32_t value);
+void FcSoundSetOption(FcMachine& m, int32_t id, uint32_t value);
 // The "FAMICOM Sound" chunk; the two wrappers read and write it on StateStream for the state
 // file and the sound log.
 void FcSoundSerialize(FcSoundState& sound, StateIo& io);
-int32_t FcSoundLoadState(FcSoundState& sound);
-int32_t FcSoundSaveState(FcSoundState& sound);
+int32_t FcSoundLoadState(FcSoundState& sound, std::FILE* stream);
+int32_t FcSoundSaveState(FcSoundState& sound, std::FILE* stream);

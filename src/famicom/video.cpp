@@ -152,7 +152,7 @@ int32_t FcLineStep(FcMachine& m) {
   }
   StartLine(m, m.ppu.line);
   if (m.ppu.line == kFcFrameHookLine) {
-    FrameHook(kFcScreenWidth, kFcVisibleLines);
+    FrameHook(m, kFcScreenWidth, kFcVisibleLines);
     FcSoundFrame(m.sound);
     return StartVerticalBlank(m.ppu);
   }

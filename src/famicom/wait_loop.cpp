@@ -24,7 +24,7 @@ void FcWaitLoopJumpBack(FcMachine& m, const uint8_t* code, intptr_t distance, in
   const uint8_t* start = code + distance;
   if (m.cpu.window.at != start || start < m.cpu.window.start) return;
   int32_t period = WaitLoopKnownPeriod(m.cpu.waitLoop, code);
-  if (period == 0 && WaitLoopSkipping) {
+  if (period == 0 && m.waitLoopSkipping) {
     // Reads from 0x2000-0x7FFF call out; RAM and ROM are read in place. The video status
     // (0x2002 and its mirrors) changes at slice ends, and its read clears the vertical-blank
     // flag and the address latches.

@@ -73,7 +73,7 @@ void GbIoWrite(GbMachine& m, uint16_t address, uint8_t value) {
   } else if (address >= kRegSerialFirst && address <= kRegSerialLast) {
     GbSerialWrite(m.pad, address, value);
   } else if (address >= kSoundFirst && address <= kSoundLast) {
-    GbSoundWrite(m.sound, address, value);
+    GbSoundWrite(m, address, value);
   } else if (address >= kLcdFirst && address <= kLcdLast) {
     GbLcdWrite(m, address, value);
   } else if (address == kRegSvbk) {

@@ -16,7 +16,6 @@
 #include "gameboy/machine.h"
 #include "platform/files.h"
 
-GbOptionsState GbOptions;
 
 namespace {
 
@@ -144,7 +143,7 @@ int32_t GbLoadCartridge(GbMachine& m, const char* path) {
   uint8_t type = firstBank[kHeaderType];
   m.cartridge.romBankCount = RomBanksOfCode(firstBank[kHeaderRomSize]);
   m.cartridge.ramBankCount = RamBanksOfCode(firstBank[kHeaderRamSize]);
-  m.cartridge.cartFlags = GbOptions.GbModeOptions;
+  m.cartridge.cartFlags = m.options.GbModeOptions;
 
   m.cartridge.vram = Allocate(2 * kGbVramBankSize);
   m.cartridge.wram = Allocate(kGbWramSize);
@@ -195,7 +194,7 @@ int32_t GbLoadCartridge(GbMachine& m, const char* path) {
 }
 
 void GbMapReset(GbMachine& m) {
-  m.cartridge.cartFlags = GbOptions.GbModeOptions;
+  m.cartridge.cartFlags = m.options.GbModeOptions;
   if ((m.cartridge.romBanks[kHeaderColour] & 0x80) == 0) m.cartridge.cartFlags &= ~kGbCartColour;
   if (m.cartridge.romBanks[kHeaderSuper] != kSuperFlag) m.cartridge.cartFlags &= ~kGbCartSuperFrame;
 

@@ -30,12 +30,10 @@ struct GbCartType {
   bool rumble = false;
 };
 
-// Set through options 24 and 25; host settings, kept across loads.
+// Set through options 24 and 25, when the machine is built.
 struct GbOptionsState {
   int32_t GbModeOptions = kGbCartColour;
 };
-
-extern GbOptionsState GbOptions;
 
 struct GbMachine;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "driver/state.h"
 
@@ -16,11 +17,7 @@ int32_t GbLoad(GbMachine& m, const char* path);
 void GbReset(GbMachine& m);
 void GbUnload(GbMachine& m);
 
-// The chunks of a state file, in file order, and a pass over them through StateStream.
+// The chunks of a state file, in file order, and a pass over them through `stream`.
 void GbSerialize(GbMachine& m, StateIo& io);
-int32_t GbSaveState(GbMachine& m);
-int32_t GbLoadState(GbMachine& m);
-
-// Transitional, until the driver hands the machine in: the machine of the row's last load (or
-// sound-log start), which stays readable after its unload until the next load.
-GbMachine& GbLoadedMachine();
+int32_t GbSaveState(GbMachine& m, std::FILE* stream);
+int32_t GbLoadState(GbMachine& m, std::FILE* stream);

@@ -135,7 +135,7 @@ void GbStop(GbMachine& m) {
 
 void GbCpuBegin(GbMachine& m) {
   m.cpu.cycleBudget = m.cpu.CPUMode;
-  EmuRunning = -1;
+  m.running = -1;
   m.cpu.eiDelay = 0;
   m.cpu.deferredTicks = 0;
   WaitLoopForget(m.cpu.waitLoop);
@@ -203,7 +203,7 @@ inline bool Tail(GbMachine& m) {
     }
   }
   if (m.cpu.irqDisabled == 0 && PendingInterrupts(m) != 0) TakeInterrupt(m);
-  return EmuRunning != 0;
+  return m.running != 0;
 }
 
 // With interrupts enabled, a HALT under PC would only give up the tick again (PC stays, the
@@ -248,7 +248,7 @@ inline void DeferQuietTicks(GbMachine& m, bool halted) {
   uint32_t limit = std::min((pc | (kPageSize - 1)) + 1, kIoFirst);
   int32_t room =
       pc < limit ? 4 * (static_cast<int32_t>(limit - pc) / 3 - 3) - m.cpu.cycleBudget : 0;
-  if (halted && WaitLoopSkipping) room = std::numeric_limits<int32_t>::max();
+  if (halted && m.waitLoopSkipping) room = std::numeric_limits<int32_t>::max();
   int32_t quiet = 0;
   if (room >= m.cpu.CPUMode)
     quiet = std::min(GbLcdQuietTicks(m, room / m.cpu.CPUMode), GbTimerQuietTicks(m));

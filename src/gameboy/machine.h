@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/session.h"
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
@@ -16,7 +17,7 @@
 #include "gameboy/timer.h"
 #include "gameboy/video.h"
 
-struct GbMachine {
+struct GbMachine : EmuMachine {
   // The processor and the page table first: they are what the opcode handlers reach.
   GbCpuState cpu;
   GbBusState bus;
@@ -26,6 +27,7 @@ struct GbMachine {
   GbRendererState renderer;
   GbSoundState sound;
   GbPadState pad;
+  GbOptionsState options;
 };
 
 // ---- The inline steps of the hot path that reach across devices, and so need the whole

@@ -246,7 +246,7 @@ void GbDrawLines(GbMachine& m, int32_t first, int32_t last) {
 }
 
 int32_t GbRender(GbMachine& m, SurfaceDesc* surface) {
-  if (++m.renderer.skipCounter <= FrameSkip) return -1;
+  if (++m.renderer.skipCounter <= m.frameSkip) return -1;
   m.renderer.skipCounter = 0;
   if (m.lcd.lineBuffer == nullptr) return 0;
   if (!LcdcHas(m, kGbLcdcOn)) {

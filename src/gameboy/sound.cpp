@@ -8,6 +8,7 @@
 #include "driver/noise.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
+#include "gameboy/machine.h"
 
 namespace {
 
@@ -147,9 +148,10 @@ uint8_t GbSoundRead(const GbSoundState& sound, uint16_t address) {
   return sound.soundRegs[address & 63];
 }
 
-void GbSoundWrite(GbSoundState& sound, uint16_t address, uint8_t v) {
+void GbSoundWrite(GbMachine& m, uint16_t address, uint8_t v) {
+  GbSoundState& sound = m.sound;
   sound.soundRegs[address & 63] = v;
-  SoundLogWrite(address, v);
+  SoundLogWrite(m, address, v);
   if (address >= 0xFF30) {
     int k = address & 15;
     sound.waveTable[2 * k] = static_cast<int8_t>(((v >> 4) - 8) * 2);

@@ -9,6 +9,8 @@
 
 #include "driver/state.h"
 
+struct GbMachine;
+
 constexpr int kGbSoundChannels = 5;
 constexpr int kGbNoiseSamples = 8192;
 constexpr int kGbVolumeSamples = 8192;
@@ -62,7 +64,7 @@ struct GbSoundState {
 
 int32_t GbSoundInit(GbSoundState& sound);
 uint8_t GbSoundRead(const GbSoundState& sound, uint16_t address);
-void GbSoundWrite(GbSoundState& sound, uint16_t address, uint8_t value);
+void GbSoundWrite(GbMachine& m, uint16_t address, uint8_t value);
 void GbSoundFrame(GbSoundState& sound);
 // The "GAMEBOY Sound" chunk; also the chunk of a sound log's start, on its own.
 void GbSoundSerialize(GbSoundState& sound, StateIo& io);

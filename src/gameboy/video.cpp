@@ -270,9 +270,9 @@ uint8_t GbLcdEventRequests(GbMachine& m) {
 // Frame end: the frame hook, the sound frame step and the cartridge clock.
 void GbFrameEnd(GbMachine& m) {
   if ((m.cartridge.cartFlags & kGbCartSuperFrame) != 0)
-    FrameHook(256, 224);
+    FrameHook(m, 256, 224);
   else
-    FrameHook(160, 144);
+    FrameHook(m, 160, 144);
   GbSoundFrame(m.sound);
   GbClockStep(m.cartridge);
 }
@@ -285,7 +285,7 @@ int32_t GbVBlankFrameEnd(GbMachine& m) {
 }
 
 void GbRenderUpTo(GbMachine& m) {
-  if (m.renderer.skipCounter < FrameSkip) return;
+  if (m.renderer.skipCounter < m.frameSkip) return;
   if (m.lcd.firstPendingLine <= m.lcd.latchedLine) {
     GbDrawLines(m, m.lcd.firstPendingLine, m.lcd.latchedLine);
   }

@@ -132,7 +132,7 @@ void GbWaitLoopJumpBack(GbMachine& m, const uint8_t* code, intptr_t distance) {
   WaitLoop& loop = m.cpu.waitLoop;
   int32_t clocks = kGbCpuCycles[*code];
   int32_t period = WaitLoopKnownPeriod(loop, code);
-  if (period == 0 && WaitLoopSkipping) period = Period(m, start, code, clocks, loop.poll);
+  if (period == 0 && m.waitLoopSkipping) period = Period(m, start, code, clocks, loop.poll);
   if (period == 0) {
     loop.rejected = code;
     return;

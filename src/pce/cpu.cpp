@@ -49,7 +49,7 @@ void PceReset(PceMachine& m) {
 const uint8_t* PceCpuOpenWindow(PceMachine& m, uint16_t pc) {
   CodeWindow& w = m.cpu.window;
   uint16_t pageAddress = static_cast<uint16_t>(pc & ~(kPcePageSize - 1));
-  int32_t fastSpan = static_cast<int32_t>(kPcePageSize) - PceOptions.SliceCycles;
+  int32_t fastSpan = static_cast<int32_t>(kPcePageSize) - m.options.SliceCycles;
   if (fastSpan < 0) fastSpan = 0;
   if (fastSpan > static_cast<int32_t>(kPcePageSize)) fastSpan = kPcePageSize;
   w.start = m.cpu.PagePointer[pc >> 13];
@@ -124,15 +124,15 @@ void PceCpuSliceEnd(PceMachine& m) {
       PceCpuInterrupt(m, kPceVectorTimer);
     }
   }
-  m.cpu.CycleBudget += PceOptions.SliceCycles;
+  m.cpu.CycleBudget += m.options.SliceCycles;
   m.cpu.freeRun = 0;
-  WaitLoopSliceEnd(m.cpu.waitLoop, PceOptions.SliceCycles);
+  WaitLoopSliceEnd(m.cpu.waitLoop, m.options.SliceCycles);
 }
 
 bool PceCpuQuietSliceEnd(PceMachine& m) {
   StepSliceDevices(m);
   m.cpu.devicesAhead = true;
-  if (InterruptDue(m) || (EmuRunning & 0xFF) == 0) return false;
+  if (InterruptDue(m) || (m.running & 0xFF) == 0) return false;
   m.cpu.devicesAhead = false;
   m.cpu.freeRun = 0;
   return true;
@@ -142,8 +142,8 @@ bool PceCpuQuietSliceEnd(PceMachine& m) {
 // into PC and CycleBudget only at slice ends, where interrupts and the state file see them. A
 // slice end keeps the window unless an interrupt moved PC.
 void PceRun(PceMachine& m) {
-  EmuRunning = -1;
-  m.cpu.CycleBudget = PceOptions.SliceCycles;
+  m.running = -1;
+  m.cpu.CycleBudget = m.options.SliceCycles;
   m.cpu.devicesAhead = false;
   WaitLoopForget(m.cpu.waitLoop);
   const uint8_t* at = PceCpuOpenWindow(m, m.cpu.PC);
@@ -176,13 +176,13 @@ void PceRun(PceMachine& m) {
     uint16_t pc = PceCpuPc(m, at);
     m.cpu.PC = pc;
     PceCpuSliceEnd(m);
-    if ((EmuRunning & 0xFF) == 0) return;
+    if ((m.running & 0xFF) == 0) return;
     if (m.cpu.PC != pc) at = PceCpuOpenWindow(m, m.cpu.PC);
   }
 }
 
-void PceCpuSetSliceClock(uint32_t kilohertz) {
-  PceOptions.SliceCycles =
+void PceCpuSetSliceClock(PceMachine& m, uint32_t kilohertz) {
+  m.options.SliceCycles =
       static_cast<int32_t>(static_cast<uint64_t>(kilohertz) * 1000 / kPceSlicesPerSecond);
 }
 

@@ -64,7 +64,7 @@ void PceCpuSliceEnd(PceMachine& m);
 // slice ends (see driver/wait_loop.h); true when that slice end enters no interrupt and the run
 // goes on, and then it is done.
 bool PceCpuQuietSliceEnd(PceMachine& m);
-void PceCpuSetSliceClock(uint32_t kilohertz);
+void PceCpuSetSliceClock(PceMachine& m, uint32_t kilohertz);
 
 // Data access by logical address: the I/O page calls out, RAM banks store, card banks see a
 // write as a bank-switch request.

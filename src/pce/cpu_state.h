@@ -27,7 +27,7 @@ constexpr uint16_t kPceVectorIrq1 = 0xFFF8;
 constexpr uint16_t kPceVectorTimer = 0xFFFA;
 constexpr uint16_t kPceVectorReset = 0xFFFE;
 
-// The processor record. The cycles per slice are a host setting and live in PceOptions.
+// The processor record. The cycles per slice are a host setting and live in m.options.
 struct PceCpuState {
   uint8_t A = 0, X = 0, Y = 0, S = 0;
   // FlagC is always 0 or 1, so that additions and rotations take it as it is.

@@ -3,6 +3,7 @@
 // alone, and machines on different threads share nothing writable.
 #pragma once
 
+#include "driver/session.h"
 #include "pce/bus.h"
 #include "pce/cpu_state.h"
 #include "pce/pad.h"
@@ -12,7 +13,13 @@
 #include "pce/vce.h"
 #include "pce/video.h"
 
-struct PceMachine {
+// Settings the host gives through the option ids, applied when the machine is built.
+struct PceOptionsState {
+  int32_t SliceCycles = kPceDefaultSliceCycles;               // option 4: cycles per slice
+  uint32_t channelOption[kPsgChannels] = {1, 1, 1, 1, 1, 1};  // options 6..11; nothing reads them
+};
+
+struct PceMachine : EmuMachine {
   PceCpuState cpu;  // first: the handlers reach it most, at the smallest offsets
   PceMemoryState memory;
   PceVdcState vdc;
@@ -21,4 +28,5 @@ struct PceMachine {
   PcePsgState sound;
   PceTimerState timer;
   PcePadState pad;
+  PceOptionsState options;
 };

@@ -113,7 +113,7 @@ void PceRenderRelease(PceMachine& m) {
   }
 }
 
-bool PceRenderThisFrame(PceMachine& m) { return m.renderer.RenderSkipCounter >= FrameSkip; }
+bool PceRenderThisFrame(PceMachine& m) { return m.renderer.RenderSkipCounter >= m.frameSkip; }
 
 void PceRenderMarkTileStale(PceMachine& m, uint16_t vramAddress) {
   if (m.renderer.TileValid != nullptr) m.renderer.TileValid[vramAddress / 16] = 0;
@@ -222,7 +222,7 @@ void PceBuildSpriteLists(PceMachine& m) {
 
 int32_t PceRender(PceMachine& m, SurfaceDesc* surface) {
   if (!FrameDepthSupported(*surface)) return 0;
-  if (m.renderer.RenderSkipCounter < FrameSkip) {
+  if (m.renderer.RenderSkipCounter < m.frameSkip) {
     ++m.renderer.RenderSkipCounter;
     return -1;
   }

@@ -64,7 +64,7 @@ int32_t PsgInit(PceMachine& m) {
 uint8_t PcePsgRead(uint16_t) { return 0; }
 
 void PsgWrite(PceMachine& m, uint16_t reg, uint8_t value) {
-  SoundLogWrite(reg, value);
+  SoundLogWrite(m, reg, value);
   if (reg >= kRegisterCount) return;
   switch (reg) {
     case kRegSelect:
@@ -108,6 +108,6 @@ void PcePsgSerialize(PceMachine& m, StateIo& io) {
   }
 }
 
-int32_t PcePsgLoadState(PceMachine& m) {
-  return StatePass(StateIo::Direction::kLoad, m, PcePsgSerialize);
+int32_t PcePsgLoadState(PceMachine& m, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kLoad, m, PcePsgSerialize);
 }

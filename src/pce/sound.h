@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "driver/state.h"
 
@@ -33,5 +34,5 @@ void PsgWrite(PceMachine& m, uint16_t reg, uint8_t value);
 
 // The "PC-Engine Sound" chunk, shared by the state file and sound logs.
 void PcePsgSerialize(PceMachine& m, StateIo& io);
-// Reads the chunk from StateStream, for sound-log playback.
-int32_t PcePsgLoadState(PceMachine& m);
+// Reads the chunk from `stream`, for sound-log playback.
+int32_t PcePsgLoadState(PceMachine& m, std::FILE* stream);

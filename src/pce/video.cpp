@@ -231,7 +231,7 @@ bool PceLineStep(PceMachine& m) {
   ++m.vdc.LineCounter;
   if (m.vdc.LineCounter < kPceFrameHookLine) return LineEvents(m, m.vdc.LineCounter);
   if (m.vdc.LineCounter == kPceFrameHookLine) {
-    FrameHook(m.vdc.frameWidth, m.vdc.frameHeight);
+    FrameHook(m, m.vdc.frameWidth, m.vdc.frameHeight);
     return EndOfFrameEvents(m);
   }
   m.vdc.LineCounter = 0;

@@ -21,7 +21,7 @@ int32_t PceCpuWaitLoopVisit(PceMachine& m, int32_t budget) {
   const uint8_t* branch = cpu.waitBranch;
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
-  if (period == 0 && WaitLoopSkipping) {
+  if (period == 0 && m.waitLoopSkipping) {
     // Zero page is always the first RAM bank; other data must lie on a page with storage, or be
     // the video controller's status (port 0 of the I/O page), which changes at slice ends and
     // which its read clears.
@@ -43,6 +43,6 @@ int32_t PceCpuWaitLoopVisit(PceMachine& m, int32_t budget) {
     return budget;
   }
   budget = WaitLoopVisit(cpu.waitLoop, branch, PceWaitLoopRegisters(m), period, budget);
-  return WaitLoopRide(cpu.waitLoop, budget, PceOptions.SliceCycles,
+  return WaitLoopRide(cpu.waitLoop, budget, m.options.SliceCycles,
                       [&m] { return PceCpuQuietSliceEnd(m); });
 }

@@ -119,7 +119,7 @@ uint8_t SfcIoRead(SfcMachine& m, uint32_t address) {
   if (SfcIsSoundPort(a)) return SfcSoundPortRead(m, a);
   if (SfcIsPad(a)) return SfcPadRead(m, a);
   if (SfcIsDma(a)) return SfcDmaRead(m, a);
-  if (EmuFullPicture && SfcIsTimerRead(a)) return SfcTimerRead(m, a);
+  if (m.fullPicture && SfcIsTimerRead(a)) return SfcTimerRead(m, a);
   return m.memory.ioRegs[SfcIoIndex(a)];
 }
 
@@ -131,6 +131,6 @@ void SfcIoWrite(SfcMachine& m, uint32_t address, uint8_t value) {
     SfcDmaWrite(m, a, value);
   } else if (!SfcIsSoundPort(a) && !SfcIsPad(a)) {
     SfcIoReg(m.memory, a) = value;
-    if (EmuFullPicture) SfcFullModeWrite(m, a, value);
+    if (m.fullPicture) SfcFullModeWrite(m, a, value);
   }
 }

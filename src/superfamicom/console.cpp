@@ -3,12 +3,15 @@
 // their tags alone.
 #include "superfamicom/console.h"
 
-#include <new>
+#include <cstdio>
 
 #include "driver/consoles.h"
 #include "driver/state.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/machine.h"
+#include "superfamicom/pad.h"
+#include "superfamicom/render.h"
+#include "superfamicom/sound.h"
 
 namespace {
 
@@ -20,39 +23,11 @@ void Serialize(SfcMachine& m, StateIo& io) {
   SfcCpuSerialize(m.cpu, io);
   SfcMemorySerialize(io);
   SfcPpuSerialize(io);
-  SfcSoundSerialize(io);
+  SfcSoundSerialize(m, io);
   SfcPadSerialize(io);
 }
 
-// Transitional, until the driver hands the machine in: the machine of the current run, made
-// fresh by each load and kept after the unload (only its memories are released), so that what
-// the tool and the tests read after a run stays readable until the next load.
-SfcMachine* loaded = nullptr;
-
-// What the previous load left allocated is released with its machine, unloaded or not.
-int32_t RowLoad(const char* path) {
-  if (loaded != nullptr) SfcUnload(*loaded);
-  delete loaded;
-  loaded = new (std::nothrow) SfcMachine();
-  if (loaded == nullptr) return -1;
-  return SfcLoad(*loaded, path);
-}
-void RowRun() { SfcCpuRun(*loaded); }
-void RowReset() { SfcReset(*loaded); }
-void RowUnload() {
-  if (loaded != nullptr) SfcUnload(*loaded);
-}
-int32_t RowLoadState() { return SfcLoadState(*loaded); }
-int32_t RowSaveState() { return SfcSaveState(*loaded); }
-int32_t RowRender(SurfaceDesc* surface) { return SfcRender(*loaded, surface); }
-void RowUpdatePad(PadState* pads) { SfcUpdatePad(*loaded, pads); }
-bool RowFullPicture(EmuFullFrame* frame) {
-  return loaded != nullptr && SfcFullPicture(*loaded, frame);
-}
-
 }  // namespace
-
-SfcMachine* SfcLoadedMachine() { return loaded; }
 
 // Releases every memory; nothing is written back, the battery RAM included.
 void SfcUnload(SfcMachine& m) {
@@ -75,11 +50,15 @@ void SfcReset(SfcMachine& m) {
   SfcCpuReset(m);
 }
 
-int32_t SfcLoadState(SfcMachine& m) { return StatePass(StateIo::Direction::kLoad, m, Serialize); }
+int32_t SfcLoadState(SfcMachine& m, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kLoad, m, Serialize);
+}
 
-int32_t SfcSaveState(SfcMachine& m) { return StatePass(StateIo::Direction::kSave, m, Serialize); }
+int32_t SfcSaveState(SfcMachine& m, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kSave, m, Serialize);
+}
 
-bool SfcFullPicture(const SfcMachine& m, EmuFullFrame* frame) {
+bool SfcFullPicture(SfcMachine& m, EmuFullFrame* frame) {
   if (!m.fullRenderer.drawn) return false;
   frame->width = kSfcFullWidth;
   frame->height = m.fullRenderer.height;
@@ -92,19 +71,21 @@ bool SfcFullPicture(const SfcMachine& m, EmuFullFrame* frame) {
 // The sound log of this console holds its header and the empty sound chunk: the sound
 // processor is not emulated, so no register write is ever recorded.
 const ConsoleOps SfcConsoleOps = {
-    .load = RowLoad,
-    .run = RowRun,
-    .reset = RowReset,
-    .unload = RowUnload,
-    .loadState = RowLoadState,
-    .saveState = RowSaveState,
-    .startSoundLog = SfcSoundSaveChunk,
+    .create = ConsoleCreate<SfcMachine>,
+    .destroy = ConsoleDestroy<SfcMachine>,
+    .load = ConsoleCall<SfcLoad>,
+    .run = ConsoleCall<SfcCpuRun>,
+    .reset = ConsoleCall<SfcReset>,
+    .unload = ConsoleCall<SfcUnload>,
+    .loadState = ConsoleCall<SfcLoadState>,
+    .saveState = ConsoleCall<SfcSaveState>,
+    .startSoundLog = ConsoleCall<SfcSoundSaveChunk>,
     .soundCode = "SF",
-    .render = RowRender,
-    .updatePad = RowUpdatePad,
-    .setOption = SfcSetOption,
+    .render = ConsoleCall<SfcRender>,
+    .updatePad = ConsoleCall<SfcUpdatePad>,
+    .setOption = ConsoleCall<SfcSetOption>,
     .firstOption = 38,
     .lastOption = 47,
     .sound = {},  // no playback: the player knows a console by its sound set-up
-    .fullPicture = RowFullPicture,
+    .fullPicture = ConsoleCall<SfcFullPicture>,
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "driver/emu.h"
 
@@ -15,11 +16,7 @@ int32_t SfcLoad(SfcMachine& m, const char* path);
 void SfcReset(SfcMachine& m);
 // Releases the memories the load allocated; the rest of the machine stays readable.
 void SfcUnload(SfcMachine& m);
-int32_t SfcLoadState(SfcMachine& m);
-int32_t SfcSaveState(SfcMachine& m);
+int32_t SfcLoadState(SfcMachine& m, std::FILE* stream);
+int32_t SfcSaveState(SfcMachine& m, std::FILE* stream);
 // The full picture's frame, when this run drew the frame the plug-in shows.
-bool SfcFullPicture(const SfcMachine& m, EmuFullFrame* frame);
-
-// Transitional, until the driver hands the machine in: the machine of the last load through
-// the console table, null before the first one.
-SfcMachine* SfcLoadedMachine();
+bool SfcFullPicture(SfcMachine& m, EmuFullFrame* frame);

@@ -115,7 +115,7 @@ void SfcCpuRunWidths(SfcMachine& m) {
     if (cpu.modeChanged != 0 || cpu.waiting != 0) break;
     if (budget < 0) {
       SfcCpuSliceEnd(m);
-      if (EmuRunning == 0 || SfcCpuInterruptDue(cpu, cpu.i)) break;
+      if (m.running == 0 || SfcCpuInterruptDue(cpu, cpu.i)) break;
     }
     if (at >= cpu.window.start && at < cpu.window.end) continue;
     cpu.PC = SfcCpuWindowPc(m);
@@ -258,7 +258,7 @@ void SfcCpuSliceEnd(SfcMachine& m) {
   m.cpu.waiting = 0;
   // While the full picture is drawn, HDMA may write RAM at slice ends: a wait loop's proof
   // ends there (and no ride starts, see SfcCpuWaitLoopVisit).
-  if (EmuFullPicture)
+  if (m.fullPicture)
     WaitLoopForget(m.cpu.waitLoop);
   else
     WaitLoopSliceEnd(m.cpu.waitLoop, m.cpu.cyclesPerLine);
@@ -268,7 +268,7 @@ bool SfcCpuQuietSliceEnd(SfcMachine& m) {
   StepSliceDevices(m);
   m.cpu.devicesAhead = true;
   // Any request counts, taken or not: an IRQ also ends WAI while I is set.
-  if ((m.cpu.intPending & (kSfcIntNmi | kSfcIntIrq)) != 0 || EmuRunning == 0) return false;
+  if ((m.cpu.intPending & (kSfcIntNmi | kSfcIntIrq)) != 0 || m.running == 0) return false;
   m.cpu.devicesAhead = false;
   m.cpu.waiting = 0;
   return true;
@@ -310,7 +310,7 @@ void SfcCpuStep(SfcMachine& m) {
 }
 
 void SfcCpuRun(SfcMachine& m) {
-  EmuRunning = -1;
+  m.running = -1;
   m.cpu.cyclesLeft = m.cpu.cyclesPerLine;
   WaitLoopForget(m.cpu.waitLoop);
   m.cpu.waiting = 0;
@@ -321,7 +321,7 @@ void SfcCpuRun(SfcMachine& m) {
     if (SfcCpuSitsOnWai(m)) {
       // Each slice ends at once on the WAI; while its slice ends stay quiet, nothing else
       // happens to the processor, so it rides through them as a wait loop does.
-      while (WaitLoopSkipping && SfcCpuQuietSliceEnd(m)) {
+      while (m.waitLoopSkipping && SfcCpuQuietSliceEnd(m)) {
       }
       m.cpu.cyclesLeft = 0;
       m.cpu.waiting = 1;
@@ -331,7 +331,7 @@ void SfcCpuRun(SfcMachine& m) {
     }
     if (m.cpu.cyclesLeft < 0 || m.cpu.waiting != 0) SfcCpuSliceEnd(m);
     SfcCpuTakeInterrupts(m);
-    if (EmuRunning == 0) return;
+    if (m.running == 0) return;
   }
 }
 

@@ -104,11 +104,11 @@ uint8_t SfcCpuPackStatus(SfcMachine& m);
 void SfcCpuUnpackStatus(SfcMachine& m, uint8_t p);
 
 void SfcCpuReset(SfcMachine& m);
-// The console's Run operation: slices until EmuRunning is found clear.
+// The console's Run operation: slices until m.running is found clear.
 void SfcCpuRun(SfcMachine& m);
 // Runs instructions from the table of one width combination (index as for SfcCpuWidthIndex)
 // until one of them may change the widths or waits, or until a slice ends with an interrupt to
-// enter or EmuRunning clear: that slice end it does itself.
+// enter or m.running clear: that slice end it does itself.
 extern void (*const SfcCpuRunners[4])(SfcMachine& m);
 // Executes one instruction from the table the current widths select, PC in its field.
 void SfcCpuStep(SfcMachine& m);

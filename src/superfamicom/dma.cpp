@@ -79,7 +79,7 @@ void SfcDmaWrite(SfcMachine& m, uint32_t address, uint8_t value) {
       break;
     case kSfcDmaFieldCountHigh:
       channel.DAS = static_cast<uint16_t>(SfcReplaceByte(channel.DAS, 1, value));
-      if (!EmuFullPicture) SfcDmaRun(m, n);
+      if (!m.fullPicture) SfcDmaRun(m, n);
       break;
     case kSfcDmaFieldLineCounter:
       channel.NLTR = value;

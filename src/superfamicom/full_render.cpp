@@ -644,7 +644,7 @@ void SfcFullLineEnd(SfcMachine& m, int32_t line) {
     m.fullPpu.rangeOver = false;
     m.fullPpu.timeOver = false;
   }
-  if (m.renderer.frameCount < FrameSkip) return;
+  if (m.renderer.frameCount < m.frameSkip) return;
   // Without overscan the last fifteen lines fall in vertical blank: nothing is drawn there, so
   // a picture that turns overscan on late in the frame shows them black.
   if (line >= 1 && line <= lines) {

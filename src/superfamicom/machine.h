@@ -7,6 +7,7 @@
 // picture is wanted. The whole is large (the full picture's VRAM and frame): allocate it.
 #pragma once
 
+#include "driver/session.h"
 #include "superfamicom/cartridge.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/dma.h"
@@ -19,7 +20,7 @@
 #include "superfamicom/timing.h"
 #include "superfamicom/video.h"
 
-struct SfcMachine {
+struct SfcMachine : EmuMachine {
   // First: the instruction handlers reach the registers at small offsets from the machine.
   SfcCpuState cpu;
   SfcMemoryState memory;
@@ -32,4 +33,5 @@ struct SfcMachine {
   SfcPadState pad;
   SfcFullPpuState fullPpu;
   SfcFullRenderState fullRenderer;
+  SfcOptionsState options;
 };

@@ -90,14 +90,14 @@ void SfcDrawSpriteBoxes(SfcMachine& m, int32_t first, int32_t last) {
 void SfcRenderLines(SfcMachine& m) {
   int32_t first = m.timing.renderFirstLine;
   int32_t last = m.timing.renderLastLine;
-  if (m.renderer.frameCount < FrameSkip || first > last) return;
+  if (m.renderer.frameCount < m.frameSkip || first > last) return;
   SfcDrawBackground(m, first, last);
   SfcDrawSpriteBoxes(m, first, last);
   m.timing.renderFirstLine = last + 1;
 }
 
 int32_t SfcRender(SfcMachine& m, SurfaceDesc* surface) {
-  if (++m.renderer.frameCount <= FrameSkip) return -1;
+  if (++m.renderer.frameCount <= m.frameSkip) return -1;
   m.renderer.frameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
   SfcBlitContext context;

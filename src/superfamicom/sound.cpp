@@ -9,8 +9,6 @@
 #include "superfamicom/cpu.h"
 #include "superfamicom/machine.h"
 
-uint32_t SfcOptions[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
-
 namespace {
 
 constexpr char kSfcSoundChunk[] = "SUPER FAMICOM Sound";
@@ -35,12 +33,14 @@ uint8_t SfcSoundPortRead(SfcMachine& m, uint32_t address) {
 
 void SfcSoundPortReset(SfcMachine& m) { m.sound = SfcSoundState{}; }
 
-// Options 40-47 are kept for the life of the module; nothing reads them.
-void SfcSetOption(int32_t id, uint32_t value) {
+// Options 40-47 are kept in the machine; nothing reads them.
+void SfcSetOption(SfcMachine& m, int32_t id, uint32_t value) {
   int32_t slot = id - kSfcFirstStoredOption;
-  if (slot >= 0 && slot < kSfcStoredOptions) SfcOptions[slot] = value;
+  if (slot >= 0 && slot < kSfcStoredOptions) m.options.stored[slot] = value;
 }
 
-void SfcSoundSerialize(StateIo& io) { io.Tag(kSfcSoundChunk); }
+void SfcSoundSerialize(SfcMachine&, StateIo& io) { io.Tag(kSfcSoundChunk); }
 
-int32_t SfcSoundSaveChunk() { return StatePass(StateIo::Direction::kSave, SfcSoundSerialize); }
+int32_t SfcSoundSaveChunk(SfcMachine& m, std::FILE* stream) {
+  return StatePass(stream, StateIo::Direction::kSave, m, SfcSoundSerialize);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 class StateIo;
 struct SfcMachine;
@@ -17,13 +18,15 @@ struct SfcSoundState {
   uint8_t portCounter = 0;
 };
 
-// Host settings: kept across loads, no part of the machine.
-extern uint32_t SfcOptions[kSfcStoredOptions];
+// Host settings, applied when the machine is built; nothing reads them.
+struct SfcOptionsState {
+  uint32_t stored[kSfcStoredOptions] = {1, 1, 1, 1, 1, 1, 1, 1};
+};
 
 uint8_t SfcSoundPortRead(SfcMachine& m, uint32_t address);
 void SfcSoundPortReset(SfcMachine& m);
-void SfcSetOption(int32_t id, uint32_t value);
+void SfcSetOption(SfcMachine& m, int32_t id, uint32_t value);
 // The "SUPER FAMICOM Sound" state chunk: its tag alone.
-void SfcSoundSerialize(StateIo& io);
+void SfcSoundSerialize(SfcMachine& m, StateIo& io);
 // Writes that chunk (into a new sound log): 0, or -1 when the write fails.
-int32_t SfcSoundSaveChunk();
+int32_t SfcSoundSaveChunk(SfcMachine& m, std::FILE* stream);

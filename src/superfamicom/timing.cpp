@@ -21,7 +21,7 @@ constexpr int32_t kSfcNothingLeftToDraw = 500;
 }  // namespace
 
 int32_t SfcLineAdvance(SfcMachine& m) {
-  if (EmuFullPicture) SfcFullLineEnd(m, m.timing.lineCounter);
+  if (m.fullPicture) SfcFullLineEnd(m, m.timing.lineCounter);
   ++m.timing.lineCounter;
   m.timing.renderLastLine = m.timing.lineCounter;
   if (m.timing.lineCounter > kSfcLastLine) {
@@ -29,7 +29,7 @@ int32_t SfcLineAdvance(SfcMachine& m) {
     m.timing.renderFirstLine = 0;
     SfcIoReg(m.memory, kSfcRegVblankFlag) &= static_cast<uint8_t>(~kSfcFlagBit7);
   }
-  if (!EmuFullPicture) return 0;
+  if (!m.fullPicture) return 0;
   SfcHdmaLineStart(m, m.timing.lineCounter);
   return SfcTimerLineStart(m, m.timing.lineCounter);
 }
@@ -38,7 +38,7 @@ int32_t SfcVblankCheck(SfcMachine& m) {
   if (m.timing.lineCounter != kSfcVblankLine) return 0;
   SfcRenderLines(m);
   m.timing.renderFirstLine = kSfcNothingLeftToDraw;
-  FrameHook(kSfcScreenWidth, kSfcScreenHeight);
+  FrameHook(m, kSfcScreenWidth, kSfcScreenHeight);
   SfcIoReg(m.memory, kSfcRegNmiFlag) |= kSfcFlagBit7;
   SfcIoReg(m.memory, kSfcRegVblankFlag) |= kSfcFlagBit7;
   return (SfcIoReg(m.memory, kSfcRegNmiEnable) & kSfcFlagBit7) != 0 ? -1 : 0;

@@ -92,7 +92,7 @@ void SfcPpuReset(SfcMachine& m) {
 }
 
 uint8_t SfcPpuRead(SfcMachine& m, uint32_t address) {
-  if (EmuFullPicture && address >= kSfcRegProductLow && address <= kSfcRegStatus78)
+  if (m.fullPicture && address >= kSfcRegProductLow && address <= kSfcRegStatus78)
     return SfcFullPpuRead(m, address);
   switch (address) {
     case kSfcRegCounterLatch:
@@ -111,7 +111,7 @@ uint8_t SfcPpuRead(SfcMachine& m, uint32_t address) {
 
 void SfcPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   m.memory.ioRegs[SfcIoIndex(address)] = value;
-  if (EmuFullPicture) SfcFullPpuWrite(m, address, value);
+  if (m.fullPicture) SfcFullPpuWrite(m, address, value);
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
     m.ppu.bgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;

@@ -51,9 +51,9 @@ bool InStorage(SfcMachine& m, uint32_t address) {
 // Outside the full picture, the registers from 0x4210 to 0x421F (the NMI and vertical-blank
 // flags, the pads, and plain stored bytes) change only at slice ends, and reading them has no
 // effect but that a read of RDNMI (0x4210) clears its flag. Anything else is not polled.
-WaitPoll PollOf(uint32_t address) {
+WaitPoll PollOf(const SfcMachine& m, uint32_t address) {
   uint32_t offset = address & 0xFFFF;
-  if (EmuFullPicture || offset < 0x4210 || offset > 0x421F) return WaitPoll::kNone;
+  if (m.fullPicture || offset < 0x4210 || offset > 0x421F) return WaitPoll::kNone;
   return offset == 0x4210 ? WaitPoll::kClearedByRead : WaitPoll::kSteady;
 }
 
@@ -74,7 +74,7 @@ int32_t Period(SfcMachine& m, const uint8_t* start, const uint8_t* branch, int32
       uint32_t address = DataAddress(m, read, at);
       for (uint32_t byte = address; byte <= address + (wide ? 1 : 0); ++byte) {
         if (InStorage(m, byte)) continue;
-        WaitPoll kind = PollOf(byte);
+        WaitPoll kind = PollOf(m, byte);
         if (kind == WaitPoll::kNone) return 0;
         poll = std::max(poll, kind);
       }
@@ -102,7 +102,7 @@ int32_t SfcCpuWaitLoopVisit(SfcMachine& m, int32_t budget) {
   const uint8_t* branch = cpu.waitBranch;
   cpu.waitBranch = nullptr;
   int32_t period = WaitLoopKnownPeriod(cpu.waitLoop, branch);
-  if (period == 0 && WaitLoopSkipping && cpu.waitStart >= cpu.window.start) {
+  if (period == 0 && m.waitLoopSkipping && cpu.waitStart >= cpu.window.start) {
     period = Period(m, cpu.waitStart, branch, cpu.waitCycles, cpu.waitLoop.poll);
   }
   if (period == 0) {
@@ -110,7 +110,7 @@ int32_t SfcCpuWaitLoopVisit(SfcMachine& m, int32_t budget) {
     return budget;
   }
   budget = WaitLoopVisit(cpu.waitLoop, branch, SfcWaitLoopRegisters(m), period, budget);
-  if (EmuFullPicture) return budget;  // HDMA may write RAM at the slice end (see SfcCpuSliceEnd)
+  if (m.fullPicture) return budget;  // HDMA may write RAM at the slice end (see SfcCpuSliceEnd)
   return WaitLoopRide(cpu.waitLoop, budget, cpu.cyclesPerLine,
                       [&m] { return SfcCpuQuietSliceEnd(m); });
 }
