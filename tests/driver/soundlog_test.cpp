@@ -23,6 +23,8 @@ struct FakeSound {
 
 struct SoundMachine : EmuMachine {};
 
+int32_t LoadNothing(SoundMachine&, const char*) { return 0; }
+
 int32_t SoundInit(SoundMachine&) {
   ++Sound.inits;
   return 0;
@@ -45,6 +47,7 @@ void SoundFrame(SoundMachine&) { ++Sound.afterFrames; }
 const ConsoleOps kSoundConsole = {
     .create = ConsoleCreate<SoundMachine>,
     .destroy = ConsoleDestroy<SoundMachine>,
+    .load = ConsoleCall<LoadNothing>,
     .startSoundLog = ConsoleCall<SoundSave>,
     .soundCode = "PC",
     .sound = {ConsoleCall<SoundInit>, ConsoleCall<SoundLoad>, ConsoleCall<SoundWrite>,

@@ -6,6 +6,8 @@
 
 #include "cartridge_builder.h"
 #include "driver/consoles.h"
+#include "driver/emu.h"
+#include "driver/session.h"
 #include "driver/state.h"
 #include "famicom/banks.h"
 #include "famicom/bus.h"
@@ -269,32 +271,38 @@ TEST_F(FcCartridge, PatternPagesAreSavedUnderTheSlotThatHoldsThem) {
   EXPECT_EQ(m.memory.patternPages[1], m.memory.vram + 0x1000);
 }
 
-// A viewer shows one file after another: whatever a cartridge left in the machine, the console
-// row's next load starts from what a fresh process holds. The host's settings are not the
-// machine's.
+// A viewer shows one file after another: whatever a cartridge left in the machine, a run's next
+// load starts from what a fresh process holds. The host's settings are not the machine's: they
+// come from the run description again at every load.
 TEST(FcConsoleRow, EveryLoadStartsFromAFreshMachine) {
-  ASSERT_EQ(FcConsoleOps.load(FcTestCart(0, 2, 0).Write("first.nes").c_str()), 0);
-  FcMachine& first = *FcRowMachine();
+  EmuRunSpec spec;
+  spec.path = FcTestCart(0, 2, 0).Write("first.nes");
+  spec.options.value[14] = 1;  // the frame interrupt on
+  spec.options.set[14] = true;
+  spec.options.value[16] = 0;  // the first sound channel off
+  spec.options.set[16] = true;
+  EmuSession session(spec);
+  ASSERT_EQ(EmuLoad(session), 0);
+  FcMachine& first = static_cast<FcMachine&>(*session.machine);
   FcPpuMemWrite(first, 0x3F00, 0x16);  // palette
   FcPpuMemWrite(first, 0x2000, 0x41);  // name table
   first.ppu.oam[0] = 50;
-  FcSoundWrite(first.sound, 0x4000, 0x10);
+  FcSoundWrite(first, 0x4000, 0x10);
   first.renderer.frameCount = 7;
-  FcSetOption(14, 1);
-  FcSetOption(16, 0);
-  FcConsoleOps.unload();
-  ASSERT_EQ(FcConsoleOps.load(FcTestCart(0, 2, 0).Write("second.nes").c_str()), 0);
-  FcMachine& m = *FcRowMachine();
-  FcOptionsState options = FcOptions;
-  FcOptions = {};  // the built-in values again, for the tests that follow
+  FcSetOption(first, 14, 0);  // the machine's copy of the settings changes, the run's does not
+  FcSetOption(first, 16, 1);
+  EmuUnload(session);
+  spec.path = FcTestCart(0, 2, 0).Write("second.nes");
+  ASSERT_EQ(EmuLoad(session), 0);
+  FcMachine& m = static_cast<FcMachine&>(*session.machine);
   EXPECT_EQ(FcPalette(m.ppu)[0], 0);
   EXPECT_EQ(FcPpuMemRead(m, 0x2000), 0);
   EXPECT_EQ(m.ppu.oam[0], 0);
   EXPECT_EQ(FcSoundRead(m.sound, 0x4000), 0);
   EXPECT_EQ(m.renderer.frameCount, 0);
-  FcConsoleOps.unload();
-  EXPECT_EQ(options.FrameIrq, 1u);
-  EXPECT_EQ(options.FcSoundSwitch[0], 0);
+  EXPECT_EQ(m.options.FrameIrq, 1u);
+  EXPECT_EQ(m.options.FcSoundSwitch[0], 0);
+  EmuUnload(session);
 }
 
 }  // namespace

@@ -161,12 +161,12 @@ class FcCpuSlices : public FcCpuFixture {
     Poke(0x9000, {0x40});
     Poke(0xA000, {0x40});
   }
-  // Runs the loop for `slices` slice ends (EmuRunning cleared by the line step).
+  // Runs the loop for `slices` slice ends (the machine's running flag cleared by the line step).
   void RunSlices(int slices) {
     int seen = 0;
     auto inner = lineStep;
-    lineStep = [&seen, slices, inner] {
-      if (++seen >= slices) EmuRunning = 0;
+    lineStep = [this, &seen, slices, inner] {
+      if (++seen >= slices) m.running = 0;
       return inner ? inner() : 0;
     };
     FcCpuRun(m);

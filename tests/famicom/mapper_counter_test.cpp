@@ -43,7 +43,7 @@ class FcCounterMappers : public FcMachineFixture {
   }
   int Prg8(int slot) { return FcCpuPeek(m.memory, static_cast<uint16_t>(0x8000 + slot * 0x2000)); }
   int Chr1(int slot) { return m.memory.patternPages[slot / 4][(slot % 4) * 0x400]; }
-  // The lines (FcLine values) at whose slice end an IRQ is requested, over `frames` frames.
+  // The lines (m.ppu.line values) at whose slice end an IRQ is requested, over `frames` frames.
   std::vector<int> IrqLines(int frames) {
     std::vector<int> lines;
     for (int frame = 0; frame < frames; ++frame) {

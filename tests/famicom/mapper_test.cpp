@@ -127,10 +127,10 @@ TEST_F(FcMappers, Mmc3IrqCountsRenderedLines) {
 
 TEST_F(FcMappers, FrameInterruptOptionFiresAtLine250) {
   Load(0, 1, 1);
-  FcSetOption(14, 1);
+  FcSetOption(m, 14, 1);
   for (m.ppu.line = -1; m.ppu.line <= 260; ++m.ppu.line)
     EXPECT_EQ(FcIrqPoll(m) != 0, m.ppu.line == 250) << m.ppu.line;
-  FcSetOption(14, 0);
+  FcSetOption(m, 14, 0);
   m.ppu.line = 250;
   EXPECT_EQ(FcIrqPoll(m), 0);
 }

@@ -19,15 +19,13 @@ class FcRendering : public FcMachineFixture {
  protected:
   void SetUp() override {
     ASSERT_EQ(FcTestLoad(m, FcTestCart(0, 1, 0).Write("render.nes")), 0);
-    savedSkip_ = FrameSkip;
-    FrameSkip = 0;
+    m.frameSkip = 0;
     m.renderer.frameCount = 0;
     std::memset(m.ppu.ppuRam, 0, sizeof m.ppu.ppuRam);
     std::memset(m.ppu.oam, 0xF0, sizeof m.ppu.oam);  // every sprite below the screen
     m.ppu.PpuScrollYCounter = 0;
   }
   void TearDown() override {
-    FrameSkip = savedSkip_;
     m.renderer.frameCount = 0;
     FcUnload(m);
   }
@@ -57,17 +55,14 @@ class FcRendering : public FcMachineFixture {
     pixels.assign(static_cast<std::size_t>(width) * height, 0xEE);
     return {pixels.data(), width, height, width, 8, 10, 0, 0, 0, flags};
   }
-
- private:
-  int32_t savedSkip_ = 0;
 };
 
 TEST_F(FcRendering, SkipCounterDrawsAfterFrameSkipCalls) {
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface8(pixels, 256, 240, 0);
-  EXPECT_EQ(FcRender(m, &surface), 0);  // FrameSkip 0: every call draws
+  EXPECT_EQ(FcRender(m, &surface), 0);  // frame skip 0: every call draws
   EXPECT_EQ(FcRender(m, &surface), 0);
-  FrameSkip = 2;
+  m.frameSkip = 2;
   std::vector<int32_t> results;
   for (int i = 0; i < 6; ++i) results.push_back(FcRender(m, &surface));
   EXPECT_EQ(results, (std::vector<int32_t>{-1, -1, 0, -1, -1, 0}));

@@ -10,19 +10,25 @@
 #include <memory>
 #include <vector>
 
+#include "driver/consoles.h"
 #include "driver/emu.h"
+#include "driver/session.h"
 #include "driver/soundlog.h"
 #include "driver/state.h"
 #include "famicom/console.h"
 #include "famicom/machine.h"
 #include "fixtures/temp_file.h"
+#include "fixtures/test_run.h"
 
 namespace {
 
+// A machine of its own for each test: register writes go through the machine, which hands them
+// to its run's sound log.
 class FcSound : public ::testing::Test {
  protected:
-  std::unique_ptr<FcSoundState> sound_ = std::make_unique<FcSoundState>();
-  FcSoundState& sound = *sound_;
+  std::unique_ptr<FcMachine> machine_ = std::make_unique<FcMachine>();
+  FcMachine& m = *machine_;
+  FcSoundState& sound = m.sound;
 };
 
 struct Write {
@@ -45,33 +51,32 @@ constexpr int kFieldEnabled = 11, kFieldMode = 12, kFieldEnvParam = 13;
 
 // Loads a sound chunk made of these channel fields (and zero sample-unit values).
 int32_t LoadChannels(FcSoundState& sound, const std::vector<std::array<int32_t, 22>>& channels) {
-  StateStream = std::tmpfile();
-  StateWriteTag("FAMICOM Sound");
+  std::FILE* stream = std::tmpfile();
+  StateWriteTag(stream, "FAMICOM Sound");
   for (const auto& channel : channels) {
-    for (int32_t field : channel) StateWrite32(static_cast<uint32_t>(field));
+    for (int32_t field : channel) StateWrite32(stream, static_cast<uint32_t>(field));
   }
-  for (int i = 0; i < 3; ++i) StateWrite32(0);
-  std::rewind(StateStream);
-  int32_t result = FcSoundLoadState(sound);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  for (int i = 0; i < 3; ++i) StateWrite32(stream, 0);
+  std::rewind(stream);
+  int32_t result = FcSoundLoadState(sound, stream);
+  std::fclose(stream);
   return result;
 }
 
-int FramesUntilSilent(FcSoundState& sound, const std::vector<Write>& writes, uint8_t bit) {
-  FcSoundInit(sound);
-  for (const Write& w : writes) FcSoundWrite(sound, w.address, w.value);
-  return FramesWhileSounding(sound, bit);
+int FramesUntilSilent(FcMachine& m, const std::vector<Write>& writes, uint8_t bit) {
+  FcSoundInit(m.sound);
+  for (const Write& w : writes) FcSoundWrite(m, w.address, w.value);
+  return FramesWhileSounding(m.sound, bit);
 }
 
 TEST_F(FcSound, StatusAfterInitAndEnable) {
   FcSoundInit(sound);
   EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x60);
-  FcSoundWrite(sound, 0x4015, 0x01);
+  FcSoundWrite(m, 0x4015, 0x01);
   for (int i = 0; i < 5; ++i) FcSoundFrame(sound);
   EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x61);  // length 1 from init, halted
-  FcSoundWrite(sound, 0x4015, 0x10);
-  FcSoundWrite(sound, 0x4012, 0x40);
+  FcSoundWrite(m, 0x4015, 0x10);
+  FcSoundWrite(m, 0x4012, 0x40);
   EXPECT_EQ(FcSoundRead(sound, 0x4015), 0x70);  // the sample channel's length is 1 and halted
 }
 
@@ -101,17 +106,19 @@ TEST_F(FcSound, LengthCountersAndEnvelopes) {
        0x01,
        6},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FramesUntilSilent(sound, c.writes, c.bit), c.frames) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(FramesUntilSilent(m, c.writes, c.bit), c.frames) << c.name;
 }
 
 TEST_F(FcSound, RegisterImageAndSoundLog) {
   FcSoundInit(sound);
   std::FILE* log = std::tmpfile();
-  SoundLogStream = log;
-  FcSoundWrite(sound, 0x4003, 0x5A);
-  FcSoundWrite(sound, 0x4015, 0x1F);
-  SoundLogStream = nullptr;
+  {
+    TestRun run(kConsoleFamicom, m);  // the run whose sound log is being recorded
+    run.session().soundLog = log;
+    FcSoundWrite(m, 0x4003, 0x5A);
+    FcSoundWrite(m, 0x4015, 0x1F);
+    run.session().soundLog = nullptr;  // the test closes it
+  }
   EXPECT_EQ(FcSoundRead(sound, 0x4003), 0x5A);
   std::rewind(log);
   uint8_t records[7] = {};
@@ -123,19 +130,18 @@ TEST_F(FcSound, RegisterImageAndSoundLog) {
 
 TEST_F(FcSound, ChunkRoundTripsChannelState) {
   FcSoundInit(sound);
-  FcSoundWrite(sound, 0x4000, 0x10);
-  FcSoundWrite(sound, 0x4015, 0x01);
-  FcSoundWrite(sound, 0x4003, 0x08);
+  FcSoundWrite(m, 0x4000, 0x10);
+  FcSoundWrite(m, 0x4015, 0x01);
+  FcSoundWrite(m, 0x4003, 0x08);
   for (int i = 0; i < 10; ++i) FcSoundFrame(sound);
-  StateStream = std::tmpfile();
-  ASSERT_EQ(FcSoundSaveState(sound), 0);
-  EXPECT_EQ(std::ftell(StateStream), 13 + 5 * 22 * 4 + 3 * 4);
+  std::FILE* stream = std::tmpfile();
+  ASSERT_EQ(FcSoundSaveState(sound, stream), 0);
+  EXPECT_EQ(std::ftell(stream), 13 + 5 * 22 * 4 + 3 * 4);
   FcSoundInit(sound);
-  std::rewind(StateStream);
-  ASSERT_EQ(FcSoundLoadState(sound), 0);
+  std::rewind(stream);
+  ASSERT_EQ(FcSoundLoadState(sound, stream), 0);
   EXPECT_EQ(FramesWhileSounding(sound, 0x01), 110);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  std::fclose(stream);
 }
 
 // A chunk read from a file can hold values no running unit produces: a zero envelope step, a
@@ -198,38 +204,72 @@ TEST_F(FcSound, NoteStartSurvivesAWideRestoredEnvelopeParameter) {
   channels[0][kFieldMode] = 1;  // constant volume
   channels[0][kFieldEnvParam] = 0x40000001;
   ASSERT_EQ(LoadChannels(sound, channels), 0);
-  FcSoundWrite(sound, 0x4003, 0x08);
+  FcSoundWrite(m, 0x4003, 0x08);
   FcSoundFrame(sound);
   EXPECT_EQ(FcSoundRead(sound, 0x4015) & 0x01, 0x01);
 }
+
+// The FAMICOM row with a create that keeps the machine it built, in the table while this lives:
+// the sound-log player builds the played console's machine through the row and keeps it to itself.
+class FcPlayedMachines {
+ public:
+  FcPlayedMachines() { replaced_ = EmuReplaceConsole(kConsoleFamicom, &row_); }
+  ~FcPlayedMachines() {
+    EmuReplaceConsole(kConsoleFamicom, replaced_);
+    last = nullptr;
+  }
+  FcPlayedMachines(const FcPlayedMachines&) = delete;
+  FcPlayedMachines& operator=(const FcPlayedMachines&) = delete;
+
+  static inline FcMachine* last = nullptr;
+
+ private:
+  static EmuMachine* CreateAndKeep(EmuSession& session) {
+    EmuMachine* machine = FcConsoleOps.create(session);
+    last = static_cast<FcMachine*>(machine);
+    return machine;
+  }
+  static ConsoleOps Row() {
+    ConsoleOps row = FcConsoleOps;
+    row.create = CreateAndKeep;
+    return row;
+  }
+
+  ConsoleOps row_ = Row();
+  const ConsoleOps* replaced_ = nullptr;
+};
 
 // A recorded log starts with the sound chunk; the player finds the console by its code "FC"
 // and restores that chunk before the first record.
 TEST_F(FcSound, SoundLogHeaderRestoresTheRecordedState) {
   FcSoundInit(sound);
-  FcSoundWrite(sound, 0x4000, 0x10);
-  FcSoundWrite(sound, 0x4015, 0x01);
-  FcSoundWrite(sound, 0x4003, 0x08);
-  StateStream = std::tmpfile();
-  ASSERT_EQ(FcSoundSaveState(sound), 0);
+  FcSoundWrite(m, 0x4000, 0x10);
+  FcSoundWrite(m, 0x4015, 0x01);
+  FcSoundWrite(m, 0x4003, 0x08);
+  std::FILE* stream = std::tmpfile();
+  ASSERT_EQ(FcSoundSaveState(sound, stream), 0);
   std::vector<uint8_t> file = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
                                'd', ' ', 'F', 'i', 'l', 'e', ' ', 'F', 'C'};
-  std::vector<uint8_t> chunk(static_cast<std::size_t>(std::ftell(StateStream)));
-  std::rewind(StateStream);
-  ASSERT_EQ(std::fread(chunk.data(), 1, chunk.size(), StateStream), chunk.size());
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  std::vector<uint8_t> chunk(static_cast<std::size_t>(std::ftell(stream)));
+  std::rewind(stream);
+  ASSERT_EQ(std::fread(chunk.data(), 1, chunk.size(), stream), chunk.size());
+  std::fclose(stream);
   file.insert(file.end(), chunk.begin(), chunk.end());
   std::string path = TestWriteFile("fc.snd", file);
 
-  FcSoundInit(sound);
+  FcSoundInit(sound);  // a fresh unit shows no channel sounding
   ASSERT_EQ(FcSoundRead(sound, 0x4015), 0x60);
+  FcPlayedMachines played;
+  EmuRunSpec spec;
+  spec.path = path;
+  EmuSession session(spec);
   LogCapture quiet;
-  ASSERT_EQ(SoundLogLoad(path.c_str()), 0);
-  EXPECT_EQ(SoundLogConsole, kConsoleFamicom);
-  // The player restores the chunk into the machine the console row holds.
-  EXPECT_EQ(FcSoundRead(FcRowMachine()->sound, 0x4015), 0x61);
-  SoundLogUnload();
+  ASSERT_EQ(EmuLoad(session), 0);
+  EXPECT_EQ(session.consoleType, kConsoleSoundLog);
+  // The player builds its machine through the FAMICOM row and restores the chunk into it.
+  ASSERT_NE(FcPlayedMachines::last, nullptr);
+  EXPECT_EQ(FcSoundRead(FcPlayedMachines::last->sound, 0x4015), 0x61);
+  EmuUnload(session);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Single-chunk state passes for the FAMICOM tests, over a temporary StateStream.
+// Single-chunk state passes for the FAMICOM tests, over a temporary file.
 #include "state_pass.h"
 
 #include <gtest/gtest.h>
@@ -6,14 +6,13 @@
 #include <cstdio>
 
 std::vector<uint8_t> FcTestSaveChunk(const std::function<void(StateIo&)>& serialize) {
-  StateStream = std::tmpfile();
-  StateIo io(StateIo::Direction::kSave);
+  std::FILE* stream = std::tmpfile();
+  StateIo io(stream, StateIo::Direction::kSave);
   serialize(io);
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::ftell(StateStream)));
-  std::rewind(StateStream);
-  std::size_t read = std::fread(bytes.data(), 1, bytes.size(), StateStream);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(std::ftell(stream)));
+  std::rewind(stream);
+  std::size_t read = std::fread(bytes.data(), 1, bytes.size(), stream);
+  std::fclose(stream);
   EXPECT_EQ(io.Result(), 0);
   EXPECT_EQ(read, bytes.size());
   return bytes;
@@ -21,13 +20,12 @@ std::vector<uint8_t> FcTestSaveChunk(const std::function<void(StateIo&)>& serial
 
 int32_t FcTestLoadChunk(const std::function<void(StateIo&)>& serialize,
                         const std::vector<uint8_t>& bytes) {
-  StateStream = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), StateStream);
-  std::rewind(StateStream);
-  StateIo io(StateIo::Direction::kLoad);
+  std::FILE* stream = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::rewind(stream);
+  StateIo io(stream, StateIo::Direction::kLoad);
   serialize(io);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  std::fclose(stream);
   return io.Result();
 }
 

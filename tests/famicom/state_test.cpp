@@ -12,6 +12,7 @@
 #include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
+#include "driver/session.h"
 #include "famicom/bus.h"
 #include "famicom/console.h"
 #include "famicom/cpu.h"
@@ -23,41 +24,34 @@
 
 namespace {
 
-// The demo runs on the console row's machine: the frame hook of a run reaches the pads through
-// the row.
+// The demo runs in a session of its own, as a real run loads it: its frame hook counts the
+// frames and reaches the pads through the console row.
 class FcStateFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedSkip_ = FrameSkip;
-    savedType_ = ConsoleType;
-    FrameSkip = 1 << 20;  // nothing is drawn: the run ends at the frame limit
-    ConsoleType = kConsoleFamicom;
+    spec_.path = kDemo;
+    spec_.frameSkipOverride = 1 << 20;  // nothing is drawn: the run ends at the frame limit
     ASSERT_EQ(LoadDemo(), 0);
   }
-  void TearDown() override {
-    FcConsoleOps.unload();
-    FrameSkip = savedSkip_;
-    ConsoleType = savedType_;
-  }
+  void TearDown() override { EmuUnload(session_); }
   int32_t LoadDemo() {
     LogCapture quiet;
-    return FcConsoleOps.load(kDemo.c_str());
+    return EmuLoad(session_);
   }
-  static FcMachine& Machine() { return *FcRowMachine(); }
+  FcMachine& Machine() { return static_cast<FcMachine&>(*session_.machine); }
   void RunFrames(int frames) {
-    FrameCounter = FrameLimit - frames + 1;
-    EmuRequest = kRequestNone;
+    session_.frame.counter = spec_.frameLimit - frames + 1;
+    Machine().request = kRequestNone;
     FcCpuRun(Machine());
   }
-  std::vector<uint8_t> Save() { return TestStateSave(FcConsoleOps.saveState); }
+  std::vector<uint8_t> Save() { return TestStateSave(FcConsoleOps.saveState, *session_.machine); }
   int32_t Load(const std::vector<uint8_t>& bytes) {
-    return TestStateLoad(FcConsoleOps.loadState, bytes);
+    return TestStateLoad(FcConsoleOps.loadState, *session_.machine, bytes);
   }
 
   const std::string kDemo = std::string(KIVO_SOURCE_DIR) + "/demo/famicom/demo.nes";
-
- private:
-  int32_t savedSkip_ = 0, savedType_ = 0;
+  EmuRunSpec spec_;
+  EmuSession session_{spec_};
 };
 
 TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {
@@ -66,7 +60,7 @@ TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {
   RunFrames(7);
   std::vector<uint8_t> straight = Save();
 
-  FcConsoleOps.unload();
+  EmuUnload(session_);
   ASSERT_EQ(LoadDemo(), 0);
   FcMachine& m = Machine();
   // Leave the fresh machine mid-frame: the timing that is not saved must follow the line
@@ -126,14 +120,13 @@ TEST_F(FcStateFile, ASaveThatCannotWriteEveryByteFails) {
   RunFrames(1);
   std::vector<uint8_t> saved = Save();
   // The stream holds `room` bytes; a write fails when it is made, not at a later flush.
-  auto saveInto = [](std::vector<uint8_t>& buffer) {
-    StateStream = fmemopen(buffer.data(), buffer.size(), "wb");
-    EXPECT_NE(StateStream, nullptr);
-    if (StateStream == nullptr) return 0;
-    std::setvbuf(StateStream, nullptr, _IONBF, 0);
-    int32_t result = FcConsoleOps.saveState();
-    std::fclose(StateStream);
-    StateStream = nullptr;
+  auto saveInto = [this](std::vector<uint8_t>& buffer) {
+    std::FILE* stream = fmemopen(buffer.data(), buffer.size(), "wb");
+    EXPECT_NE(stream, nullptr);
+    if (stream == nullptr) return 0;
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    int32_t result = FcConsoleOps.saveState(*session_.machine, stream);
+    std::fclose(stream);
     return result;
   };
   for (std::size_t room : {std::size_t{30}, saved.size() / 2, saved.size() - 1}) {

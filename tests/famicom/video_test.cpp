@@ -13,6 +13,7 @@
 #include "famicom/console.h"
 #include "famicom/mappers.h"
 #include "fixtures/temp_file.h"
+#include "fixtures/test_run.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -22,7 +23,7 @@ using FcPatternWrites = FcMachineFixture;
 class FcPpuRegisters : public FcMachineFixture {
  protected:
   void SetUp() override { ASSERT_EQ(FcTestLoad(m, FcTestCart(0, 1, 0).Write("ppu.nes")), 0); }
-  // Steps lines until FcLine is `line` (wrapping through the frame); returns the last result.
+  // Steps lines until m.ppu.line is `line` (wrapping through the frame); returns the last result.
   int32_t RunToLine(int32_t line) {
     int32_t result = 0;
     do result = FcLineStep(m);
@@ -37,13 +38,14 @@ class FcPpuRegisters : public FcMachineFixture {
 
 TEST_F(FcPpuRegisters, NmiAtLine245AfterTheFrameHook) {
   FcPpuWrite(m, 0x2000, kFcCtrlNmiEnable);
+  TestRun run(kConsoleFamicom, m);  // so that the frame hook counts the frame
   std::vector<int32_t> nmiLines;
   int32_t framesAtNmi = -1;
-  int32_t before = FrameCounter;
+  int32_t before = run.session().frame.counter;
   for (int i = 0; i < 262; ++i) {
     if (FcLineStep(m) != 0) {
       nmiLines.push_back(m.ppu.line);
-      framesAtNmi = FrameCounter;
+      framesAtNmi = run.session().frame.counter;
     }
   }
   EXPECT_EQ(nmiLines, std::vector<int32_t>{245});

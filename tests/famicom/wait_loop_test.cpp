@@ -19,8 +19,8 @@ namespace {
 
 const WaitLoopConsole kFamicom = {
     .console = kConsoleFamicom,
-    .budget = [] { return FcRowMachine()->cpu.CyclesLeft; },
-    .skipped = [] { return FcRowMachine()->cpu.waitLoop.skipped; },
+    .budget = [](EmuMachine& m) { return static_cast<FcMachine&>(m).cpu.CyclesLeft; },
+    .skipped = [](EmuMachine& m) { return static_cast<FcMachine&>(m).cpu.waitLoop.skipped; },
 };
 
 // The NMI at each vertical blank counts in zero page $10. The program turns it on, then runs

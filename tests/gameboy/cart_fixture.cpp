@@ -38,7 +38,11 @@ std::vector<uint8_t> GbTestCart(const GbTestCartPlan& plan) {
 
 int32_t GbTestLoadFile(GbMachine& m, const std::string& path) {
   GbUnload(m);
+  EmuMachine run = m;
+  GbOptionsState options = m.options;
   m = GbMachine{};
+  static_cast<EmuMachine&>(m) = run;
+  m.options = options;
   return GbLoad(m, path.c_str());
 }
 

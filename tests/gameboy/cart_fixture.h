@@ -26,7 +26,8 @@ GbTestCartPlan GbCart(uint8_t type, uint8_t romCode = 0, uint8_t ramCode = 0, ui
                       uint8_t super = 0, int32_t fileBanks = -1);
 std::vector<uint8_t> GbTestCart(const GbTestCartPlan& plan);
 // Loads the cartridge at `path` into `m`, made fresh first (what it held released), as the
-// console's row does for every load; the result of the load.
+// driver builds a new machine for every load; the run settings and options set on `m` stay, as
+// the driver sets them before the load. The result of the load.
 int32_t GbTestLoadFile(GbMachine& m, const std::string& path);
 // Writes the image and loads it the same way, with the load's log lines captured.
 int32_t GbTestLoad(GbMachine& m, const std::string& name, const GbTestCartPlan& plan);

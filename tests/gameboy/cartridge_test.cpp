@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cart_fixture.h"
-#include "driver/emu.h"
+#include "driver/consoles.h"
 #include "fixtures/temp_file.h"
 #include "gameboy/console.h"
 #include "gameboy/machine.h"
@@ -11,10 +11,7 @@ namespace {
 
 class GbCartridgeTest : public testing::Test {
  protected:
-  void TearDown() override {
-    GbUnload(m);
-    GbOptions.GbModeOptions = kGbCartColour;
-  }
+  void TearDown() override { GbUnload(m); }
   int32_t BankAt4000() { return GbBusRead(m, 0x7FFE) | GbBusRead(m, 0x7FFF) << 8; }
 
   GbMachine m;
@@ -123,8 +120,8 @@ TEST_F(GbCartridgeTest, ModeFollowsHeaderAndOptions) {
   ASSERT_EQ(GbTestLoad(m, "colour.gbc", GbCart(0, 0, 0, 0x80, 3)), 0);
   EXPECT_EQ(m.cartridge.cartFlags, kGbCartColour);
   EXPECT_EQ(m.cpu.r[kGbRegA], 0x11);
-  EmuSetOption(24, 0);
-  EmuSetOption(25, 1);
+  GbConsoleOps.setOption(m, 24, 0);
+  GbConsoleOps.setOption(m, 25, 1);
   ASSERT_EQ(GbTestLoad(m, "colour.gbc", GbCart(0, 0, 0, 0x80, 3)), 0);
   EXPECT_EQ(m.cartridge.cartFlags, kGbCartSuperFrame);
   EXPECT_EQ(m.cpu.r[kGbRegA], 0x00);

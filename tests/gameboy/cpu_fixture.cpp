@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "driver/emu.h"
-
 namespace {
 void StoreInPage(GbMachine& m, uint16_t address, uint8_t value) {
   GbPageByte(m.bus, address) = value;
@@ -18,8 +16,6 @@ void GbCpuTest::SetUp() {
   GbCpuReset(m);
   GbCpuBegin(m);
 }
-
-void GbCpuTest::TearDown() { EmuRunning = 0; }
 
 void GbCpuTest::Load(const std::vector<uint8_t>& program, uint16_t at) {
   std::memcpy(memory + at, program.data(), program.size());

@@ -14,7 +14,6 @@ class GbCpuTest : public testing::Test {
  protected:
   // A fresh machine on the fake bus; tests that run several cases call it again for each.
   void SetUp() override;
-  void TearDown() override;
   // Copies a program to 0x0100, where the processor starts.
   void Load(const std::vector<uint8_t>& program, uint16_t at = 0x0100);
   // Runs one instruction with the loop's tail (ticks, EI delay, interrupts).

@@ -119,9 +119,8 @@ TEST_F(GbLcdTest, ShadesBecomeCubeIndicesGreenOrGrey) {
     uint8_t expected[4];
   };
   for (const Case& c : {Case{0, {152, 102, 59, 10}}, Case{1, {225, 139, 96, 10}}}) {
-    GbOptions.GbModeOptions = c.modeBits;
+    m.options.GbModeOptions = c.modeBits;
     LoadCart();
-    GbOptions.GbModeOptions = kGbCartColour;
     for (int shade = 0; shade < 4; ++shade) {
       std::memset(m.lcd.lineBuffer + (kGbLineBufferMargin + shade) * kGbLineBufferWidth +
                       kGbLineBufferMargin,
@@ -171,7 +170,7 @@ TEST_F(GbLcdTest, LcdOffShowsShadeZeroAndSmallSurfacesTheMiddle) {
 
 TEST_F(GbLcdTest, SkipCounterDrawsEveryFrameSkipPlusOne) {
   LoadCart();
-  FrameSkip = 3;
+  m.frameSkip = 3;
   m.renderer.skipCounter = 0;
   std::vector<uint8_t> pixels(160 * 144);
   SurfaceDesc surface{pixels.data(), 160, 144, 160, 8, 10, 0, 0, 0, 0};

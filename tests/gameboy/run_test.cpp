@@ -1,42 +1,39 @@
-// Whole runs through the plug-in exports: every kind of bank controller starts at 0x0100 and
+// Whole runs with the plug-in's recipe: every kind of bank controller starts at 0x0100 and
 // reaches the 81st frame, and the picture has the size the cartridge asks for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "cart_fixture.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
 #include "fixtures/temp_file.h"
+#include "fixtures/test_run.h"
 #include "gameboy/console.h"
 #include "gameboy/machine.h"
-#include "plugin/exports.h"
+#include "plugin/picture_call.h"
 
 namespace {
 
 struct Picture {
   int32_t result = -1;
+  int32_t frames = 0;
   int32_t width = 0, height = 0;
-  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> pixels;  // bottom line first
 };
 
+// The run a picture call makes of the file, with the host's options as set now.
 Picture Take(const std::string& path) {
+  EmuResult result;
   Picture picture;
-  HLOCAL info = nullptr, bits = nullptr;
   LogCapture log;
-  picture.result = GetPicture(path.c_str(), 0, 0, &info, &bits, nullptr, 0);
-  if (picture.result != 0) return picture;
-  const auto* header = static_cast<const uint8_t*>(LocalLock(info));
-  std::memcpy(&picture.width, header + 4, 4);
-  std::memcpy(&picture.height, header + 8, 4);
-  const auto* rows = static_cast<const uint8_t*>(LocalLock(bits));
-  picture.pixels.assign(rows, rows + picture.width * picture.height);
-  LocalUnlock(bits);
-  LocalUnlock(info);
-  LocalFree(bits);
-  LocalFree(info);
+  picture.result = EmuRun(PluginRecipe(path), result);
+  if (picture.result != 0 || result.pixels == nullptr) return picture;
+  picture.frames = result.frames;
+  picture.width = result.width;
+  picture.height = result.height;
+  picture.pixels.assign(result.pixels.get(), result.pixels.get() + result.width * result.height);
   return picture;
 }
 
@@ -49,7 +46,7 @@ TEST(GbRunTest, EveryControllerRunsToTheEightyFirstFrame) {
     plan.code.push_back({0x40, {0xD9}});  // RETI
     Picture picture = Take(TestWriteFile("run.gb", GbTestCart(plan)));
     ASSERT_EQ(picture.result, 0) << int{type};
-    EXPECT_EQ(FrameCounter, 81) << int{type};
+    EXPECT_EQ(picture.frames, 81) << int{type};
     EXPECT_EQ(picture.width, 160);
     EXPECT_EQ(picture.height, 144);
     // Blank video RAM and BGP 0xFC: every pixel is shade 0, the light green.
@@ -103,18 +100,16 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
     LogCapture log;
     EXPECT_EQ(GbTestLoadFile(m, path), 0);
   }
-  FrameCounter = 0;
-  FrameLimit = 1;
-  EmuRequest = kRequestNone;
+  // The first frame is not drawn, so the frame limit is what ends the run, after two frames.
+  TestRun run(kConsoleGameboy, m, 1);
+  run.spec().frameLimit = 1;
   if (stepped) {
     GbCpuBegin(m);
     while (GbCpuRunStep(m)) {
     }
   } else {
-    GbRun(m);
+    run.RunOnce();
   }
-  FrameLimit = kFrameDefaultLimit;
-  EmuRequest = kRequestNone;
   MachineSnapshot snapshot{};
   snapshot.cpu = {m.cpu.PC,          m.cpu.SP,          m.cpu.KEY1,   m.cpu.IF,       m.cpu.IE,
                   m.cpu.flagC,       m.cpu.flagN,       m.cpu.flagH,  m.cpu.zeroByte, m.cpu.flagV,
@@ -125,7 +120,6 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   snapshot.lineTick = m.lcd.lineTick;
   snapshot.ly = m.lcd.lcdRegs[kGbLy];
   GbUnload(m);
-  FrameBufferFree();
   return snapshot;
 }
 

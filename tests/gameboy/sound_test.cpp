@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "driver/emu.h"
 #include "driver/noise.h"
-#include "driver/soundlog.h"
 #include "fixtures/temp_file.h"
+#include "fixtures/test_run.h"
 #include "gameboy/machine.h"
 
 namespace {
@@ -28,19 +29,19 @@ TEST_F(GbSoundTest, RegistersReadBackWhatWasWritten) {
 }
 
 TEST_F(GbSoundTest, WritesDecodeIntoTheChannels) {
-  GbSoundWrite(m.sound, 0xFF11, 0x40);
+  GbSoundWrite(m, 0xFF11, 0x40);
   EXPECT_EQ(m.sound.soundChannel[0].lengthLoad, 16);
   EXPECT_EQ(m.sound.soundChannel[0].waveform, 1);
-  GbSoundWrite(m.sound, 0xFF1C, 0x40);
+  GbSoundWrite(m, 0xFF1C, 0x40);
   EXPECT_EQ(m.sound.soundChannel[2].volume, 4);
-  GbSoundWrite(m.sound, 0xFF22, 0x21);  // d = 2, shift 2
+  GbSoundWrite(m, 0xFF22, 0x21);  // d = 2, shift 2
   EXPECT_EQ(m.sound.soundChannel[3].frequency, 2048 - 8);
-  GbSoundWrite(m.sound, 0xFF25, 0x21);
+  GbSoundWrite(m, 0xFF25, 0x21);
   EXPECT_EQ(m.sound.soundChannel[0].so1Output, 1);
   EXPECT_EQ(m.sound.soundChannel[1].so2Output, 1);
   EXPECT_EQ(m.sound.soundChannel[1].so1Output, 0);
   int32_t index = m.sound.volumeIndex;
-  GbSoundWrite(m.sound, 0xFF24, 0x77);
+  GbSoundWrite(m, 0xFF24, 0x77);
   EXPECT_EQ(m.sound.volumeSamples[index], 7);
   EXPECT_EQ(m.sound.volumeSamples[index + 1], 7);
   EXPECT_EQ(m.sound.volumeSamples[index + 2], 0);
@@ -48,13 +49,13 @@ TEST_F(GbSoundTest, WritesDecodeIntoTheChannels) {
 }
 
 TEST_F(GbSoundTest, FrameStepClampsEnvelopeAndSweep) {
-  GbSoundWrite(m.sound, 0xFF12, 0xF9);  // volume 15, up, period 1
+  GbSoundWrite(m, 0xFF12, 0xF9);  // volume 15, up, period 1
   for (int frame = 0; frame < 10; ++frame) GbSoundFrame(m.sound);
   EXPECT_EQ(m.sound.soundChannel[0].volume, 15);
 
-  GbSoundWrite(m.sound, 0xFF10, 0x11);  // period 1, up, shift 1
-  GbSoundWrite(m.sound, 0xFF13, 0xFF);
-  GbSoundWrite(m.sound, 0xFF14, 0x87);  // frequency 2047, trigger with length
+  GbSoundWrite(m, 0xFF10, 0x11);  // period 1, up, shift 1
+  GbSoundWrite(m, 0xFF13, 0xFF);
+  GbSoundWrite(m, 0xFF14, 0x87);  // frequency 2047, trigger with length
   m.sound.soundChannel[0].lengthCounter = 40;
   GbSoundFrame(m.sound);
   EXPECT_EQ(m.sound.soundChannel[0].frequency, 2047);
@@ -76,12 +77,14 @@ TEST_F(GbSoundTest, NoiseTableIsTheSameAtEveryInitialisation) {
 
 TEST_F(GbSoundTest, EveryWriteIsRecordedWhileALogIsOpen) {
   std::string path = TestPath("record.snd");
-  SoundLogStream = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(SoundLogStream, nullptr);
+  TestRun run(kConsoleGameboy, m);
+  std::FILE*& log = run.session().soundLog;
+  log = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(log, nullptr);
   GbIoWrite(m, 0xFF12, 0xF3);
   GbIoWrite(m, 0xFF3F, 0x01);
-  std::fclose(SoundLogStream);
-  SoundLogStream = nullptr;
+  std::fclose(log);
+  log = nullptr;
   EXPECT_EQ(TestReadFile(path), (std::vector<uint8_t>{0x12, 0xFF, 0xF3, 0x3F, 0xFF, 0x01}));
 }
 

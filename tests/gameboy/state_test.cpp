@@ -12,6 +12,7 @@
 #include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/state.h"
+#include "fixtures/state_bytes.h"
 #include "fixtures/temp_file.h"
 #include "gameboy/console.h"
 #include "gameboy/machine.h"
@@ -25,23 +26,8 @@ class GbStateTest : public testing::Test {
 
   GbMachine m;
 
-  std::vector<uint8_t> Save() {
-    std::string path = TestPath("state.sta");
-    StateStream = std::fopen(path.c_str(), "wb");
-    EXPECT_EQ(GbSaveState(m), 0);
-    std::fclose(StateStream);
-    StateStream = nullptr;
-    return TestReadFile(path);
-  }
-  int32_t Load(const std::vector<uint8_t>& bytes) {
-    std::string path = TestWriteFile("state.sta", bytes);
-    StateStream = std::fopen(path.c_str(), "rb");
-    LogCapture log;
-    int32_t result = GbLoadState(m);
-    std::fclose(StateStream);
-    StateStream = nullptr;
-    return result;
-  }
+  std::vector<uint8_t> Save() { return TestStateSave(GbSaveState, m); }
+  int32_t Load(const std::vector<uint8_t>& bytes) { return TestStateLoad(GbLoadState, m, bytes); }
   static std::size_t Find(const std::vector<uint8_t>& bytes, const std::string& tag) {
     return static_cast<std::size_t>(
         std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end()) - bytes.begin());
@@ -131,12 +117,11 @@ TEST_F(GbStateTest, AWriteThatFailsAnywhereFailsTheSave) {
   std::size_t size = Save().size();
   std::vector<char> buffer(size);
   for (std::size_t room : {size, size - 1, size / 2}) {
-    StateStream = fmemopen(buffer.data(), room, "wb");
-    ASSERT_NE(StateStream, nullptr);
-    std::setvbuf(StateStream, nullptr, _IONBF, 0);  // every write reaches the buffer at once
-    EXPECT_EQ(GbSaveState(m), room == size ? 0 : -1) << room << " of " << size;
-    std::fclose(StateStream);
-    StateStream = nullptr;
+    std::FILE* stream = fmemopen(buffer.data(), room, "wb");
+    ASSERT_NE(stream, nullptr);
+    std::setvbuf(stream, nullptr, _IONBF, 0);  // every write reaches the buffer at once
+    EXPECT_EQ(GbSaveState(m, stream), room == size ? 0 : -1) << room << " of " << size;
+    std::fclose(stream);
   }
 }
 
@@ -156,60 +141,72 @@ TEST(GbStateBanksTest, BanksPastTheSlotTableAndOddRegistersStayInsideTheRom) {
   ASSERT_EQ(GbTestLoadFile(m, big), 0);
   GbBusWrite(m, 0x3000, 1);
   GbBusWrite(m, 0x2000, 2);
-  std::string path = TestPath("banks.sta");
-  StateStream = std::fopen(path.c_str(), "wb");
-  ASSERT_EQ(GbSaveState(m), 0);
-  std::fclose(StateStream);
+  std::vector<uint8_t> saved = TestStateSave(GbSaveState, m);
   GbBusWrite(m, 0x3000, 0);
-  StateStream = std::fopen(path.c_str(), "rb");
-  ASSERT_EQ(GbLoadState(m), 0);
-  std::fclose(StateStream);
+  ASSERT_EQ(TestStateLoad(GbLoadState, m, saved), 0);
   EXPECT_EQ(GbBusRead(m, 0x7FFE) | GbBusRead(m, 0x7FFF) << 8, 0x102);
   GbUnload(m);
 
   // A bank register from a file can hold any value; the next select still wraps into the ROM.
   std::string small = TestWriteFile("small.gb", GbTestCart(GbCart(0x01, 2)));
   ASSERT_EQ(GbTestLoadFile(m, small), 0);
-  StateStream = std::fopen(path.c_str(), "wb");
-  ASSERT_EQ(GbSaveState(m), 0);
-  std::fclose(StateStream);
-  std::vector<uint8_t> bytes = TestReadFile(path);
+  std::vector<uint8_t> bytes = TestStateSave(GbSaveState, m);
   std::size_t low =
       static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), std::begin("GAMEBOY Memory"),
                                            std::end("GAMEBOY Memory") - 1) -
                                bytes.begin()) +
       14 + 8192 + 2 * 8192 + 32768 + 16 * 4 + 8;
   for (int i = 0; i < 4; ++i) bytes[low + i] = 0xFF;
-  path = TestWriteFile("banks.sta", bytes);
-  StateStream = std::fopen(path.c_str(), "rb");
-  ASSERT_EQ(GbLoadState(m), 0);
-  std::fclose(StateStream);
-  StateStream = nullptr;
+  ASSERT_EQ(TestStateLoad(GbLoadState, m, bytes), 0);
   GbBusWrite(m, 0x4000, 0);  // mode 0: selects low | high, 0xFFFFFFFF wraps to bank 7 of 8
   EXPECT_EQ(GbBusRead(m, 0x7FFE), 7);
   GbUnload(m);
 }
 
+// The player builds and drops its GAMEBOY machine inside the run, so a copy of the row stands in
+// for the GAMEBOY's and looks at that machine's sound registers after the first frame of records.
+struct FirstFrameSound {
+  int frames = 0;
+  uint8_t nr50 = 0, nr51 = 0;
+};
+FirstFrameSound playedSound;
+
+void LookAfterFrame(EmuMachine& machine) {
+  const GbMachine& m = static_cast<GbMachine&>(machine);
+  if (playedSound.frames++ == 0) {
+    playedSound.nr50 = m.sound.soundRegs[0x24];
+    playedSound.nr51 = m.sound.soundRegs[0x25];
+  }
+  GbConsoleOps.sound.afterFrame(machine);
+}
+
 TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   std::string path = TestPath("music.snd");
   std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
   std::fwrite("KIVO Sound File GB", 1, 18, file);
   auto sound = std::make_unique<GbSoundState>();
   GbSoundInit(*sound);
-  StateStream = file;
-  ASSERT_EQ(StatePass(StateIo::Direction::kSave, *sound, GbSoundSerialize), 0);
-  StateStream = nullptr;
+  ASSERT_EQ(StatePass(file, StateIo::Direction::kSave, *sound, GbSoundSerialize), 0);
   const uint8_t records[] = {0x24, 0xFF, 0x35, 0xFF, 0xFF, 0xFF};
   std::fwrite(records, 1, sizeof records, file);
   std::fclose(file);
-  ASSERT_EQ(GbConsoleOps.sound.init(), 0);
-  GbLoadedMachine().sound.soundRegs[0x24] = 0;
-  GbLoadedMachine().sound.soundRegs[0x25] =
-      0x42;  // left by an earlier run: playback starts without it
+
+  ConsoleOps looking = GbConsoleOps;
+  looking.sound.afterFrame = LookAfterFrame;
+  const ConsoleOps* row = EmuReplaceConsole(kConsoleGameboy, &looking);
+  playedSound = {};
+  EmuRunSpec spec;
+  spec.path = path;
+  EmuResult result;
   LogCapture log;
-  EXPECT_EQ(EmuRun(path.c_str()), 0);
-  EXPECT_EQ(GbLoadedMachine().sound.soundRegs[0x24], 0x35);
-  EXPECT_EQ(GbLoadedMachine().sound.soundRegs[0x25], 0);
+  int32_t status = EmuRun(spec, result);
+  EmuReplaceConsole(kConsoleGameboy, row);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(result.console, kConsoleSoundLog);
+  ASSERT_GT(playedSound.frames, 0);
+  EXPECT_EQ(playedSound.nr50, 0x35);
+  EXPECT_EQ(playedSound.nr51, 0);
 }
 
 }  // namespace

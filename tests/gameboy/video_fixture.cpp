@@ -2,18 +2,14 @@
 
 void GbLcdTest::LoadCart(uint8_t type, uint8_t colour) {
   ASSERT_EQ(GbTestLoad(m, "lcd.gb", GbCart(type, 1, 0, colour)), 0);
-  savedSkip_ = FrameSkip;
-  FrameSkip = 0;
+  m.frameSkip = 0;
   // As if the frame had just opened at line 0.
   m.lcd.firstPendingLine = 0;
   m.lcd.latchedLine = -1;
   m.lcd.windowOffset = 0;
 }
 
-void GbLcdTest::TearDown() {
-  GbUnload(m);
-  FrameSkip = savedSkip_;
-}
+void GbLcdTest::TearDown() { GbUnload(m); }
 
 void GbLcdTest::TickTo(int line, int tick) {
   for (int guard = 0; guard < 154 * 12 * 2; ++guard) {

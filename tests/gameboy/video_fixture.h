@@ -25,7 +25,4 @@ class GbLcdTest : public testing::Test {
   uint8_t Attr(int x, int y) const;
 
   GbMachine m;
-
- private:
-  int32_t savedSkip_ = 0;
 };

@@ -1,6 +1,7 @@
 // LCD timing, the catch-up drawing rule, status interrupts, DMA and the colour palettes.
 #include <vector>
 
+#include "fixtures/test_run.h"
 #include "video_fixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(GbLcdTest, LycMatchRequestsAtTickTwoOfTheLineOnly) {
 
 TEST_F(GbLcdTest, LcdOffStillCountsLinesAndEndsFramesWithoutInterrupts) {
   LoadCart(0x0F);  // the clock cartridge counts frame ends
-  ConsoleType = kConsoleGameboy;
+  TestRun run(kConsoleGameboy, m);  // frame ends draw through the console's row
   GbIoWrite(m, 0xFF40, 0x00);
   GbIoWrite(m, 0xFF41, 0x78);
   m.cartridge.clockFrames = 0;
@@ -67,7 +68,7 @@ TEST_F(GbLcdTest, LcdOffStillCountsLinesAndEndsFramesWithoutInterrupts) {
 TEST_F(GbLcdTest, ProcessorTickRaisesWhatTheTwoLcdStepsRaise) {
   auto record = [this](bool combined) {
     LoadCart();
-    ConsoleType = kConsoleGameboy;
+    TestRun run(kConsoleGameboy, m);  // frame ends draw through the console's row
     GbIoWrite(m, 0xFF41, 0x78);  // every status source
     GbIoWrite(m, 0xFF45, 5);
     std::vector<int> raised;
@@ -90,7 +91,7 @@ TEST_F(GbLcdTest, ProcessorTickRaisesWhatTheTwoLcdStepsRaise) {
 
 TEST_F(GbLcdTest, LyWriteRestartsTheFrameWithoutAFrameEnd) {
   LoadCart(0x0F);
-  ConsoleType = kConsoleGameboy;
+  TestRun run(kConsoleGameboy, m);  // frame ends draw through the console's row
   TickTo(100, 3);
   m.cartridge.clockFrames = 0;
   GbIoWrite(m, 0xFF44, 0x12);

@@ -18,8 +18,8 @@ namespace {
 
 const WaitLoopConsole kGameboy = {
     .console = kConsoleGameboy,
-    .budget = [] { return GbLoadedMachine().cpu.cycleBudget; },
-    .skipped = [] { return GbLoadedMachine().cpu.waitLoop.skipped; },
+    .budget = [](EmuMachine& m) { return static_cast<GbMachine&>(m).cpu.cycleBudget; },
+    .skipped = [](EmuMachine& m) { return static_cast<GbMachine&>(m).cpu.waitLoop.skipped; },
 };
 
 // The vertical-blank interrupt counts in 0xC010. The program turns it on, then runs `loop`; the

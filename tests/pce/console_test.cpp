@@ -1,12 +1,13 @@
-// Every load through the console's row starts from the machine a fresh process holds, whatever
-// ran before; only the host's options outlast it.
+// Every run's load builds the machine a fresh process holds, whatever ran or still runs
+// before it; only the host's options carry over, through the run description.
 #include <gtest/gtest.h>
 
-#include "driver/consoles.h"
 #include "driver/emu.h"
+#include "driver/session.h"
 #include "fixtures/temp_file.h"
 #include "pce/console.h"
 #include "pce/cpu.h"
+#include "pce/machine.h"
 #include "pce/pad.h"
 #include "pce/render.h"
 #include "pce/sound.h"
@@ -20,24 +21,39 @@ namespace {
 constexpr int32_t kOptionClock = 4;
 constexpr int32_t kOptionChannel1 = 7;
 
+// PceProgramCard(program) loaded as a run loads it, with the options set so far.
+class DriverLoad {
+ public:
+  explicit DriverLoad(const std::vector<uint8_t>& program) {
+    spec_.path = TestWriteFile("program.pce", PceProgramCard(program));
+    spec_.options = EmuOptionsNow();
+    LogCapture log;
+    loaded_ = EmuLoad(session_) == 0;
+  }
+  ~DriverLoad() { EmuUnload(session_); }
+  DriverLoad(const DriverLoad&) = delete;
+  DriverLoad& operator=(const DriverLoad&) = delete;
+
+  // The session's machine, or null when the load failed.
+  PceMachine* machine() { return loaded_ ? static_cast<PceMachine*>(session_.machine) : nullptr; }
+
+ private:
+  EmuRunSpec spec_;
+  EmuSession session_{spec_};
+  bool loaded_ = false;
+};
+
 class PceFreshLoad : public testing::Test {
  protected:
-  // Loads PceProgramCard(program) as the driver does; the row's machine.
-  static PceMachine* LoadThroughTheRow(const std::vector<uint8_t>& program) {
-    std::string path = TestWriteFile("program.pce", PceProgramCard(program));
-    LogCapture log;
-    if (PceConsoleOps.load(path.c_str()) != 0) return nullptr;
-    return PceLoadedMachine();
-  }
   void TearDown() override {
-    PceConsoleOps.unload();
     EmuSetOption(kOptionClock, 7373);  // back to 192 cycles
     EmuSetOption(kOptionChannel1, 1);
   }
 };
 
 TEST_F(PceFreshLoad, ALoadStartsFreshAndKeepsTheOptions) {
-  PceMachine* m = LoadThroughTheRow({0x80, 0xFE});
+  DriverLoad first({0x80, 0xFE});
+  PceMachine* m = first.machine();
   ASSERT_NE(m, nullptr);
   // What a previous card and its run can leave behind, device by device.
   m->vce.ColourTable[0] = 0x1FF;
@@ -57,7 +73,8 @@ TEST_F(PceFreshLoad, ALoadStartsFreshAndKeepsTheOptions) {
   EmuSetOption(kOptionClock, 3840);  // 100 cycles a slice
   EmuSetOption(kOptionChannel1, 9);
 
-  m = LoadThroughTheRow({0x80, 0xFE});
+  DriverLoad second({0x80, 0xFE});
+  m = second.machine();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->vce.ColourTable[0], 0);
   EXPECT_EQ(m->vce.ColourAddress, 0);
@@ -73,8 +90,8 @@ TEST_F(PceFreshLoad, ALoadStartsFreshAndKeepsTheOptions) {
   EXPECT_EQ(m->sound.PsgDirect[2][9], 0);
   EXPECT_EQ(m->timer.TimerPhase, 0);
   EXPECT_EQ(m->cpu.freeRun, 0);
-  EXPECT_EQ(PceOptions.SliceCycles, 100);
-  EXPECT_EQ(PceOptions.channelOption[1], 9u);
+  EXPECT_EQ(m->options.SliceCycles, 100);
+  EXPECT_EQ(m->options.channelOption[1], 9u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Slice ends: the timer, interrupt priority, the acknowledge rule and the slice budget.
 #include <gtest/gtest.h>
 
-#include "driver/emu.h"
+#include "driver/consoles.h"
 #include "pce/bus.h"
 #include "pce/console.h"
 #include "pce/cpu.h"
@@ -81,12 +81,13 @@ TEST_F(SliceEnd, OvershootCarriesIntoTheNextSlice) {
 }
 
 TEST(PceOptions, ClockOptionSetsTheSliceLength) {
-  EmuSetOption(4, 7372);
-  EXPECT_EQ(PceOptions.SliceCycles, 191);
-  EmuSetOption(4, 7373);  // 7373000 / 38400 = 192.006
-  EXPECT_EQ(PceOptions.SliceCycles, 192);
-  EmuSetOption(13, 5);
-  EXPECT_EQ(PceOptions.SliceCycles, 192);
+  PceMachine m;
+  PceConsoleOps.setOption(m, 4, 7372);
+  EXPECT_EQ(m.options.SliceCycles, 191);
+  PceConsoleOps.setOption(m, 4, 7373);  // 7373000 / 38400 = 192.006
+  EXPECT_EQ(m.options.SliceCycles, 192);
+  PceConsoleOps.setOption(m, 13, 5);
+  EXPECT_EQ(m.options.SliceCycles, 192);
 }
 
 class Timer : public testing::Test {

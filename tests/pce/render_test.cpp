@@ -144,7 +144,7 @@ TEST_F(PceRenderTest, PictureIsCentredOnALargerSurfaceAndCutOnASmallerOne) {
 }
 
 TEST_F(PceRenderTest, SkipCounterDrawsOnTheCallAfterFrameSkipSkips) {
-  FrameSkip = 2;
+  m->frameSkip = 2;
   std::vector<uint8_t> pixels(64, 0);
   SurfaceDesc surface{pixels.data(), 8, 8, 8, 8, 10, 0, 0, 0, 1};
   EXPECT_EQ(PceRender(*m, &surface), -1);

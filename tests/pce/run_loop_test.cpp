@@ -7,8 +7,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/emu.h"
-#include "driver/frame.h"
 #include "pce/bus.h"
 #include "pce/console.h"
 #include "pce/cpu.h"
@@ -94,30 +92,19 @@ MachineState Take(PceMachine& m) {
           std::vector<uint8_t>(m.memory.WorkRam, m.memory.WorkRam + 0x20)};
 }
 
+// The test's machine belongs to no run, so its run stops at the first frame hook.
 class RunLoop : public testing::Test {
  protected:
-  void SetUp() override {
-    savedSkip_ = FrameSkip;
-    FrameSkip = 0;  // the first frame is drawn, and the run stops at its hook
-    ConsoleType = kConsolePce;
-  }
-  void TearDown() override {
-    FrameBufferFree();
-    FrameSkip = savedSkip_;
-    EmuRequest = kRequestNone;
-  }
-
   // Runs the card to the frame hook with the run loop, then again from the start in single
   // steps; both must end in the same state.
   void ExpectRunMatchesSteps(const char* name, const std::vector<uint8_t>& card) {
     EXPECT_EQ(m.LoadCard(name, card), 0);
-    EmuRequest = kRequestNone;
     PceRun(*m);
     MachineState run = Take(*m);
     EXPECT_EQ(m->vdc.LineCounter, kPceFrameHookLine);
 
     EXPECT_EQ(m.LoadCard(name, card), 0);
-    m->cpu.CycleBudget = PceOptions.SliceCycles;
+    m->cpu.CycleBudget = m->options.SliceCycles;
     do {
       while (m->cpu.CycleBudget >= 0) PceCpuStep(*m);
       PceCpuSliceEnd(*m);
@@ -126,7 +113,6 @@ class RunLoop : public testing::Test {
   }
 
   PceTestMachine m;
-  int32_t savedSkip_ = 0;
 };
 
 TEST_F(RunLoop, EndsWhereSingleStepsEnd) {
@@ -157,7 +143,6 @@ TEST_F(RunLoop, SpeedSwitchesAloneStillEndTheFrame) {
        0x80});
   Put(card, 0x1FFE, {0x00, 0xE0});
   ASSERT_EQ(m.LoadCard("switches.pce", card), 0);
-  EmuRequest = kRequestNone;
   PceRun(*m);
   EXPECT_EQ(m->vdc.LineCounter, kPceFrameHookLine);
   for (uint8_t bank : m->cpu.Mpr) EXPECT_EQ(bank, 1);

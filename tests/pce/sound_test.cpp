@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
+#include "driver/consoles.h"
 #include "driver/emu.h"
-#include "driver/frame.h"
-#include "driver/state.h"
 #include "fixtures/temp_file.h"
 #include "pce/bus.h"
 #include "pce/console.h"
+#include "pce/machine.h"
 #include "pce/sound.h"
 
 namespace {
@@ -85,9 +85,8 @@ TEST_F(PsgRegisters, AddressesFromSixteenOnAreIgnored) {
 TEST_F(PsgRegisters, ChunkCarriesTheSquareWaveAfterInit) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  StateStream = file;
   m.sound.PsgWaveIndex = 40;  // what a foreign file may hold: taken modulo the wave length
-  ASSERT_EQ(PceStartSoundLog(m), 0);
+  ASSERT_EQ(PceStartSoundLog(m, file), 0);
   std::rewind(file);
   char tag[15];
   ASSERT_EQ(std::fread(tag, 1, 15, file), 15u);
@@ -100,13 +99,27 @@ TEST_F(PsgRegisters, ChunkCarriesTheSquareWaveAfterInit) {
   m.sound.PsgRegisters[6 * 2 + 5] = 0x99;
   m.sound.PsgDirectWrite[1] = 9;
   std::rewind(file);
-  EXPECT_EQ(PcePsgLoadState(m), 0);
+  EXPECT_EQ(PcePsgLoadState(m, file), 0);
   EXPECT_EQ(m.sound.PsgWave[2][3], -16);
   EXPECT_EQ(m.sound.PsgRegisters[6 * 2 + 5], 0);
   EXPECT_EQ(m.sound.PsgDirectWrite[1], 0u);
   EXPECT_EQ(m.sound.PsgWaveIndex, 8u);
-  StateStream = nullptr;
   std::fclose(file);
+}
+
+// The player destroys the machine it built when its run ends; the PC-Engine's row with this
+// after-frame step keeps a copy of that machine's sound generator for the test to read.
+PcePsgState PlayedSound;
+
+void KeepPlayedSound(EmuMachine& machine) { PlayedSound = static_cast<PceMachine&>(machine).sound; }
+
+const ConsoleOps& WatchedPceRow() {
+  static const ConsoleOps row = [] {
+    ConsoleOps watched = PceConsoleOps;
+    watched.sound.afterFrame = KeepPlayedSound;
+    return watched;
+  }();
+  return row;
 }
 
 TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
@@ -114,9 +127,8 @@ TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
   // records: select channel 2, write its frequency low byte, end of frame.
   m.sound.PsgWave[0][0] = 9;
   std::FILE* chunk = std::tmpfile();
-  StateStream = chunk;
-  ASSERT_EQ(PceStartSoundLog(m), 0);
-  StateStream = nullptr;
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(PceStartSoundLog(m, chunk), 0);
   std::vector<uint8_t> log = {'K', 'I', 'V', 'O', ' ', 'S', 'o', 'u', 'n',
                               'd', ' ', 'F', 'i', 'l', 'e', ' ', 'P', 'C'};
   long size = std::ftell(chunk);
@@ -126,15 +138,18 @@ TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
   std::fclose(chunk);
   log.insert(log.end(), bytes.begin(), bytes.end());
   log.insert(log.end(), {0x00, 0x00, 0x02, 0x02, 0x00, 0x77, 0xFF, 0xFF, 0xFF});
-  std::string path = TestWriteFile("channel.snd", log);
-  EmuSetOption(kOptionFrameSkip, 80);
+  EmuRunSpec spec;
+  spec.path = TestWriteFile("channel.snd", log);
+  PlayedSound = PcePsgState{};
+  const ConsoleOps* previous = EmuReplaceConsole(kConsolePce, &WatchedPceRow());
+  EmuResult result;
   LogCapture capture;
-  ASSERT_EQ(EmuRun(path.c_str()), 0);
-  FrameBufferFree();
+  int32_t status = EmuRun(spec, result);
+  EmuReplaceConsole(kConsolePce, previous);
+  ASSERT_EQ(status, 0);
   // Playback sets up a machine of its own.
-  const PceMachine& played = *PceLoadedMachine();
-  EXPECT_EQ(played.sound.PsgWave[0][0], 9);
-  EXPECT_EQ(played.sound.PsgRegisters[6 * 2 + 2], 0x77);
+  EXPECT_EQ(PlayedSound.PsgWave[0][0], 9);
+  EXPECT_EQ(PlayedSound.PsgRegisters[6 * 2 + 2], 0x77);
 }
 
 }  // namespace

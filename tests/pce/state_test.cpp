@@ -6,8 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/emu.h"
-#include "driver/frame.h"
 #include "driver/state.h"
 #include "fixtures/temp_file.h"
 #include "pce/bus.h"
@@ -63,47 +61,37 @@ Snapshot Take(PceMachine& m) {
 class StateFile : public testing::Test {
  protected:
   void SetUp() override {
-    savedSkip_ = FrameSkip;
-    FrameSkip = 80;
-    ConsoleType = kConsolePce;
     file_ = std::tmpfile();
     ASSERT_NE(file_, nullptr);
   }
-  void TearDown() override {
-    StateStream = nullptr;
-    std::fclose(file_);
-    FrameBufferFree();
-    FrameSkip = savedSkip_;
-  }
+  void TearDown() override { std::fclose(file_); }
   PceTestMachine m;
   std::FILE* file_ = nullptr;
-  int32_t savedSkip_ = 0;
 };
 
 TEST_F(StateFile, RoundTripResumesTheMachineExactly) {
   ASSERT_EQ(m.LoadProgram(BusyProgram()), 0);
-  m->cpu.CycleBudget = PceOptions.SliceCycles;
+  m->frameSkip = 80;  // the renderer stays idle: only the machine's state is compared
+  m->cpu.CycleBudget = m->options.SliceCycles;
   RunSlices(*m, 3 * 642);
   // Stop where a run returns for a request: at a slice end, here in the top border.
   while (m->vdc.LineCounter != 20 || m->vdc.lineToggle) RunSlices(*m, 1);
-  StateStream = file_;
-  ASSERT_EQ(PceSaveState(*m), 0);
-  m->cpu.CycleBudget = PceOptions.SliceCycles;  // a new run starts with a full slice
+  ASSERT_EQ(PceSaveState(*m, file_), 0);
+  m->cpu.CycleBudget = m->options.SliceCycles;  // a new run starts with a full slice
   RunSlices(*m, 2000);
   Snapshot expected = Take(*m);
   ASSERT_GT(m->memory.WorkRam[0x12], 3);  // the interrupt ran
 
   std::rewind(file_);
-  ASSERT_EQ(PceLoadState(*m), 0);
-  m->cpu.CycleBudget = PceOptions.SliceCycles;
+  ASSERT_EQ(PceLoadState(*m, file_), 0);
+  m->cpu.CycleBudget = m->options.SliceCycles;
   RunSlices(*m, 2000);
   EXPECT_TRUE(Take(*m) == expected);
 }
 
 TEST_F(StateFile, ChunksComeInOrderAndATruncatedFileFails) {
   ASSERT_EQ(m.LoadProgram({0x80, 0xFE}), 0);
-  StateStream = file_;
-  ASSERT_EQ(PceSaveState(*m), 0);
+  ASSERT_EQ(PceSaveState(*m, file_), 0);
   long size = std::ftell(file_);
   std::rewind(file_);
   std::vector<char> bytes(static_cast<std::size_t>(size));
@@ -123,9 +111,8 @@ TEST_F(StateFile, ChunksComeInOrderAndATruncatedFileFails) {
   std::FILE* cut = std::tmpfile();
   std::fwrite(bytes.data(), 1, bytes.size() - 20, cut);
   std::rewind(cut);
-  StateStream = cut;
   LogCapture log;
-  EXPECT_EQ(PceLoadState(*m), -1);
+  EXPECT_EQ(PceLoadState(*m, cut), -1);
   std::fclose(cut);
 }
 
@@ -133,17 +120,14 @@ TEST_F(StateFile, AWriteThatFailsFailsTheSave) {
   ASSERT_EQ(m.LoadProgram({0x80, 0xFE}), 0);
   std::FILE* readOnly = std::fopen(TestWriteFile("readonly.sta", {}).c_str(), "rb");
   ASSERT_NE(readOnly, nullptr);
-  StateStream = readOnly;
-  EXPECT_EQ(PceSaveState(*m), -1);
-  EXPECT_EQ(PceStartSoundLog(*m), -1);
-  StateStream = nullptr;
+  EXPECT_EQ(PceSaveState(*m, readOnly), -1);
+  EXPECT_EQ(PceStartSoundLog(*m, readOnly), -1);
   std::fclose(readOnly);
 }
 
 TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
   ASSERT_EQ(m.LoadProgram({0x80, 0xFE}), 0);
-  StateStream = file_;
-  ASSERT_EQ(PceSaveState(*m), 0);
+  ASSERT_EQ(PceSaveState(*m, file_), 0);
   long size = std::ftell(file_);
   std::rewind(file_);
   std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
@@ -162,8 +146,7 @@ TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
     std::FILE* file = std::tmpfile();
     std::fwrite(changed.data(), 1, changed.size(), file);
     std::rewind(file);
-    StateStream = file;
-    EXPECT_EQ(PceLoadState(*m), -1) << "field " << bad.field;
+    EXPECT_EQ(PceLoadState(*m, file), -1) << "field " << bad.field;
     std::fclose(file);
     EXPECT_EQ(m->vdc.MapWidthTiles, 64);
     EXPECT_EQ(m->vdc.DisplayWidth, 256);
@@ -175,8 +158,7 @@ TEST_F(StateFile, GeometryTheRegistersCannotProduceIsRefused) {
   std::FILE* file = std::tmpfile();
   std::fwrite(changed.data(), 1, changed.size(), file);
   std::rewind(file);
-  StateStream = file;
-  EXPECT_EQ(PceLoadState(*m), -1);
+  EXPECT_EQ(PceLoadState(*m, file), -1);
   std::fclose(file);
   EXPECT_LE(m->renderer.SpriteLineCount[0], 64);
 }

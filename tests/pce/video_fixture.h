@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "driver/emu.h"
-#include "driver/frame.h"
+#include "fixtures/test_run.h"
 #include "pce/console.h"
 #include "pce/render.h"
 #include "pce/vce.h"
@@ -17,20 +18,15 @@
 class PceVideoTest : public testing::Test {
  protected:
   void SetUp() override {
-    savedSkip_ = FrameSkip;
-    FrameSkip = 0;
     ASSERT_EQ(m.LoadProgram({0x4C, 0x00, 0xE0}), 0);
-    ConsoleType = kConsolePce;
+    run_.emplace(kConsolePce, *m, 0);
     m->renderer.RenderSkipCounter = 0;
     m->vdc.LineCounter = 0;
     m->vdc.lineToggle = false;
     m->vdc.NextLineToRender = kPceRenderClosed;
     m->vdc.CurrentLine = 0;
   }
-  void TearDown() override {
-    FrameBufferFree();
-    FrameSkip = savedSkip_;
-  }
+  void TearDown() override { run_.reset(); }
 
   void WriteReg(int reg, uint16_t value) {
     PceVdcWrite(*m, 0, static_cast<uint8_t>(reg));
@@ -50,5 +46,5 @@ class PceVideoTest : public testing::Test {
   PceTestMachine m;
 
  private:
-  int32_t savedSkip_ = 0;
+  std::optional<TestRun> run_;  // the frame hook at line 320 draws through the console's row
 };

@@ -19,8 +19,8 @@ namespace {
 
 const WaitLoopConsole kPce = {
     .console = kConsolePce,
-    .budget = [] { return PceLoadedMachine()->cpu.CycleBudget; },
-    .skipped = [] { return PceLoadedMachine()->cpu.waitLoop.skipped; },
+    .budget = [](EmuMachine& m) { return static_cast<PceMachine&>(m).cpu.CycleBudget; },
+    .skipped = [](EmuMachine& m) { return static_cast<PceMachine&>(m).cpu.waitLoop.skipped; },
 };
 
 // The timer interrupts every few slices; its handler counts in zero page $10. The program turns

@@ -9,6 +9,7 @@
 #include "driver/consoles.h"
 #include "driver/emu.h"
 #include "driver/frame.h"
+#include "driver/session.h"
 #include "driver/state.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cartridge.h"
@@ -41,8 +42,7 @@ TEST_F(SfcConsoleTest, StateFileHoldsTheProcessorAndTagOnlyChunks) {
   m.cpu.intPending = kSfcIntNmi;
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  StateStream = file;
-  EXPECT_EQ(SfcSaveState(m), 0);
+  EXPECT_EQ(SfcSaveState(m, file), 0);
   // A X Y S PC P (I, X and M set after reset) and the pending interrupts, 16 bits each.
   const char kCpuFields[] = "\xEF\xBE\0\0\0\0\xFF\x01\x00\x80\x34\0\x02\0";
   EXPECT_EQ(ReadAll(file), "SUPER FAMICOM State FileSUPER FAMICOM CPU" +
@@ -51,9 +51,8 @@ TEST_F(SfcConsoleTest, StateFileHoldsTheProcessorAndTagOnlyChunks) {
                                "SUPER FAMICOM Pad");
   m.cpu.A = 0;
   std::rewind(file);
-  EXPECT_EQ(SfcLoadState(m), 0);
+  EXPECT_EQ(SfcLoadState(m, file), 0);
   EXPECT_EQ(m.cpu.A, 0xBEEF);
-  StateStream = nullptr;
   std::fclose(file);
 }
 
@@ -63,10 +62,8 @@ TEST_F(SfcConsoleTest, SavesReportAFailedWrite) {
   ASSERT_EQ(loadResult_, 0);
   std::FILE* file = std::fopen(TestWriteFile("read-only.sta", {}).c_str(), "rb");
   ASSERT_NE(file, nullptr);
-  StateStream = file;
-  EXPECT_EQ(SfcSaveState(m), -1);
-  EXPECT_EQ(EmuConsoleOps(kConsoleSuperFamicom)->startSoundLog(), -1);
-  StateStream = nullptr;
+  EXPECT_EQ(SfcSaveState(m, file), -1);
+  EXPECT_EQ(EmuConsoleOps(kConsoleSuperFamicom)->startSoundLog(m, file), -1);
   std::fclose(file);
 }
 
@@ -75,19 +72,16 @@ TEST_F(SfcConsoleTest, StateFileMissingAChunkFails) {
   ASSERT_EQ(loadResult_, 0);
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  StateStream = file;
-  SfcSaveState(m);
+  SfcSaveState(m, file);
   std::string text = ReadAll(file);
   std::fclose(file);
   file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   std::fwrite(text.data(), 1, text.size() - 3, file);  // "SUPER FAMICOM Pad" cut short
   std::rewind(file);
-  StateStream = file;
   LogCapture log;
-  EXPECT_EQ(SfcLoadState(m), -1);
+  EXPECT_EQ(SfcLoadState(m, file), -1);
   EXPECT_EQ(log.Text(), "  Error in SUPER FAMICOM Pad\n");
-  StateStream = nullptr;
   std::fclose(file);
 }
 
@@ -98,31 +92,29 @@ TEST_F(SfcConsoleTest, RowWritesTheSoundChunkAndRoutesOptions) {
   EXPECT_EQ(ops->sound.init, nullptr);  // playback refuses this console's logs
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  StateStream = file;
-  EXPECT_EQ(ops->startSoundLog(), 0);
-  StateStream = nullptr;
+  EXPECT_EQ(ops->startSoundLog(m, file), 0);
   EXPECT_EQ(ReadAll(file), "SUPER FAMICOM Sound");
   std::fclose(file);
-  EmuSetOption(41, 3);
-  EmuSetOption(39, 4);
-  EXPECT_EQ(SfcOptions[1], 3u);
-  EmuSetOption(41, 1);
+  ops->setOption(m, 41, 3);
+  ops->setOption(m, 39, 4);
+  EXPECT_EQ(m.options.stored[1], 3u);
 }
 
-// What a cartridge leaves in the machine is gone at the next load, even without an unload in
-// between; the host's options stay.
+// What a cartridge leaves in the machine is gone at the next load of the run (a reload builds
+// a new machine); the host's options reach that machine too.
 TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
-  // Through the console's row, which makes the machine of each load.
-  const ConsoleOps* ops = EmuConsoleOps(kConsoleSuperFamicom);
-  std::string path = TestWriteFile("test.smc", SfcTestImage({}));
+  // Through the driver's load, which makes the machine of each load through the console's row.
+  EmuRunSpec spec;
+  spec.path = TestWriteFile("test.smc", SfcTestImage({}));
+  spec.frameSkipOverride = 0;
+  spec.options.value[42] = 9;
+  spec.options.set[42] = true;
+  EmuSession session(spec);
   LogCapture quiet;
-  ASSERT_EQ(ops->load(path.c_str()), 0);
-  ConsoleType = kConsoleSuperFamicom;
-  FrameSkip = 0;
-  FrameCounter = 0;
-  EmuRequest = kRequestNone;
-  ops->run();  // stops at line 256
-  SfcMachine& first = *SfcLoadedMachine();
+  ASSERT_EQ(EmuLoad(session), 0);
+  ASSERT_EQ(session.console, EmuConsoleOps(kConsoleSuperFamicom));
+  session.console->run(*session.machine);  // stops at line 256
+  SfcMachine& first = static_cast<SfcMachine&>(*session.machine);
   SfcIoWrite(first, 0x2121, 7);
   SfcIoWrite(first, 0x2122, 0x1F);
   SfcIoWrite(first, 0x2122, 0x7C);
@@ -131,10 +123,11 @@ TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
   SfcIoWrite(first, 0x2102, 9);
   SfcIoWrite(first, 0x2104, 1);
   first.renderer.frameCount = 3;
-  EmuSetOption(42, 9);
 
-  ASSERT_EQ(ops->load(path.c_str()), 0);
-  const SfcMachine& next = *SfcLoadedMachine();
+  // A reload request, as the driver answers it.
+  EmuUnload(session);
+  ASSERT_EQ(EmuLoad(session), 0);
+  const SfcMachine& next = static_cast<SfcMachine&>(*session.machine);
   EXPECT_EQ(next.ppu.cgram[7], 0);
   EXPECT_EQ(next.ppu.vramMode, 0);
   EXPECT_EQ(next.ppu.vramIncrement, 0);
@@ -145,9 +138,8 @@ TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
   EXPECT_EQ(next.timing.renderFirstLine, 0);
   EXPECT_EQ(next.timing.renderLastLine, 0);
   EXPECT_EQ(next.renderer.frameCount, 0);
-  EXPECT_EQ(SfcOptions[2], 9u);
-  EmuSetOption(42, 1);
-  ops->unload();
+  EXPECT_EQ(next.options.stored[2], 9u);
+  EmuUnload(session);
 }
 
 TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {

@@ -164,8 +164,7 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   SfcCpuUnpackStatus(m, 0xF3);
   m.cpu.e = 1;
   m.cpu.intPending = kSfcIntNmi;
-  StateStream = file;
-  StateIo save(StateIo::Direction::kSave);
+  StateIo save(file, StateIo::Direction::kSave);
   SfcCpuSerialize(m.cpu, save);
   EXPECT_EQ(save.Result(), 0);
 
@@ -175,10 +174,9 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   m.cpu.e = 1;
   m.cpu.intPending = 0;
   std::rewind(file);
-  StateIo load(StateIo::Direction::kLoad);
+  StateIo load(file, StateIo::Direction::kLoad);
   SfcCpuSerialize(m.cpu, load);
   EXPECT_EQ(load.Result(), 0);
-  StateStream = nullptr;
   std::fclose(file);
 
   EXPECT_EQ(m.cpu.A, 0x1234);
@@ -198,14 +196,12 @@ TEST_F(SfcCpuCoreTest, StateChunkWithAnotherTagFails) {
   ASSERT_NE(file, nullptr);
   std::fputs("SUPER FAMICOM CPX", file);
   std::rewind(file);
-  StateStream = file;
   LogCapture log;
   m.cpu.A = 0x5555;
-  StateIo load(StateIo::Direction::kLoad);
+  StateIo load(file, StateIo::Direction::kLoad);
   SfcCpuSerialize(m.cpu, load);
   EXPECT_EQ(load.Result(), -1);
   EXPECT_EQ(m.cpu.A, 0x5555);
-  StateStream = nullptr;
   std::fclose(file);
   EXPECT_EQ(log.Text(), "  Tag Error SUPER FAMICOM CPU\n");
 }

@@ -31,7 +31,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     m.cpu.nz = 1;
     m.cpu.cyclesLeft = cycles;
     m.timing.lineCounter = 0;
-    EmuRunning = 0;
+    m.running = 0;
   }
 
   // A program in emulation mode that leaves the window in every way there is: a branch below the

@@ -101,7 +101,7 @@ TEST_F(SfcFullTest, LinesInVerticalBlankStayBlack) {
   m.fullPpu.cgram[0] = 0x7FFF;
   Write(0x212C, 0);  // the backdrop alone
   int32_t frameCount = m.renderer.frameCount;
-  m.renderer.frameCount = FrameSkip;  // the frame the plug-in shows
+  m.renderer.frameCount = m.frameSkip;  // the frame the plug-in shows
   for (int32_t line = 1; line <= kSfcFullLines; ++line) SfcFullLineEnd(m, line);
   Write(0x2133, kSfcFullOverscan);
   for (int32_t line = kSfcFullLines + 1; line < kSfcVblankLine; ++line) SfcFullLineEnd(m, line);
@@ -910,9 +910,9 @@ TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
   uint8_t* kept = m.memory.ioRegs;
   m.memory.ioRegs = io.data();
   EXPECT_EQ(SfcPpuRead(m, 0x213E), 0x5A);
-  EmuFullPicture = true;
+  m.fullPicture = true;
   EXPECT_EQ(SfcPpuRead(m, 0x213E), 0x01);
-  EmuFullPicture = false;
+  m.fullPicture = false;
   m.memory.ioRegs = kept;
 }
 

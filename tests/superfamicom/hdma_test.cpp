@@ -46,13 +46,9 @@ class SfcHdmaTest : public SfcMachineTest {
   void SetUp() override {
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    EmuFullPicture = true;
+    m.fullPicture = true;
     m.cpu.ioWrite = RecordWrite;
     recorded.clear();
-  }
-  void TearDown() override {
-    EmuFullPicture = false;
-    SfcMachineTest::TearDown();
   }
   // Channel n reads its table at kTable (indirect data in bank 0x7E) and is enabled.
   void SetUpChannel(int n, uint8_t control, uint8_t reg, const std::vector<uint8_t>& table) {
@@ -235,7 +231,7 @@ TEST_F(SfcHdmaTest, RegisterToMemoryWritesTheData) {
 // Without the full picture a frame of the machine runs no HDMA: the channel's registers stay
 // as written and the target register is never written.
 TEST_F(SfcHdmaTest, NothingHappensWithoutTheFullPicture) {
-  EmuFullPicture = false;
+  m.fullPicture = false;
   SetUpChannel(0, 0x00, 0x32, {0x81, 0x77, 0});
   recorded.clear();
   RunFrames(1);

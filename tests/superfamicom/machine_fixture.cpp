@@ -2,28 +2,9 @@
 
 #include <memory>
 
-#include "driver/consoles.h"
 #include "driver/emu.h"
-#include "driver/frame.h"
+#include "fixtures/test_run.h"
 #include "superfamicom/console.h"
-#include "superfamicom/cpu.h"
-#include "superfamicom/pad.h"
-#include "superfamicom/render.h"
-
-namespace {
-
-// The machine RunFrames runs. The frame hook renders and hands the pads over through the
-// console table, so while it runs the console's row is one that reaches this machine.
-SfcMachine* running = nullptr;
-
-ConsoleOps RunningRow() {
-  ConsoleOps row = *EmuConsoleOps(kConsoleSuperFamicom);
-  row.render = [](SurfaceDesc* surface) { return SfcRender(*running, surface); };
-  row.updatePad = [](PadState* pads) { SfcUpdatePad(*running, pads); };
-  return row;
-}
-
-}  // namespace
 
 std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
                                   const std::vector<uint8_t>& nmi) {
@@ -47,31 +28,27 @@ std::vector<uint8_t> SfcTestImage(const std::vector<uint8_t>& program,
 }
 
 void SfcMachineTest::Load(const std::vector<uint8_t>& image, const std::string& name) {
-  // The new machine takes the old one's place, so that `m` names it.
+  // The new machine takes the old one's place, so that `m` names it. It keeps the run's
+  // settings a test gave the old one, as the driver sets them on each machine before its load.
+  const bool fullPicture = m.fullPicture;
+  const int32_t frameSkip = m.frameSkip;
+  const bool waitLoopSkipping = m.waitLoopSkipping;
   SfcUnload(m);
   std::destroy_at(&m);
   std::construct_at(&m);
+  m.fullPicture = fullPicture;
+  m.frameSkip = frameSkip;
+  m.waitLoopSkipping = waitLoopSkipping;
   LogCapture capture;
   loadResult_ = SfcLoad(m, TestWriteFile(name, image).c_str());
   log_ = capture.Text();
 }
 
-void SfcMachineTest::RunFrames(int32_t frameSkip) {
-  ConsoleType = kConsoleSuperFamicom;
-  FrameSkip = frameSkip;
-  FrameCounter = 0;
-  EmuRequest = kRequestNone;
+int32_t SfcMachineTest::RunFrames(int32_t frameSkip) {
   LogCapture quiet;
-  static const ConsoleOps row = RunningRow();
-  running = &m;
-  const ConsoleOps* previous = EmuReplaceConsole(kConsoleSuperFamicom, &row);
-  SfcCpuRun(m);
-  EmuReplaceConsole(kConsoleSuperFamicom, previous);
-  running = nullptr;
+  TestRun run(kConsoleSuperFamicom, m, frameSkip);
+  run.RunOnce();
+  return run.session().frame.counter;
 }
 
-void SfcMachineTest::TearDown() {
-  SfcUnload(m);
-  FrameBufferFree();
-  FrameSkip = 0;
-}
+void SfcMachineTest::TearDown() { SfcUnload(m); }

@@ -22,10 +22,12 @@ class SfcMachineTest : public ::testing::Test {
  protected:
   void TearDown() override;
   // Writes the image under `name` and loads it into a fresh machine, as the console's row does;
-  // the load's log lines are kept in log_.
+  // the run's settings already set on `m` (full picture, frame skip, wait-loop skipping) carry
+  // over. The load's log lines are kept in log_.
   void Load(const std::vector<uint8_t>& image, const std::string& name = "test.smc");
-  // Runs the console until the frame hook stops it (FrameSkip frames plus the drawn one).
-  void RunFrames(int32_t frameSkip);
+  // Runs the console in a run of its own until the frame hook stops it (`frameSkip` frames plus
+  // the drawn one); returns the frames that run completed.
+  int32_t RunFrames(int32_t frameSkip);
 
   std::unique_ptr<SfcMachine> machine_ = std::make_unique<SfcMachine>();
   SfcMachine& m = *machine_;

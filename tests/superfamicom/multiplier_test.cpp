@@ -14,11 +14,7 @@ class SfcMultiplierTest : public SfcMachineTest {
   void SetUp() override {
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    EmuFullPicture = true;
-  }
-  void TearDown() override {
-    EmuFullPicture = false;
-    SfcMachineTest::TearDown();
+    m.fullPicture = true;
   }
   uint32_t Word(uint32_t low) { return SfcIoRead(m, low) | SfcIoRead(m, low + 1) << 8; }
   void Divide(uint16_t dividend, uint8_t divisor) {
@@ -53,7 +49,7 @@ TEST_F(SfcMultiplierTest, ResultsShareTheirRegisters) {
 }
 
 TEST_F(SfcMultiplierTest, PlainBytesWithoutTheFullPicture) {
-  EmuFullPicture = false;
+  m.fullPicture = false;
   SfcIoWrite(m, 0x4216, 0x12);
   SfcIoWrite(m, 0x4202, 12);
   SfcIoWrite(m, 0x4203, 34);

@@ -18,7 +18,7 @@ class SfcRenderTest : public SfcMachineTest {
   void SetUp() override {
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    FrameSkip = 0;
+    m.frameSkip = 0;
   }
   uint8_t Pixel(int32_t line, int32_t column) {
     return m.ppu.lineBuffer[line * kSfcLineBufferPitch + kSfcLineBufferMargin + column];
@@ -178,7 +178,7 @@ TEST_F(SfcRenderTest, UnsupportedDepthDrawsNothingButCountsAsDrawn) {
 }
 
 TEST_F(SfcRenderTest, SkipCounterDrawsTheFrameAfterTheSkippedOnes) {
-  FrameSkip = 2;
+  m.frameSkip = 2;
   std::vector<uint8_t> pixels;
   SurfaceDesc surface = Surface(pixels, 256, 240, 8);
   m.timing.renderFirstLine = 0;

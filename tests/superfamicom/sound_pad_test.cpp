@@ -46,14 +46,13 @@ TEST_F(SfcPortTest, OddAddressesAnswerTheHighHalves) {
 }
 
 TEST_F(SfcPortTest, OptionsFortyToFortySevenAreKept) {
-  SfcSetOption(40, 7);
-  SfcSetOption(47, 9);
-  SfcSetOption(38, 5);
-  SfcSetOption(48, 5);
-  EXPECT_EQ(SfcOptions[0], 7u);
-  EXPECT_EQ(SfcOptions[7], 9u);
-  SfcSetOption(40, 1);
-  SfcSetOption(47, 1);
+  SfcSetOption(m, 40, 7);
+  SfcSetOption(m, 47, 9);
+  SfcSetOption(m, 38, 5);
+  SfcSetOption(m, 48, 5);
+  EXPECT_EQ(m.options.stored[0], 7u);
+  EXPECT_EQ(m.options.stored[7], 9u);
+  for (int slot = 1; slot < 7; ++slot) EXPECT_EQ(m.options.stored[slot], 1u) << slot;
 }
 
 TEST_F(SfcPortTest, PadRegistersFromThePadWords) {

@@ -51,11 +51,7 @@ std::vector<uint8_t> IrqHandler(bool acknowledge) {
 
 class SfcTimerTest : public SfcMachineTest {
  protected:
-  void SetUp() override { EmuFullPicture = true; }
-  void TearDown() override {
-    EmuFullPicture = false;
-    SfcMachineTest::TearDown();
-  }
+  void SetUp() override { m.fullPicture = true; }  // kept by each Load
   // Runs the first frame (up to line 256) of a program that arms the timer.
   void RunArmed(uint16_t h, uint16_t v, uint8_t control, bool acknowledge = true) {
     RunWithHandler(ArmTimer(h, v, control), IrqHandler(acknowledge));
@@ -188,7 +184,7 @@ TEST_F(SfcTimerTest, HblankFlagAlternates) {
 // Without the full picture the timer registers are plain bytes: no IRQ, no TIMEUP, and
 // HVBJOY reads back what was stored.
 TEST_F(SfcTimerTest, NothingHappensWithoutTheFullPicture) {
-  EmuFullPicture = false;
+  m.fullPicture = false;
   RunArmed(0, 100, 0x30);
   EXPECT_EQ(Entries(), 0);
   EXPECT_EQ(SfcIoRead(m, 0x4211), 0x00);

@@ -4,6 +4,7 @@
 
 #include "driver/emu.h"
 #include "driver/frame.h"
+#include "fixtures/test_run.h"
 #include "superfamicom/bus.h"
 #include "superfamicom/cpu.h"
 #include "superfamicom/cpu_bus.h"
@@ -23,8 +24,8 @@ const std::vector<uint8_t> kCountNmi = {0xE6, 0x10, 0x40};
 TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
   Load(SfcTestImage(kWaitForNmi, kCountNmi));
   ASSERT_EQ(loadResult_, 0);
-  RunFrames(0);  // the first frame is drawn, so the hook stops the run
-  EXPECT_EQ(FrameCounter, 1);
+  // The first frame is drawn, so the hook stops the run.
+  EXPECT_EQ(RunFrames(0), 1);
   EXPECT_EQ(m.timing.lineCounter, kSfcVblankLine);
   EXPECT_EQ(m.cpu.PC, 0xF000);             // inside the NMI handler, not yet run
   EXPECT_EQ(SfcRead8(m, 0x0001FE), 0x80);  // return address 0x8008: past the WAI
@@ -36,8 +37,8 @@ TEST_F(SfcTimingTest, NmiIsEnteredAfterTheFrameHookEvenWhenTheRunStops) {
 TEST_F(SfcTimingTest, NmiComesOncePerFrame) {
   Load(SfcTestImage(kWaitForNmi, kCountNmi));
   ASSERT_EQ(loadResult_, 0);
-  RunFrames(4);  // five frames; the fifth NMI is entered as the run stops
-  EXPECT_EQ(FrameCounter, 5);
+  // Five frames; the fifth NMI is entered as the run stops.
+  EXPECT_EQ(RunFrames(4), 5);
   EXPECT_EQ(SfcRead8(m, 0x000010), 4);
 }
 
@@ -67,10 +68,7 @@ TEST_F(SfcTimingTest, WithoutNmiEnableNoNmiIsRequested) {
 TEST_F(SfcTimingTest, VblankAndNmiFlags) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  ConsoleType = kConsoleSuperFamicom;
-  FrameSkip = 1000;  // the renderer keeps skipping
-  FrameCounter = 0;
-  EmuRequest = kRequestNone;
+  TestRun run(kConsoleSuperFamicom, m, 1000);  // the renderer keeps skipping
   SfcIoWrite(m, 0x4212, 0x01);
   m.timing.lineCounter = 254;
   for (int line = 255; line <= 320; ++line) {
@@ -78,7 +76,7 @@ TEST_F(SfcTimingTest, VblankAndNmiFlags) {
     EXPECT_EQ(SfcVblankCheck(m), 0);  // NMI disabled
     EXPECT_EQ(SfcIoRead(m, 0x4212), line >= 256 ? 0x81 : 0x01) << line;
   }
-  EXPECT_EQ(FrameCounter, 1);
+  EXPECT_EQ(run.session().frame.counter, 1);
   EXPECT_EQ(SfcIoRead(m, 0x4210), 0x80);
   EXPECT_EQ(SfcIoRead(m, 0x4210), 0x00);
   SfcLineAdvance(m);
@@ -89,7 +87,6 @@ TEST_F(SfcTimingTest, VblankAndNmiFlags) {
 TEST_F(SfcTimingTest, SliceEndCarriesTheOvershoot) {
   Load(SfcTestImage({}));
   ASSERT_EQ(loadResult_, 0);
-  ConsoleType = kConsoleSuperFamicom;
   m.timing.lineCounter = 10;
   m.cpu.cyclesLeft = -4;
   SfcCpuSliceEnd(m);

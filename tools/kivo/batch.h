@@ -1,5 +1,5 @@
-// Running the jobs: one worker process per cartridge (the emulator is one global machine, so
-// workers are processes), at most N at a time, a progress line on a terminal, one result per
+// Running the jobs: one worker process per cartridge (so that a file that brings a console
+// down cannot end the batch), at most N at a time, a progress line on a terminal, one result per
 // file as text or JSON, and a summary.
 #pragma once
 
