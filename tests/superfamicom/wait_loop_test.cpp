@@ -24,19 +24,6 @@ const WaitLoopConsole kSuperFamicom = {
     .skipped = [](EmuMachine& m) { return static_cast<SfcMachine&>(m).cpu.waitLoop.skipped; },
 };
 
-// The console's row with every machine it loads drawing the full picture, as a full-picture
-// run's description makes it; the harness describes plug-in runs only.
-int32_t LoadDrawingTheFullPicture(EmuMachine& m, const char* path) {
-  m.fullPicture = true;
-  return SfcConsoleOps.load(m, path);
-}
-
-ConsoleOps FullPictureRow() {
-  ConsoleOps row = SfcConsoleOps;
-  row.load = LoadDrawingTheFullPicture;
-  return row;
-}
-
 // The NMI at each vertical blank counts in $10. The program turns it on, then runs `loop` from
 // 00:8005; the loops below never end but the first, after which the program branches onto
 // itself.
@@ -103,10 +90,9 @@ TEST(SfcWaitLoop, HdmaWritingRamEndsTheProofInTheFullPicture) {
       0xA9, 0x7E, 0x8D, 0x04, 0x43,                    //
       0xA9, 0x01, 0x8D, 0x0C, 0x42,                    // HDMA on channel 0
       0xAD, 0x01, 0x10, 0xF0, 0xFB};                   // LDA $1001; BEQ
-  static const ConsoleOps row = FullPictureRow();
-  const ConsoleOps* previous = EmuReplaceConsole(kConsoleSuperFamicom, &row);
-  uint32_t skipped = ExpectSameFramesWithAndWithoutSkipping(kSuperFamicom, WaitImage(program), 3);
-  EmuReplaceConsole(kConsoleSuperFamicom, previous);
+  WaitLoopConsole full = kSuperFamicom;
+  full.picture = EmuPictureModel::kFull;
+  uint32_t skipped = ExpectSameFramesWithAndWithoutSkipping(full, WaitImage(program), 3);
   EXPECT_GT(skipped, 0u);
 }
 
