@@ -112,7 +112,7 @@ void EmuRequestStop(EmuMachine& machine) {
 }
 
 int32_t EmuLoad(EmuSession& session) {
-  CloseSoundLog(session);
+  EmuUnload(session);  // a machine still loaded would be lost with what it holds
   const std::string& path = session.spec.path;
   if (std::strlen(path.c_str()) >= sizeof session.romPath) return -1;
   std::memcpy(session.romPath, path.c_str(), std::strlen(path.c_str()) + 1);
