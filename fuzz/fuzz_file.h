@@ -30,10 +30,10 @@ inline std::string FuzzWriteFile(const char* name, const uint8_t* data, std::siz
 // One run of the file, as the plug-in runs it but shorter: `frameLimit` frames, drawing the
 // frame after `frameSkip` (-1: the host's frame skip).
 inline void FuzzPicture(const std::string& path, int32_t frameSkip, int32_t frameLimit) {
-  EmuRunSpec spec;
-  spec.path = path;
-  spec.frameSkipOverride = frameSkip;
-  spec.frameLimit = frameLimit;
+  EmuRunPlan plan;
+  plan.path = path;
+  plan.frameSkipOverride = frameSkip;
+  plan.frameLimit = frameLimit;
   EmuResult result;
-  EmuRun(spec, result);
+  EmuRun(plan, result);
 }

@@ -16,12 +16,12 @@
 namespace {
 
 // The fuzzed cartridge's run, loaded: drawing the second frame, stopping after the third.
-EmuRunSpec CartridgeSpec() {
-  EmuRunSpec spec;
-  spec.path = KIVO_FUZZ_CARTRIDGE;
-  spec.frameSkipOverride = 1;
-  spec.frameLimit = 3;
-  return spec;
+EmuRunPlan CartridgeSpec() {
+  EmuRunPlan plan;
+  plan.path = KIVO_FUZZ_CARTRIDGE;
+  plan.frameSkipOverride = 1;
+  plan.frameLimit = 3;
+  return plan;
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ EmuRunSpec CartridgeSpec() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* seedFolder = std::getenv("KIVO_FUZZ_SEED_DIR");
   LogSetSink(nullptr);
-  EmuRunSpec spec = CartridgeSpec();
-  EmuSession session(spec);
+  EmuRunPlan plan = CartridgeSpec();
+  EmuSession session(plan);
   if (seedFolder == nullptr || EmuLoad(session) != 0) return 0;
   std::string seed = std::string(seedFolder) + "/loaded.sta";
   std::FILE* stream = std::fopen(seed.c_str(), "wb");
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LogSetSink(nullptr);
-  EmuRunSpec spec = CartridgeSpec();
-  EmuSession session(spec);
+  EmuRunPlan plan = CartridgeSpec();
+  EmuSession session(plan);
   if (EmuLoad(session) != 0) return 0;
   EmuMachine& machine = *session.machine;
   std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");

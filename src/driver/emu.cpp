@@ -87,8 +87,8 @@ const ConsoleOps* EmuReplaceConsole(int32_t kind, const ConsoleOps* ops) {
   return ConsoleTable()[kind].exchange(ops);
 }
 
-int32_t EmuRun(const EmuRunSpec& spec, EmuResult& result) {
-  EmuSession session(spec);
+int32_t EmuRun(const EmuRunPlan& plan, EmuResult& result) {
+  EmuSession session(plan);
   FrameBufferResize(session.frame, kFrameInitialWidth, kFrameInitialHeight);
   int32_t status = RunSession(session);
   result.console = session.consoleType;
@@ -113,7 +113,7 @@ void EmuRequestStop(EmuMachine& machine) {
 
 int32_t EmuLoad(EmuSession& session) {
   EmuUnload(session);  // a machine still loaded would be lost with what it holds
-  const std::string& path = session.spec.path;
+  const std::string& path = session.plan.path;
   if (std::strlen(path.c_str()) >= sizeof session.romPath) return -1;
   std::memcpy(session.romPath, path.c_str(), std::strlen(path.c_str()) + 1);
   session.stateWriteDisabled =
@@ -122,20 +122,20 @@ int32_t EmuLoad(EmuSession& session) {
       BuildSiblingName(session.soundFileName, session.romPath, ".snd");
   session.consoleType = CheckRom(session.romPath);
   if (session.consoleType == -1) return -1;
-  int32_t forced = session.spec.forcedConsole;
+  int32_t forced = session.plan.forcedConsole;
   if (forced >= kConsolePce && forced <= kConsoleSuperFamicom) session.consoleType = forced;
   session.console = EmuConsoleOps(session.consoleType);
   EmuMachine* machine = session.console->create(session);
   if (machine == nullptr) return -1;
   session.machine = machine;
-  machine->frameSkip = EmuFrameSkipOf(session.spec);
-  machine->fullPicture = session.spec.picture == EmuPictureModel::kFull;
-  machine->waitLoopSkipping = session.spec.waitLoopSkipping;
+  machine->frameSkip = EmuFrameSkipOf(session.plan);
+  machine->fullPicture = session.plan.picture == EmuPictureModel::kFull;
+  machine->waitLoopSkipping = session.plan.waitLoopSkipping;
   const ConsoleOps& console = *session.console;
   if (console.setOption != nullptr) {
     for (int32_t id = console.firstOption; id <= console.lastOption; ++id) {
-      if (id >= 0 && id < kEmuOptionIds && session.spec.options.set[id])
-        console.setOption(*machine, id, session.spec.options.value[id]);
+      if (id >= 0 && id < kEmuOptionIds && session.plan.options.set[id])
+        console.setOption(*machine, id, session.plan.options.value[id]);
     }
   }
   return console.load(*machine, session.romPath) != 0 ? -1 : 0;
@@ -170,10 +170,10 @@ OptionStore& Options() {
 
 }  // namespace
 
-int32_t EmuFrameSkipOf(const EmuRunSpec& spec) {
-  if (spec.frameSkipOverride >= 0) return spec.frameSkipOverride;
-  return spec.options.set[kOptionFrameSkip]
-             ? static_cast<int32_t>(spec.options.value[kOptionFrameSkip])
+int32_t EmuFrameSkipOf(const EmuRunPlan& plan) {
+  if (plan.frameSkipOverride >= 0) return plan.frameSkipOverride;
+  return plan.options.set[kOptionFrameSkip]
+             ? static_cast<int32_t>(plan.options.value[kOptionFrameSkip])
              : 0;
 }
 

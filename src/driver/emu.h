@@ -57,10 +57,10 @@ struct EmuResult {
 
 // Runs the file the description names, as the description says; 0, or -1 when the file could
 // not be loaded (or a request failed).
-int32_t EmuRun(const EmuRunSpec& spec, EmuResult& result);
+int32_t EmuRun(const EmuRunPlan& plan, EmuResult& result);
 
 // The frame skip a run uses: the override, else option 1 (0 until it is set).
-int32_t EmuFrameSkipOf(const EmuRunSpec& spec);
+int32_t EmuFrameSkipOf(const EmuRunPlan& plan);
 
 // The numbered options as set so far, for a run description. Safe to call from any thread, as
 // EmuSetOption is.

@@ -27,12 +27,12 @@ void RenderStep(EmuMachine& machine, EmuSession& session) {
     if (session.console->render(machine, &surface) == 0) EmuRequestStop(machine);
   }
   ++frame.counter;
-  if (frame.counter > session.spec.frameLimit) EmuRequestStop(machine);
+  if (frame.counter > session.plan.frameLimit) EmuRequestStop(machine);
 }
 
 void PadStep(EmuMachine& machine, EmuSession& session) {
   PadState pads{};
-  if (session.frame.counter >= session.spec.pressFrom) pads.buttons[0] = kPadFirstButton;
+  if (session.frame.counter >= session.plan.pressFrom) pads.buttons[0] = kPadFirstButton;
   if (session.console->updatePad != nullptr) session.console->updatePad(machine, &pads);
 }
 

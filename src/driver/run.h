@@ -26,7 +26,7 @@ struct EmuOptions {
 // screen in 24-bit colour, from the consoles that can draw it.
 enum class EmuPictureModel : int32_t { kPlugin, kFull };
 
-struct EmuRunSpec {
+struct EmuRunPlan {
   std::string path;
   int32_t frameLimit = kFrameDefaultLimit;  // the run stops once the frame counter passes it
   int32_t pressFrom = kFrameDefaultPressFrom;  // the frame from which the first button is held
@@ -36,5 +36,5 @@ struct EmuRunSpec {
   bool waitLoopSkipping = true;  // false runs every instruction of a wait loop (tests compare)
   EmuOptions options;
 
-  bool operator==(const EmuRunSpec&) const = default;
+  bool operator==(const EmuRunPlan&) const = default;
 };

@@ -14,12 +14,12 @@ struct ConsoleOps;
 struct EmuMachine;
 
 struct EmuSession {
-  explicit EmuSession(const EmuRunSpec& runSpec) : spec(runSpec) {}
+  explicit EmuSession(const EmuRunPlan& runPlan) : plan(runPlan) {}
   ~EmuSession();
   EmuSession(const EmuSession&) = delete;
   EmuSession& operator=(const EmuSession&) = delete;
 
-  const EmuRunSpec& spec;
+  const EmuRunPlan& plan;
   // The file as given, and its two siblings; the -1 of BuildSiblingName bans writing them.
   char romPath[kEmuPathSize] = {};
   char stateFileName[kEmuPathSize] = {};

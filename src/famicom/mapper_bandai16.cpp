@@ -58,7 +58,7 @@ void Bandai16Serialize(FcMapperState& mapper, StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperBandai16 = {
+extern const FcMapperOps kFcMapperBandai16 = {
     .number = 16,
     .setup = FcMapFirstAndLastPrg16,
     .write = Bandai16Write,

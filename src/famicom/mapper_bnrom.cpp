@@ -44,7 +44,7 @@ void BnromWriteLow(FcMachine& m, uint16_t address, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperBnrom = {
+extern const FcMapperOps kFcMapperBnrom = {
     .number = 34,
     .setup = BnromSetup,
     .write = BnromWrite,

@@ -12,7 +12,7 @@ void CnromWrite(FcMachine& m, uint16_t, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperCnrom = {
+extern const FcMapperOps kFcMapperCnrom = {
     .number = 3,
     .setup = FcMapFixedPrg32,
     .write = CnromWrite,

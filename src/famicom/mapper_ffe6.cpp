@@ -71,7 +71,7 @@ void Ffe6Serialize(FcMapperState& mapper, StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperFfe6 = {
+extern const FcMapperOps kFcMapperFfe6 = {
     .number = 6,
     .setup = Ffe6Setup,
     .write = Ffe6Write,

@@ -105,7 +105,7 @@ void Mmc1Serialize(FcMapperState& mapper, StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperMmc1 = {
+extern const FcMapperOps kFcMapperMmc1 = {
     .number = 1,
     .setup = FcMapFirstAndLastPrg16,
     .write = Mmc1Write,

@@ -41,7 +41,7 @@ void Mmc2Write(FcMachine& m, uint16_t address, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperMmc2 = {
+extern const FcMapperOps kFcMapperMmc2 = {
     .number = 9,
     .setup = Mmc2Setup,
     .write = Mmc2Write,

@@ -102,7 +102,7 @@ void Mmc3Serialize(FcMapperState& mapper, StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperMmc3 = {
+extern const FcMapperOps kFcMapperMmc3 = {
     .number = 4,
     .setup = FcMapFirstAndLastPrg16,
     .write = Mmc3Write,

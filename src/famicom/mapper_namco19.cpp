@@ -55,7 +55,7 @@ void Namco19Serialize(FcMapperState& mapper, StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperNamco19 = {
+extern const FcMapperOps kFcMapperNamco19 = {
     .number = 19,
     .setup = FcMapFirstAndLastPrg16,
     .write = Namco19Write,

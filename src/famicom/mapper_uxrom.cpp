@@ -12,7 +12,7 @@ void UxromWrite(FcMachine& m, uint16_t, uint8_t value) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperUxrom = {
+extern const FcMapperOps kFcMapperUxrom = {
     .number = 2,
     .setup = FcMapFirstAndLastPrg16,
     .write = UxromWrite,

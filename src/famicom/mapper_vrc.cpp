@@ -104,27 +104,27 @@ void VrcSerialize(FcMapperState& mapper, StateIo& io) {
 
 }  // namespace
 
-extern const FcMapperOps FcMapperVrc4a = {
+extern const FcMapperOps kFcMapperVrc4a = {
     .number = 21,
     .setup = FcMapFirstAndLastPrg16,
     .write = VrcWrite<Vrc4Register, 0>,
     .irq = VrcIrq,
     .serialize = VrcSerialize,
 };
-extern const FcMapperOps FcMapperVrc2a = {
+extern const FcMapperOps kFcMapperVrc2a = {
     .number = 22,
     .setup = FcMapFirstAndLastPrg16,
     .write = VrcWrite<Vrc2aRegister, 1>,
     .irq = VrcIrq,
 };
-extern const FcMapperOps FcMapperVrc2b = {
+extern const FcMapperOps kFcMapperVrc2b = {
     .number = 23,
     .setup = FcMapFirstAndLastPrg16,
     .write = VrcWrite<Vrc2bRegister, 0>,
     .irq = VrcIrq,
     .serialize = VrcSerialize,
 };
-extern const FcMapperOps FcMapperVrc4b = {
+extern const FcMapperOps kFcMapperVrc4b = {
     .number = 25,
     .setup = FcMapFirstAndLastPrg16,
     .write = VrcWrite<Vrc4Register, 0>,

@@ -11,27 +11,27 @@
 #include "famicom/machine.h"
 #include "famicom/video.h"
 
-extern const FcMapperOps FcMapperNrom, FcMapperMmc1, FcMapperUxrom, FcMapperCnrom, FcMapperMmc3,
-    FcMapperFfe6, FcMapperMmc2, FcMapperBandai16, FcMapperNamco19, FcMapperVrc4a, FcMapperVrc2a,
-    FcMapperVrc2b, FcMapperVrc4b, FcMapperBnrom;
+extern const FcMapperOps kFcMapperNrom, kFcMapperMmc1, kFcMapperUxrom, kFcMapperCnrom, kFcMapperMmc3,
+    kFcMapperFfe6, kFcMapperMmc2, kFcMapperBandai16, kFcMapperNamco19, kFcMapperVrc4a, kFcMapperVrc2a,
+    kFcMapperVrc2b, kFcMapperVrc4b, kFcMapperBnrom;
 
 namespace {
 
 constexpr const FcMapperOps* kMappers[] = {
-    &FcMapperNrom,      // 0
-    &FcMapperMmc1,      // 1
-    &FcMapperUxrom,     // 2
-    &FcMapperCnrom,     // 3
-    &FcMapperMmc3,      // 4
-    &FcMapperFfe6,      // 6
-    &FcMapperMmc2,      // 9
-    &FcMapperBandai16,  // 16
-    &FcMapperNamco19,   // 19
-    &FcMapperVrc4a,     // 21
-    &FcMapperVrc2a,     // 22
-    &FcMapperVrc2b,     // 23
-    &FcMapperVrc4b,     // 25
-    &FcMapperBnrom,     // 34
+    &kFcMapperNrom,      // 0
+    &kFcMapperMmc1,      // 1
+    &kFcMapperUxrom,     // 2
+    &kFcMapperCnrom,     // 3
+    &kFcMapperMmc3,      // 4
+    &kFcMapperFfe6,      // 6
+    &kFcMapperMmc2,      // 9
+    &kFcMapperBandai16,  // 16
+    &kFcMapperNamco19,   // 19
+    &kFcMapperVrc4a,     // 21
+    &kFcMapperVrc2a,     // 22
+    &kFcMapperVrc2b,     // 23
+    &kFcMapperVrc4b,     // 25
+    &kFcMapperBnrom,     // 34
 };
 
 constexpr int32_t kFrameIrqLine = 250;

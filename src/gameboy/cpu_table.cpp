@@ -240,7 +240,7 @@ constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
 
 }  // namespace
 
-constexpr std::array<GbHandler, 256> GbOpcodeDispatch = BuildDispatch<false>();
+constexpr std::array<GbHandler, 256> kGbOpcodeDispatch = BuildDispatch<false>();
 
 void GbPrefixCb(GbMachine& m) { kCbDispatch[*m.cpu.window.at](m); }
 

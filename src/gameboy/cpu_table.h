@@ -10,11 +10,11 @@ using GbHandler = void (*)(GbMachine& m);
 
 // One function per opcode, each advancing PC by its instruction's length and charging its
 // clocks before it runs.
-extern const std::array<GbHandler, 256> GbOpcodeDispatch;
+extern const std::array<GbHandler, 256> kGbOpcodeDispatch;
 
 // The fast path's step: fetches the opcode at window.at, which must hold the whole
 // instruction, advances window.at by the instruction's length, runs it and charges its clocks.
-inline void GbCpuExecuteFast(GbMachine& m) { GbOpcodeDispatch[*m.cpu.window.at](m); }
+inline void GbCpuExecuteFast(GbMachine& m) { kGbOpcodeDispatch[*m.cpu.window.at](m); }
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
 void GbPrefixCb(GbMachine& m);
 

@@ -25,10 +25,10 @@ void Clear(KeptPicture& kept) {
 
 }  // namespace
 
-KeptPictureKey KeptPictureKeyOf(const EmuRunSpec& spec) {
+KeptPictureKey KeptPictureKeyOf(const EmuRunPlan& plan) {
   KeptPictureKey key;
-  key.valid = PlatformStampFile(spec.path.c_str(), &key.stamp);
-  key.spec = spec;
+  key.valid = PlatformStampFile(plan.path.c_str(), &key.stamp);
+  key.plan = plan;
   return key;
 }
 

@@ -14,12 +14,12 @@
 // longer matches afterwards.
 struct KeptPictureKey {
   bool valid = false;  // false when the file cannot be looked at: such a key matches nothing
-  EmuRunSpec spec;
+  EmuRunPlan plan;
   PlatformFileStamp stamp;
   bool operator==(const KeptPictureKey&) const = default;
 };
 
-KeptPictureKey KeptPictureKeyOf(const EmuRunSpec& spec);
+KeptPictureKey KeptPictureKeyOf(const EmuRunPlan& plan);
 // Keeps what a run left under `key`, in place of any picture kept before.
 void KeptPictureStore(const KeptPictureKey& key, EmuResult result);
 // When the kept picture was kept under `key`, moves it into *result and returns true. The

@@ -17,13 +17,13 @@ struct PluginRunReport {
 };
 
 // The recipe the exports run `source` with, the host's options as set now included.
-EmuRunSpec PluginRecipe(const std::string& source);
+EmuRunPlan PluginRecipe(const std::string& source);
 
 // GetPictureInfo and GetPicture for a description. With `screenAsDib`, a whole screen is handed
 // over as a 24-bit bitmap in place of the 8-bit picture (the settings file's "picture=full").
 // `report` may be null.
-int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInfo* info,
+int32_t PluginPictureInfoOf(const EmuRunPlan& plan, bool screenAsDib, PictureInfo* info,
                           PluginRunReport* report);
-int32_t PluginPictureOf(const EmuRunSpec& spec, bool screenAsDib, HLOCAL* infoHandle,
+int32_t PluginPictureOf(const EmuRunPlan& plan, bool screenAsDib, HLOCAL* infoHandle,
                       HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData,
                       PluginRunReport* report);

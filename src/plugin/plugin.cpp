@@ -27,8 +27,6 @@
 namespace {
 
 constexpr int32_t kPictureFrameSkip = 80;
-constexpr int32_t kInitialWidth = 320;
-constexpr int32_t kInitialHeight = 240;
 constexpr int32_t kResultNotRead = -1;
 constexpr int32_t kResultOutOfMemory = 4;
 
@@ -163,22 +161,22 @@ int32_t RefuseExport() {
 
 }  // namespace
 
-EmuRunSpec PluginRecipe(const std::string& source) {
+EmuRunPlan PluginRecipe(const std::string& source) {
   EmuSetOption(kOptionFrameSkip, kPictureFrameSkip);
-  EmuRunSpec spec;
-  spec.path = source;
-  spec.options = EmuOptionsNow();
-  return spec;
+  EmuRunPlan plan;
+  plan.path = source;
+  plan.options = EmuOptionsNow();
+  return plan;
 }
 
-int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInfo* info,
+int32_t PluginPictureInfoOf(const EmuRunPlan& plan, bool screenAsDib, PictureInfo* info,
                           PluginRunReport* report) {
   if (info == nullptr) return kResultNotRead;
   *info = PictureInfo{};
-  info->width = kInitialWidth;
-  info->height = kInitialHeight;
+  info->width = kFrameInitialWidth;
+  info->height = kFrameInitialHeight;
   info->colourDepth = 8;
-  EmuRunSpec run = spec;
+  EmuRunPlan run = plan;
   if (screenAsDib) run.picture = EmuPictureModel::kFull;
   KeptPictureKey key = KeptPictureKeyOf(run);
   EmuResult result;
@@ -195,16 +193,16 @@ int32_t PluginPictureInfoOf(const EmuRunSpec& spec, bool screenAsDib, PictureInf
   return 0;
 }
 
-int32_t PluginPictureOf(const EmuRunSpec& spec, bool screenAsDib, HLOCAL* infoHandle,
+int32_t PluginPictureOf(const EmuRunPlan& plan, bool screenAsDib, HLOCAL* infoHandle,
                       HLOCAL* bitsHandle, ProgressCallback progress, ExportLong userData,
                       PluginRunReport* report) {
-  EmuRunSpec run = spec;
+  EmuRunPlan run = plan;
   if (screenAsDib) run.picture = EmuPictureModel::kFull;
   *bitsHandle = nullptr;
   *infoHandle = LocalAlloc(LMEM_MOVEABLE, kDibInfoSize);
   if (*infoHandle == nullptr) return kResultOutOfMemory;
   auto* info = static_cast<uint8_t*>(LocalLock(*infoHandle));
-  DibWriteInfo(info, kInitialWidth, kInitialHeight);
+  DibWriteInfo(info, kFrameInitialWidth, kFrameInitialHeight);
 
   // Taken after the callback, which may call the exports again (and so make them forget it).
   ReportProgress(progress, 0, userData);

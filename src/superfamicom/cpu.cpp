@@ -146,7 +146,7 @@ bool SfcCpuSitsOnWai(SfcMachine& m) {
 
 }  // namespace
 
-void (*const SfcCpuRunners[4])(SfcMachine& m) = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>,
+void (*const kSfcCpuRunners[4])(SfcMachine& m) = {SfcCpuRunWidths<0>, SfcCpuRunWidths<1>,
                                                  SfcCpuRunWidths<2>, SfcCpuRunWidths<3>};
 
 // PC stays in the bank: the handler is a data access, not a jump.
@@ -326,7 +326,7 @@ void SfcCpuRun(SfcMachine& m) {
       m.cpu.cyclesLeft = 0;
       m.cpu.waiting = 1;
     } else {
-      SfcCpuRunners[SfcCpuWidthIndex(m)](m);
+      kSfcCpuRunners[SfcCpuWidthIndex(m)](m);
       SfcCpuEndWaitingSlice(m);
     }
     if (m.cpu.cyclesLeft < 0 || m.cpu.waiting != 0) SfcCpuSliceEnd(m);

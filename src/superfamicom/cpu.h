@@ -109,7 +109,7 @@ void SfcCpuRun(SfcMachine& m);
 // Runs instructions from the table of one width combination (index as for SfcCpuWidthIndex)
 // until one of them may change the widths or waits, or until a slice ends with an interrupt to
 // enter or m.running clear: that slice end it does itself.
-extern void (*const SfcCpuRunners[4])(SfcMachine& m);
+extern void (*const kSfcCpuRunners[4])(SfcMachine& m);
 // Executes one instruction from the table the current widths select, PC in its field.
 void SfcCpuStep(SfcMachine& m);
 // Points the code window at the page of `pc` in the program bank.

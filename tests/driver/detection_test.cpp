@@ -111,11 +111,11 @@ TEST(DriverSiblingName, StaysInsideTheBufferForLongNames) {
 
 // A run of the file on the console double, with the options as set now.
 int32_t RunFile(const std::string& path) {
-  EmuRunSpec spec;
-  spec.path = path;
-  spec.options = EmuOptionsNow();
+  EmuRunPlan plan;
+  plan.path = path;
+  plan.options = EmuOptionsNow();
   EmuResult result;
-  return EmuRun(spec, result);
+  return EmuRun(plan, result);
 }
 
 TEST(DriverOptions, ReachTheConsoleOfTheirRangeWhenItsMachineIsBuilt) {
@@ -135,11 +135,11 @@ TEST(DriverOptions, ReachTheConsoleOfTheirRangeWhenItsMachineIsBuilt) {
   EmuSetOption(4, 7373);  // the built-in slice again, for the tests after this one
 
   EmuSetOption(1, 80);
-  EmuRunSpec spec;
-  spec.options = EmuOptionsNow();
-  EXPECT_EQ(EmuFrameSkipOf(spec), 80);
-  spec.frameSkipOverride = 3;
-  EXPECT_EQ(EmuFrameSkipOf(spec), 3);
+  EmuRunPlan plan;
+  plan.options = EmuOptionsNow();
+  EXPECT_EQ(EmuFrameSkipOf(plan), 80);
+  plan.frameSkipOverride = 3;
+  EXPECT_EQ(EmuFrameSkipOf(plan), 3);
 }
 
 TEST(DriverRequests, StopTwiceKeepsQuit) {
@@ -174,9 +174,9 @@ TEST(DriverRun, NamesTheSiblingFilesOnLoad) {
   FakeConsoleInstall fake(kConsolePce);
   std::string path = TestWriteFile("run.pce", Bytes("", 64));
   LogCapture log;
-  EmuRunSpec spec;
-  spec.path = path;
-  EmuSession session(spec);
+  EmuRunPlan plan;
+  plan.path = path;
+  EmuSession session(plan);
   ASSERT_EQ(EmuLoad(session), 0);
   EXPECT_STREQ(session.stateFileName, TestPath("run.sta").c_str());
   EXPECT_STREQ(session.soundFileName, TestPath("run.snd").c_str());

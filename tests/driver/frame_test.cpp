@@ -16,11 +16,11 @@ class FrameHookTest : public testing::Test {
 
   int32_t Run(int32_t skip) {
     EmuSetOption(kOptionFrameSkip, static_cast<uint32_t>(skip));
-    EmuRunSpec spec;
-    spec.path = path_;
-    spec.options = EmuOptionsNow();
+    EmuRunPlan plan;
+    plan.path = path_;
+    plan.options = EmuOptionsNow();
     LogCapture log;
-    return EmuRun(spec, result_);
+    return EmuRun(plan, result_);
   }
 
   FakeConsoleInstall fake_{kConsolePce};

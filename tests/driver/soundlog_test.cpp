@@ -73,11 +73,11 @@ class SoundLogTest : public testing::Test {
 
   int32_t Play(const std::vector<uint8_t>& bytes) {
     std::string path = TestWriteFile("tune.bin", bytes);
-    EmuRunSpec spec;
-    spec.path = path;
-    spec.frameSkipOverride = 80;
+    EmuRunPlan plan;
+    plan.path = path;
+    plan.frameSkipOverride = 80;
     result_ = EmuResult{};
-    return EmuRun(spec, result_);
+    return EmuRun(plan, result_);
   }
 
   const ConsoleOps* previous_ = nullptr;
@@ -134,9 +134,9 @@ TEST_F(SoundLogTest, BadFilesFailAndKeepNothing) {
 
 TEST_F(SoundLogTest, RecordingWritesWhatPlaybackRestores) {
   std::string cartridge = TestWriteFile("record.pce", std::vector<uint8_t>(64, 0));
-  EmuRunSpec spec;
-  spec.path = cartridge;
-  EmuSession session(spec);
+  EmuRunPlan plan;
+  plan.path = cartridge;
+  EmuSession session(plan);
   ASSERT_EQ(EmuLoad(session), 0);
   EmuMachine& machine = *session.machine;
   Sound.registers[4] = 0x44;

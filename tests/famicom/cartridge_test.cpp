@@ -275,13 +275,13 @@ TEST_F(FcCartridge, PatternPagesAreSavedUnderTheSlotThatHoldsThem) {
 // load starts from what a fresh process holds. The host's settings are not the machine's: they
 // come from the run description again at every load.
 TEST(FcConsoleRow, EveryLoadStartsFromAFreshMachine) {
-  EmuRunSpec spec;
-  spec.path = FcTestCart(0, 2, 0).Write("first.nes");
-  spec.options.value[14] = 1;  // the frame interrupt on
-  spec.options.set[14] = true;
-  spec.options.value[16] = 0;  // the first sound channel off
-  spec.options.set[16] = true;
-  EmuSession session(spec);
+  EmuRunPlan plan;
+  plan.path = FcTestCart(0, 2, 0).Write("first.nes");
+  plan.options.value[14] = 1;  // the frame interrupt on
+  plan.options.set[14] = true;
+  plan.options.value[16] = 0;  // the first sound channel off
+  plan.options.set[16] = true;
+  EmuSession session(plan);
   ASSERT_EQ(EmuLoad(session), 0);
   FcMachine& first = static_cast<FcMachine&>(*session.machine);
   FcPpuMemWrite(first, 0x3F00, 0x16);  // palette
@@ -292,7 +292,7 @@ TEST(FcConsoleRow, EveryLoadStartsFromAFreshMachine) {
   FcSetOption(first, 14, 0);  // the machine's copy of the settings changes, the run's does not
   FcSetOption(first, 16, 1);
   EmuUnload(session);
-  spec.path = FcTestCart(0, 2, 0).Write("second.nes");
+  plan.path = FcTestCart(0, 2, 0).Write("second.nes");
   ASSERT_EQ(EmuLoad(session), 0);
   FcMachine& m = static_cast<FcMachine&>(*session.machine);
   EXPECT_EQ(FcPalette(m.ppu)[0], 0);

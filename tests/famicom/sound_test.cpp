@@ -260,9 +260,9 @@ TEST_F(FcSound, SoundLogHeaderRestoresTheRecordedState) {
   FcSoundInit(sound);  // a fresh unit shows no channel sounding
   ASSERT_EQ(FcSoundRead(sound, 0x4015), 0x60);
   FcPlayedMachines played;
-  EmuRunSpec spec;
-  spec.path = path;
-  EmuSession session(spec);
+  EmuRunPlan plan;
+  plan.path = path;
+  EmuSession session(plan);
   LogCapture quiet;
   ASSERT_EQ(EmuLoad(session), 0);
   EXPECT_EQ(session.consoleType, kConsoleSoundLog);

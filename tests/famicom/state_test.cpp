@@ -29,8 +29,8 @@ namespace {
 class FcStateFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    spec_.path = kDemo;
-    spec_.frameSkipOverride = 1 << 20;  // nothing is drawn: the run ends at the frame limit
+    plan_.path = kDemo;
+    plan_.frameSkipOverride = 1 << 20;  // nothing is drawn: the run ends at the frame limit
     ASSERT_EQ(LoadDemo(), 0);
   }
   void TearDown() override { EmuUnload(session_); }
@@ -40,7 +40,7 @@ class FcStateFile : public ::testing::Test {
   }
   FcMachine& Machine() { return static_cast<FcMachine&>(*session_.machine); }
   void RunFrames(int frames) {
-    session_.frame.counter = spec_.frameLimit - frames + 1;
+    session_.frame.counter = plan_.frameLimit - frames + 1;
     Machine().request = kRequestNone;
     FcCpuRun(Machine());
   }
@@ -50,8 +50,8 @@ class FcStateFile : public ::testing::Test {
   }
 
   const std::string kDemo = std::string(KIVO_SOURCE_DIR) + "/demo/famicom/demo.nes";
-  EmuRunSpec spec_;
-  EmuSession session_{spec_};
+  EmuRunPlan plan_;
+  EmuSession session_{plan_};
 };
 
 TEST_F(FcStateFile, SaveThenLoadContinuesIdentically) {

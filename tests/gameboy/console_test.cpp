@@ -18,14 +18,14 @@ class GbConsoleTest : public testing::Test {
   // Loads the cartridge as a run does: the driver builds the session's machine anew from the
   // run description and loads it through the console's row.
   GbMachine* Load(const std::string& name, const GbTestCartPlan& plan) {
-    spec.path = TestWriteFile(name, GbTestCart(plan));
+    runPlan.path = TestWriteFile(name, GbTestCart(plan));
     LogCapture log;
     if (EmuLoad(session) != 0) return nullptr;
     return &static_cast<GbMachine&>(*session.machine);
   }
 
-  EmuRunSpec spec;
-  EmuSession session{spec};
+  EmuRunPlan runPlan;
+  EmuSession session{runPlan};
 };
 
 TEST_F(GbConsoleTest, ALoadForgetsWhatTheCartridgeBeforeLeft) {
@@ -38,8 +38,8 @@ TEST_F(GbConsoleTest, ALoadForgetsWhatTheCartridgeBeforeLeft) {
   first->renderer.skipCounter = 7;
   first->cartridge.clockFrames = 30;
   // Grey shades, colour mode not allowed: a host setting, for the runs described from now on.
-  spec.options.value[24] = 1;
-  spec.options.set[24] = true;
+  runPlan.options.value[24] = 1;
+  runPlan.options.set[24] = true;
 
   // What a reload request does.
   EmuUnload(session);

@@ -102,7 +102,7 @@ MachineSnapshot RunTwoFrames(const std::string& path, bool stepped) {
   }
   // The first frame is not drawn, so the frame limit is what ends the run, after two frames.
   TestRun run(kConsoleGameboy, m, 1);
-  run.spec().frameLimit = 1;
+  run.plan().frameLimit = 1;
   if (stepped) {
     GbCpuBegin(m);
     while (GbCpuRunStep(m)) {

@@ -196,11 +196,11 @@ TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   looking.sound.afterFrame = LookAfterFrame;
   const ConsoleOps* row = EmuReplaceConsole(kConsoleGameboy, &looking);
   playedSound = {};
-  EmuRunSpec spec;
-  spec.path = path;
+  EmuRunPlan plan;
+  plan.path = path;
   EmuResult result;
   LogCapture log;
-  int32_t status = EmuRun(spec, result);
+  int32_t status = EmuRun(plan, result);
   EmuReplaceConsole(kConsoleGameboy, row);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(result.console, kConsoleSoundLog);

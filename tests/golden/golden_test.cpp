@@ -64,10 +64,10 @@ TEST_P(FullGolden, Frame81IsTheCommittedPicture) {
   RgbImage expected = ReadRgbPng(source + "/" + c.picture);
   ASSERT_GT(expected.width, 0) << c.picture << " is not a 24-bit PNG";
   LogCapture log;
-  EmuRunSpec spec = PluginRecipe(source + "/" + c.cartridge);
-  spec.picture = EmuPictureModel::kFull;
+  EmuRunPlan plan = PluginRecipe(source + "/" + c.cartridge);
+  plan.picture = EmuPictureModel::kFull;
   PluginRunReport report;
-  ASSERT_FALSE(PluginPicture(spec, &report).empty()) << log.Text();
+  ASSERT_FALSE(PluginPicture(plan, &report).empty()) << log.Text();
   RgbImage actual{report.screen.width, report.screen.height, std::move(report.screen.rgb)};
   EXPECT_TRUE(actual == expected) << c.cartridge << " differs from " << c.picture
                                   << "; look with: kivo --picture full " << c.cartridge

@@ -25,8 +25,8 @@ constexpr int32_t kOptionChannel1 = 7;
 class DriverLoad {
  public:
   explicit DriverLoad(const std::vector<uint8_t>& program) {
-    spec_.path = TestWriteFile("program.pce", PceProgramCard(program));
-    spec_.options = EmuOptionsNow();
+    plan_.path = TestWriteFile("program.pce", PceProgramCard(program));
+    plan_.options = EmuOptionsNow();
     LogCapture log;
     loaded_ = EmuLoad(session_) == 0;
   }
@@ -38,8 +38,8 @@ class DriverLoad {
   PceMachine* machine() { return loaded_ ? static_cast<PceMachine*>(session_.machine) : nullptr; }
 
  private:
-  EmuRunSpec spec_;
-  EmuSession session_{spec_};
+  EmuRunPlan plan_;
+  EmuSession session_{plan_};
   bool loaded_ = false;
 };
 

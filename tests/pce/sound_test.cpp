@@ -138,13 +138,13 @@ TEST_F(PsgRegisters, SoundLogPlaysBackThroughTheRegisterWrites) {
   std::fclose(chunk);
   log.insert(log.end(), bytes.begin(), bytes.end());
   log.insert(log.end(), {0x00, 0x00, 0x02, 0x02, 0x00, 0x77, 0xFF, 0xFF, 0xFF});
-  EmuRunSpec spec;
-  spec.path = TestWriteFile("channel.snd", log);
+  EmuRunPlan plan;
+  plan.path = TestWriteFile("channel.snd", log);
   PlayedSound = PcePsgState{};
   const ConsoleOps* previous = EmuReplaceConsole(kConsolePce, &WatchedPceRow());
   EmuResult result;
   LogCapture capture;
-  int32_t status = EmuRun(spec, result);
+  int32_t status = EmuRun(plan, result);
   EmuReplaceConsole(kConsolePce, previous);
   ASSERT_EQ(status, 0);
   // Playback sets up a machine of its own.

@@ -104,12 +104,12 @@ TEST_F(SfcConsoleTest, RowWritesTheSoundChunkAndRoutesOptions) {
 // a new machine); the host's options reach that machine too.
 TEST_F(SfcConsoleTest, LoadStartsFromAFreshMachineAndKeepsTheOptions) {
   // Through the driver's load, which makes the machine of each load through the console's row.
-  EmuRunSpec spec;
-  spec.path = TestWriteFile("test.smc", SfcTestImage({}));
-  spec.frameSkipOverride = 0;
-  spec.options.value[42] = 9;
-  spec.options.set[42] = true;
-  EmuSession session(spec);
+  EmuRunPlan plan;
+  plan.path = TestWriteFile("test.smc", SfcTestImage({}));
+  plan.frameSkipOverride = 0;
+  plan.options.value[42] = 9;
+  plan.options.set[42] = true;
+  EmuSession session(plan);
   LogCapture quiet;
   ASSERT_EQ(EmuLoad(session), 0);
   ASSERT_EQ(session.console, EmuConsoleOps(kConsoleSuperFamicom));

@@ -16,7 +16,7 @@
 
 namespace {
 
-// Indexes into SfcCpuRunners.
+// Indexes into kSfcCpuRunners.
 constexpr int kEightBit = 0;
 constexpr int kSixteenBit = 3;
 
@@ -97,7 +97,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     for (int32_t cycles = 0; cycles < longest; ++cycles) {
       SCOPED_TRACE(cycles);
       load(cycles);
-      SfcCpuRunners[widths](m);
+      kSfcCpuRunners[widths](m);
       Outcome run = Result();
 
       load(cycles);
@@ -173,7 +173,7 @@ TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
   m.cpu.e = m.cpu.m = m.cpu.x = 1;
   m.cpu.A = 0x1FF0;
   ioReadValue_ = 0x5A;
-  SfcCpuRunners[kEightBit](m);
+  kSfcCpuRunners[kEightBit](m);
   std::vector<SfcIoCall> expected = {{0x002010, 0x5A, false}, {0x002020, 0x00, true}};
   EXPECT_EQ(ioCalls_, expected);
   EXPECT_EQ(m.cpu.A, 0x1F5A);

@@ -38,18 +38,18 @@ bool IsSuperFamicomName(const std::string& path) {
 // The run the tool's settings describe: the plug-in's recipe, with the frame drawn, the press
 // and the console of the tool's choosing. The run goes on for 19 frames past the drawn one, as
 // the recipe's does (frame 81 of a run that stops after frame 100).
-EmuRunSpec SpecOf(const std::string& path, const ToolRunSettings& settings) {
-  EmuRunSpec spec = PluginRecipe(path);
-  spec.forcedConsole = settings.console;
-  if (spec.forcedConsole == 0 && IsSuperFamicomName(path)) {
-    spec.forcedConsole = kConsoleSuperFamicom;
+EmuRunPlan PlanOf(const std::string& path, const ToolRunSettings& settings) {
+  EmuRunPlan plan = PluginRecipe(path);
+  plan.forcedConsole = settings.console;
+  if (plan.forcedConsole == 0 && IsSuperFamicomName(path)) {
+    plan.forcedConsole = kConsoleSuperFamicom;
   }
-  spec.frameSkipOverride = settings.frame - 1;
-  spec.frameLimit =
+  plan.frameSkipOverride = settings.frame - 1;
+  plan.frameLimit =
       settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
-  spec.pressFrom = settings.pressFrom;
-  if (settings.picture == ToolPictureKind::kFull) spec.picture = EmuPictureModel::kFull;
-  return spec;
+  plan.pressFrom = settings.pressFrom;
+  if (settings.picture == ToolPictureKind::kFull) plan.picture = EmuPictureModel::kFull;
+  return plan;
 }
 
 // Names the reason a file cannot even be tried; empty when it can.
@@ -80,7 +80,7 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
   }
   PluginRunReport report;
   auto start = std::chrono::steady_clock::now();
-  int32_t status = run(SpecOf(path, settings), report);
+  int32_t status = run(PlanOf(path, settings), report);
   result.milliseconds = MillisecondsSince(start);
   if (status == 4) {
     result.error = "out of memory";
@@ -139,8 +139,8 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
   HLOCAL info = nullptr;
   HLOCAL bits = nullptr;
   ToolRunResult result =
-      RunWithSettings(path, settings, [&](const EmuRunSpec& spec, PluginRunReport& report) {
-        return PluginPictureOf(spec, false, &info, &bits, nullptr, 0, &report);
+      RunWithSettings(path, settings, [&](const EmuRunPlan& plan, PluginRunReport& report) {
+        return PluginPictureOf(plan, false, &info, &bits, nullptr, 0, &report);
       });
   if (!result.ok) return result;
 
@@ -179,8 +179,8 @@ ToolRunResult ToolPictureSize(const std::string& path, const ToolRunSettings& se
                               int32_t& width, int32_t& height) {
   PictureInfo info{};
   ToolRunResult result =
-      RunWithSettings(path, settings, [&](const EmuRunSpec& spec, PluginRunReport& report) {
-        return PluginPictureInfoOf(spec, false, &info, &report);
+      RunWithSettings(path, settings, [&](const EmuRunPlan& plan, PluginRunReport& report) {
+        return PluginPictureInfoOf(plan, false, &info, &report);
       });
   width = info.width;
   height = info.height;
