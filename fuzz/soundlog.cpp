@@ -6,12 +6,12 @@
 
 #include "driver/emu.h"
 #include "driver/log.h"
+#include "driver/soundlog.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   LogSetSink(nullptr);
-  static const std::string kTag = "KIVO Sound File ";
-  std::vector<uint8_t> bytes(kTag.begin(), kTag.end());
+  std::vector<uint8_t> bytes(kSoundLogTag, kSoundLogTag + kSoundLogTagLength);
   bytes.insert(bytes.end(), data, data + size);
   std::string path = FuzzWriteFile("fuzz.snd", bytes.data(), bytes.size());
   FuzzPicture(path, -1, 4);

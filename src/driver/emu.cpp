@@ -273,7 +273,10 @@ bool EmuNameEndsWith(const char* name, const char* ending) {
 }
 
 int32_t EmuConsoleOfHead(const unsigned char* head, std::size_t size) {
-  if (size >= 4 && std::memcmp(head, "NES\x1A", 4) == 0) return kConsoleFamicom;
+  if (size >= sizeof kEmuInesSignature &&
+      std::memcmp(head, kEmuInesSignature, sizeof kEmuInesSignature) == 0) {
+    return kConsoleFamicom;
+  }
   if (size >= kSoundLogTagLength && std::memcmp(head, kSoundLogTag, kSoundLogTagLength) == 0)
     return kConsoleSoundLog;
   return kConsoleNone;

@@ -80,6 +80,8 @@ int32_t EmuRecordEnd(EmuSession& session);
 void EmuSetOption(int32_t id, uint32_t value);
 
 int32_t CheckRom(const char* path);
+// The first four bytes of an iNES file, the FAMICOM's cartridge format.
+constexpr unsigned char kEmuInesSignature[4] = {'N', 'E', 'S', 0x1A};
 // The console a file's first bytes name on their own: an iNES header is a FAMICOM cartridge, the
 // sound-log tag a sound log; kConsoleNone for anything else.
 int32_t EmuConsoleOfHead(const unsigned char* head, std::size_t size);

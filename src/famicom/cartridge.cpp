@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/emu.h"
 #include "driver/log.h"
 #include "famicom/bus.h"
 #include "famicom/machine.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kInesSignature[4] = {0x4E, 0x45, 0x53, 0x1A};
 constexpr int kHeaderSize = 16;
 constexpr uint8_t kHeaderVertical = 0x01;
 constexpr uint8_t kHeaderBattery = 0x02;
@@ -76,7 +76,7 @@ int32_t ReadCartridgeFile(FcMachine& m, const char* path, uint8_t* header) {
   };
   LogLine("  Reading Header");
   if (!ReadExactly(file, header, kHeaderSize) ||
-      std::memcmp(header, kInesSignature, sizeof kInesSignature) != 0) {
+      std::memcmp(header, kEmuInesSignature, sizeof kEmuInesSignature) != 0) {
     return fail();
   }
   memory.mapperNumber = header[6] >> 4;

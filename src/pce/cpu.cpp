@@ -165,8 +165,7 @@ void PceRun(PceMachine& m) {
         budget -= next.cycles;
       }
       // Settling may call out: `at` waits in the window meanwhile, so that the loops above keep
-      // it in the register the handlers take it in (measured: one host instruction less per
-      // emulated instruction).
+      // it in the register the handlers take it in.
       m.cpu.window.at = at;
       budget = PceCpuSettle(m, budget);
       at = m.cpu.window.at;

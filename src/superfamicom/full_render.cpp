@@ -118,16 +118,19 @@ uint64_t MirrorRow(uint64_t colours) {
 }
 
 // A map is one to four 32 x 32 screens: the right one follows the left, the lower ones follow.
-// The row's first word is found once per row, the entry's column once per tile.
+// The row's first word is found once per row, the entry's column once per tile. The map's base
+// is the register's upper six bits, in units of one screen.
+constexpr uint8_t kMapBaseBits = 0xFC;
+constexpr uint32_t kScreenWords = 32 * 32;
 uint32_t MapRow(uint8_t screens, uint32_t tileY) {
-  uint32_t word = ((screens & 0xFCu) << 8) + (tileY & 31) * 32;
+  uint32_t word = ((screens & kMapBaseBits) << 8) + (tileY & 31) * 32;
   if ((screens & kSfcFullMapTall) != 0 && (tileY & 32) != 0)
-    word += (screens & kSfcFullMapWide) != 0 ? 0x800 : 0x400;
+    word += (screens & kSfcFullMapWide) != 0 ? 2 * kScreenWords : kScreenWords;
   return word;
 }
 uint16_t MapEntryInRow(SfcMachine& m, uint8_t screens, uint32_t rowWord, uint32_t tileX) {
   uint32_t word = rowWord + (tileX & 31);
-  if ((screens & kSfcFullMapWide) != 0 && (tileX & 32) != 0) word += 0x400;
+  if ((screens & kSfcFullMapWide) != 0 && (tileX & 32) != 0) word += kScreenWords;
   word &= kWordMask;
   return static_cast<uint16_t>(m.fullPpu.vram[2 * word] | m.fullPpu.vram[2 * word + 1] << 8);
 }
@@ -179,6 +182,8 @@ constexpr uint16_t kMapFlipY = 0x8000;
 constexpr uint16_t kOffsetForBg1 = 0x2000;
 constexpr uint16_t kOffsetVertical = 0x8000;
 constexpr uint16_t kOffsetMask = 0x3FF;
+// A background's planes wrap every 1024 pixels both ways, whatever the map size.
+constexpr uint32_t kPlaneWrap = 0x3FF;
 void TileOffsets(SfcMachine& m, int bg, uint8_t mode, uint32_t column, uint32_t& h, uint32_t& v) {
   if (column == 0) return;
   uint8_t screens = SfcFullReg(m.fullPpu, kSfcRegBg1Map + 2);
@@ -243,7 +248,7 @@ void DrawBackground(SfcMachine& m, const BgLine& in, const bool* hidden, Line& o
     mapLine = 2 * mapLine + (m.fullPpu.oddField ? 1 : 0);
   uint32_t hScroll = m.fullPpu.hScroll[bg] & kOffsetMask;
   uint32_t vScroll = m.fullPpu.vScroll[bg] & kOffsetMask;
-  uint32_t h = hScroll, y = (vScroll + mapLine) & 0x3FF;
+  uint32_t h = hScroll, y = (vScroll + mapLine) & kPlaneWrap;
   uint32_t mapRow = MapRow(screens, y >> tileShiftY);
   uint32_t column = 0;
   // Pixels go in runs that share one row of one 8 x 8 tile (single pixels under mosaic, whose
@@ -257,12 +262,13 @@ void DrawBackground(SfcMachine& m, const BgLine& in, const bool* hidden, Line& o
       uint32_t v = vScroll;
       h = hScroll;
       TileOffsets(m, bg, mode, column, h, v);
-      y = (v + mapLine) & 0x3FF;
+      y = (v + mapLine) & kPlaneWrap;
       mapRow = MapRow(screens, y >> tileShiftY);
     }
     // TODO: unverified that a high resolution background's horizontal offset counts whole
     // (two-half) pixels; it is taken so here.
-    uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & 0x3FF : (h + sourceX) & 0x3FF;
+    uint32_t mapX = hires ? (2 * (h + sourceX) + in.half) & kPlaneWrap
+                          : (h + sourceX) & kPlaneWrap;
     uint32_t run = mosaic == 1 ? (8 - (mapX & 7) + step - 1) >> stepShift : 1;
     uint32_t end = std::min(x + run, static_cast<uint32_t>(kSfcFullWidth));
     uint16_t entry = MapEntryInRow(m, screens, mapRow, mapX >> tileShiftX);
@@ -302,15 +308,19 @@ int32_t Signed13(uint16_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(value << 3)) >> 3;
 }
 
-// The hardware keeps ten bits of an offset less the centre, and its sign.
+// The hardware keeps ten bits of an offset less the centre, and its sign (bit 13).
+constexpr int32_t kMode7ClipSign = 0x2000;
+constexpr int32_t kMode7ClipKept = 0x3FF;
 int32_t Mode7Clip(int32_t value) {
-  return (value & 0x2000) != 0 ? (value | ~0x3FF) : (value & 0x3FF);
+  return (value & kMode7ClipSign) != 0 ? (value | ~kMode7ClipKept) : (value & kMode7ClipKept);
 }
 
 // Mode 7 turns a 1024 x 1024 field of 8-bit pixels by the matrix (A B / C D) around the
 // centre. The field lives in VRAM's first 16K words: their low bytes are the 128 x 128 tile
 // map, their high bytes 256 tiles of 64 pixels, row after row. The hardware drops the six
 // lowest bits of each line's products, so the sums here are rounded the same way.
+// The field is 1024 pixels both ways.
+constexpr int32_t kMode7FieldMask = 0x3FF;
 void DrawMode7(SfcMachine& m, const BgLine& in, const bool* hidden, Line& out) {
   int bg = in.bg;
   const Layer& layer = in.layer;
@@ -336,7 +346,7 @@ void DrawMode7(SfcMachine& m, const BgLine& in, const bool* hidden, Line& out) {
     int32_t screenX = (select & kSfcFullMode7FlipX) != 0 ? 255 - sourceX : sourceX;
     int32_t fieldX = (startX + a * screenX) >> 8;
     int32_t fieldY = (startY + c * screenX) >> 8;
-    bool inField = ((fieldX | fieldY) & ~0x3FF) == 0;
+    bool inField = ((fieldX | fieldY) & ~kMode7FieldMask) == 0;
     if ((hidden != nullptr && hidden[x]) || (!inField && outside == kSfcFullMode7Transparent))
       continue;
     uint32_t tile = 0;  // all that lies outside the field in the tile-0 setting

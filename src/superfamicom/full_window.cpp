@@ -8,21 +8,21 @@
 
 namespace {
 
-constexpr uint8_t kSfcFullWindow1Invert = 0x01;
-constexpr uint8_t kSfcFullWindow1Enable = 0x02;
-constexpr uint8_t kSfcFullWindow2Invert = 0x04;
-constexpr uint8_t kSfcFullWindow2Enable = 0x08;
+constexpr uint8_t kWindow1Invert = 0x01;
+constexpr uint8_t kWindow1Enable = 0x02;
+constexpr uint8_t kWindow2Invert = 0x04;
+constexpr uint8_t kWindow2Enable = 0x08;
 
-enum SfcFullWindowLogic {
-  kSfcFullWindowOr,
-  kSfcFullWindowAnd,
-  kSfcFullWindowXor,
-  kSfcFullWindowXnor
+enum WindowLogic {
+  kWindowOr,
+  kWindowAnd,
+  kWindowXor,
+  kWindowXnor
 };
 
 // A window covers its left edge to its right edge, both included; a left edge past the right
 // one leaves it empty (and inverting it covers the whole line).
-bool SfcFullInWindow(SfcMachine& m, uint32_t leftRegister, uint32_t x, bool invert) {
+bool InWindow(SfcMachine& m, uint32_t leftRegister, uint32_t x, bool invert) {
   bool inside =
       x >= SfcFullReg(m.fullPpu, leftRegister) && x <= SfcFullReg(m.fullPpu, leftRegister + 1);
   return inside != invert;
@@ -41,25 +41,25 @@ void SfcFullWindowMask(SfcMachine& m, int area, bool (&covered)[kSfcFullWidth]) 
   uint32_t logicRegister =
       index < kSfcFullWindowSprites ? kSfcRegWindowBgLogic : kSfcRegWindowObjLogic;
   uint32_t logic = (SfcFullReg(m.fullPpu, logicRegister) >> logicShift) & 3;
-  bool use1 = (setting & kSfcFullWindow1Enable) != 0;
-  bool use2 = (setting & kSfcFullWindow2Enable) != 0;
+  bool use1 = (setting & kWindow1Enable) != 0;
+  bool use2 = (setting & kWindow2Enable) != 0;
   for (uint32_t x = 0; x < kSfcFullWidth; ++x) {
     bool in1 =
-        use1 && SfcFullInWindow(m, kSfcRegWindow1Left, x, (setting & kSfcFullWindow1Invert) != 0);
+        use1 && InWindow(m, kSfcRegWindow1Left, x, (setting & kWindow1Invert) != 0);
     bool in2 =
-        use2 && SfcFullInWindow(m, kSfcRegWindow2Left, x, (setting & kSfcFullWindow2Invert) != 0);
+        use2 && InWindow(m, kSfcRegWindow2Left, x, (setting & kWindow2Invert) != 0);
     if (!use1 || !use2) {
       covered[x] = in1 || in2;
       continue;
     }
     switch (logic) {
-      case kSfcFullWindowOr:
+      case kWindowOr:
         covered[x] = in1 || in2;
         break;
-      case kSfcFullWindowAnd:
+      case kWindowAnd:
         covered[x] = in1 && in2;
         break;
-      case kSfcFullWindowXor:
+      case kWindowXor:
         covered[x] = in1 != in2;
         break;
       default:

@@ -33,6 +33,7 @@ TEST_P(Detection, ContentThenNameEndings) {
 }
 
 const std::string kNes("NES\x1A", 4);
+// Written out here, so that a changed tag in the code fails this test: logs already made keep it.
 const std::string kSoundTag = "KIVO Sound File ";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,7 +64,7 @@ class SoundLogTest : public testing::Test {
 
   static std::vector<uint8_t> Log(const std::string& code, std::vector<uint8_t> records,
                                   uint8_t fill = 0) {
-    std::string head = "KIVO Sound File " + code + "Fake Sound";
+    std::string head = kSoundLogTag + code + "Fake Sound";
     std::vector<uint8_t> bytes(head.begin(), head.end());
     bytes.insert(bytes.end(), 16, fill);
     bytes.insert(bytes.end(), records.begin(), records.end());

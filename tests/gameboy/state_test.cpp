@@ -11,6 +11,7 @@
 #include "cart_fixture.h"
 #include "driver/consoles.h"
 #include "driver/emu.h"
+#include "driver/soundlog.h"
 #include "driver/state.h"
 #include "fixtures/state_bytes.h"
 #include "fixtures/temp_file.h"
@@ -184,7 +185,8 @@ TEST(GbSoundLogTest, PlaysAGameboyLogThroughTheDriver) {
   std::string path = TestPath("music.snd");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  std::fwrite("KIVO Sound File GB", 1, 18, file);
+  std::fwrite(kSoundLogTag, 1, kSoundLogTagLength, file);
+  std::fwrite("GB", 1, 2, file);
   auto sound = std::make_unique<GbSoundState>();
   GbSoundInit(*sound);
   ASSERT_EQ(StatePass(file, StateIo::Direction::kSave, *sound, GbSoundSerialize), 0);
