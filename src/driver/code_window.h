@@ -14,8 +14,7 @@
 //   FAMICOM, the GAMEBOY).
 // - A core whose handlers return the cycles they cost, with the budget in a register, needs no
 //   `fastFloor`: the instruction after which `at` may come near `end` (or that must end the fast
-//   path for another reason) adds a value beyond any budget to its cycles (`kPceCheckedSteps`,
-//   `kSfcCheckedSteps`), so that the budget test the loop makes anyway ends the fast path; the
+//   path for another reason) adds a value beyond any budget to its cycles (`kCpuCheckedSteps`), so that the budget test the loop makes anyway ends the fast path; the
 //   loop takes that amount back and runs checked steps, each against the window, until `at` is
 //   below `limit` again (the PC-Engine, the SUPER FAMICOM).
 //
@@ -30,6 +29,30 @@
 #pragma once
 
 #include <cstdint>
+
+// What a handler of the fast path returns: the cycles its instruction cost (those of its row and
+// any beyond), and where the next instruction starts. Cycles first: `at` then comes back in the
+// register in which the next handler takes it.
+struct CpuNext {
+  int32_t cycles;
+  const uint8_t* at;
+};
+
+// A handler of the fast path: the opcode it was dispatched on, and `at`, the position of that
+// opcode in the window. The loop has the opcode in a register from the table look-up, and `at`
+// then comes third, in the register in which the handler returns the next position, so that
+// between two handlers the loop only puts the machine back in place.
+template <class Machine>
+using CpuHandler = CpuNext (*)(Machine& m, uint32_t opcode, const uint8_t* at);
+
+// Added to an instruction's cycles to end the fast path at once (see above); the loop takes it
+// back before it runs checked steps.
+constexpr int32_t kCpuCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
+
+// The budget after an instruction that may have ended the fast path, kCpuCheckedSteps taken back.
+constexpr int32_t CpuWithoutCheckedSteps(int32_t budget) {
+  return budget < -kCpuCheckedSteps / 2 ? budget + kCpuCheckedSteps : budget;
+}
 
 struct CodeWindow {
   const uint8_t* at = nullptr;     // the byte at PC

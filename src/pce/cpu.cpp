@@ -60,23 +60,23 @@ const uint8_t* PceCpuOpenWindow(PceMachine& m, uint16_t pc) {
   return w.at;
 }
 
-PceCpuNext PceCpuReopenWindow(PceMachine& m, uint16_t pc) {
+CpuNext PceCpuReopenWindow(PceMachine& m, uint16_t pc) {
   const uint8_t* at = PceCpuOpenWindow(m, pc);
-  return {at, at < m.cpu.window.limit ? 0 : kPceCheckedSteps};
+  return {at < m.cpu.window.limit ? 0 : kCpuCheckedSteps, at};
 }
 
-PceCpuNext PceCpuJumpFar(PceMachine& m, uint16_t pc) {
+CpuNext PceCpuJumpFar(PceMachine& m, uint16_t pc) {
   const CodeWindow& w = m.cpu.window;
   uintptr_t offset = w.origin + pc - reinterpret_cast<uintptr_t>(w.start);
   if (offset >= kPcePageSize) return PceCpuReopenWindow(m, pc);
-  return {w.start + offset, kPceCheckedSteps};
+  return {kCpuCheckedSteps, w.start + offset};
 }
 
 // A jump onto itself changes nothing but the budget until the slice ends, so all its remaining
 // repeats are charged at once: the budget ends exactly where repeating the jump would have left
 // it. The budget already holds this pass.
 int32_t PceCpuSettle(PceMachine& m, int32_t budget) {
-  if (budget < -kPceCheckedSteps / 2) budget += kPceCheckedSteps;
+  budget = CpuWithoutCheckedSteps(budget);
   if (m.cpu.waitBranch != nullptr) budget = PceCpuWaitLoopVisit(m, budget);
   int32_t repeat = m.cpu.spinCycles;
   if (repeat != 0) {
@@ -88,7 +88,7 @@ int32_t PceCpuSettle(PceMachine& m, int32_t budget) {
 
 void PceCpuStep(PceMachine& m) {
   const uint8_t* at = PceCpuOpenWindow(m, m.cpu.PC);
-  PceCpuNext next = kPceCpuOps[*at](m, at);
+  CpuNext next = kPceCpuOps[*at](m, at);
   m.cpu.CycleBudget = PceCpuSettle(m, m.cpu.CycleBudget - next.cycles);
   m.cpu.PC = PceCpuPc(m, next.at);
 }
@@ -104,6 +104,13 @@ void StepSliceDevices(PceMachine& m) {
 bool InterruptDue(PceMachine& m) {
   uint8_t open = m.cpu.IrqPending & static_cast<uint8_t>(~m.cpu.IrqMask);
   return !m.cpu.FlagI && ((open & (kPceIrq1 | kPceIrqTimer)) || (m.cpu.IrqPending & kPceIrq2));
+}
+
+// One instruction checked against the page end: running straight on past it continues on the
+// next logical page.
+CpuNext CheckedStep(PceMachine& m, const uint8_t* at) {
+  if (at >= m.cpu.window.end) at = PceCpuOpenWindow(m, PceCpuPc(m, at));
+  return kPceCpuOps[*at](m, at);
 }
 
 }  // namespace
@@ -146,37 +153,33 @@ void PceRun(PceMachine& m) {
   m.cpu.CycleBudget = m.options.SliceCycles;
   m.cpu.devicesAhead = false;
   WaitLoopForget(m.cpu.waitLoop);
-  const uint8_t* at = PceCpuOpenWindow(m, m.cpu.PC);
+  PceCpuOpenWindow(m, m.cpu.PC);
   for (;;) {
     int32_t budget = m.cpu.CycleBudget;
     while (budget >= 0) {
+      // The working copy of window.at, in the register the handlers take it in.
+      const uint8_t* at = m.cpu.window.at;
       if (at < m.cpu.window.limit) {
-        do {
-          PceCpuNext next = kPceCpuOps[*at](m, at);
+        while (budget >= 0) {
+          CpuNext next = kPceCpuOps[*at](m, at);
           at = next.at;
           budget -= next.cycles;
-        } while (budget >= 0);
+        }
       } else {
-        // One instruction checked against the page end: running straight on past it continues
-        // on the next logical page.
-        if (at >= m.cpu.window.end) at = PceCpuOpenWindow(m, PceCpuPc(m, at));
-        PceCpuNext next = kPceCpuOps[*at](m, at);
+        CpuNext next = CheckedStep(m, at);
         at = next.at;
         budget -= next.cycles;
       }
-      // Settling may call out: `at` waits in the window meanwhile, so that the loops above keep
-      // it in the register the handlers take it in.
+      // Settling may call out: `at` waits in the window meanwhile.
       m.cpu.window.at = at;
       budget = PceCpuSettle(m, budget);
-      at = m.cpu.window.at;
     }
     m.cpu.CycleBudget = budget;
-    m.cpu.window.at = at;
-    uint16_t pc = PceCpuPc(m, at);
+    uint16_t pc = PceCpuPc(m, m.cpu.window.at);
     m.cpu.PC = pc;
     PceCpuSliceEnd(m);
     if ((m.running & 0xFF) == 0) return;
-    if (m.cpu.PC != pc) at = PceCpuOpenWindow(m, m.cpu.PC);
+    if (m.cpu.PC != pc) PceCpuOpenWindow(m, m.cpu.PC);
   }
 }
 

@@ -92,17 +92,11 @@ void PceCpuSerialize(PceMachine& m, StateIo& io);
 // every instruction costs at least one cycle per byte (the speed switches excepted, which check
 // for themselves), and the budget never exceeds a slice, so the rest of the slice cannot carry
 // `at` to `end`. Where `at` may come near `end` (a jump lands there, or the window opens there)
-// the instruction adds kPceCheckedSteps to its cycles: the loop ends at once, takes them back
+// the instruction adds kCpuCheckedSteps to its cycles: the loop ends at once, takes them back
 // (PceCpuSettle) and runs instructions one at a time, each checked against the page end, until
 // `at` is below `limit` again. A jump onto itself leaves the loop the same way.
-constexpr int32_t kPceCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
 
-struct PceCpuNext {
-  const uint8_t* at;  // the next opcode
-  int32_t cycles;     // what the instruction cost
-};
-
-// The budget after an instruction that left the loop: kPceCheckedSteps taken back, the
+// The budget after an instruction that left the loop: kCpuCheckedSteps taken back, the
 // remaining repeats of a jump onto itself charged, and a wait loop's visit reported.
 int32_t PceCpuSettle(PceMachine& m, int32_t budget);
 
@@ -112,7 +106,7 @@ const uint8_t* PceCpuOpenWindow(PceMachine& m, uint16_t pc);
 // The window opened afresh from inside an instruction (the page may have been remapped, or the
 // target lies on another page): the fast path ends when `at` lands at or past `limit`. The
 // cycles are those beyond the instruction's own.
-PceCpuNext PceCpuReopenWindow(PceMachine& m, uint16_t pc);
+CpuNext PceCpuReopenWindow(PceMachine& m, uint16_t pc);
 
 // The logical address of a position in the window (or just beyond its end).
 inline uint16_t PceCpuPc(PceMachine& m, const uint8_t* at) {
@@ -126,22 +120,22 @@ inline bool PceCpuBelowLimit(PceMachine& m, uintptr_t at) {
 }
 
 // A jump that lands on the window's page at or past `limit`, or on another page.
-PceCpuNext PceCpuJumpFar(PceMachine& m, uint16_t pc);
+CpuNext PceCpuJumpFar(PceMachine& m, uint16_t pc);
 
 // A jump to a logical address: a pointer step while it lands below `limit`. The cycles are
 // those beyond the instruction's own.
-inline PceCpuNext PceCpuJump(PceMachine& m, uint16_t pc) {
+inline CpuNext PceCpuJump(PceMachine& m, uint16_t pc) {
   uintptr_t target = m.cpu.window.origin + pc;
   if (PceCpuBelowLimit(m, target)) [[likely]]
-    return {reinterpret_cast<const uint8_t*>(target), 0};
+    return {0, reinterpret_cast<const uint8_t*>(target)};
   return PceCpuJumpFar(m, pc);
 }
 
 // The target of a relative jump from `next`: a pointer step while it lands below `limit`.
-inline PceCpuNext PceCpuJumpBy(PceMachine& m, const uint8_t* next, int displacement) {
+inline CpuNext PceCpuJumpBy(PceMachine& m, const uint8_t* next, int displacement) {
   uintptr_t target = reinterpret_cast<uintptr_t>(next) + static_cast<uintptr_t>(displacement);
   if (PceCpuBelowLimit(m, target)) [[likely]]
-    return {reinterpret_cast<const uint8_t*>(target), 0};
+    return {0, reinterpret_cast<const uint8_t*>(target)};
   return PceCpuJumpFar(m, static_cast<uint16_t>(PceCpuPc(m, next) + displacement));
 }
 

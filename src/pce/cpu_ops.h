@@ -388,16 +388,16 @@ inline bool IfOverflow(PceMachine& m) { return m.cpu.FlagV != 0; }
 // the slice ends: it leaves the loop, which charges all its remaining repeats at once (see
 // PceCpuSettle). The cycles are those beyond the instruction's own. Inline, so that a jump's
 // only call is the one for a target at or past `limit`.
-inline PceCpuNext Spin(PceMachine& m, const uint8_t* at, int32_t cyclesPerRepeat) {
+inline CpuNext Spin(PceMachine& m, const uint8_t* at, int32_t cyclesPerRepeat) {
   m.cpu.spinCycles = cyclesPerRepeat;
-  return {at, kPceCheckedSteps};
+  return {kCpuCheckedSteps, at};
 }
 
 template <int32_t kCycles, int32_t kTakenExtra>
-PceCpuNext TakeBranch(PceMachine& m, const uint8_t* at, const uint8_t* next, int8_t displacement) {
+CpuNext TakeBranch(PceMachine& m, const uint8_t* at, const uint8_t* next, int8_t displacement) {
   if (next + displacement == at) [[unlikely]] {
-    PceCpuNext spin = Spin(m, at, kCycles + kTakenExtra);
-    return {spin.at, spin.cycles + kTakenExtra};
+    CpuNext spin = Spin(m, at, kCycles + kTakenExtra);
+    return {spin.cycles + kTakenExtra, spin.at};
   }
   // A short branch back that may close a wait loop leaves the fast path, unless it was rejected
   // before; PceCpuSettle looks at the loop (see pce/wait_loop.h).
@@ -406,27 +406,27 @@ PceCpuNext TakeBranch(PceMachine& m, const uint8_t* at, const uint8_t* next, int
     m.cpu.waitBranch = at;
     m.cpu.waitStart = next + displacement;
     m.cpu.waitCycles = kCycles + kTakenExtra;
-    return {m.cpu.waitStart, kPceCheckedSteps + kTakenExtra};
+    return {kCpuCheckedSteps + kTakenExtra, m.cpu.waitStart};
   }
-  PceCpuNext target = PceCpuJumpBy(m, next, displacement);
-  return {target.at, target.cycles + kTakenExtra};
+  CpuNext target = PceCpuJumpBy(m, next, displacement);
+  return {target.cycles + kTakenExtra, target.at};
 }
 
 template <bool (*Condition)(PceMachine&), bool When>
-PceCpuNext Branch(PceMachine& m, const uint8_t* at) {
-  if (Condition(m) != When) return {at + 2, 0};
+CpuNext Branch(PceMachine& m, const uint8_t* at) {
+  if (Condition(m) != When) return {0, at + 2};
   return TakeBranch<kBranchCycles, kBranchTakenExtra>(m, at, at + 2, static_cast<int8_t>(at[1]));
 }
 
-inline PceCpuNext Bra(PceMachine& m, const uint8_t* at) {
+inline CpuNext Bra(PceMachine& m, const uint8_t* at) {
   return TakeBranch<kBraCycles, 0>(m, at, at + 2, static_cast<int8_t>(at[1]));
 }
 
 // BBRn / BBSn zp, rel: the bit number is bits 4..6 of the opcode.
 template <bool Set>
-PceCpuNext BranchOnBit(PceMachine& m, const uint8_t* at) {
+CpuNext BranchOnBit(PceMachine& m, const uint8_t* at) {
   bool bit = (ZeroPage(m)[at[1]] >> OpcodeBit(at)) & 1;
-  if (bit != Set) return {at + 3, 0};
+  if (bit != Set) return {0, at + 3};
   return TakeBranch<kBitBranchCycles, kBitBranchTakenExtra>(m, at, at + 3,
                                                             static_cast<int8_t>(at[2]));
 }
@@ -498,7 +498,7 @@ inline uint16_t PullWord(PceMachine& m) {
   return static_cast<uint16_t>(low | PceCpuPull(m) << 8);
 }
 
-inline PceCpuNext Jmp(PceMachine& m, const uint8_t* at) {
+inline CpuNext Jmp(PceMachine& m, const uint8_t* at) {
   uint16_t pc = OperandWord(at + 1);
   if (m.cpu.window.origin + pc == reinterpret_cast<uintptr_t>(at)) [[unlikely]] {
     return Spin(m, at, kJmpCycles);
@@ -507,30 +507,30 @@ inline PceCpuNext Jmp(PceMachine& m, const uint8_t* at) {
 }
 // JMP (abs) and JMP (abs,X): the pointer is read through the page pointer, never from I/O.
 template <Reg Index>
-PceCpuNext JmpInd(PceMachine& m, const uint8_t* at) {
+CpuNext JmpInd(PceMachine& m, const uint8_t* at) {
   uint16_t pointer = OperandWord(at + 1);
   if constexpr (Index != nullptr) pointer = static_cast<uint16_t>(pointer + m.cpu.*Index);
   return PceCpuReopenWindow(m, PceCpuReadVector(m, pointer));
 }
 
 // JSR and BSR push the address of their own last byte; RTS adds the 1 back.
-inline PceCpuNext Jsr(PceMachine& m, const uint8_t* at) {
+inline CpuNext Jsr(PceMachine& m, const uint8_t* at) {
   PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 2));
   return PceCpuJump(m, OperandWord(at + 1));
 }
-inline PceCpuNext Bsr(PceMachine& m, const uint8_t* at) {
+inline CpuNext Bsr(PceMachine& m, const uint8_t* at) {
   PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 1));
   return PceCpuJumpBy(m, at + 2, static_cast<int8_t>(at[1]));
 }
-inline PceCpuNext Rts(PceMachine& m, const uint8_t*) {
+inline CpuNext Rts(PceMachine& m, const uint8_t*) {
   return PceCpuJump(m, static_cast<uint16_t>(PullWord(m) + 1));
 }
-inline PceCpuNext Rti(PceMachine& m, const uint8_t*) {
+inline CpuNext Rti(PceMachine& m, const uint8_t*) {
   PceCpuUnpackStatus(m, PceCpuPull(m));
   return PceCpuReopenWindow(m, PullWord(m));
 }
 
-inline PceCpuNext Brk(PceMachine& m, const uint8_t* at) {
+inline CpuNext Brk(PceMachine& m, const uint8_t* at) {
   PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 2));
   m.cpu.FlagB = 1;
   PceCpuPush(m, PceCpuPackStatus(m, false));
@@ -545,27 +545,27 @@ inline const uint8_t* Nop(PceMachine&, const uint8_t* at) { return at + 1; }
 // pages all show one bank full of them would then never spend its slice and the run would never
 // end; no program runs anywhere near this many in one slice, so past the limit each costs a cycle.
 // Being a byte that may cost no cycle, a speed switch checks the page end itself.
-inline PceCpuNext SpeedSwitch(PceMachine& m, const uint8_t* at) {
+inline CpuNext SpeedSwitch(PceMachine& m, const uint8_t* at) {
   int32_t cycles = ++m.cpu.freeRun > kPceFreeRunLimit ? 1 : 0;
   const uint8_t* next = at + 1;
   if (next >= m.cpu.window.limit) [[unlikely]]
-    cycles += kPceCheckedSteps;
-  return {next, cycles};
+    cycles += kCpuCheckedSteps;
+  return {cycles, next};
 }
 
 // SET: an ORA, AND, EOR or ADC right behind it runs in T mode at once, with no slice end in
 // between. Any other instruction runs normally after the usual budget test; of those only PHP
 // sees the SET, and it must be the very next instruction, since only an interrupt can come
 // between (and interrupts clear setPending).
-inline PceCpuNext Set(PceMachine& m, const uint8_t* at) {
-  PceCpuNext next = {at + 1, 0};
+inline CpuNext Set(PceMachine& m, const uint8_t* at) {
+  CpuNext next = {0, at + 1};
   if (next.at >= m.cpu.window.end) next = PceCpuReopenWindow(m, PceCpuPc(m, next.at));
   constexpr uint8_t kOpcodePhp = 0x08;
   m.cpu.setPending = *next.at == kOpcodePhp;
   Handler tMode = kPceCpuTModeOps[*next.at];
   if (tMode == nullptr) return next;
-  PceCpuNext after = tMode(m, next.at);
-  return {after.at, after.cycles + next.cycles};
+  CpuNext after = tMode(m, next.at);
+  return {after.cycles + next.cycles, after.at};
 }
 
 // ---- HuC6280 additions ----
@@ -579,7 +579,7 @@ const uint8_t* StoreVideoPort(PceMachine& m, const uint8_t* at) {
 
 // TAM and TMA use only the lowest set bit of their mask; a mask of 0 does nothing. TAM may
 // remap the page the program runs from, so the window opens afresh at the next instruction.
-inline PceCpuNext Tam(PceMachine& m, const uint8_t* at) {
+inline CpuNext Tam(PceMachine& m, const uint8_t* at) {
   uint8_t mask = at[1];
   if (mask != 0) PceSetMpr(m, std::countr_zero(mask), m.cpu.A);
   return PceCpuReopenWindow(m, PceCpuPc(m, at + 2));
@@ -612,7 +612,7 @@ uint16_t BlockAddress(uint16_t start, uint32_t index) {
 // long, the instruction may run past the spare bytes of its page, so its operands are read with
 // PceCpuCodeByte; so may the window, which opens afresh at the next instruction.
 template <BlockStep Source, BlockStep Destination>
-PceCpuNext BlockMove(PceMachine& m, const uint8_t* at) {
+CpuNext BlockMove(PceMachine& m, const uint8_t* at) {
   auto word = [&m, at](int n) {
     return static_cast<uint16_t>(PceCpuCodeByte(m, at, n) | PceCpuCodeByte(m, at, n + 1) << 8);
   };
@@ -625,8 +625,8 @@ PceCpuNext BlockMove(PceMachine& m, const uint8_t* at) {
     uint8_t value = PceReadData(m, BlockAddress<Source>(source, i));
     PceWriteData(m, BlockAddress<Destination>(destination, i), value);
   }
-  PceCpuNext after = PceCpuReopenWindow(m, next);
-  return {after.at, after.cycles + 6 * static_cast<int32_t>(length)};
+  CpuNext after = PceCpuReopenWindow(m, next);
+  return {after.cycles + 6 * static_cast<int32_t>(length), after.at};
 }
 
 // Undefined opcodes fetch no operand.

@@ -38,11 +38,11 @@ constexpr int32_t kUndefinedCycles = 5;
 // and returns it with the cycles beyond the row's.
 struct Piece {
   const uint8_t* (*fixed)(PceMachine&, const uint8_t*) = nullptr;
-  PceCpuNext (*varying)(PceMachine&, const uint8_t*) = nullptr;
+  CpuNext (*varying)(PceMachine&, const uint8_t*) = nullptr;
   bool varies = false;
   constexpr Piece() = default;
   constexpr Piece(const uint8_t* (*piece)(PceMachine&, const uint8_t*)) : fixed(piece) {}
-  constexpr Piece(PceCpuNext (*piece)(PceMachine&, const uint8_t*))
+  constexpr Piece(CpuNext (*piece)(PceMachine&, const uint8_t*))
       : varying(piece), varies(true) {}
 };
 
@@ -322,12 +322,12 @@ static_assert(kAllRows.size() == 256 - 22);
 
 // What the table holds for a row: the piece with its cycle count as a constant.
 template <auto kPiece, int32_t kCycles>
-PceCpuNext Execute(PceMachine& m, const uint8_t* at) {
-  if constexpr (std::is_same_v<decltype(kPiece(m, at)), PceCpuNext>) {
-    PceCpuNext next = kPiece(m, at);
-    return {next.at, next.cycles + kCycles};
+CpuNext Execute(PceMachine& m, const uint8_t* at) {
+  if constexpr (std::is_same_v<decltype(kPiece(m, at)), CpuNext>) {
+    CpuNext next = kPiece(m, at);
+    return {next.cycles + kCycles, next.at};
   } else {
-    return {kPiece(m, at), kCycles};
+    return {kCycles, kPiece(m, at)};
   }
 }
 

@@ -9,7 +9,9 @@
 
 #include "pce/cpu.h"
 
-using PceCpuHandler = PceCpuNext (*)(PceMachine& m, const uint8_t* at);
+// Unlike CpuHandler, no opcode parameter: measured, with it GCC 12 keeps `at` in a register of
+// its own in PceRun and moves it in and out of the call's on every instruction.
+using PceCpuHandler = CpuNext (*)(PceMachine& m, const uint8_t* at);
 
 extern const std::array<PceCpuHandler, 256> kPceCpuOps;
 extern const std::array<PceCpuHandler, 256> kPceCpuTModeOps;

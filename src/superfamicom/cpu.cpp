@@ -70,21 +70,20 @@ void SfcCpuStepBus(SfcMachine& m, int widths) {
   kSfcCpuBusTables[widths][opcode](m);
 }
 
-// The budget after an instruction that left the fast path: kSfcCheckedSteps taken back, and a
+// The budget after an instruction that left the fast path: kCpuCheckedSteps taken back, and a
 // wait loop's visit reported (see superfamicom/wait_loop.h).
 int32_t SfcCpuSettle(SfcMachine& m, int32_t budget) {
-  if (budget < -kSfcCheckedSteps / 2) budget += kSfcCheckedSteps;
+  budget = CpuWithoutCheckedSteps(budget);
   if (m.cpu.waitBranch != nullptr) budget = SfcCpuWaitLoopVisit(m, budget);
   return budget;
 }
 
 // Runs instructions from the window and steps those the window cannot hold. The fast path (see
-// kSfcCheckedSteps) stops when the slice has no cycles left or after an instruction that leaves
+// kCpuCheckedSteps) stops when the slice has no cycles left or after an instruction that leaves
 // it; instructions in the window at or past `limit` run one at a time, checked against the
 // window. The loop keeps the slice's budget in a register and stores it back when it stops: in
-// memory, every instruction's charge would wait for the previous one's store (CPU-heavy
-// fixture, 5,000 frames: 0.43 s against 0.34 s). A slice end with PC still inside the window
-// keeps the window; otherwise the window opens at the new PC.
+// memory, every instruction's charge would wait for the previous one's store (measured). A slice
+// end with PC still inside the window keeps the window; otherwise the window opens at the new PC.
 template <int Widths>
 void SfcCpuRunWidths(SfcMachine& m) {
   SfcCpuState& cpu = m.cpu;
@@ -97,12 +96,12 @@ void SfcCpuRunWidths(SfcMachine& m) {
     int32_t budget = cpu.cyclesLeft;
     if (SfcCpuInFastPath(cpu, at)) {
       while (budget >= 0) {
-        SfcCpuNext next = (*table)[*at](m, *at, at);
+        CpuNext next = (*table)[*at](m, *at, at);
         at = next.at;
         budget -= next.cycles;
       }
     } else if (budget >= 0 && at >= cpu.window.start && at < cpu.window.end) {
-      SfcCpuNext next = (*table)[*at](m, *at, at);
+      CpuNext next = (*table)[*at](m, *at, at);
       at = next.at;
       budget -= next.cycles;
     }
@@ -153,14 +152,14 @@ void (*const kSfcCpuRunners[4])(SfcMachine& m) = {SfcCpuRunWidths<0>, SfcCpuRunW
 // The run loop holds the budget meanwhile, so the bus step's charge is taken back out of
 // cyclesLeft and returned. Handed-over instructions only reach data (they change neither
 // widths, D nor the bank), so the fast path goes on unless the next position lies past it.
-SfcCpuNext SfcCpuHandOver(SfcMachine& m, const uint8_t* opcode) {
+CpuNext SfcCpuHandOver(SfcMachine& m, const uint8_t* opcode) {
   m.cpu.PC = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(opcode) - m.cpu.window.origin);
   int32_t before = m.cpu.cyclesLeft;
   SfcCpuStepBus(m, SfcCpuWidthIndex(m));
   int32_t cost = before - m.cpu.cyclesLeft;
   m.cpu.cyclesLeft = before;
   const auto* next = reinterpret_cast<const uint8_t*>(m.cpu.window.origin + m.cpu.PC);
-  return {SfcCpuInFastPath(m.cpu, next) ? cost : cost + kSfcCheckedSteps, next};
+  return {SfcCpuInFastPath(m.cpu, next) ? cost : cost + kCpuCheckedSteps, next};
 }
 
 // The limit lies two bytes per cycle of a slice before the window's end, or at its start where
@@ -299,7 +298,7 @@ void SfcCpuStep(SfcMachine& m) {
   SfcCpuOpenWindow(m, m.cpu.PC);
   if (m.cpu.window.at < m.cpu.window.end) {
     const uint8_t* at = m.cpu.window.at;
-    SfcCpuNext next = SfcCpuPickWindowTable(m, widths)[*at](m, *at, at);
+    CpuNext next = SfcCpuPickWindowTable(m, widths)[*at](m, *at, at);
     m.cpu.window.at = next.at;
     m.cpu.cyclesLeft = SfcCpuSettle(m, m.cpu.cyclesLeft - next.cycles);
     m.cpu.PC = SfcCpuWindowPc(m);

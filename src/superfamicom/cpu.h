@@ -121,17 +121,9 @@ void SfcCpuOpenWindow(SfcMachine& m, uint16_t pc);
 // two bytes per cycle it costs, and the budget never exceeds a slice, so the rest of the slice
 // cannot carry `at` to `end`. Where `at` may land elsewhere (a jump outside [start, limit)), and
 // after an instruction that changes the widths, D or the program bank, or waits, the instruction
-// adds kSfcCheckedSteps to its cycles: the fast path ends at once, the loop takes them back
+// adds kCpuCheckedSteps to its cycles: the fast path ends at once, the loop takes them back
 // (SfcCpuSettle) and runs instructions one at a time, each checked against the window, or opens
 // the window afresh.
-constexpr int32_t kSfcCheckedSteps = 1 << 30;  // far beyond any budget or overshoot
-
-// Cycles first: `at` then comes back in the register in which the next handler takes it (see
-// SfcCpuWindowHandler).
-struct SfcCpuNext {
-  int32_t cycles;     // what the instruction cost
-  const uint8_t* at;  // the next opcode
-};
 
 // A branch or jump back that may close a wait loop: the visit when it does, with the budget to
 // go on with (see superfamicom/wait_loop.h).

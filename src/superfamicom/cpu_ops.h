@@ -151,7 +151,7 @@ uint32_t FetchImmediate(SfcMachine& m, Cursor& code) {
 // ---- Jumps: PC moves within the program bank -------------------------------------------------
 
 // Ends the run loop's fast path after this instruction: its table entry then adds
-// kSfcCheckedSteps to the cycles it returns (see cpu_table.cpp).
+// kCpuCheckedSteps to the cycles it returns (see cpu_table.cpp).
 inline void StopRunLoop(Cursor& code) { code.leave = true; }
 
 // From the window a jump only moves `at`, also to a target outside the window's page: `at` is

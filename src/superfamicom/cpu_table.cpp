@@ -247,7 +247,7 @@ static_assert(kRows<Code::Bus, kByte, kByte>.cycles == kRows<Code::Bus, kWord, k
               "all tables charge the same cycles");
 
 // No instruction (four bytes at most) runs further than two bytes per cycle it costs: the fast
-// path's limit relies on it (see kSfcCheckedSteps).
+// path's limit relies on it (see kCpuCheckedSteps).
 consteval bool EveryRowCostsTwoCycles() {
   for (int8_t cycles : kRows<Code::Bus, kByte, kByte>.cycles) {
     if (cycles < 2) return false;
@@ -257,15 +257,15 @@ consteval bool EveryRowCostsTwoCycles() {
 static_assert(EveryRowCostsTwoCycles(), "an instruction runs further than two bytes a cycle");
 
 // What a table holds for a row: its handler with the cycle count as a constant, to which the
-// handler may have added its own extra cycle (a taken branch), and kSfcCheckedSteps when the
+// handler may have added its own extra cycle (a taken branch), and kCpuCheckedSteps when the
 // run loop's fast path must end after it.
 template <Handler Body, int8_t Cycles>
-SfcCpuNext ExecuteWindow(SfcMachine& m, uint32_t, const uint8_t* opcode) {
+CpuNext ExecuteWindow(SfcMachine& m, uint32_t, const uint8_t* opcode) {
   Cursor code{opcode + 1};
   Body(m, code);
   if (code.handOver) [[unlikely]]
     return SfcCpuHandOver(m, opcode);
-  return {Cycles + code.cycles + (code.leave ? kSfcCheckedSteps : 0), code.at};
+  return {Cycles + code.cycles + (code.leave ? kCpuCheckedSteps : 0), code.at};
 }
 
 template <Handler Body, int8_t Cycles>

@@ -18,9 +18,9 @@ struct SfcMachine;
 // bus it takes the opcode's operands from PC onwards and charges its cycles to cyclesLeft.
 // A window handler also takes the opcode, which its row already fixes: the run loop has it in a
 // register from the table look-up, and with it `at` comes third, in the register in which the
-// handler returns the next position (see SfcCpuNext), so that between two handlers the loop only
+// handler returns the next position (see CpuNext), so that between two handlers the loop only
 // puts the machine back in place.
-using SfcCpuWindowHandler = SfcCpuNext (*)(SfcMachine& m, uint32_t opcode, const uint8_t* at);
+using SfcCpuWindowHandler = CpuHandler<SfcMachine>;
 using SfcCpuBusHandler = void (*)(SfcMachine& m);
 using SfcCpuWindowTable = std::array<SfcCpuWindowHandler, 256>;
 using SfcCpuBusTable = std::array<SfcCpuBusHandler, 256>;
@@ -35,4 +35,4 @@ extern const std::array<int8_t, 256> kSfcCpuCycles;
 // Runs the instruction at `opcode` in the code window through the bus table instead, for a
 // window handler that finds its data access needs more than the storage in place; returns the
 // position of the next instruction and what the instruction cost.
-SfcCpuNext SfcCpuHandOver(SfcMachine& m, const uint8_t* opcode);
+CpuNext SfcCpuHandOver(SfcMachine& m, const uint8_t* opcode);
