@@ -19,8 +19,8 @@ void PceCpuInterrupt(PceMachine& m, uint16_t vector) {
   PceCpuPush(m, static_cast<uint8_t>(m.cpu.PC >> 8));
   PceCpuPush(m, static_cast<uint8_t>(m.cpu.PC));
   PceCpuPush(m, PceCpuPackStatus(m, false));
-  m.cpu.FlagI = 1;
-  m.cpu.FlagD = 0;
+  m.cpu.flagI = 1;
+  m.cpu.flagD = 0;
   m.cpu.setPending = false;
   m.cpu.PC = PceCpuReadVector(m, vector);
 }
@@ -28,13 +28,13 @@ void PceCpuInterrupt(PceMachine& m, uint16_t vector) {
 void PceReset(PceMachine& m) {
   m.cpu.A = m.cpu.X = m.cpu.Y = 0;
   m.cpu.S = 0xFF;
-  m.cpu.FlagC = 0;
-  m.cpu.ZeroValue = 1;
-  m.cpu.FlagI = 1;
-  m.cpu.FlagD = 0;
-  m.cpu.FlagB = 1;
-  m.cpu.FlagV = 0;
-  m.cpu.SignValue = 0;
+  m.cpu.flagC = 0;
+  m.cpu.zeroByte = 1;
+  m.cpu.flagI = 1;
+  m.cpu.flagD = 0;
+  m.cpu.flagB = 1;
+  m.cpu.flagV = 0;
+  m.cpu.signByte = 0;
   m.timer = {};
   m.cpu.IrqPending = m.cpu.IrqMask = 0;
   m.cpu.setPending = false;
@@ -103,7 +103,7 @@ void StepSliceDevices(PceMachine& m) {
 // IRQ2 has no source on this machine; its bit is only ever set by a loaded state.
 bool InterruptDue(PceMachine& m) {
   uint8_t open = m.cpu.IrqPending & static_cast<uint8_t>(~m.cpu.IrqMask);
-  return !m.cpu.FlagI && ((open & (kPceIrq1 | kPceIrqTimer)) || (m.cpu.IrqPending & kPceIrq2));
+  return !m.cpu.flagI && ((open & (kPceIrq1 | kPceIrqTimer)) || (m.cpu.IrqPending & kPceIrq2));
 }
 
 // One instruction checked against the page end: running straight on past it continues on the
@@ -197,15 +197,15 @@ void PceCpuSerialize(PceMachine& m, StateIo& io) {
   io.U8(m.cpu.Y);
   io.U8(m.cpu.S);
   io.U16(m.cpu.PC);
-  for (uint8_t* flag : {&m.cpu.FlagC, &m.cpu.ZeroValue, &m.cpu.FlagV, &m.cpu.FlagB, &m.cpu.FlagD,
-                        &m.cpu.FlagI, &m.cpu.SignValue}) {
+  for (uint8_t* flag : {&m.cpu.flagC, &m.cpu.zeroByte, &m.cpu.flagV, &m.cpu.flagB, &m.cpu.flagD,
+                        &m.cpu.flagI, &m.cpu.signByte}) {
     io.U8(*flag);
   }
   PceTimerSerialize(m, io);
   io.U8(m.cpu.IrqPending);
   io.U8(m.cpu.IrqMask);
   if (io.Loading() && io.Ok()) {
-    m.cpu.FlagC = m.cpu.FlagC != 0;
+    m.cpu.flagC = m.cpu.flagC != 0;
     m.cpu.setPending = false;
     m.cpu.freeRun = 0;
   }
@@ -239,7 +239,7 @@ const uint8_t* ModifyOutside(PceMachine& m, uint16_t address, uint8_t (*op)(PceM
 // ADC in decimal mode adds as binary bytes first, then adjusts each nibble that passed 9 or
 // carried.
 uint8_t AdcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
-  unsigned carry = m.cpu.FlagC;
+  unsigned carry = m.cpu.flagC;
   unsigned sum = a + v + carry;
   unsigned result = sum & 0xFF;
   bool half = (a & 0xF) + (v & 0xF) + carry > 0xF;
@@ -247,7 +247,7 @@ uint8_t AdcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
   if ((result & 0xF) > 9 || half) adjusted += 6;
   bool carryOut = result > 0x99 || sum > 0xFF;
   if (carryOut) adjusted += 0x60;
-  m.cpu.FlagC = carryOut;
+  m.cpu.flagC = carryOut;
   SetNZ(m, static_cast<uint8_t>(adjusted));
   return static_cast<uint8_t>(adjusted);
 }
@@ -255,7 +255,7 @@ uint8_t AdcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
 // SBC in decimal mode subtracts the operand and the borrow, then adjusts nibble by nibble; the
 // carry out is the borrow of the last step that took one.
 uint8_t SbcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
-  unsigned borrow = m.cpu.FlagC ^ 1u;
+  unsigned borrow = m.cpu.flagC ^ 1u;
   bool half = (a & 0xF) < (v & 0xF) + borrow;
   bool borrowOut = a < v + borrow;
   unsigned difference = (a - v - borrow) & 0xFF;
@@ -270,7 +270,7 @@ uint8_t SbcDecimal(PceMachine& m, uint8_t a, uint8_t v) {
     adjusted = (adjusted - 0x60) & 0xFF;
     finalBorrow = true;
   }
-  m.cpu.FlagC = !finalBorrow;
+  m.cpu.flagC = !finalBorrow;
   SetNZ(m, static_cast<uint8_t>(adjusted));
   return static_cast<uint8_t>(adjusted);
 }

@@ -1,7 +1,7 @@
 // The HuC6280 processor: registers, the run loop that is also the machine's clock, data
 // access through the eight mapping registers, interrupts and the processor's state chunk.
 //
-// Flags are kept unassembled: `ZeroValue` is the byte whose zero-ness is Z and `SignValue` the
+// Flags are kept unassembled: `zeroByte` is the byte whose zero-ness is Z and `signByte` the
 // byte whose bit 7 is N; the other flags are one byte each (0 clear, non-zero set). The status
 // byte exists only while it is pushed or pulled.
 //
@@ -22,25 +22,25 @@
 // The status byte is put together only while it is pushed or pulled.
 inline uint8_t PceCpuPackStatus(PceMachine& m, bool bit5) {
   uint8_t status = 0;
-  if (m.cpu.FlagC) status |= kPceStatusC;
-  if (m.cpu.ZeroValue == 0) status |= kPceStatusZ;
-  if (m.cpu.FlagI) status |= kPceStatusI;
-  if (m.cpu.FlagD) status |= kPceStatusD;
-  if (m.cpu.FlagB) status |= kPceStatusB;
+  if (m.cpu.flagC) status |= kPceStatusC;
+  if (m.cpu.zeroByte == 0) status |= kPceStatusZ;
+  if (m.cpu.flagI) status |= kPceStatusI;
+  if (m.cpu.flagD) status |= kPceStatusD;
+  if (m.cpu.flagB) status |= kPceStatusB;
   if (bit5) status |= kPceStatusT;
-  if (m.cpu.FlagV) status |= kPceStatusV;
-  status |= m.cpu.SignValue & kPceStatusN;
+  if (m.cpu.flagV) status |= kPceStatusV;
+  status |= m.cpu.signByte & kPceStatusN;
   return status;
 }
 
 inline void PceCpuUnpackStatus(PceMachine& m, uint8_t status) {
-  m.cpu.FlagC = status & kPceStatusC;
-  m.cpu.ZeroValue = (status & kPceStatusZ) ? 0 : 2;
-  m.cpu.FlagI = status & kPceStatusI;
-  m.cpu.FlagD = status & kPceStatusD;
-  m.cpu.FlagB = status & kPceStatusB;
-  m.cpu.FlagV = status & kPceStatusV;
-  m.cpu.SignValue = status & kPceStatusN;
+  m.cpu.flagC = status & kPceStatusC;
+  m.cpu.zeroByte = (status & kPceStatusZ) ? 0 : 2;
+  m.cpu.flagI = status & kPceStatusI;
+  m.cpu.flagD = status & kPceStatusD;
+  m.cpu.flagB = status & kPceStatusB;
+  m.cpu.flagV = status & kPceStatusV;
+  m.cpu.signByte = status & kPceStatusN;
 }
 
 inline void PceCpuPush(PceMachine& m, uint8_t value) {

@@ -41,7 +41,7 @@ inline uint16_t ZeroPagePointer(PceMachine& m, uint32_t p) {
   return static_cast<uint16_t>(ZeroPage(m)[p] | ZeroPage(m)[p + 1] << 8);
 }
 
-inline void SetNZ(PceMachine& m, uint8_t value) { m.cpu.SignValue = m.cpu.ZeroValue = value; }
+inline void SetNZ(PceMachine& m, uint8_t value) { m.cpu.signByte = m.cpu.zeroByte = value; }
 
 // ---- Addressing modes ----
 // Each reads its operand bytes (kBytes of them, from `operand`) and gives an address: an
@@ -138,24 +138,24 @@ uint8_t AdcDecimal(PceMachine& m, uint8_t a, uint8_t v);  // N Z C
 uint8_t SbcDecimal(PceMachine& m, uint8_t a, uint8_t v);  // N Z C
 
 inline uint8_t Adc(PceMachine& m, uint8_t a, uint8_t v) {  // N Z C V
-  if (m.cpu.FlagD) [[unlikely]]
+  if (m.cpu.flagD) [[unlikely]]
     return AdcDecimal(m, a, v);
-  unsigned sum = a + v + m.cpu.FlagC;
+  unsigned sum = a + v + m.cpu.flagC;
   uint8_t result = static_cast<uint8_t>(sum);
-  m.cpu.FlagC = static_cast<uint8_t>(sum >> 8);
-  m.cpu.FlagV = (a ^ result) & (v ^ result) & 0x80;
+  m.cpu.flagC = static_cast<uint8_t>(sum >> 8);
+  m.cpu.flagV = (a ^ result) & (v ^ result) & 0x80;
   SetNZ(m, result);
   return result;
 }
 
 // Binary SBC adds the inverted operand and the carry.
 inline uint8_t Sbc(PceMachine& m, uint8_t a, uint8_t v) {  // N Z C V
-  if (m.cpu.FlagD) [[unlikely]]
+  if (m.cpu.flagD) [[unlikely]]
     return SbcDecimal(m, a, v);
-  unsigned sum = a + (v ^ 0xFFu) + m.cpu.FlagC;
+  unsigned sum = a + (v ^ 0xFFu) + m.cpu.flagC;
   uint8_t result = static_cast<uint8_t>(sum);
-  m.cpu.FlagC = static_cast<uint8_t>(sum >> 8);
-  m.cpu.FlagV = (a ^ v) & (a ^ result) & 0x80;
+  m.cpu.flagC = static_cast<uint8_t>(sum >> 8);
+  m.cpu.flagV = (a ^ v) & (a ^ result) & 0x80;
   SetNZ(m, result);
   return result;
 }
@@ -168,40 +168,40 @@ void LoadReg(PceMachine& m, uint8_t v) {  // N Z
 
 template <Reg Target>
 void Compare(PceMachine& m, uint8_t v) {  // N Z C
-  m.cpu.FlagC = m.cpu.*Target >= v;
+  m.cpu.flagC = m.cpu.*Target >= v;
   SetNZ(m, static_cast<uint8_t>(m.cpu.*Target - v));
 }
 
 // Every form of BIT, the immediate one included.
 inline void Bit(PceMachine& m, uint8_t v) {  // N V from the operand, Z from A AND operand
-  m.cpu.SignValue = v;
-  m.cpu.FlagV = v & 0x40;
-  m.cpu.ZeroValue = m.cpu.A & v;
+  m.cpu.signByte = v;
+  m.cpu.flagV = v & 0x40;
+  m.cpu.zeroByte = m.cpu.A & v;
 }
 
 // ---- Read-modify-write operations ----
 
 inline uint8_t Asl(PceMachine& m, uint8_t v) {  // N Z C
-  m.cpu.FlagC = v >> 7;
+  m.cpu.flagC = v >> 7;
   uint8_t result = static_cast<uint8_t>(v << 1);
   SetNZ(m, result);
   return result;
 }
 inline uint8_t Lsr(PceMachine& m, uint8_t v) {  // N Z C
-  m.cpu.FlagC = v & 1;
+  m.cpu.flagC = v & 1;
   uint8_t result = static_cast<uint8_t>(v >> 1);
   SetNZ(m, result);
   return result;
 }
 inline uint8_t Rol(PceMachine& m, uint8_t v) {  // N Z C
-  uint8_t result = static_cast<uint8_t>(v << 1 | m.cpu.FlagC);
-  m.cpu.FlagC = v >> 7;
+  uint8_t result = static_cast<uint8_t>(v << 1 | m.cpu.flagC);
+  m.cpu.flagC = v >> 7;
   SetNZ(m, result);
   return result;
 }
 inline uint8_t Ror(PceMachine& m, uint8_t v) {  // N Z C
-  uint8_t result = static_cast<uint8_t>(v >> 1 | m.cpu.FlagC << 7);
-  m.cpu.FlagC = v & 1;
+  uint8_t result = static_cast<uint8_t>(v >> 1 | m.cpu.flagC << 7);
+  m.cpu.flagC = v & 1;
   SetNZ(m, result);
   return result;
 }
@@ -218,16 +218,16 @@ inline uint8_t Dec(PceMachine& m, uint8_t v) {  // N Z
 
 // TSB and TRB: N V from the byte before the change, Z from the byte after it.
 inline uint8_t Tsb(PceMachine& m, uint8_t v) {
-  m.cpu.SignValue = v;
-  m.cpu.FlagV = v & 0x40;
-  m.cpu.ZeroValue = v | m.cpu.A;
-  return m.cpu.ZeroValue;
+  m.cpu.signByte = v;
+  m.cpu.flagV = v & 0x40;
+  m.cpu.zeroByte = v | m.cpu.A;
+  return m.cpu.zeroByte;
 }
 inline uint8_t Trb(PceMachine& m, uint8_t v) {
-  m.cpu.SignValue = v;
-  m.cpu.FlagV = v & 0x40;
-  m.cpu.ZeroValue = v & static_cast<uint8_t>(~m.cpu.A);
-  return m.cpu.ZeroValue;
+  m.cpu.signByte = v;
+  m.cpu.flagV = v & 0x40;
+  m.cpu.zeroByte = v & static_cast<uint8_t>(~m.cpu.A);
+  return m.cpu.zeroByte;
 }
 
 // ---- Access patterns ----
@@ -282,7 +282,7 @@ const uint8_t* Read(PceMachine& m, const uint8_t* at) {
     value = Load<Mode>(m, operand);
   }
   if constexpr (kHasDecimalMode<Op>) {
-    if (m.cpu.FlagD) [[unlikely]]
+    if (m.cpu.flagD) [[unlikely]]
       return ApplyOutside(m, value, Apply<Op>, next);
   }
   Apply<Op>(m, value);
@@ -352,9 +352,9 @@ const uint8_t* Tst(PceMachine& m, const uint8_t* at) {
   uint8_t mask = at[1];
   const uint8_t* operand = at + 2;
   uint8_t value = Load<Mode>(m, operand);
-  m.cpu.SignValue = value;
-  m.cpu.FlagV = value & 0x40;
-  m.cpu.ZeroValue = mask & value;
+  m.cpu.signByte = value;
+  m.cpu.flagV = value & 0x40;
+  m.cpu.zeroByte = mask & value;
   return operand + Mode::kBytes;
 }
 
@@ -379,10 +379,10 @@ constexpr int32_t kBitBranchCycles = 6;
 constexpr int32_t kBitBranchTakenExtra = 2;
 constexpr int32_t kJmpCycles = 4;
 
-inline bool IfNegative(PceMachine& m) { return (m.cpu.SignValue & 0x80) != 0; }
-inline bool IfZero(PceMachine& m) { return m.cpu.ZeroValue == 0; }
-inline bool IfCarry(PceMachine& m) { return m.cpu.FlagC != 0; }
-inline bool IfOverflow(PceMachine& m) { return m.cpu.FlagV != 0; }
+inline bool IfNegative(PceMachine& m) { return (m.cpu.signByte & 0x80) != 0; }
+inline bool IfZero(PceMachine& m) { return m.cpu.zeroByte == 0; }
+inline bool IfCarry(PceMachine& m) { return m.cpu.flagC != 0; }
+inline bool IfOverflow(PceMachine& m) { return m.cpu.flagV != 0; }
 
 // A jump onto itself (the usual wait for an interrupt) changes nothing but the budget until
 // the slice ends: it leaves the loop, which charges all its remaining repeats at once (see
@@ -477,7 +477,7 @@ const uint8_t* Pull(PceMachine& m, const uint8_t* at) {  // N Z
 
 // PHP sets B first; right after SET the pushed byte shows bit 5.
 inline const uint8_t* Php(PceMachine& m, const uint8_t* at) {
-  m.cpu.FlagB = 1;
+  m.cpu.flagB = 1;
   PceCpuPush(m, PceCpuPackStatus(m, m.cpu.setPending));
   m.cpu.setPending = false;
   return at + 1;
@@ -532,10 +532,10 @@ inline CpuNext Rti(PceMachine& m, const uint8_t*) {
 
 inline CpuNext Brk(PceMachine& m, const uint8_t* at) {
   PushWord(m, static_cast<uint16_t>(PceCpuPc(m, at) + 2));
-  m.cpu.FlagB = 1;
+  m.cpu.flagB = 1;
   PceCpuPush(m, PceCpuPackStatus(m, false));
-  m.cpu.FlagI = 1;
-  m.cpu.FlagD = 0;
+  m.cpu.flagI = 1;
+  m.cpu.flagD = 0;
   return PceCpuReopenWindow(m, PceCpuReadVector(m, kPceVectorIrq2));
 }
 

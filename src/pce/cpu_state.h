@@ -30,8 +30,8 @@ constexpr uint16_t kPceVectorReset = 0xFFFE;
 // The processor record. The cycles per slice are a host setting and live in m.options.
 struct PceCpuState {
   uint8_t A = 0, X = 0, Y = 0, S = 0;
-  // FlagC is always 0 or 1, so that additions and rotations take it as it is.
-  uint8_t FlagC = 0, ZeroValue = 0, FlagI = 0, FlagD = 0, FlagB = 0, FlagV = 0, SignValue = 0;
+  // flagC is always 0 or 1, so that additions and rotations take it as it is.
+  uint8_t flagC = 0, zeroByte = 0, flagI = 0, flagD = 0, flagB = 0, flagV = 0, signByte = 0;
   uint16_t PC = 0;
   // Cycles left in the slice; the instruction that takes it below 0 ends the slice. While the
   // run loop runs, it holds the budget in a local variable and stores it back here at slice ends.

@@ -74,7 +74,7 @@ constexpr Row kRows[] = {
     {0x14, Modify<Zp, Trb>, 6},
     {0x15, Read<ZpX, Ora>, 4},
     {0x16, Modify<ZpX, Asl>, 6},
-    {0x18, SetFlag<&PceCpuState::FlagC, 0>, 2},  // CLC
+    {0x18, SetFlag<&PceCpuState::flagC, 0>, 2},  // CLC
     {0x19, Read<AbsY, Ora>, 5},
     {0x1A, ModifyReg<A, Inc>, 2},
     {0x1C, Modify<Abs, Trb>, 7},
@@ -99,7 +99,7 @@ constexpr Row kRows[] = {
     {0x34, Read<ZpX, Bit>, 4},
     {0x35, Read<ZpX, And>, 4},
     {0x36, Modify<ZpX, Rol>, 6},
-    {0x38, SetFlag<&PceCpuState::FlagC, 1>, 2},  // SEC
+    {0x38, SetFlag<&PceCpuState::flagC, 1>, 2},  // SEC
     {0x39, Read<AbsY, And>, 5},
     {0x3A, ModifyReg<A, Dec>, 2},
     {0x3C, Read<AbsX, Bit>, 5},
@@ -125,7 +125,7 @@ constexpr Row kRows[] = {
     {0x54, SpeedSwitch, 0},  // CSL
     {0x55, Read<ZpX, Eor>, 4},
     {0x56, Modify<ZpX, Lsr>, 6},
-    {0x58, SetFlag<&PceCpuState::FlagI, 0>, 2},  // CLI
+    {0x58, SetFlag<&PceCpuState::flagI, 0>, 2},  // CLI
     {0x59, Read<AbsY, Eor>, 5},
     {0x5A, Push<Y>, 3},
     {0x5D, Read<AbsX, Eor>, 5},
@@ -149,7 +149,7 @@ constexpr Row kRows[] = {
     {0x74, Store<ZpX, Zero>, 4},  // STZ
     {0x75, Read<ZpX, Adc>, 4},
     {0x76, Modify<ZpX, Ror>, 6},
-    {0x78, SetFlag<&PceCpuState::FlagI, 1>, 2},  // SEI
+    {0x78, SetFlag<&PceCpuState::flagI, 1>, 2},  // SEI
     {0x79, Read<AbsY, Adc>, 5},
     {0x7A, Pull<Y>, 3},
     {0x7C, JmpInd<X>, 7},  // JMP (abs,X)
@@ -201,7 +201,7 @@ constexpr Row kRows[] = {
     {0xB4, Read<ZpX, LoadReg<Y>>, 4},
     {0xB5, Read<ZpX, LoadReg<A>>, 4},
     {0xB6, Read<ZpY, LoadReg<X>>, 4},
-    {0xB8, SetFlag<&PceCpuState::FlagV, 0>, 2},  // CLV
+    {0xB8, SetFlag<&PceCpuState::flagV, 0>, 2},  // CLV
     {0xB9, Read<AbsY, LoadReg<A>>, 5},
     {0xBA, Transfer<S, X>, 2},
     {0xBC, Read<AbsX, LoadReg<Y>>, 5},
@@ -227,7 +227,7 @@ constexpr Row kRows[] = {
     {0xD4, SpeedSwitch, 0},  // CSH
     {0xD5, Read<ZpX, Compare<A>>, 4},
     {0xD6, Modify<ZpX, Dec>, 6},
-    {0xD8, SetFlag<&PceCpuState::FlagD, 0>, 2},  // CLD
+    {0xD8, SetFlag<&PceCpuState::flagD, 0>, 2},  // CLD
     {0xD9, Read<AbsY, Compare<A>>, 5},
     {0xDA, Push<X>, 3},
     {0xDD, Read<AbsX, Compare<A>>, 5},
@@ -251,7 +251,7 @@ constexpr Row kRows[] = {
     {0xF4, Set, 2},
     {0xF5, Read<ZpX, Sbc>, 4},
     {0xF6, Modify<ZpX, Inc>, 6},
-    {0xF8, SetFlag<&PceCpuState::FlagD, 1>, 2},  // SED
+    {0xF8, SetFlag<&PceCpuState::flagD, 1>, 2},  // SED
     {0xF9, Read<AbsY, Sbc>, 5},
     {0xFA, Pull<X>, 3},
     {0xFD, Read<AbsX, Sbc>, 5},

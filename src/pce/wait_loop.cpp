@@ -8,12 +8,12 @@
 
 WaitLoopRegisters PceWaitLoopRegisters(PceMachine& m) {
   const PceCpuState& cpu = m.cpu;
-  uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
-                   (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
-                   (cpu.FlagV != 0 ? 16u : 0u) | (cpu.setPending ? 32u : 0u);
+  uint64_t flags = (cpu.flagC != 0 ? 1u : 0u) | (cpu.flagI != 0 ? 2u : 0u) |
+                   (cpu.flagD != 0 ? 4u : 0u) | (cpu.flagB != 0 ? 8u : 0u) |
+                   (cpu.flagV != 0 ? 16u : 0u) | (cpu.setPending ? 32u : 0u);
   return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 |
-                 uint64_t{cpu.S} << 24 | uint64_t{cpu.ZeroValue} << 32 |
-                 uint64_t{cpu.SignValue} << 40 | flags << 48};
+                 uint64_t{cpu.S} << 24 | uint64_t{cpu.zeroByte} << 32 |
+                 uint64_t{cpu.signByte} << 40 | flags << 48};
 }
 
 int32_t PceCpuWaitLoopVisit(PceMachine& m, int32_t budget) {

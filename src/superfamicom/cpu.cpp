@@ -49,8 +49,8 @@ constexpr uint32_t kSfcWindowSpan = kSfcPageSize - 3;
 constexpr uint32_t kSfcDirectReach = 0x102;
 
 int SfcCpuWidthIndex(SfcMachine& m) {
-  if (m.cpu.e != 0) return 0;
-  return (m.cpu.m == 0 ? 1 : 0) | (m.cpu.x == 0 ? 2 : 0);
+  if (m.cpu.flagE != 0) return 0;
+  return (m.cpu.flagM == 0 ? 1 : 0) | (m.cpu.flagX == 0 ? 2 : 0);
 }
 
 // The window table for the widths, as the direct-page window stands.
@@ -114,7 +114,7 @@ void SfcCpuRunWidths(SfcMachine& m) {
     if (cpu.modeChanged != 0 || cpu.waiting != 0) break;
     if (budget < 0) {
       SfcCpuSliceEnd(m);
-      if (m.running == 0 || SfcCpuInterruptDue(cpu, cpu.i)) break;
+      if (m.running == 0 || SfcCpuInterruptDue(cpu, cpu.flagI)) break;
     }
     if (at >= cpu.window.start && at < cpu.window.end) continue;
     cpu.PC = SfcCpuWindowPc(m);
@@ -195,7 +195,7 @@ namespace sfc_cpu {
 // complemented and digits that produced no carry are corrected downwards.
 uint32_t AddDecimal(SfcMachine& m, uint32_t a, uint32_t operand, bool subtract, int bits) {
   int32_t sum = 0;
-  int32_t carry = m.cpu.c;
+  int32_t carry = m.cpu.flagC;
   for (int shift = 0; shift < bits; shift += 4) {
     int32_t digit = 0xF << shift;
     int32_t limit = (0x10 << shift) - 1;
@@ -209,7 +209,7 @@ uint32_t AddDecimal(SfcMachine& m, uint32_t a, uint32_t operand, bool subtract, 
       carry = sum > limit;
     }
   }
-  m.cpu.c = static_cast<uint8_t>(carry);
+  m.cpu.flagC = static_cast<uint8_t>(carry);
   return static_cast<uint32_t>(sum) & ((1u << bits) - 1);
 }
 
@@ -224,8 +224,8 @@ void SfcCpuReset(SfcMachine& m) {
   registers = SfcCpuRegisters{};
   m.cpu.S = 0x01FF;
   m.cpu.PC = SfcRead16(m, kSfcVectorReset);
-  m.cpu.nz = 1;
-  m.cpu.i = m.cpu.x = m.cpu.m = m.cpu.e = 1;
+  m.cpu.zeroSign = 1;
+  m.cpu.flagI = m.cpu.flagX = m.cpu.flagM = m.cpu.flagE = 1;
   m.cpu.intPending = 0;
   m.cpu.waiting = 0;
   m.cpu.modeChanged = 1;
@@ -282,7 +282,7 @@ void SfcCpuTakeInterrupts(SfcMachine& m) {
     SfcCpuInterrupt(m, kSfcVectorNmi);
   }
   if ((m.cpu.intPending & kSfcIntIrq) == 0) return;
-  if (m.cpu.i == 0) {
+  if (m.cpu.flagI == 0) {
     m.cpu.intPending &= static_cast<uint16_t>(~kSfcIntIrq);
     SfcCpuInterrupt(m, kSfcVectorIrq);
   } else if (SfcCpuSitsOnWai(m)) {
@@ -349,11 +349,11 @@ void SfcCpuSerialize(SfcCpuState& cpu, StateIo& io) {
   if (io.Loading() && io.Ok()) {
     sfc_cpu::UnpackStatus(cpu, status);
     // 8-bit index registers have no high byte, whatever the file holds.
-    if (cpu.x != 0) {
+    if (cpu.flagX != 0) {
       cpu.X &= 0xFF;
       cpu.Y &= 0xFF;
     }
-    cpu.e = 0;
+    cpu.flagE = 0;
     cpu.modeChanged = 1;
   }
 }

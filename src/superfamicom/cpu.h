@@ -31,15 +31,17 @@ constexpr int kSfcPageCount = 2048;
 constexpr uint32_t kSfcAddressMask = 0xFFFFFF;
 
 // Registers. PBR and DBR are held pre-shifted (bank x 0x10000) so that bank | offset is the
-// 24-bit address. The flags are kept unassembled: N and Z share `nz` (see sfc_cpu::SetNZ), every
-// other flag is a byte that is non-zero when set.
+// 24-bit address. The flags are kept unassembled, by the names the other cores use: every flag
+// but N and Z is a byte that is non-zero when set (flagC 0 or 1). N and Z share one word,
+// `zeroSign`, where the others keep zeroByte and signByte: a result of either width then sets
+// both with one store (see sfc_cpu::SetNZ).
 struct SfcCpuRegisters {
   uint16_t A = 0, X = 0, Y = 0, S = 0, D = 0, PC = 0;
   uint32_t PBR = 0, DBR = 0;
-  uint8_t c = 0;
+  uint8_t flagC = 0;
   // Z is set when the low 16 bits are zero; bit 31 is N.
-  uint32_t nz = 0;
-  uint8_t i = 0, d = 0, x = 0, m = 0, v = 0, e = 0;
+  uint32_t zeroSign = 0;
+  uint8_t flagI = 0, flagD = 0, flagX = 0, flagM = 0, flagV = 0, flagE = 0;
 };
 
 // The processor: its registers, what the run loop and the interrupt entry share with them, and
@@ -78,8 +80,8 @@ struct SfcCpuState : SfcCpuRegisters {
   void (*ioWrite)(SfcMachine& m, uint32_t address, uint8_t value) = SfcIoWrite;
 };
 
-constexpr uint32_t kSfcNzSign = 0x80000000;
-constexpr uint32_t kSfcNzZero = 0xFFFF;
+constexpr uint32_t kSfcZeroSignN = 0x80000000;
+constexpr uint32_t kSfcZeroSignZ = 0xFFFF;
 constexpr uint16_t kSfcIntIrq = 0x01;
 constexpr uint16_t kSfcIntNmi = 0x02;
 

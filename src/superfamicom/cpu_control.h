@@ -9,25 +9,25 @@ namespace sfc_cpu {
 
 inline uint8_t PackStatus(const SfcCpuRegisters& cpu) {
   uint8_t p = 0;
-  if ((cpu.nz & kSfcNzSign) != 0) p |= kSfcFlagN;
-  if (cpu.c != 0) p |= kSfcFlagC;
-  if ((cpu.nz & kSfcNzZero) == 0) p |= kSfcFlagZ;
-  if (cpu.i != 0) p |= kSfcFlagI;
-  if (cpu.d != 0) p |= kSfcFlagD;
-  if (cpu.x != 0) p |= kSfcFlagX;
-  if (cpu.m != 0) p |= kSfcFlagM;
-  if (cpu.v != 0) p |= kSfcFlagV;
+  if ((cpu.zeroSign & kSfcZeroSignN) != 0) p |= kSfcFlagN;
+  if (cpu.flagC != 0) p |= kSfcFlagC;
+  if ((cpu.zeroSign & kSfcZeroSignZ) == 0) p |= kSfcFlagZ;
+  if (cpu.flagI != 0) p |= kSfcFlagI;
+  if (cpu.flagD != 0) p |= kSfcFlagD;
+  if (cpu.flagX != 0) p |= kSfcFlagX;
+  if (cpu.flagM != 0) p |= kSfcFlagM;
+  if (cpu.flagV != 0) p |= kSfcFlagV;
   return p;
 }
 
 inline void UnpackStatus(SfcCpuRegisters& cpu, uint8_t p) {
-  cpu.c = p & kSfcFlagC;
-  cpu.nz = ((p & kSfcFlagN) != 0 ? kSfcNzSign : 0) | ((p & kSfcFlagZ) != 0 ? 0 : 1);
-  cpu.i = p & kSfcFlagI;
-  cpu.d = p & kSfcFlagD;
-  cpu.x = p & kSfcFlagX;
-  cpu.m = p & kSfcFlagM;
-  cpu.v = p & kSfcFlagV;
+  cpu.flagC = p & kSfcFlagC;
+  cpu.zeroSign = ((p & kSfcFlagN) != 0 ? kSfcZeroSignN : 0) | ((p & kSfcFlagZ) != 0 ? 0 : 1);
+  cpu.flagI = p & kSfcFlagI;
+  cpu.flagD = p & kSfcFlagD;
+  cpu.flagX = p & kSfcFlagX;
+  cpu.flagM = p & kSfcFlagM;
+  cpu.flagV = p & kSfcFlagV;
 }
 
 // Interrupt entry, hardware or software: the return bank, address and status go on the stack in
@@ -40,8 +40,8 @@ void EnterInterrupt(SfcMachine& m, Cursor& code, uint16_t returnAddress, uint32_
   Push16(m, returnAddress);
   Push8(m, status);
   uint16_t target = SfcRead16(m, vector);
-  m.cpu.d = 0;
-  m.cpu.i = 1;
+  m.cpu.flagD = 0;
+  m.cpu.flagI = 1;
   JumpLong<F>(m, code, 0, target);
 }
 
@@ -59,9 +59,9 @@ template <Code F>
 void Brk(SfcMachine& m, Cursor& code) {
   // In emulation mode the pushed bit 4 is the break bit, and X stays set.
   uint8_t status = PackStatus(m.cpu);
-  if (m.cpu.e != 0) status |= kSfcFlagX;
+  if (m.cpu.flagE != 0) status |= kSfcFlagX;
   EnterInterrupt<F>(m, code, static_cast<uint16_t>(Pc<F>(m, code) + 1), kSfcVectorBrk, status);
-  if (m.cpu.e != 0) m.cpu.x = 1;
+  if (m.cpu.flagE != 0) m.cpu.flagX = 1;
 }
 
 template <Code F>
@@ -204,10 +204,10 @@ void Sep(SfcMachine& m, Cursor& code) {
 
 // M, X and S are left as they stand: in emulation mode the 8-bit table is used regardless.
 inline void Xce(SfcMachine& m, Cursor& code) {
-  uint8_t carry = m.cpu.c;
-  m.cpu.c = static_cast<uint8_t>(m.cpu.e != 0);
-  m.cpu.e = carry;
-  if (m.cpu.e != 0) {
+  uint8_t carry = m.cpu.flagC;
+  m.cpu.flagC = static_cast<uint8_t>(m.cpu.flagE != 0);
+  m.cpu.flagE = carry;
+  if (m.cpu.flagE != 0) {
     m.cpu.X &= 0xFF;
     m.cpu.Y &= 0xFF;
   }

@@ -231,21 +231,21 @@ inline uint16_t Pull16(SfcMachine& m) {
 
 // ---- Flags and registers ----------------------------------------------------------------------
 
-// A result goes into `nz` sign-extended: its sign bit (7 or 15) reaches bit 31, and the low 16
+// A result goes into `zeroSign` sign-extended: its sign bit (7 or 15) reaches bit 31, and the low 16
 // bits are zero exactly when the result is.
 template <Width W>
 void SetNZ(SfcMachine& m, uint32_t result) {
   if constexpr (W == Width::Byte) {
-    m.cpu.nz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(result)));
+    m.cpu.zeroSign = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(result)));
   } else {
-    m.cpu.nz = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
+    m.cpu.zeroSign = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(result)));
   }
 }
 
 // Z alone, from a result of the width: N stays.
 template <Width W>
 void SetZ(SfcMachine& m, uint32_t result) {
-  m.cpu.nz = (m.cpu.nz & ~kSfcNzZero) | (result & kMask<W>);
+  m.cpu.zeroSign = (m.cpu.zeroSign & ~kSfcZeroSignZ) | (result & kMask<W>);
 }
 
 template <Reg R>
@@ -290,7 +290,7 @@ void RegSet(SfcMachine& m, uint32_t value) {
 }
 
 inline void ClearIndexHighIfNarrow(SfcMachine& m) {
-  if (m.cpu.x != 0) {
+  if (m.cpu.flagX != 0) {
     m.cpu.X &= 0xFF;
     m.cpu.Y &= 0xFF;
   }
@@ -457,12 +457,12 @@ template <Width W>
 inline void AddWithCarry(SfcMachine& m, uint32_t operand, bool subtract) {
   uint32_t a = m.cpu.A & kMask<W>;
   uint32_t result;
-  if (m.cpu.d != 0) [[unlikely]] {
+  if (m.cpu.flagD != 0) [[unlikely]] {
     result = AddDecimal(m, a, operand, subtract, kBits<W>);
   } else {
-    uint32_t sum = a + operand + m.cpu.c;
-    m.cpu.v = static_cast<uint8_t>((~(a ^ operand) & (a ^ sum) & kSign<W>) != 0);
-    m.cpu.c = static_cast<uint8_t>(sum > kMask<W>);
+    uint32_t sum = a + operand + m.cpu.flagC;
+    m.cpu.flagV = static_cast<uint8_t>((~(a ^ operand) & (a ^ sum) & kSign<W>) != 0);
+    m.cpu.flagC = static_cast<uint8_t>(sum > kMask<W>);
     result = sum & kMask<W>;
   }
   Load<W, Reg::A>(m, result);
@@ -494,7 +494,7 @@ inline constexpr bool kDecimal<Sbc<Width::Word>> = true;
 template <Width W, Reg R>
 void Compare(SfcMachine& m, uint32_t value) {
   uint32_t reg = RegGet<R>(m) & kMask<W>;
-  m.cpu.c = static_cast<uint8_t>(reg >= value);
+  m.cpu.flagC = static_cast<uint8_t>(reg >= value);
   SetNZ<W>(m, (reg - value) & kMask<W>);
 }
 
@@ -502,8 +502,8 @@ template <Width W>
 void Bit(SfcMachine& m, uint32_t value) {
   // N from the operand's sign bit, shifted to bit 31; the bits below it that come along do not
   // reach the low 16.
-  m.cpu.nz = (m.cpu.A & value & kMask<W>) | (value << (32 - kBits<W>));
-  m.cpu.v = static_cast<uint8_t>((value & (kSign<W> >> 1)) != 0);
+  m.cpu.zeroSign = (m.cpu.A & value & kMask<W>) | (value << (32 - kBits<W>));
+  m.cpu.flagV = static_cast<uint8_t>((value & (kSign<W> >> 1)) != 0);
 }
 
 // BIT immediate changes only Z.
@@ -518,7 +518,7 @@ using Modification = uint32_t (*)(SfcMachine& m, uint32_t value);
 
 template <Width W>
 uint32_t Asl(SfcMachine& m, uint32_t value) {
-  m.cpu.c = static_cast<uint8_t>((value & kSign<W>) != 0);
+  m.cpu.flagC = static_cast<uint8_t>((value & kSign<W>) != 0);
   uint32_t result = (value << 1) & kMask<W>;
   SetNZ<W>(m, result);
   return result;
@@ -526,7 +526,7 @@ uint32_t Asl(SfcMachine& m, uint32_t value) {
 
 template <Width W>
 uint32_t Lsr(SfcMachine& m, uint32_t value) {
-  m.cpu.c = static_cast<uint8_t>(value & 1);
+  m.cpu.flagC = static_cast<uint8_t>(value & 1);
   uint32_t result = value >> 1;
   SetNZ<W>(m, result);
   return result;
@@ -534,16 +534,16 @@ uint32_t Lsr(SfcMachine& m, uint32_t value) {
 
 template <Width W>
 uint32_t Rol(SfcMachine& m, uint32_t value) {
-  uint32_t result = ((value << 1) | m.cpu.c) & kMask<W>;
-  m.cpu.c = static_cast<uint8_t>((value & kSign<W>) != 0);
+  uint32_t result = ((value << 1) | m.cpu.flagC) & kMask<W>;
+  m.cpu.flagC = static_cast<uint8_t>((value & kSign<W>) != 0);
   SetNZ<W>(m, result);
   return result;
 }
 
 template <Width W>
 uint32_t Ror(SfcMachine& m, uint32_t value) {
-  uint32_t result = (value >> 1) | (m.cpu.c != 0 ? kSign<W> : 0);
-  m.cpu.c = static_cast<uint8_t>(value & 1);
+  uint32_t result = (value >> 1) | (m.cpu.flagC != 0 ? kSign<W> : 0);
+  m.cpu.flagC = static_cast<uint8_t>(value & 1);
   SetNZ<W>(m, result);
   return result;
 }
@@ -631,7 +631,7 @@ void PutInto(uint8_t* data, uint32_t value) {
 template <Code F, Width W, Mode Address, Operand Op>
 void Read(SfcMachine& m, Cursor& code) {
   if constexpr (F == Code::Window && kDecimal<Op>) {
-    if (m.cpu.d != 0) [[unlikely]]
+    if (m.cpu.flagD != 0) [[unlikely]]
       return HandOver(code);
   }
   uint32_t address = Address(m, code);
@@ -647,7 +647,7 @@ void Read(SfcMachine& m, Cursor& code) {
 template <Code F, Width W, Operand Op>
 void Immediate(SfcMachine& m, Cursor& code) {
   if constexpr (F == Code::Window && kDecimal<Op>) {
-    if (m.cpu.d != 0) [[unlikely]]
+    if (m.cpu.flagD != 0) [[unlikely]]
       return HandOver(code);
   }
   Op(m, FetchImmediate<F, W>(m, code));
@@ -724,10 +724,10 @@ inline void LeaveIfWaitLoop(SfcMachine& m, Cursor& code, const uint8_t* branch) 
 
 using Condition = bool (*)(SfcMachine& m);
 
-inline bool IfNegative(SfcMachine& m) { return (m.cpu.nz & kSfcNzSign) != 0; }
-inline bool IfOverflow(SfcMachine& m) { return m.cpu.v != 0; }
-inline bool IfCarry(SfcMachine& m) { return m.cpu.c != 0; }
-inline bool IfZero(SfcMachine& m) { return (m.cpu.nz & kSfcNzZero) == 0; }
+inline bool IfNegative(SfcMachine& m) { return (m.cpu.zeroSign & kSfcZeroSignN) != 0; }
+inline bool IfOverflow(SfcMachine& m) { return m.cpu.flagV != 0; }
+inline bool IfCarry(SfcMachine& m) { return m.cpu.flagC != 0; }
+inline bool IfZero(SfcMachine& m) { return (m.cpu.zeroSign & kSfcZeroSignZ) == 0; }
 inline bool Always(SfcMachine&) { return true; }
 
 // A taken branch costs one cycle more; BRA is a branch that is always taken.

@@ -212,13 +212,13 @@ consteval Rows BuildRows() {
   t.Add(0x02, Cop<F>, 8);
 
   // Flags, modes and the quiet opcodes. STP does nothing here; WDM is a one-byte NOP.
-  t.Add(0x18, SetFlag<&SfcCpuRegisters::c, 0>, 2);
-  t.Add(0x38, SetFlag<&SfcCpuRegisters::c, 1>, 2);
-  t.Add(0x58, SetFlag<&SfcCpuRegisters::i, 0>, 2);
-  t.Add(0x78, SetFlag<&SfcCpuRegisters::i, 1>, 2);
-  t.Add(0xD8, SetFlag<&SfcCpuRegisters::d, 0>, 2);
-  t.Add(0xF8, SetFlag<&SfcCpuRegisters::d, 1>, 2);
-  t.Add(0xB8, SetFlag<&SfcCpuRegisters::v, 0>, 2);
+  t.Add(0x18, SetFlag<&SfcCpuRegisters::flagC, 0>, 2);
+  t.Add(0x38, SetFlag<&SfcCpuRegisters::flagC, 1>, 2);
+  t.Add(0x58, SetFlag<&SfcCpuRegisters::flagI, 0>, 2);
+  t.Add(0x78, SetFlag<&SfcCpuRegisters::flagI, 1>, 2);
+  t.Add(0xD8, SetFlag<&SfcCpuRegisters::flagD, 0>, 2);
+  t.Add(0xF8, SetFlag<&SfcCpuRegisters::flagD, 1>, 2);
+  t.Add(0xB8, SetFlag<&SfcCpuRegisters::flagV, 0>, 2);
   t.Add(0xC2, Rep<F>, 3);
   t.Add(0xE2, Sep<F>, 3);
   t.Add(0xFB, Xce, 2);

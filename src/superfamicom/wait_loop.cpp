@@ -18,8 +18,8 @@ bool Wide(SfcMachine& m, uint8_t opcode) {
                opcode == 0xA4 || opcode == 0xA6 || opcode == 0xC4 || opcode == 0xE4 ||
                opcode == 0xAC || opcode == 0xAE || opcode == 0xCC || opcode == 0xEC ||
                opcode == 0xB4 || opcode == 0xB6 || opcode == 0xBC || opcode == 0xBE;
-  if (m.cpu.e != 0) return false;
-  return index ? m.cpu.x == 0 : m.cpu.m == 0;
+  if (m.cpu.flagE != 0) return false;
+  return index ? m.cpu.flagX == 0 : m.cpu.flagM == 0;
 }
 
 // The 24-bit address of the instruction's data, for the modes that have one.
@@ -90,8 +90,8 @@ int32_t Period(SfcMachine& m, const uint8_t* start, const uint8_t* branch, int32
 
 WaitLoopRegisters SfcWaitLoopRegisters(SfcMachine& m) {
   const SfcCpuState& cpu = m.cpu;
-  uint64_t flags = ((cpu.nz & kSfcNzSign) != 0 ? 1u : 0u) | ((cpu.nz & kSfcNzZero) == 0 ? 2u : 0u) |
-                   (cpu.c != 0 ? 4u : 0u) | (cpu.v != 0 ? 8u : 0u);
+  uint64_t flags = ((cpu.zeroSign & kSfcZeroSignN) != 0 ? 1u : 0u) | ((cpu.zeroSign & kSfcZeroSignZ) == 0 ? 2u : 0u) |
+                   (cpu.flagC != 0 ? 4u : 0u) | (cpu.flagV != 0 ? 8u : 0u);
   return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 16 | uint64_t{cpu.Y} << 32 | flags << 48};
 }
 

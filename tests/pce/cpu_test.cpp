@@ -212,16 +212,16 @@ TEST_F(CpuFlow, BsrPushesItsOwnLastByte) {
 
 TEST_F(CpuFlow, BrkPushesPcPlusTwoWithBAndClearsDecimal) {
   ASSERT_EQ(m.LoadProgram({0x00, 0x00}), 0);
-  m->cpu.FlagB = 0;
-  m->cpu.FlagD = 1;
-  m->cpu.FlagI = 0;
+  m->cpu.flagB = 0;
+  m->cpu.flagD = 1;
+  m->cpu.flagI = 0;
   EXPECT_EQ(PceStepCycles(*m), 8);
   EXPECT_EQ(m->cpu.PC, 0xF000);
   EXPECT_EQ(Stack(2), 0x02);
   EXPECT_EQ(Stack(3), 0xE0);
   EXPECT_EQ(Stack(1) & (B | T | D), B | D);
-  EXPECT_TRUE(m->cpu.FlagI);
-  EXPECT_FALSE(m->cpu.FlagD);
+  EXPECT_TRUE(m->cpu.flagI);
+  EXPECT_FALSE(m->cpu.flagD);
 }
 
 TEST_F(CpuFlow, PhpAfterSetPushesBitFive) {

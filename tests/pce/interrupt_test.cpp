@@ -26,7 +26,7 @@ TEST_F(SliceEnd, PendingInterruptWaitsForTheSliceEndAfterCli) {
   PceCpuSliceEnd(*m);
   EXPECT_EQ(m->cpu.PC, 0xF100);
   EXPECT_EQ(m->cpu.IrqPending & kPceIrq1, 0);
-  EXPECT_TRUE(m->cpu.FlagI);
+  EXPECT_TRUE(m->cpu.flagI);
 }
 
 TEST_F(SliceEnd, VideoBeforeTimerAndTheTimerStaysUntilAcknowledged) {
@@ -35,7 +35,7 @@ TEST_F(SliceEnd, VideoBeforeTimerAndTheTimerStaysUntilAcknowledged) {
   PceCpuSliceEnd(*m);
   EXPECT_EQ(m->cpu.PC, 0xF100);
   for (int round = 0; round < 2; ++round) {
-    m->cpu.FlagI = 0;
+    m->cpu.flagI = 0;
     PceCpuSliceEnd(*m);
     EXPECT_EQ(m->cpu.PC, 0xF200) << "round " << round;
     EXPECT_EQ(m->cpu.IrqPending, kPceIrqTimer);
@@ -62,14 +62,14 @@ TEST_F(SliceEnd, AcknowledgeLeavesTheVideoRequest) {
 
 TEST_F(SliceEnd, InterruptPushesPcAndStatusWithBAsItStands) {
   PceStepCycles(*m);
-  m->cpu.FlagB = 0;
-  m->cpu.FlagD = 1;
+  m->cpu.flagB = 0;
+  m->cpu.flagD = 1;
   m->cpu.IrqPending = kPceIrq1;
   PceCpuSliceEnd(*m);
   EXPECT_EQ(m->cpu.S, 0xFC);
   uint8_t pushed = PceCpuPull(*m);
   EXPECT_EQ(pushed & 0x38, 0x08);  // D as it was, B clear, bit 5 clear
-  EXPECT_FALSE(m->cpu.FlagD);
+  EXPECT_FALSE(m->cpu.flagD);
   EXPECT_EQ(PceCpuPull(*m), 0x01);
   EXPECT_EQ(PceCpuPull(*m), 0xE0);
 }

@@ -153,7 +153,7 @@ TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
   SfcIoWrite(m, 0x2107, 0x10);
   m.ppu.vram[10] = 1;
   m.cpu.PC = 0x1234;
-  m.cpu.e = 0;
+  m.cpu.flagE = 0;
   SfcReset(m);
   EXPECT_EQ(SfcRead8(m, 0x7E0100), 0x42);
   EXPECT_EQ(SfcIoRead(m, 0x4016), 0x24);
@@ -161,7 +161,7 @@ TEST_F(SfcConsoleTest, ResetKeepsMemoriesAndRestartsTheProcessor) {
   EXPECT_EQ(m.ppu.bgMapBase[0], 0);
   EXPECT_EQ(m.ppu.vram[10], 0);
   EXPECT_EQ(m.cpu.PC, 0x8000);
-  EXPECT_EQ(m.cpu.e, 1);
+  EXPECT_EQ(m.cpu.flagE, 1);
 }
 
 // The last I/O byte is followed by battery RAM: a 16-bit access there reaches that RAM for its

@@ -19,8 +19,8 @@ TEST_F(SfcCpuCoreTest, SixteenBitIoReadsHighByteFirstAndWritesLowByteFirst) {
   // REP #$20; LDA $2140; STA $2118
   Poke(0x008000, {0xC2, 0x20, 0xAD, 0x40, 0x21, 0x8D, 0x18, 0x21});
   m.cpu.PC = 0x8000;
-  m.cpu.x = 1;
-  m.cpu.m = 1;
+  m.cpu.flagX = 1;
+  m.cpu.flagM = 1;
   for (int i = 0; i < 3; ++i) SfcCpuStep(m);
   std::vector<SfcIoCall> expected = {{0x002141, 0x10, false},
                                      {0x002140, 0x11, false},
@@ -35,7 +35,7 @@ TEST_F(SfcCpuCoreTest, StackPullFromIoPageReadsLowByteFirst) {
   Poke(0x008000, {0x2B});  // PLD
   m.cpu.PC = 0x8000;
   m.cpu.S = 0x2FFD;
-  m.cpu.e = 1;
+  m.cpu.flagE = 1;
   SfcCpuStep(m);
   ASSERT_EQ(ioCalls_.size(), 2u);
   EXPECT_EQ(ioCalls_[0].address, 0x002FFEu);
@@ -48,7 +48,7 @@ TEST_F(SfcCpuCoreTest, StackPullFromIoPageReadsLowByteFirst) {
 TEST_F(SfcCpuCoreTest, CodeOnAnIoPageIsFetchedThroughTheBus) {
   MapIo(0x00C000);
   m.cpu.PC = 0xC000;
-  m.cpu.e = 1;
+  m.cpu.flagE = 1;
   ioReadValue_ = 0xA9;  // LDA #, then its operand
   SfcCpuStep(m);
   EXPECT_EQ(m.cpu.A, 0x00AA);
@@ -58,7 +58,7 @@ TEST_F(SfcCpuCoreTest, CodeOnAnIoPageIsFetchedThroughTheBus) {
   Poke(0x008000, {0xC2, 0x20});
   m.cpu.PC = 0x8000;
   SfcCpuUnpackStatus(m, 0x10);
-  m.cpu.e = 0;
+  m.cpu.flagE = 0;
   SfcCpuStep(m);
   m.cpu.PC = 0xC000;
   ioCalls_.clear();
@@ -76,7 +76,7 @@ TEST_F(SfcCpuCoreTest, InstructionAcrossAPageEndTakesItsOperandFromTheNextPage) 
   Poke(0x009FFF, {0xAD});  // LDA abs; the address bytes come from the I/O page
   Poke(0x003534, {0x77});
   m.cpu.PC = 0x9FFF;
-  m.cpu.e = 1;
+  m.cpu.flagE = 1;
   ioReadValue_ = 0x34;
   m.cpu.cyclesLeft = 100;
   SfcCpuStep(m);
@@ -95,7 +95,7 @@ TEST_F(SfcCpuCoreTest, ResetEntersEmulationModeAtTheResetVector) {
   EXPECT_EQ(m.cpu.PC, 0x9000);
   EXPECT_EQ(m.cpu.S, 0x01FF);
   EXPECT_EQ(SfcCpuPackStatus(m), 0x34);
-  EXPECT_EQ(m.cpu.e, 1);
+  EXPECT_EQ(m.cpu.flagE, 1);
   SfcCpuStep(m);
   EXPECT_EQ(m.cpu.PC, 0x9002);
   EXPECT_EQ(m.cpu.A, 0x0012);
@@ -103,11 +103,11 @@ TEST_F(SfcCpuCoreTest, ResetEntersEmulationModeAtTheResetVector) {
 
 TEST_F(SfcCpuCoreTest, InterruptEntryPushesFourBytesInEmulationMode) {
   Poke(0x00FFEA, {0x00, 0xC0});
-  m.cpu.e = 1;
+  m.cpu.flagE = 1;
   m.cpu.PBR = 0x020000;
   m.cpu.PC = 0x8123;
   m.cpu.S = 0x01FF;
-  m.cpu.d = 1;
+  m.cpu.flagD = 1;
   SfcCpuUnpackStatus(m, 0x09);  // C and D
   SfcCpuInterrupt(m, kSfcVectorNmi);
   EXPECT_EQ(m.cpu.S, 0x01FB);
@@ -145,7 +145,7 @@ TEST_F(SfcCpuCoreTest, NmiGoesFirstAndIrqWaitsForIClear) {
   EXPECT_EQ(m.cpu.intPending, kSfcIntIrq);
   SfcCpuTakeInterrupts(m);
   EXPECT_EQ(m.cpu.PC, 0xC000);  // I is set: the IRQ still waits
-  m.cpu.i = 0;
+  m.cpu.flagI = 0;
   SfcCpuTakeInterrupts(m);
   EXPECT_EQ(m.cpu.PC, 0xD000);
   EXPECT_EQ(m.cpu.intPending, 0);
@@ -162,7 +162,7 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   m.cpu.S = 0x01F0;
   m.cpu.PC = 0x8ABC;
   SfcCpuUnpackStatus(m, 0xF3);
-  m.cpu.e = 1;
+  m.cpu.flagE = 1;
   m.cpu.intPending = kSfcIntNmi;
   StateIo save(file, StateIo::Direction::kSave);
   SfcCpuSerialize(m.cpu, save);
@@ -171,7 +171,7 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   static_cast<SfcCpuRegisters&>(m.cpu) = SfcCpuRegisters{};
   m.cpu.D = 0x4321;
   m.cpu.DBR = 0x7E0000;
-  m.cpu.e = 1;
+  m.cpu.flagE = 1;
   m.cpu.intPending = 0;
   std::rewind(file);
   StateIo load(file, StateIo::Direction::kLoad);
@@ -186,7 +186,7 @@ TEST_F(SfcCpuCoreTest, StateChunkRestoresRegistersInNativeMode) {
   EXPECT_EQ(m.cpu.PC, 0x8ABC);
   EXPECT_EQ(SfcCpuPackStatus(m), 0xF3);
   EXPECT_EQ(m.cpu.intPending, kSfcIntNmi);
-  EXPECT_EQ(m.cpu.e, 0);
+  EXPECT_EQ(m.cpu.flagE, 0);
   EXPECT_EQ(m.cpu.D, 0x4321);
   EXPECT_EQ(m.cpu.DBR, 0x7E0000u);
 }

@@ -62,7 +62,7 @@ TEST_P(SfcCpuInstructionTest, Executes) {
   m.cpu.PC = b.PC;
   m.cpu.PBR = static_cast<uint32_t>(b.PBR) << 16;
   SfcCpuUnpackStatus(m, b.P);
-  m.cpu.e = b.E;
+  m.cpu.flagE = b.E;
   m.cpu.cyclesLeft = 1000;
   for (int i = 0; i < c.steps; ++i) SfcCpuStep(m);
 
@@ -76,7 +76,7 @@ TEST_P(SfcCpuInstructionTest, Executes) {
   EXPECT_EQ(m.cpu.PC, a.PC);
   EXPECT_EQ(m.cpu.PBR, static_cast<uint32_t>(a.PBR) << 16);
   EXPECT_EQ(SfcCpuPackStatus(m), a.P);
-  EXPECT_EQ(m.cpu.e, a.E);
+  EXPECT_EQ(m.cpu.flagE, a.E);
   for (auto [address, value] : c.memoryAfter)
     EXPECT_EQ(Peek(address), value) << std::hex << address;
   EXPECT_EQ(1000 - m.cpu.cyclesLeft, c.cycles);

@@ -78,7 +78,7 @@ TEST_P(SfcCpuLengthTest, NonJumpingOpcodesSkipTheirOperands) {
     m.cpu.PC = 0x8000;
     m.cpu.S = 0x01F0;
     SfcCpuUnpackStatus(m, status);
-    m.cpu.e = 0;
+    m.cpu.flagE = 0;
     m.cpu.cyclesLeft = 100;
     SfcCpuStep(m);
     int length = kLengths[op];

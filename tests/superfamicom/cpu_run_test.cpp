@@ -28,7 +28,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
     SetUp();
     m.cpu.PC = 0x8000;
     m.cpu.S = 0x01FF;
-    m.cpu.nz = 1;
+    m.cpu.zeroSign = 1;
     m.cpu.cyclesLeft = cycles;
     m.timing.lineCounter = 0;
     m.running = 0;
@@ -56,7 +56,7 @@ class SfcRunLoopTest : public SfcCpuBusTest {
                     0x80, 0xFE});              // BRA *
     Poke(0x000005, {0x11, 0x22, 0x33, 0x44});
     m.cpu.Y = 4;
-    m.cpu.e = m.cpu.m = m.cpu.x = 1;
+    m.cpu.flagE = m.cpu.flagM = m.cpu.flagX = 1;
   }
 
   // Accesses to an I/O page of every kind, in native mode with 16-bit registers, including the
@@ -112,8 +112,8 @@ class SfcRunLoopTest : public SfcCpuBusTest {
       EXPECT_EQ(run.cpu.PC, step.cpu.PC);
       EXPECT_EQ(run.cpu.PBR, step.cpu.PBR);
       EXPECT_EQ(run.cpu.DBR, step.cpu.DBR);
-      EXPECT_EQ(run.cpu.nz, step.cpu.nz);
-      EXPECT_EQ(run.cpu.c, step.cpu.c);
+      EXPECT_EQ(run.cpu.zeroSign, step.cpu.zeroSign);
+      EXPECT_EQ(run.cpu.flagC, step.cpu.flagC);
       EXPECT_EQ(run.cyclesLeft, step.cyclesLeft);
       EXPECT_EQ(run.memory, step.memory);
       EXPECT_EQ(run.ioCalls, step.ioCalls);
@@ -170,7 +170,7 @@ TEST_F(SfcRunLoopTest, DirectPageAccessesFollowDOntoAnIoPage) {
                   0xA5, 0x20,    // LDA $20: 0x2010, on the I/O page
                   0x85, 0x08,    // STA $08: 0x1FF8, RAM
                   0x64, 0x30});  // STZ $30: 0x2020, on the I/O page
-  m.cpu.e = m.cpu.m = m.cpu.x = 1;
+  m.cpu.flagE = m.cpu.flagM = m.cpu.flagX = 1;
   m.cpu.A = 0x1FF0;
   ioReadValue_ = 0x5A;
   kSfcCpuRunners[kEightBit](m);
