@@ -2,7 +2,8 @@
 
     report.py NOW_FOLDER [BEFORE_FOLDER BEFORE_NAME]
 
-Each folder holds bench.json, callgrind.txt and memory.txt of one build. With a second folder,
+Each folder holds bench.json, callgrind.txt, busy.txt and memory.txt of one build (busy.txt may
+be missing or empty: an older build's bench program may not run cartridge files). With a second folder,
 every figure shows the earlier build's figure beside it.
 """
 import json
@@ -19,7 +20,15 @@ def read_rows(folder):
                  if line.strip()]
     memory = [line.rstrip("\n").split("\t") for line in open(f"{folder}/memory.txt")
               if line.strip()]
+    try:
+        busy = [line.rstrip("\n").split("\t") for line in open(f"{folder}/busy.txt")
+                if line.strip()]
+    except FileNotFoundError:
+        busy = []
     rows = {}
+    for cart, first, first_calls, second, second_calls in busy:
+        rows.setdefault("busy", {})[cart.split("/")[-1]] = (
+            (int(second) - int(first)) / (int(second_calls) - int(first_calls)))
     for result in bench["benchmarks"]:
         if result.get("error_occurred"):
             continue
@@ -101,6 +110,16 @@ if full:
     print("The `kivo` tool's full picture (`--picture full`), in ms per picture, against the "
           "plug-in's picture of the same cartridge in the same run: " + ", ".join(
               full_text(console, cart, ms) for console, cart, ms in full) + ".")
+
+busy = now.get("busy", {})
+if busy:
+    old = before.get("busy", {})
+    print()
+    print("Host instructions per emulated instruction on the busy programs (bench/busy, a C "
+          "program that computes through every frame, emulated instructions counted as handler "
+          "calls): " + ", ".join(
+              f"{figure(value, old.get(cart), lambda v: f'{v:.1f}')} ({cart})"
+              for cart, value in busy.items()) + ".")
 
 threads = now.get("threads", {})
 if 1 in threads and 2 in threads:
