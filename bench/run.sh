@@ -75,6 +75,9 @@ if [ $# -ge 2 ]; then
 else
   python3 bench/report.py "$work/now" > "$results"
 fi
+# The breakdown of the host instructions, written by hand from callgrind's figures.
+{ echo; cat bench/breakdown.md; } >> "$results"
+
 # Against the reference emulators on the busy programs, when the peer benchmark is at hand
 # (KIVO_PEERBENCH: the folder of its compare.sh).
 if [ -n "${KIVO_PEERBENCH:-}" ]; then
