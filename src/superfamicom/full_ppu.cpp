@@ -169,6 +169,12 @@ void SfcFullPpuVblank(SfcMachine& m) {
   m.fullPpu.oamAddress = static_cast<uint16_t>(m.fullPpu.oamReload << 1);
 }
 
+int32_t SfcFullAlloc(SfcMachine& m) {
+  m.fullPpu.vram.reset(new (std::nothrow) uint8_t[kSfcFullVramSize]());
+  m.fullRenderer.frame.reset(new (std::nothrow) uint8_t[kSfcFullLines][kSfcFullWidth][3]());
+  return m.fullPpu.vram != nullptr && m.fullRenderer.frame != nullptr ? 0 : -1;
+}
+
 void SfcFullPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   if (address < kSfcFullRegFirst || address > kRegLast) return;
   m.fullPpu.regs[address - kSfcFullRegFirst] = value;

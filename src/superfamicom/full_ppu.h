@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct SfcMachine;
 
@@ -104,11 +105,15 @@ struct SfcFullPpuState {
   bool rangeOver = false;        // STAT77: more than 32 sprites on a line this frame
   bool timeOver = false;         // STAT77: more than 34 slivers on a line this frame
 
-  uint8_t vram[kSfcFullVramSize] = {};
+  // Allocated by SfcFullAlloc, in a machine of the full picture only.
+  std::unique_ptr<uint8_t[]> vram;
   uint16_t cgram[kSfcFullCgramColours] = {};
   uint8_t oam[kSfcFullOamSize] = {};
 };
 
+// Allocates the full picture's large memories (VRAM, the frame), zeroed; -1 when out of memory.
+// Only a machine that draws the full picture has them.
+int32_t SfcFullAlloc(SfcMachine& m);
 // A register write the game made to 0x2100-0x213F (the read-only rest is ignored).
 void SfcFullPpuWrite(SfcMachine& m, uint32_t address, uint8_t value);
 // A read of 0x2134-0x213F. Bits the hardware leaves to the open bus read as 0.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct SfcMachine;
 
@@ -12,7 +13,8 @@ constexpr int32_t kSfcFullLines = 239;  // with the overscan bit set; 224 withou
 constexpr int32_t kSfcFullShortLines = 224;
 
 struct SfcFullRenderState {
-  uint8_t frame[kSfcFullLines][kSfcFullWidth][3] = {};  // red, green, blue; top line first
+  // Red, green, blue; top line first. Allocated by SfcFullAlloc (full_ppu.h).
+  std::unique_ptr<uint8_t[][kSfcFullWidth][3]> frame;
   int32_t height = kSfcFullShortLines;
   bool drawn = false;  // the frame the plug-in shows was drawn here too
 };

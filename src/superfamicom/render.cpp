@@ -90,7 +90,8 @@ void SfcDrawSpriteBoxes(SfcMachine& m, int32_t first, int32_t last) {
 void SfcRenderLines(SfcMachine& m) {
   int32_t first = m.timing.renderFirstLine;
   int32_t last = m.timing.renderLastLine;
-  if (m.renderer.frameCount < m.frameSkip || first > last) return;
+  // A machine of the full picture has no plug-in picture processor to draw with.
+  if (m.fullPicture || m.renderer.frameCount < m.frameSkip || first > last) return;
   SfcDrawBackground(m, first, last);
   SfcDrawSpriteBoxes(m, first, last);
   m.timing.renderFirstLine = last + 1;
@@ -99,7 +100,7 @@ void SfcRenderLines(SfcMachine& m) {
 int32_t SfcRender(SfcMachine& m, SurfaceDesc* surface) {
   if (++m.renderer.frameCount <= m.frameSkip) return -1;
   m.renderer.frameCount = 0;
-  if (!FrameDepthSupported(*surface)) return 0;
+  if (m.fullPicture || !FrameDepthSupported(*surface)) return 0;
   SfcBlitContext context;
   context.machine = &m;
   for (int i = 0; i < kSfcCgramColours; ++i)

@@ -59,6 +59,8 @@ void SfcCgramWrite(SfcMachine& m, uint8_t value) {
 }  // namespace
 
 int32_t SfcPpuAlloc(SfcMachine& m) {
+  // A machine has the picture processor of its picture model only.
+  if (m.fullPicture) return SfcFullAlloc(m);
   m.ppu.oam = static_cast<uint8_t*>(std::calloc(kSfcOamSize, 1));
   m.ppu.vram = static_cast<uint8_t*>(std::calloc(kSfcVramSize, 1));
   m.ppu.lineBuffer = static_cast<uint8_t*>(std::calloc(kSfcLineBufferSize, 1));
@@ -79,6 +81,7 @@ void SfcPpuFree(SfcMachine& m) {
 // The colour memory and the VRAM and OAM port settings survive a console reset: the game sets
 // them itself. A load starts them afresh with the rest of the machine.
 void SfcPpuReset(SfcMachine& m) {
+  if (m.fullPicture) return;
   std::memset(m.ppu.oam, 0, kSfcOamSize);
   std::memset(m.ppu.vram, 0, kSfcVramSize);
   std::memset(m.ppu.lineBuffer, 0, kSfcLineBufferSize);
@@ -111,7 +114,7 @@ uint8_t SfcPpuRead(SfcMachine& m, uint32_t address) {
 
 void SfcPpuWrite(SfcMachine& m, uint32_t address, uint8_t value) {
   m.memory.ioRegs[SfcIoIndex(address)] = value;
-  if (m.fullPicture) SfcFullPpuWrite(m, address, value);
+  if (m.fullPicture) return SfcFullPpuWrite(m, address, value);
   if (address >= kSfcRegBg1Map && address < kSfcRegBg1Map + kSfcBackgrounds) {
     m.ppu.bgMapBase[address - kSfcRegBg1Map] = static_cast<uint16_t>((value & 0xFC) * 256);
     return;

@@ -145,15 +145,15 @@ TEST_F(SfcDmaTest, ChannelRegistersReadBack) {
 // nothing, 0x420B starts its channels from channel 0, and each leaves its count at 0.
 TEST_F(SfcDmaTest, FullPictureStartsTransfersBy420B) {
   m.fullPicture = true;
+  ASSERT_EQ(SfcFullAlloc(m), 0);
   PointVram(0x00);
   Start(1, 0x00, 0x18, 0x7E0100, 2);
   Start(0, 0x00, 0x18, 0x7E0200, 2);
-  EXPECT_EQ(m.ppu.vram[0], 0);
+  EXPECT_EQ(m.fullPpu.vram[0], 0);
   EXPECT_EQ(m.dma.channels[1].DAS, 2);
   SfcIoWrite(m, 0x420B, 0x03);
-  m.fullPicture = false;
   uint8_t expected[] = {Source(0x200), Source(0x201), Source(0x100), Source(0x101)};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(m.ppu.vram[2 * i], expected[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(m.fullPpu.vram[2 * i], expected[i]) << i;
   EXPECT_EQ(m.dma.channels[0].DAS, 0);
   EXPECT_EQ(m.dma.channels[1].DAS, 0);
   EXPECT_EQ(m.dma.channels[1].A1T, 0x7E0102u);

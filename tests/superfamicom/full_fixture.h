@@ -18,6 +18,8 @@ class SfcFullTest : public ::testing::Test {
   SfcMachine& m = *machine_;
 
   void SetUp() override {
+    m.fullPicture = true;
+    ASSERT_EQ(SfcFullAlloc(m), 0);
     for (int i = 0; i < kSfcFullCgramColours; ++i) m.fullPpu.cgram[i] = static_cast<uint16_t>(i);
     Write(0x2100, 0x0F);
     for (int sprite = 0; sprite < 128; ++sprite) m.fullPpu.oam[4 * sprite + 1] = 0xF0;  // unseen

@@ -54,7 +54,7 @@ TEST_F(SfcFullTest, ForcedBlankIsBlackAndBrightnessScales) {
 // Without overscan, lines 225-239 fall in vertical blank and are not drawn: a picture that
 // turns overscan on after them shows them black, not what an earlier frame left there.
 TEST_F(SfcFullTest, LinesInVerticalBlankStayBlack) {
-  std::fill_n(&m.fullRenderer.frame[0][0][0], sizeof m.fullRenderer.frame, uint8_t{0xAA});
+  std::fill_n(&m.fullRenderer.frame[0][0][0], kSfcFullLines * kSfcFullWidth * 3, uint8_t{0xAA});
   m.fullPpu.cgram[0] = 0x7FFF;
   Write(0x212C, 0);  // the backdrop alone
   int32_t frameCount = m.renderer.frameCount;

@@ -325,6 +325,7 @@ TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
   io[SfcIoIndex(0x213E)] = 0x5A;  // what the plug-in's model reads back: the byte stored there
   uint8_t* kept = m.memory.ioRegs;
   m.memory.ioRegs = io.data();
+  m.fullPicture = false;
   EXPECT_EQ(SfcPpuRead(m, 0x213E), 0x5A);
   m.fullPicture = true;
   EXPECT_EQ(SfcPpuRead(m, 0x213E), 0x01);
@@ -332,15 +333,27 @@ TEST_F(SfcFullTest, ReadsReachTheFullRegisterFileOnlyForTheFullPicture) {
   m.memory.ioRegs = kept;
 }
 
-TEST(SfcFullPluginPicture, IsUnchangedWhileTheFullPictureIsDrawn) {
-  const std::string source = KIVO_SOURCE_DIR;
-  IndexedImage expected = ReadIndexedPng(source + "/tests/golden/superfamicom-demo.png");
-  EmuRunPlan plan = PluginRecipe(source + "/demo/superfamicom/demo.smc");
+// A machine has the picture processor of its picture model only: the plug-in's model no full
+// VRAM or frame, the full picture's no plug-in VRAM, and its plug-in picture stays black.
+TEST(SfcPictureModels, EachMachineHasOnlyItsOwnPictureProcessor) {
+  const std::string demo = std::string(KIVO_SOURCE_DIR) + "/demo/superfamicom/demo.smc";
+  for (bool full : {false, true}) {
+    auto m = std::make_unique<SfcMachine>();
+    m->fullPicture = full;
+    ASSERT_EQ(SfcLoad(*m, demo.c_str()), 0);
+    EXPECT_EQ(m->ppu.vram != nullptr, !full);
+    EXPECT_EQ(m->fullPpu.vram != nullptr, full);
+    EXPECT_EQ(m->fullRenderer.frame != nullptr, full);
+    SfcUnload(*m);
+  }
+  EmuRunPlan plan = PluginRecipe(demo);
   plan.picture = EmuPictureModel::kFull;
   PluginRunReport report;
   IndexedImage actual = IndexedImageFromDib(PluginPicture(plan, &report));
   EXPECT_FALSE(report.screen.rgb.empty());
-  EXPECT_TRUE(actual == expected);
+  ASSERT_FALSE(actual.pixels.empty());
+  EXPECT_TRUE(std::all_of(actual.pixels.begin(), actual.pixels.end(),
+                          [&](uint8_t p) { return p == actual.pixels[0]; }));
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ void RecordWrite(SfcMachine& m, uint32_t address, uint8_t value) {
 class SfcHdmaTest : public SfcMachineTest {
  protected:
   void SetUp() override {
+    m.fullPicture = true;
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    m.fullPicture = true;
     m.cpu.ioWrite = RecordWrite;
     recorded.clear();
   }
@@ -232,6 +232,9 @@ TEST_F(SfcHdmaTest, RegisterToMemoryWritesTheData) {
 // as written and the target register is never written.
 TEST_F(SfcHdmaTest, NothingHappensWithoutTheFullPicture) {
   m.fullPicture = false;
+  Load(SfcTestImage({}));  // a machine of the plug-in's model
+  ASSERT_EQ(loadResult_, 0);
+  m.cpu.ioWrite = RecordWrite;
   SetUpChannel(0, 0x00, 0x32, {0x81, 0x77, 0});
   recorded.clear();
   RunFrames(1);

@@ -12,9 +12,9 @@ namespace {
 class SfcMultiplierTest : public SfcMachineTest {
  protected:
   void SetUp() override {
+    m.fullPicture = true;
     Load(SfcTestImage({}));
     ASSERT_EQ(loadResult_, 0);
-    m.fullPicture = true;
   }
   uint32_t Word(uint32_t low) { return SfcIoRead(m, low) | SfcIoRead(m, low + 1) << 8; }
   void Divide(uint16_t dividend, uint8_t divisor) {
