@@ -14,8 +14,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "driver/emu.h"
-#include "picture.h"
+#include "cartridges.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +27,7 @@ constexpr std::size_t kHeadSize = 16;
 
 const char* ArchiveEnding(const std::string& path) {
   for (const char* ending : kArchiveEndings) {
-    if (EmuNameEndsWith(path.c_str(), ending)) return ending;
+    if (ToolNameEndsWith(path, ending)) return ending;
   }
   return nullptr;
 }
