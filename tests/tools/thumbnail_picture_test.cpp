@@ -19,12 +19,7 @@ ToolPicture FullPictureOf(const std::string& path) {
   HLOCAL bits = nullptr;
   ToolPicture picture;
   if (KivoGetFullPicture(path.c_str(), &info, &bits) != 0) return picture;
-  EXPECT_TRUE(ToolPictureOfDib(static_cast<const uint8_t*>(LocalLock(info)), LocalSize(info),
-                               static_cast<const uint8_t*>(LocalLock(bits)), LocalSize(bits),
-                               picture))
-      << path;
-  LocalFree(bits);
-  LocalFree(info);
+  EXPECT_TRUE(ToolTakeDib(info, bits, picture)) << path;
   return picture;
 }
 

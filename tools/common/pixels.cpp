@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "kivo.h"
+
 namespace {
 
 // The DIB as the library writes it: a 40-byte header (width at 4, height at 8, bits per pixel
@@ -69,6 +71,18 @@ bool ToolPictureOfDib(const uint8_t* info, std::size_t infoSize, const uint8_t* 
   }
   picture = std::move(read);
   return true;
+}
+
+bool ToolTakeDib(void* infoHandle, void* bitsHandle, ToolPicture& picture) {
+  bool read = ToolPictureOfDib(static_cast<const uint8_t*>(LocalLock(infoHandle)),
+                               LocalSize(infoHandle),
+                               static_cast<const uint8_t*>(LocalLock(bitsHandle)),
+                               LocalSize(bitsHandle), picture);
+  LocalUnlock(bitsHandle);
+  LocalFree(bitsHandle);
+  LocalUnlock(infoHandle);
+  LocalFree(infoHandle);
+  return read;
 }
 
 ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {

@@ -24,6 +24,9 @@ int32_t ToolBytesPerPixel(const ToolPicture& picture);
 // 24-bit one. False, with `picture` untouched, when the blocks do not hold a whole picture.
 bool ToolPictureOfDib(const uint8_t* info, std::size_t infoSize, const uint8_t* bits,
                       std::size_t bitsSize, ToolPicture& picture);
+// The same from the two handles as the library hands them over (HLOCAL), which it frees,
+// read or not.
+bool ToolTakeDib(void* infoHandle, void* bitsHandle, ToolPicture& picture);
 
 // The picture scaled by nearest neighbour to fit within size x size, keeping its aspect ratio.
 ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size);

@@ -11,6 +11,7 @@
 // (QT_LOGGING_RULES="kivo.thumbnail.debug=true").
 #include <KIO/ThumbnailCreator>
 #include <KPluginFactory>
+#include <QFile>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -30,8 +31,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(kKivoThumbnailLog, "kivo.thumbnail", QtWarningMsg)
 
-// One cartridge through the library; the file's size is checked first, since the library reads
-// a cartridge whole, as an archive's entry is checked before it is copied out.
+constexpr int32_t kKivoOutOfMemory = 4;  // a result of the library's picture calls
+
+// One cartridge through the library. Its size is checked first, as an archive's entry is
+// checked before it is copied out, since the library reads a cartridge into memory whole.
 std::string DrawCartridge(const std::string& path, ToolPicture& picture) {
   std::error_code error;
   std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -41,16 +44,9 @@ std::string DrawCartridge(const std::string& path, ToolPicture& picture) {
   HLOCAL bits = nullptr;
   int32_t status = KivoGetFullPicture(path.c_str(), &info, &bits);
   if (status != 0) {
-    return status == 4 ? "out of memory" : "not a cartridge the library reads";
+    return status == kKivoOutOfMemory ? "out of memory" : "not a cartridge the library reads";
   }
-  bool read = ToolPictureOfDib(static_cast<const uint8_t*>(LocalLock(info)), LocalSize(info),
-                               static_cast<const uint8_t*>(LocalLock(bits)), LocalSize(bits),
-                               picture);
-  LocalUnlock(bits);
-  LocalFree(bits);
-  LocalUnlock(info);
-  LocalFree(info);
-  return read ? "" : "the library handed over no picture";
+  return ToolTakeDib(info, bits, picture) ? "" : "the library handed over no picture";
 }
 
 // The picture as 24-bit colour, the palette looked up for an indexed one.
@@ -86,10 +82,13 @@ class KivoThumbnail : public KIO::ThumbnailCreator {
     std::string error;
     QImage image;
     try {
+      // An archive's cartridge is copied out into a private folder under the temporary one.
       std::error_code noTemp;
       std::string scratch = std::filesystem::temp_directory_path(noTemp).string();
       ToolPicture picture;
-      error = ToolThumbnailPicture(file.toStdString(), scratch, DrawCartridge, picture);
+      error = noTemp ? "no temporary folder (" + noTemp.message() + "): set TMPDIR"
+                     : ToolThumbnailPicture(QFile::encodeName(file).toStdString(), scratch,
+                                            DrawCartridge, picture);
       if (error.empty()) {
         image = ImageOf(ToolScaleToFit(picture, size));
         if (image.isNull()) error = "out of memory";

@@ -130,14 +130,7 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
       });
   if (!result.ok) return result;
 
-  bool read = ToolPictureOfDib(static_cast<const uint8_t*>(LocalLock(info)), LocalSize(info),
-                               static_cast<const uint8_t*>(LocalLock(bits)), LocalSize(bits),
-                               picture);
-  LocalUnlock(bits);
-  LocalFree(bits);
-  LocalUnlock(info);
-  LocalFree(info);
-  if (!read) {
+  if (!ToolTakeDib(info, bits, picture)) {
     result.ok = false;
     result.error = "the library handed over no picture";
     return result;

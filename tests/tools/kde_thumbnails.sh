@@ -27,20 +27,10 @@ apt-get install -y -o DPkg::Lock::Timeout=300 "$(ls "$work"/out/libkivo0_*.deb)"
   "$(ls "$work"/out/kivo-kde_*.deb)" > "$work/apt.log" 2>&1 ||
   { tail -5 "$work/apt.log"; echo "FAILED: cannot install the kivo-kde and libkivo0 packages"; exit 1; }
 
-# One file of every ending the plug-in is for, the names a collection would use, and one
-# cartridge inside a .zip; then files with a cartridge's ending that hold none.
-mkdir "$work/roms"
-cp "$demo/famicom/demo.nes" "$work/roms/Famicom Game.nes"
-cp "$demo/gameboy/demo.gb" "$work/roms/game.gb"
-cp "$demo/gameboy/color.gbc" "$work/roms/game.gbc"
-cp "$demo/superfamicom/demo.smc" "$work/roms/game.sfc"
-cp "$demo/superfamicom/hirom.smc" "$work/roms/game.smc"
-cp "$demo/pce/demo.pce" "$work/roms/game.pce"
-cp "$demo/superfamicom/layers.smc" "$work/layers.smc"
-(cd "$work" && /usr/bin/python3 -c '
-import zipfile
-with zipfile.ZipFile("roms/zipped.zip", "w", zipfile.ZIP_DEFLATED) as z: z.write("layers.smc", "inner/layers.smc")
-') || exit 1
+# The GNOME test's collection, each picture compared with the one kivo --thumbnail writes; then
+# files with a cartridge's ending that hold none.
+. "$(dirname "$0")/demo_collection.sh"
+mkdir "$work/roms" && demo_collection "$demo" "$work/roms" || exit 1
 set --
 for cart in "$work"/roms/*; do
   reference="$work/$(basename "$cart").png"
