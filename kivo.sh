@@ -7,9 +7,10 @@
 #   ./kivo.sh test    everything: unit and golden tests, the same under ASan+UBSan, the
 #                     threads test under ThreadSanitizer, a short pass of every fuzzer,
 #                     the Windows builds of KIVO.SPI and KIVO.SPH and their host tests under Wine
-#   ./kivo.sh package Release build, then the Debian packages out/{kivo,libkivo0,libkivo-dev}_*.deb,
-#                     checked by lintian; the Windows builds, then out/kivo-windows-VERSION.zip,
-#                     the download for Windows, checked by windows/check-zip.py
+#   ./kivo.sh package Release build, then the Debian packages
+#                     out/{kivo,libkivo0,libkivo-dev,kivo-kde}_*.deb, checked by lintian; the
+#                     Windows builds, then out/kivo-windows-VERSION.zip, the download for
+#                     Windows, checked by windows/check-zip.py
 #   ./kivo.sh fresh-check  what a new machine sees: a new clone of the committed work with new
 #                     Wine prefixes runs './kivo.sh test', then the Windows stage twice more
 set -euo pipefail
@@ -18,7 +19,8 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build ccache g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libpng-dev libcli11-dev cc65 pkg-config g++-mingw-w64-i686 g++-mingw-w64-x86-64
           dpkg-dev man-db valgrind python3 time libclang-rt-14-dev libarchive-dev lintian
-          chromium bsdutils python3-gi gir1.2-gnomedesktop-3.0 shared-mime-info)
+          chromium bsdutils python3-gi gir1.2-gnomedesktop-3.0 shared-mime-info
+          libkf5kio-dev qtbase5-dev kio-extras)
 windows_packages=(wine wine32:i386 wine64)
 
 apt_install() {
@@ -75,17 +77,21 @@ demo() {
   done
 }
 
-# What we hand out: the three Debian packages (libkivo0, libkivo-dev, kivo), which lintian must
-# pass without a single error or warning, and the zip for Windows users.
+# What we hand out: the four Debian packages (libkivo0, libkivo-dev, kivo, kivo-kde), which
+# lintian must pass without a single error or warning, and the zip for Windows users.
 package() {
   build release
   build win32
   build win64
   mkdir -p out
-  rm -f out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb
+  rm -f out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb out/kivo-kde_*.deb
   cpack --config build/release/CPackConfig.cmake -B out
   rm -rf out/_CPack_Packages
-  local debs=(out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb)
+  local debs=(out/kivo_*.deb out/libkivo0_*.deb out/libkivo-dev_*.deb out/kivo-kde_*.deb)
+  if [ ! -e "${debs[3]}" ]; then
+    echo "kivo.sh package: no kivo-kde package: the KDE plug-in was not built; run './kivo.sh setup' as root for KIO's development files (libkf5kio-dev)" >&2
+    return 1
+  fi
   local report status=0
   report=$(lintian --fail-on error,warning "${debs[@]}" 2>&1) || status=$?
   if [ $status -ne 0 ] || grep -qE '^[EW]: ' <<< "$report"; then
@@ -162,7 +168,7 @@ case "${1:-}" in
     echo "kivo.sh test: all passed"
     ;;
   *)
-    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -1,7 +1,8 @@
 /* libkivo: the picture of a video-game cartridge image, for Linux hosts.
  *
- * The eight image-import plug-in functions of KIVO.SPI with C linkage, and the four
- * local-memory calls a host needs to read and free the two blocks GetPicture returns.
+ * The eight image-import plug-in functions of KIVO.SPI with C linkage, the four local-memory
+ * calls a host needs to read and free the two blocks GetPicture returns, and two calls of
+ * libkivo's own for file managers' thumbnailers (at the end).
  *
  *   HLOCAL info, bits;
  *   if (GetPicture("game.nes", 0, 0, &info, &bits, NULL, 0) == 0) {
@@ -65,6 +66,18 @@ void* LocalLock(HLOCAL block);
 int LocalUnlock(HLOCAL block);
 size_t LocalSize(HLOCAL block);
 HLOCAL LocalFree(HLOCAL block);
+
+/* For thumbnailers; not part of the image-viewer interface, so KIVO.SPI lacks them. */
+/* 1 when a thumbnailer should take the file for a cartridge (or a sound log): by its name as
+ * IsSupported judges it or a SUPER FAMICOM name (.sfc, .fig), else by its first bytes (`head`
+ * may be NULL); otherwise 0. */
+int32_t KivoIsCartridge(const char* fileName, const unsigned char* head, size_t headSize);
+/* The picture a file manager shows: GetPicture's run, with .sfc and .fig files loaded as
+ * SUPER FAMICOM images, handing over the console's whole screen where it draws one, as a
+ * 24-bit DIB (info = the 40-byte header alone, bits = rows of blue, green, red bytes, bottom
+ * line first, each padded to four bytes); elsewhere the 8-bit picture GetPicture gives. Results
+ * and blocks as GetPicture's. */
+int32_t KivoGetFullPicture(const char* source, HLOCAL* infoHandle, HLOCAL* bitsHandle);
 
 #ifdef __cplusplus
 }

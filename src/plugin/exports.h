@@ -1,8 +1,10 @@
 // The eight functions the host image viewer calls, with the Windows calling convention.
 // On Windows the module definition file exports them by name and ordinal; on Linux they have
-// C linkage and default visibility in libkivo.so.
+// C linkage and default visibility in libkivo.so, which adds two calls of its own for file
+// managers' thumbnailers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -83,5 +85,14 @@ KIVO_EXPORT int32_t WINAPI GetPictureW(const wchar_t* source, ExportLong offset,
 KIVO_EXPORT int32_t WINAPI GetPreviewW(const wchar_t* source, ExportLong offset, uint32_t flags,
                                        HLOCAL* infoHandle, HLOCAL* bitsHandle,
                                        ProgressCallback progress, ExportLong userData);
+#endif
+
+#if !defined(_WIN32)
+// libkivo.so's own calls for thumbnailers (include/kivo.h tells what they do). Image viewers
+// know nothing of them, so the Windows builds leave them out.
+KIVO_EXPORT int32_t KivoIsCartridge(const char* fileName, const unsigned char* head,
+                                    std::size_t headSize);
+KIVO_EXPORT int32_t KivoGetFullPicture(const char* source, HLOCAL* infoHandle,
+                                       HLOCAL* bitsHandle);
 #endif
 }

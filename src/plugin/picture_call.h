@@ -19,6 +19,11 @@ struct PluginRunReport {
 // The recipe the exports run `source` with, the host's options as set now included.
 EmuRunPlan PluginRecipe(const std::string& source);
 
+// SUPER FAMICOM images under the names in common use that the exports' own name rule does not
+// know (.sfc, .fig): the kivo tool and the thumbnail call load them as SUPER FAMICOM images,
+// where detection alone would take them for PC-Engine cards.
+bool PluginIsSuperFamicomName(const std::string& path);
+
 // GetPictureInfo and GetPicture for a description. With `screenAsDib`, a whole screen is handed
 // over as a 24-bit bitmap in place of the 8-bit picture (the settings file's "picture=full").
 // `report` may be null.

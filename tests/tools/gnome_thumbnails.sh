@@ -23,17 +23,6 @@ dpkg -s kivo > /dev/null 2>&1 || installed_here=1
 apt-get install -y -o DPkg::Lock::Timeout=300 "$(ls "$work"/out/kivo_*.deb)" > "$work/apt.log" 2>&1 ||
   { tail -5 "$work/apt.log"; echo "FAILED: cannot install the kivo package"; exit 1; }
 
-# One file of every ending the thumbnailer is for, under names a collection would use; the
-# factory keys its answer on the file's type, so the endings are what is tested.
-mkdir "$work/roms"
-cp "$demo/famicom/demo.nes" "$work/roms/Famicom Game.nes"
-cp "$demo/gameboy/demo.gb" "$work/roms/game.gb"
-cp "$demo/gameboy/color.gbc" "$work/roms/game.gbc"
-cp "$demo/superfamicom/demo.smc" "$work/roms/game.sfc"
-cp "$demo/superfamicom/hirom.smc" "$work/roms/game.smc"
-cp "$demo/pce/demo.pce" "$work/roms/game.pce"
-(cd "$work/roms" && /usr/bin/python3 -c '
-import zipfile
-with zipfile.ZipFile("zipped.zip", "w", zipfile.ZIP_DEFLATED) as z: z.write("game.pce", "inner/game.pce")
-') || exit 1
+. "$(dirname "$0")/demo_collection.sh"
+mkdir "$work/roms" && demo_collection "$demo" "$work/roms" || exit 1
 /usr/bin/python3 "$(dirname "$0")/gnome_thumbnails.py" /usr/share/thumbnailers/kivo.thumbnailer "$work"/roms/*

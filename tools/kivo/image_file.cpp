@@ -1,4 +1,4 @@
-// PNG and BMP output, and thumbnail scaling.
+// PNG and BMP output.
 #include "image_file.h"
 
 #include <png.h>
@@ -76,8 +76,6 @@ std::string WriteRgbBmp(const ToolPicture& picture, const std::string& path) {
 
 }  // namespace
 
-int32_t ToolBytesPerPixel(const ToolPicture& picture) { return picture.IsRgb() ? 3 : 1; }
-
 std::string ToolWritePng(const ToolPicture& picture, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return OpenError(path);
@@ -151,29 +149,4 @@ bool ToolReadPictureSize(const std::string& path, int& width, int& height) {
     return true;
   }
   return false;
-}
-
-ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size) {
-  ToolPicture scaled;
-  std::memcpy(scaled.palette, picture.palette, sizeof scaled.palette);
-  if (picture.width <= 0 || picture.height <= 0 || size <= 0) return scaled;
-  // Like other thumbnailers we never enlarge: a picture that fits is kept at its own size.
-  int32_t longer = std::max({picture.width, picture.height, size});
-  scaled.width = std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.width} * size / longer));
-  scaled.height =
-      std::max<int32_t>(1, static_cast<int32_t>(int64_t{picture.height} * size / longer));
-  std::size_t bytes = static_cast<std::size_t>(ToolBytesPerPixel(picture));
-  const std::vector<uint8_t>& in = picture.IsRgb() ? picture.rgb : picture.pixels;
-  std::vector<uint8_t>& out = picture.IsRgb() ? scaled.rgb : scaled.pixels;
-  out.resize(static_cast<std::size_t>(scaled.width) * scaled.height * bytes);
-  for (int32_t y = 0; y < scaled.height; ++y) {
-    int32_t sourceY = static_cast<int32_t>(int64_t{y} * picture.height / scaled.height);
-    for (int32_t x = 0; x < scaled.width; ++x) {
-      int32_t sourceX = static_cast<int32_t>(int64_t{x} * picture.width / scaled.width);
-      std::memcpy(&out[(static_cast<std::size_t>(y) * scaled.width + x) * bytes],
-                  &in[(static_cast<std::size_t>(sourceY) * picture.width + sourceX) * bytes],
-                  bytes);
-    }
-  }
-  return scaled;
 }

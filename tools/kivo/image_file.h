@@ -1,14 +1,12 @@
 // Writing a picture to disk: 8-bit indexed PNG with the plug-in palette, or the DIB itself
-// behind a BMP file header; a 24-bit picture as an RGB PNG or a 24-bit BMP; and
-// nearest-neighbour scaling for thumbnails.
+// behind a BMP file header; a 24-bit picture as an RGB PNG or a 24-bit BMP. (Reading the DIB
+// and scaling for thumbnails: pixels.h.)
 #pragma once
 
 #include <string>
 
 #include "picture.h"
 
-// 3 for a 24-bit picture, 1 for an indexed one.
-int32_t ToolBytesPerPixel(const ToolPicture& picture);
 // Both return an empty string on success, else what went wrong.
 std::string ToolWritePng(const ToolPicture& picture, const std::string& path);
 std::string ToolWriteBmp(const ToolPicture& picture, const std::string& path);
@@ -17,6 +15,3 @@ std::string ToolWritePicture(const ToolPicture& picture, const std::string& path
 
 // The size of a PNG or BMP picture file, from its header; false when it is neither.
 bool ToolReadPictureSize(const std::string& path, int& width, int& height);
-
-// The picture scaled by nearest neighbour to fit within size x size, keeping its aspect ratio.
-ToolPicture ToolScaleToFit(const ToolPicture& picture, int32_t size);

@@ -20,6 +20,7 @@
 #include "gallery.h"
 #include "image_file.h"
 #include "plan.h"
+#include "thumbnail.h"
 
 namespace fs = std::filesystem;
 
@@ -52,28 +53,18 @@ int RunThumbnail(const Arguments& args, const ToolRunSettings& settings) {
     return 2;
   }
   const std::string& input = args.inputs[0];
-  std::string path = input, folder, error;
-  if (ToolIsArchiveName(input)) {
-    ToolArchiveListing listing = ToolListArchive(input);
-    error = listing.error;
-    if (error.empty() && listing.cartridges.empty()) error = "no cartridge inside it can read";
-    // A file manager's sandbox may offer no temporary folder; the output's folder is
-    // writable there, so the copy goes beside the thumbnail when it must.
-    std::error_code noTemp;
-    std::string scratch = fs::temp_directory_path(noTemp).string();
-    if (error.empty() && (noTemp || access(scratch.c_str(), W_OK) != 0)) {
-      scratch = fs::absolute(args.inputs[1]).parent_path().string();
-    }
-    if (error.empty())
-      error = ToolExtractEntry(input, listing.cartridges.front(), scratch, folder, path);
+  // A file manager's sandbox may offer no temporary folder; the output's folder is writable
+  // there, so an archive's cartridge is copied beside the thumbnail when it must.
+  std::error_code noTemp;
+  std::string scratch = fs::temp_directory_path(noTemp).string();
+  if (noTemp || access(scratch.c_str(), W_OK) != 0) {
+    scratch = fs::absolute(args.inputs[1]).parent_path().string();
   }
   ToolPicture picture;
-  if (error.empty()) {
-    ToolRunResult result = ToolRenderCartridge(path, settings, picture);
-    error = result.error;
-  }
-  std::error_code ignored;
-  if (!folder.empty()) fs::remove_all(folder, ignored);
+  std::string error = ToolThumbnailPicture(
+      input, scratch, [&](const std::string& path, ToolPicture& drawn) {
+        return ToolRenderCartridge(path, settings, drawn).error;
+      }, picture);
   if (!error.empty()) {
     std::fprintf(stderr, "kivo: %s: %s\n", input.c_str(), error.c_str());
     return 1;

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "driver/emu.h"
-#include "plugin/dib.h"
 #include "plugin/exports.h"
 #include "plugin/picture_call.h"
 
@@ -30,18 +29,13 @@ constexpr ConsoleName kConsoleNames[] = {
     {kConsoleSoundLog, "soundlog", "sound log"},
 };
 
-// Common names of SUPER FAMICOM images that the plug-in's own name rule does not know.
-bool IsSuperFamicomName(const std::string& path) {
-  return EmuNameEndsWith(path.c_str(), ".sfc") || EmuNameEndsWith(path.c_str(), ".fig");
-}
-
 // The run the tool's settings describe: the plug-in's recipe, with the frame drawn, the press
 // and the console of the tool's choosing. The run goes on for 19 frames past the drawn one, as
 // the recipe's does (frame 81 of a run that stops after frame 100).
 EmuRunPlan PlanOf(const std::string& path, const ToolRunSettings& settings) {
   EmuRunPlan plan = PluginRecipe(path);
   plan.forcedConsole = settings.console;
-  if (plan.forcedConsole == 0 && IsSuperFamicomName(path)) {
+  if (plan.forcedConsole == 0 && PluginIsSuperFamicomName(path)) {
     plan.forcedConsole = kConsoleSuperFamicom;
   }
   plan.frameSkipOverride = settings.frame - 1;
@@ -110,14 +104,6 @@ const char* ToolConsoleName(int32_t kind) {
   return "unknown";
 }
 
-bool ToolIsCartridgeName(const std::string& name) {
-  return IsSupported(name.c_str(), 0) != 0 || IsSuperFamicomName(name);
-}
-
-bool ToolIsCartridgeHead(const unsigned char* head, std::size_t size) {
-  return EmuConsoleOfHead(head, size) != kConsoleNone;
-}
-
 bool ToolLooksLikeCartridge(const std::string& path) {
   if (ToolIsCartridgeName(path)) return true;
   unsigned char head[16] = {};
@@ -130,7 +116,7 @@ bool ToolLooksLikeCartridge(const std::string& path) {
 
 std::string ToolDetectConsole(const std::string& path, const ToolRunSettings& settings) {
   if (settings.console != 0) return ToolConsoleName(settings.console);
-  if (IsSuperFamicomName(path)) return ToolConsoleName(kConsoleSuperFamicom);
+  if (PluginIsSuperFamicomName(path)) return ToolConsoleName(kConsoleSuperFamicom);
   return ToolConsoleName(CheckRom(path.c_str()));
 }
 
@@ -144,29 +130,11 @@ ToolRunResult ToolRenderCartridge(const std::string& path, const ToolRunSettings
       });
   if (!result.ok) return result;
 
-  const auto* header = static_cast<const uint8_t*>(LocalLock(info));
-  const auto* rows = static_cast<const uint8_t*>(LocalLock(bits));
-  picture.dibInfo.assign(header, header + LocalSize(info));
-  picture.dibBits.assign(rows, rows + LocalSize(bits));
-  std::memcpy(&picture.width, header + 4, 4);
-  std::memcpy(&picture.height, header + 8, 4);
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* entry = header + kDibHeaderSize + 4 * i;  // blue, green, red, reserved
-    picture.palette[i][0] = entry[2];
-    picture.palette[i][1] = entry[1];
-    picture.palette[i][2] = entry[0];
+  if (!ToolTakeDib(info, bits, picture)) {
+    result.ok = false;
+    result.error = "the library handed over no picture";
+    return result;
   }
-  std::size_t stride = DibStride(picture.width);
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-  for (int32_t y = 0; y < picture.height; ++y) {  // the DIB is bottom line first
-    std::memcpy(&picture.pixels[static_cast<std::size_t>(y) * picture.width],
-                rows + static_cast<std::size_t>(picture.height - 1 - y) * stride,
-                static_cast<std::size_t>(picture.width));
-  }
-  LocalUnlock(bits);
-  LocalFree(bits);
-  LocalUnlock(info);
-  LocalFree(info);
   if (!result.screen.rgb.empty()) {
     picture.width = result.screen.width;
     picture.height = result.screen.height;

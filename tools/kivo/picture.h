@@ -8,18 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cartridges.h"
 #include "driver/emu.h"
-
-struct ToolPicture {
-  int32_t width = 0;
-  int32_t height = 0;
-  uint8_t palette[256][3] = {};           // red, green, blue
-  std::vector<uint8_t> pixels;            // width x height indices, top line first
-  std::vector<uint8_t> dibInfo, dibBits;  // the two blocks exactly as the host gets them
-  std::vector<uint8_t> rgb;  // a 24-bit picture instead: red, green, blue, top line first
-
-  bool IsRgb() const { return !rgb.empty(); }
-};
+#include "pixels.h"
 
 // plugin: what the plug-in shows; full: the SUPER FAMICOM's whole screen (other consoles keep
 // the plug-in's picture).
@@ -46,9 +37,6 @@ const char* ToolConsoleName(int32_t kind);
 
 // True when the tool takes the file for a cartridge (by name or by its first bytes).
 bool ToolLooksLikeCartridge(const std::string& path);
-// The two halves of that rule, for files not on disk yet (archive entries).
-bool ToolIsCartridgeName(const std::string& name);
-bool ToolIsCartridgeHead(const unsigned char* head, std::size_t size);
 // The console a run would load, found without running it; "unknown" when the file is no
 // cartridge.
 std::string ToolDetectConsole(const std::string& path, const ToolRunSettings& settings);

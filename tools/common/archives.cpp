@@ -14,8 +14,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "driver/emu.h"
-#include "picture.h"
+#include "cartridges.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +27,7 @@ constexpr std::size_t kHeadSize = 16;
 
 const char* ArchiveEnding(const std::string& path) {
   for (const char* ending : kArchiveEndings) {
-    if (EmuNameEndsWith(path.c_str(), ending)) return ending;
+    if (ToolNameEndsWith(path, ending)) return ending;
   }
   return nullptr;
 }
@@ -46,6 +45,11 @@ std::string LoneGzipEntryName(const std::string& path) {
 
 using ArchivePtr = std::unique_ptr<archive, int (*)(archive*)>;
 
+std::string LibarchiveReason(archive* reader, const char* what) {
+  const char* message = archive_error_string(reader);
+  return std::string(what) + " (" + (message != nullptr ? message : "no detail") + ")";
+}
+
 // Opens the archive for reading with the formats its ending allows.
 ArchivePtr OpenArchive(const std::string& path, std::string& error) {
   ArchivePtr reader(archive_read_new(), archive_read_free);
@@ -60,15 +64,10 @@ ArchivePtr OpenArchive(const std::string& path, std::string& error) {
     archive_read_support_format_tar(reader.get());
   }
   if (archive_read_open_filename(reader.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-    error = std::string("cannot read the archive (") + archive_error_string(reader.get()) + ")";
+    error = LibarchiveReason(reader.get(), "cannot read the archive");
     reader.reset();
   }
   return reader;
-}
-
-std::string LibarchiveReason(archive* reader, const char* what) {
-  const char* message = archive_error_string(reader);
-  return std::string(what) + " (" + (message != nullptr ? message : "no detail") + ")";
 }
 
 // The entry's path with "." parts and repeated slashes removed; "" when it is absolute or
