@@ -38,7 +38,7 @@ inline uint16_t OperandWord(const uint8_t* operand) {
 // A pointer in zero page takes its bytes from p and p + 1 without wrapping: a pointer at 0xFF
 // takes its high byte from the first stack byte.
 inline uint16_t ZeroPagePointer(PceMachine& m, uint32_t p) {
-  return static_cast<uint16_t>(ZeroPage(m)[p] | ZeroPage(m)[p + 1] << 8);
+  return OperandWord(ZeroPage(m) + p);
 }
 
 inline void SetNZ(PceMachine& m, uint8_t value) { m.cpu.signByte = m.cpu.zeroByte = value; }
