@@ -6,6 +6,7 @@
 
 #include "driver/consoles.h"
 #include "driver/state.h"
+#include "gameboy/boot_state.h"
 #include "gameboy/machine.h"
 
 int32_t GbLoad(GbMachine& m, const char* path) {
@@ -15,6 +16,7 @@ int32_t GbLoad(GbMachine& m, const char* path) {
     return -1;
   }
   GbCpuReset(m);
+  if (m.fullPicture) GbFullPostBoot(m);
   return 0;
 }
 
@@ -24,6 +26,7 @@ void GbReset(GbMachine& m) {
   GbSoundInit(m.sound);
   GbPadReset(m.pad);
   GbCpuReset(m);
+  if (m.fullPicture) GbFullPostBoot(m);
 }
 
 void GbUnload(GbMachine& m) {
@@ -82,6 +85,7 @@ int32_t SoundLogStart(GbMachine& m) { return GbSoundInit(m.sound); }
 void SoundEndOfRecords(GbMachine& m) { GbSoundInit(m.sound); }
 void SoundFrame(GbMachine& m) { GbSoundFrame(m.sound); }
 void UpdatePad(GbMachine& m, PadState* pads) { GbUpdatePad(m.pad, pads); }
+bool FullPicture(GbMachine& m, EmuFullFrame* frame) { return GbFullPicture(m, frame); }
 
 }  // namespace
 
@@ -106,4 +110,5 @@ const ConsoleOps GbConsoleOps = {
               .write = ConsoleCall<GbSoundWrite>,
               .endOfRecords = ConsoleCall<SoundEndOfRecords>,
               .afterFrame = ConsoleCall<SoundFrame>},
+    .fullPicture = ConsoleCall<FullPicture>,
 };

@@ -23,6 +23,12 @@ struct GbRegisters {
 };
 
 constexpr int32_t kGbClocksPerTick = 36;
+// The full picture's tick: one machine cycle, so that interrupts, HALT and the LCD meet the
+// processor at the cycle.
+constexpr int32_t kGbFullClocksPerTick = 4;
+// Clocks an interrupt's dispatch takes in the full model (two waits, two pushes, the jump).
+constexpr int32_t kGbFullInterruptClocks = 20;
+constexpr int32_t kGbFullTakenUnit = 4;
 
 struct GbMachine;
 
@@ -52,6 +58,10 @@ struct GbCpuState {
   // Quiet ticks whose clocks the run loop has added to cycleBudget ahead of time and whose
   // device work is still to be done: see GbCpuCatchUp.
   int32_t deferredTicks = 0;
+  // The full model's clocks per unit of a jump's difference from its row (0 in the plug-in
+  // model, whose rows charge a taken and an untaken jump alike): the handlers add the chip's
+  // own cycles of taken jumps, calls and returns, and take back RST's surplus.
+  int32_t takenUnit = 0;
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
   uint8_t haltWaiting = 0;
@@ -69,6 +79,10 @@ constexpr uint8_t kGbKey1Double = 0x80;
 constexpr uint8_t kGbHaltClocks = 4;
 
 constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
+
+// Processor clocks per tick at normal speed: kGbClocksPerTick, or kGbFullClocksPerTick in the
+// full model (inline, in machine.h).
+inline int32_t GbClocksPerTick(const GbMachine& m);
 
 // EI and RETI: starts the delay after which interrupts come on (inline, in machine.h).
 inline void GbStartEiDelay(GbMachine& m, int32_t delay);

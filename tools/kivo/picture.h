@@ -21,7 +21,7 @@ struct ToolPicture {
   bool IsRgb() const { return !rgb.empty(); }
 };
 
-// plugin: what the plug-in shows; full: the SUPER FAMICOM's whole screen (other consoles keep
+// plugin: what the plug-in shows; full: the SUPER FAMICOM's and the GAMEBOY's whole screen (other consoles keep
 // the plug-in's picture).
 enum class ToolPictureKind { kPlugin, kFull };
 
