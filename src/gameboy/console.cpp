@@ -41,6 +41,13 @@ void GbSerialize(GbMachine& m, StateIo& io) {
   GbLcdSerialize(m.lcd, io);
   GbSoundSerialize(m.sound, io);
   GbPadSerialize(m.pad, io);
+  // The file holds the plug-in model's state only. The full model takes what it can from it:
+  // it resumes at the start of the saved line, with DIV's lower counter bits at 0; where the
+  // line had got to and the timer's finer phase are lost.
+  if (io.Loading() && io.Ok() && m.fullPicture) {
+    GbFullLcdPlace(m, m.lcd.lcdRegs[kGbLy] % kGbFullLinesPerFrame, 0);
+    GbFullTimerPlace(m, static_cast<uint16_t>(m.bus.ioRegs[kGbRegDiv & (kGbIoRegsSize - 1)] << 8));
+  }
 }
 
 int32_t GbSaveState(GbMachine& m, std::FILE* stream) {

@@ -120,7 +120,6 @@ void GbCpuUnpackFlags(GbMachine& m, uint8_t f) {
 void GbCpuReset(GbMachine& m) {
   m.cpu = GbCpuState{};
   m.cpu.CPUMode = GbClocksPerTick(m);
-  m.cpu.takenUnit = m.fullPicture ? kGbFullTakenUnit : 0;
   m.cpu.PC = 0x0100;
   m.cpu.SP = 0xDFFF;
   m.cpu.r[kGbRegA] = (m.cartridge.cartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;
@@ -164,6 +163,7 @@ void GbCpuOpenWindow(GbMachine& m, uint16_t pc) {
   window.end = page + (last - first) - (kLongestInstruction - 1);
   int32_t span = static_cast<int32_t>(last - first) - GbFetchMargin(m.cpu.cycleBudget);
   window.limit = page + (span < 0 ? 0 : span);
+  if (m.fullPicture) window.limit = page;  // every instruction through GbCpuStep's table
   m.cpu.fastFloor = m.cpu.eiDelay == 0 && window.at < window.limit ? 0 : kGbFloorClosed;
 }
 
@@ -185,7 +185,10 @@ void GbCpuStep(GbMachine& m) {
                     .limit = gathered,
                     .origin = reinterpret_cast<uintptr_t>(gathered) - pc};
   }
-  GbCpuExecuteFast(m);
+  if (m.fullPicture)
+    GbCpuExecuteFull(m);
+  else
+    GbCpuExecuteFast(m);
   m.cpu.PC = GbCpuPcNow(m);
   GbCpuOpenWindow(m, m.cpu.PC);
 }

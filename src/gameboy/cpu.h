@@ -28,7 +28,6 @@ constexpr int32_t kGbClocksPerTick = 36;
 constexpr int32_t kGbFullClocksPerTick = 4;
 // Clocks an interrupt's dispatch takes in the full model (two waits, two pushes, the jump).
 constexpr int32_t kGbFullInterruptClocks = 20;
-constexpr int32_t kGbFullTakenUnit = 4;
 
 struct GbMachine;
 
@@ -58,10 +57,6 @@ struct GbCpuState {
   // Quiet ticks whose clocks the run loop has added to cycleBudget ahead of time and whose
   // device work is still to be done: see GbCpuCatchUp.
   int32_t deferredTicks = 0;
-  // The full model's clocks per unit of a jump's difference from its row (0 in the plug-in
-  // model, whose rows charge a taken and an untaken jump alike): the handlers add the chip's
-  // own cycles of taken jumps, calls and returns, and take back RST's surplus.
-  int32_t takenUnit = 0;
   // Set by a HALT that waits for an interrupt: a hint for the run loop, which checks the
   // opcode again before it relies on it.
   uint8_t haltWaiting = 0;

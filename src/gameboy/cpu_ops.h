@@ -337,16 +337,14 @@ inline void StoreSp(GbMachine& m) {
   GbBusWrite(m, static_cast<uint16_t>(address + 1), static_cast<uint8_t>(m.cpu.SP >> 8));
 }
 
-// ---- Jumps, calls and returns. Taken or not, they cost the same clocks, except in the full
-// model, where a taken one adds the chip's extra machine cycles (cpu.takenUnit, see cpu.h).
-// Every taken one keeps the code window on PC: within the window a jump only moves window.at.
+// ---- Jumps, calls and returns. Taken or not, they cost the same clocks. Every taken one
+// keeps the code window on PC: within the window a jump only moves window.at.
 inline void JumpTo(GbMachine& m, uint16_t target) { GbCpuJump(m, target); }
 // A jump back over a few bytes may close a wait loop (see GbWaitLoopJumpBack).
 template <bool (*Cond)(GbMachine&)>
 void Jr(GbMachine& m) {
   auto offset = static_cast<int8_t>(Imm8(m));
   if (!Cond(m)) return;
-  m.cpu.cycleBudget -= m.cpu.takenUnit;  // 12 clocks taken
   const uint8_t* code = m.cpu.window.at - 2;
   if (offset <= -2 && offset >= -2 - kGbWaitLoopReach && code != m.cpu.waitLoop.rejected)
       [[unlikely]]
@@ -364,7 +362,6 @@ template <bool (*Cond)(GbMachine&)>
 void Jp(GbMachine& m) {
   uint16_t target = Imm16(m);
   if (!Cond(m)) return;
-  m.cpu.cycleBudget -= m.cpu.takenUnit;  // 16 clocks taken
   const uint8_t* code = m.cpu.window.at - 3;
   uintptr_t back = reinterpret_cast<uintptr_t>(code) - (m.cpu.window.origin + target);
   if (back <= kGbWaitLoopReach && code != m.cpu.waitLoop.rejected) [[unlikely]]
@@ -376,29 +373,22 @@ template <bool (*Cond)(GbMachine&)>
 void Call(GbMachine& m) {
   uint16_t target = Imm16(m);
   if (!Cond(m)) return;
-  m.cpu.cycleBudget -= 3 * m.cpu.takenUnit;  // 24 clocks taken
   Push16(m, GbCpuPcNow(m));
   JumpTo(m, target);
 }
 template <bool (*Cond)(GbMachine&)>
 void Ret(GbMachine& m) {
-  if (!Cond(m)) return;
-  m.cpu.cycleBudget -= (Cond == Always ? 2 : 3) * m.cpu.takenUnit;  // 16, or 20 when conditional
-  JumpTo(m, Pop16(m));
+  if (Cond(m)) JumpTo(m, Pop16(m));
 }
 // RETI: interrupts come on at the end of the RETI itself.
 inline void Reti(GbMachine& m) {
-  m.cpu.cycleBudget -= 2 * m.cpu.takenUnit;  // 16 clocks
   JumpTo(m, Pop16(m));
   GbStartEiDelay(m, 2);
 }
 template <uint16_t Vector>
 void Rst(GbMachine& m) {
   Push16(m, GbCpuPcNow(m));
-  if (m.cpu.takenUnit == 0) return JumpTo(m, Vector);
-  // 16 clocks: the budget grows, so the window is worked out for it anew.
-  m.cpu.cycleBudget += 4 * m.cpu.takenUnit;
-  GbCpuOpenWindow(m, Vector);
+  JumpTo(m, Vector);
 }
 
 // ---- Accumulator and flag specials. Z N H C summaries: DAA Z - unchanged H,N -, C = 0x60

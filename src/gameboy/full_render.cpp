@@ -207,10 +207,12 @@ void DrawPixel(GbMachine& m, int32_t line, int x) {
 
 }  // namespace
 
+// Objects switched off in LCDC are not fetched, and cost nothing.
 void GbFullScanLine(GbMachine& m, int32_t line, GbFullLineScan& scan) {
   scan.objectCount = 0;
   int height = LcdcHas(m, kGbLcdcTallObjects) ? 16 : 8;
-  for (int entry = 0; entry < kOamEntries && scan.objectCount < kGbFullObjectsPerLine; ++entry) {
+  int entries = LcdcHas(m, kGbLcdcObjectsOn) ? kOamEntries : 0;
+  for (int entry = 0; entry < entries && scan.objectCount < kGbFullObjectsPerLine; ++entry) {
     int top = m.lcd.oam[4 * entry] - 16;
     if (line >= top && line < top + height) scan.objects[scan.objectCount++] = static_cast<uint8_t>(entry);
   }

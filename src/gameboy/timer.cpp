@@ -29,16 +29,30 @@ bool TimaSignal(GbBusState& bus, uint16_t counter) {
   return (Tac(bus) & kGbTacEnable) != 0 && ((counter >> kTimaBits[Tac(bus) & 3]) & 1) != 0;
 }
 
-// TIMA steps by `edges`; the timer bit when an overflow's reload happened on the way.
-int32_t StepTima(GbMachine& m, uint32_t edges) {
+constexpr int32_t kReloadDelay = 4;  // clocks from the overflow to TMA's reload
+
+void Reload(GbMachine& m) {
+  Tima(m.bus) = Tma(m.bus);
+  m.timer.reloadPending = false;
+}
+
+// TIMA steps by `edges`, the last of them `sinceLast` clocks ago; the timer bit when a reload
+// happened on the way.
+int32_t StepTima(GbMachine& m, uint32_t edges, int32_t sinceLast) {
   int32_t raised = 0;
   for (; edges > 0; --edges) {
     if (m.timer.reloadPending) {
-      Tima(m.bus) = Tma(m.bus);
-      m.timer.reloadPending = false;
+      Reload(m);
       raised = 1;
     }
-    if (++Tima(m.bus) == 0) m.timer.reloadPending = true;
+    if (++Tima(m.bus) == 0) {
+      m.timer.reloadPending = true;
+      m.timer.reloadIn = kReloadDelay;
+    }
+  }
+  if (m.timer.reloadPending && (m.timer.reloadIn -= sinceLast) <= 0) {
+    Reload(m);
+    raised = 1;
   }
   return raised;
 }
@@ -47,19 +61,22 @@ int32_t StepTima(GbMachine& m, uint32_t edges) {
 int32_t Count(GbMachine& m, int32_t clocks) {
   if (clocks <= 0) return 0;
   GbTimerState& timer = m.timer;
-  int32_t raised = 0;
-  if (timer.reloadPending) {  // a machine cycle has passed since the overflow
-    Tima(m.bus) = Tma(m.bus);
-    timer.reloadPending = false;
-    raised = 1;
-  }
   uint32_t from = timer.counter;
   uint32_t to = from + static_cast<uint32_t>(clocks);
   timer.counter = static_cast<uint16_t>(to);
   Io(m.bus, kGbRegDiv) = static_cast<uint8_t>(timer.counter >> 8);
-  if ((Tac(m.bus) & kGbTacEnable) == 0) return raised;
-  int shift = kTimaBits[Tac(m.bus) & 3] + 1;
-  return raised | StepTima(m, (to >> shift) - (from >> shift));
+  uint32_t edges = 0;
+  int32_t sinceLast = clocks;
+  if ((Tac(m.bus) & kGbTacEnable) != 0) {
+    int shift = kTimaBits[Tac(m.bus) & 3] + 1;
+    edges = (to >> shift) - (from >> shift);
+    if (edges != 0) sinceLast = static_cast<int32_t>(to - (to >> shift << shift));
+  }
+  if (edges == 0 && timer.reloadPending && (timer.reloadIn -= clocks) <= 0) {
+    Reload(m);
+    return 1;
+  }
+  return StepTima(m, edges, sinceLast);
 }
 
 // Counts up to the clock of the processor's bus access.
@@ -99,7 +116,8 @@ void GbFullTimerWrite(GbMachine& m, uint16_t address, uint8_t value) {
   } else {
     Io(bus, address) = value;
   }
-  if (before && !TimaSignal(bus, m.timer.counter) && StepTima(m, 1) != 0) m.cpu.IF |= kGbIrqTimer;
+  if (before && !TimaSignal(bus, m.timer.counter) && StepTima(m, 1, 0) != 0)
+    m.cpu.IF |= kGbIrqTimer;
 }
 
 void GbFullTimerPlace(GbMachine& m, uint16_t counter) {

@@ -21,6 +21,7 @@ struct GbTimerState {
   uint16_t counter = 0;
   int32_t countedClocks = 0;
   bool reloadPending = false;
+  int32_t reloadIn = 0;  // clocks until the pending reload
 };
 
 constexpr int32_t kGbTicksPerSecond = 110880;
