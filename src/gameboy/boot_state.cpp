@@ -25,11 +25,15 @@ constexpr int kMapRow8 = 0x1800 + 8 * 32, kMapRow9 = 0x1800 + 9 * 32;
 constexpr int kLogoColumn = 4, kLogoTilesPerRow = 12;
 
 // DIV's 16-bit counter at the hand-over, and the LCD's line and dot then (the boot program
-// switches the LCD on itself, so its phase is fixed). Measured against a reference emulator
-// as DIV, LY and STAT read at 0x100.
+// switches the LCD on itself, so its phase is fixed). Measured against a reference emulator:
+// DIV, LY and STAT read at 0x100, and DIV, TIMA and STAT after waits timed from there (the
+// colour model's dot to within some 60 dots).
 constexpr uint16_t kMonoCounter = 0xABCC, kColourCounter = 0x1EA0;
 constexpr int32_t kMonoLine = 0, kMonoDot = 0;
-constexpr int32_t kColourLine = 0, kColourDot = 0;
+constexpr int32_t kColourLine = 144, kColourDot = 180;
+// The colour boot program leaves every background colour white.
+constexpr uint16_t kColourBackground = 0x7FFF;
+constexpr int kBackgroundColours = 32;
 
 struct Registers {
   uint8_t a, f, b, c, d, e, h, l;
@@ -105,6 +109,9 @@ void GbFullPostBoot(GbMachine& m) {
   m.lcd.lcdRegs[kGbLcdc] = kLcdcAfterBoot;
   m.lcd.lcdRegs[kGbStat] = kStatAfterBoot & 0x78;
   if (!colour) PutLogo(m);
+  if (colour) {
+    for (int i = 0; i < kBackgroundColours; ++i) m.lcd.paletteRam[i] = kColourBackground;
+  }
   GbFullTimerPlace(m, colour ? kColourCounter : kMonoCounter);
   GbFullLcdPlace(m, colour ? kColourLine : kMonoLine, colour ? kColourDot : kMonoDot);
 }

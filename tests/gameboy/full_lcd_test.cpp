@@ -196,14 +196,14 @@ TEST_F(GbFullTest, WindowCountsOnlyTheLinesItWasDrawnOn) {
     Write(kWy, 0);
     Write(kWx, 7);
     Write(kBgp, 0xE4);
+    m.lcd.paletteRam[1] = 0x6318;  // colour model: colour 1 of palette 0, red 198
     GbFullLcdPlace(m, 0, 0);
     uint8_t on = kLcdOnBg | 0x20 | 0x40;
     for (int line = 0; line < 21; ++line) {
       Write(kLcdc, line >= 10 && line < 20 ? kLcdOnBg : on);
       Ticks(kGbFullDotsPerLine / 4);
     }
-    // Line 20 shows window line 10 (map row 1: colour 1), not 20 (colour 2). The colour
-    // model's first palette is 0x7FFF, 0x6318, 0x4210, 0x2108 at reset: red 198 for colour 1.
+    // Line 20 shows window line 10 (map row 1: colour 1), not 20 (colour 2).
     EXPECT_EQ(Red(0, 20), colour ? 198 : 170);
     EXPECT_EQ(Red(0, 9), colour ? 198 : 170);
     EXPECT_EQ(Red(0, 7), 255);
