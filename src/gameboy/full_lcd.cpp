@@ -24,7 +24,6 @@ constexpr uint8_t kStatVBlankIrq = 0x10, kStatOamIrq = 0x20, kStatLycIrq = 0x40;
 constexpr uint8_t kStatSources = kStatHBlankIrq | kStatVBlankIrq | kStatOamIrq | kStatLycIrq;
 constexpr uint8_t kStatUnused = 0x80;  // reads 1
 constexpr uint8_t kModeHBlank = 0, kModeVBlank = 1, kModeOam = 2, kModeDrawing = 3;
-constexpr uint8_t kHdmaArmed = 0x80;
 
 uint8_t& Reg(GbMachine& m, int index) { return m.lcd.lcdRegs[index]; }
 bool LcdOn(GbMachine& m) { return (Reg(m, kGbLcdc) & kGbLcdcOn) != 0; }
@@ -137,10 +136,7 @@ uint8_t StartLine(GbMachine& m) {
     if (LcdOn(m)) raised = kGbIrqVBlank;
     EndFrame(m);
   }
-  if (lcd.line < kGbScreenHeight && (Reg(m, kGbHdma5) & kHdmaArmed) != 0) {
-    GbHdmaTransfer(m);
-    Reg(m, kGbHdma5) &= static_cast<uint8_t>(~kHdmaArmed);
-  }
+  if (lcd.line < kGbScreenHeight) GbHdmaLineStart(m);
   Reg(m, kGbLy) = LyAt(m, {lcd.line, 0});
   return raised;
 }
@@ -179,7 +175,7 @@ int32_t DotsToEvent(GbMachine& m, int32_t limit, bool everyChange) {
   bool on = LcdOn(m);
   bool stat = on && (everyChange || (Reg(m, kGbStat) & kStatSources) != 0);
   bool drawing = Drawing(m);
-  bool hdma = (Reg(m, kGbHdma5) & kHdmaArmed) != 0;
+  bool hdma = (Reg(m, kGbHdma5) & kGbHdmaArmed) != 0;
   int32_t line = lcd.line, dot = lcd.dot, distance = 0;
   for (;;) {
     if (line < kGbScreenHeight && on) {

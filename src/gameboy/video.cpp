@@ -32,7 +32,6 @@ constexpr uint8_t kStatModeMask = 0x03, kStatCoincidence = 0x04, kStatHBlankIrq 
 constexpr uint8_t kStatVBlankIrq = 0x10, kStatOamIrq = 0x20, kStatLycIrq = 0x40;
 constexpr uint8_t kModeHBlank = 0, kModeVBlank = 1, kModeOam = 2, kModeDrawing = 3;
 constexpr uint8_t kPaletteAutoIncrement = 0x80;
-constexpr uint8_t kHdmaArmed = 0x80;
 // Four grey levels, white to black, in every palette after initialisation.
 constexpr uint16_t kInitialPalette[4] = {0x7FFF, 0x6318, 0x4210, 0x2108};
 
@@ -85,7 +84,7 @@ uint8_t PaletteByte(GbMachine& m, int indexRegister, int firstEntry) {
 }
 
 void WriteHdma5(GbMachine& m, uint8_t value) {
-  bool store = (Reg(m, kGbHdma5) & kHdmaArmed) != 0 || (value & kHdmaArmed) != 0;
+  bool store = (Reg(m, kGbHdma5) & kGbHdmaArmed) != 0 || (value & kGbHdmaArmed) != 0;
   Reg(m, kGbHdma5) = value;
   if (!store) GbHdmaTransfer(m);
 }
@@ -138,10 +137,7 @@ inline int32_t EventTick(GbMachine& m) {
     SetMode(m, kModeVBlank);
     if (ly == kGbScreenHeight && tick == 0) sources = kStatVBlankIrq;
   } else if (tick == 0) {
-    if ((Reg(m, kGbHdma5) & kHdmaArmed) != 0) {
-      GbHdmaTransfer(m);
-      Reg(m, kGbHdma5) &= static_cast<uint8_t>(~kHdmaArmed);
-    }
+    GbHdmaLineStart(m);
     SetMode(m, kModeOam);
     sources = kStatOamIrq;
   } else if (tick == 4) {
@@ -187,7 +183,7 @@ uint32_t EventfulTicks(GbMachine& m, int32_t ly) {
   uint32_t ticks = (stat & kStatLycIrq) != 0 ? 1u << 2 : 0;
   if (ly == 0 || ly == kGbScreenHeight) ticks |= 1u << 0 | 1u << 2;
   if (ly < kGbScreenHeight) {
-    if ((stat & kStatOamIrq) != 0 || (Reg(m, kGbHdma5) & kHdmaArmed) != 0) ticks |= 1u << 0;
+    if ((stat & kStatOamIrq) != 0 || (Reg(m, kGbHdma5) & kGbHdmaArmed) != 0) ticks |= 1u << 0;
     if ((stat & kStatHBlankIrq) != 0) ticks |= 1u << 7;
   }
   return ticks;
@@ -367,6 +363,12 @@ void GbLcdWrite(GbMachine& m, uint16_t address, uint8_t value) {
       Reg(m, index) = value;
       break;
   }
+}
+
+void GbHdmaLineStart(GbMachine& m) {
+  if ((Reg(m, kGbHdma5) & kGbHdmaArmed) == 0) return;
+  GbHdmaTransfer(m);
+  Reg(m, kGbHdma5) &= static_cast<uint8_t>(~kGbHdmaArmed);
 }
 
 void GbHdmaTransfer(GbMachine& m) {

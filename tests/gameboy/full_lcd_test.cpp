@@ -305,33 +305,25 @@ TEST_F(GbFullTest, DivAndTacWritesThatDropTheSignalStepTima) {
   }
 }
 
-// An overflow leaves TIMA at 0 for a machine cycle, then loads TMA and requests the interrupt.
-TEST_F(GbFullTest, OverflowReloadsAMachineCycleLater) {
-  Load();
-  GbFullTimerPlace(m, 8);
-  Write(kTma, 0xF0);
-  Write(kTac, 0x05);
-  Write(kTima, 0xFF);
-  // The edge at counter 16 falls on the read, 8 clocks into the tick; the reload 4 clocks
-  // later, in the third tick from here.
-  EXPECT_EQ(Read(kTima), 0);
-  EXPECT_EQ(GbTimerTick(m), 0);
-  EXPECT_EQ(GbTimerTick(m), 0);
-  EXPECT_NE(GbTimerTick(m), 0);
-  EXPECT_EQ(Read(kTima), 0xF0);
-}
-
-// A TIMA write in the overflow's machine cycle cancels the reload.
-TEST_F(GbFullTest, TimaWriteInTheOverflowCycleCancelsTheReload) {
-  Load();
-  GbFullTimerPlace(m, 8);
-  Write(kTma, 0xF0);
-  Write(kTac, 0x05);
-  Write(kTima, 0xFF);
-  EXPECT_EQ(Read(kTima), 0);
-  Write(kTima, 0x42);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(GbTimerTick(m), 0);
-  EXPECT_EQ(Read(kTima), 0x42);
+// An overflow leaves TIMA at 0 for a machine cycle, then loads TMA and requests the interrupt;
+// a TIMA write in that cycle cancels the reload.
+TEST_F(GbFullTest, OverflowReloadsAMachineCycleLaterUnlessTimaIsWritten) {
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "written" : "left");
+    Load();
+    GbFullTimerPlace(m, 8);
+    Write(kTma, 0xF0);
+    Write(kTac, 0x05);
+    Write(kTima, 0xFF);
+    // The edge at counter 16 falls on the read, 8 clocks into the tick; the reload 4 clocks
+    // later, in the third tick from here.
+    EXPECT_EQ(Read(kTima), 0);
+    if (written) Write(kTima, 0x42);
+    EXPECT_EQ(GbTimerTick(m), 0);
+    EXPECT_EQ(GbTimerTick(m), 0);
+    EXPECT_EQ(GbTimerTick(m) != 0, !written);
+    EXPECT_EQ(Read(kTima), written ? 0x42 : 0xF0);
+  }
 }
 
 // ---- The post-boot state.
