@@ -26,7 +26,31 @@ bool TickRegister(uint16_t address) {
   return (address >= kRegP1 && address < kHighRamFirst) || address == kRegIe;
 }
 
+constexpr uint16_t kRegTac = 0xFF07;
+constexpr uint8_t kIfUnused = 0xE0;
+// A write takes effect as its machine cycle begins; a read sees the state at the cycle's end
+// (measured against a reference emulator with TIMA read after timed waits).
+constexpr int32_t kReadSettles = 4;
+
+// Clocks from an instruction's start to its access of the I/O page, by its opcode: LDH (n)
+// and LD (HL), n in their third machine cycle, LD (nn) in their fourth, the CB page's (HL)
+// forms in their third (a read) or fourth (a write), and every one-byte form in its second
+// (INC and DEC (HL) write a cycle later than that: taken as their read's cycle).
+int32_t AccessDelay(const GbMachine& m) {
+  const uint8_t* at = m.cpu.window.at;
+  std::ptrdiff_t bytes = at - m.cpu.window.start;
+  if (bytes >= 2 && (at[-2] == 0xE0 || at[-2] == 0xF0 || at[-2] == 0x36)) return 8;
+  if (bytes >= 3 && (at[-3] == 0xEA || at[-3] == 0xFA)) return 12;
+  if (bytes >= 2 && at[-2] == 0xCB) return (at[-1] & 0xC0) == 0x40 ? 8 : 12;
+  return 4;
+}
+
 }  // namespace
+
+int32_t GbBusAccessClocks(const GbMachine& m, bool write) {
+  int32_t residual = m.cpu.cycleBudget - m.cpu.deferredTicks * m.cpu.CPUMode;
+  return m.cpu.CPUMode - residual + AccessDelay(m) + (write ? 0 : kReadSettles);
+}
 
 void GbBusSerialize(GbMachine& m, StateIo& io) {
   io.Tag(kStateTag);
@@ -37,16 +61,18 @@ void GbBusSerialize(GbMachine& m, StateIo& io) {
   if (io.Loading() && io.Ok() && speed != 1 && speed != 2) io.Refuse();
   if (io.Loading() && io.Ok()) {
     m.cpu.speedFactor = speed;
-    m.cpu.CPUMode = kGbClocksPerTick * speed;
+    m.cpu.CPUMode = GbClocksPerTick(m) * speed;
   }
   io.Block(m.bus.ioRegs, sizeof m.bus.ioRegs);
 }
 
 uint8_t GbIoRead(GbMachine& m, uint16_t address) {
   if (TickRegister(address)) GbCpuCatchUp(m);
-  if (address == kRegIf) return m.cpu.IF;
+  // The full model reads IF's three unused bits as 1, as the chip does.
+  if (address == kRegIf) return m.fullPicture ? m.cpu.IF | kIfUnused : m.cpu.IF;
   if (address == kRegIe) return m.cpu.IE;
   if (address == kRegKey1) return m.cpu.KEY1;
+  if (m.fullPicture && address >= kRegDiv && address <= kRegTac) return GbFullTimerRead(m, address);
   if (address < kOamEnd) return GbLcdRead(m, address);
   if (address == kRegP1) return GbPadRead(m.pad);
   if (address >= kRegSerialFirst && address <= kRegSerialLast) return GbSerialRead(m.pad, address);
@@ -58,7 +84,9 @@ uint8_t GbIoRead(GbMachine& m, uint16_t address) {
 
 void GbIoWrite(GbMachine& m, uint16_t address, uint8_t value) {
   if (TickRegister(address)) GbCpuEndDeferral(m);
-  if (address == kRegDiv) {
+  if (m.fullPicture && address >= kRegDiv && address <= kRegTac) {
+    GbFullTimerWrite(m, address, value);
+  } else if (address == kRegDiv) {
     GbTimerResetDivider(m);
   } else if (address == kRegIf) {
     m.cpu.IF = value;

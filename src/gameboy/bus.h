@@ -43,5 +43,11 @@ inline uint8_t& GbPageByte(GbBusState& bus, std::size_t address) {
 inline uint8_t GbBusRead(GbMachine& m, uint16_t address);
 inline void GbBusWrite(GbMachine& m, uint16_t address, uint8_t value);
 
+// Clocks from the start of the current tick to the bus access the processor is making, for
+// the devices that the full model runs at the processor's clock. The running instruction is
+// found behind the code window's position, which has moved past it. A write counts from the
+// start of its machine cycle, a read from the end of it.
+int32_t GbBusAccessClocks(const GbMachine& m, bool write);
+
 // Every write, routed through the whole chain: bank controller, cartridge RAM, page, device.
 void GbBusWriteRouted(GbMachine& m, uint16_t address, uint8_t value);

@@ -6,6 +6,7 @@
 
 #include "driver/consoles.h"
 #include "driver/state.h"
+#include "gameboy/boot_state.h"
 #include "gameboy/machine.h"
 
 int32_t GbLoad(GbMachine& m, const char* path) {
@@ -15,6 +16,7 @@ int32_t GbLoad(GbMachine& m, const char* path) {
     return -1;
   }
   GbCpuReset(m);
+  if (m.fullPicture) GbFullPostBoot(m);
   return 0;
 }
 
@@ -24,6 +26,7 @@ void GbReset(GbMachine& m) {
   GbSoundInit(m.sound);
   GbPadReset(m.pad);
   GbCpuReset(m);
+  if (m.fullPicture) GbFullPostBoot(m);
 }
 
 void GbUnload(GbMachine& m) {
@@ -38,6 +41,13 @@ void GbSerialize(GbMachine& m, StateIo& io) {
   GbLcdSerialize(m.lcd, io);
   GbSoundSerialize(m.sound, io);
   GbPadSerialize(m.pad, io);
+  // The file holds the plug-in model's state only. The full model takes what it can from it:
+  // it resumes at the start of the saved line, with DIV's lower counter bits at 0; where the
+  // line had got to and the timer's finer phase are lost.
+  if (io.Loading() && io.Ok() && m.fullPicture) {
+    GbFullLcdPlace(m, m.lcd.lcdRegs[kGbLy] % kGbFullLinesPerFrame, 0);
+    GbFullTimerPlace(m, static_cast<uint16_t>(m.bus.ioRegs[kGbRegDiv & (kGbIoRegsSize - 1)] << 8));
+  }
 }
 
 int32_t GbSaveState(GbMachine& m, std::FILE* stream) {
@@ -82,6 +92,7 @@ int32_t SoundLogStart(GbMachine& m) { return GbSoundInit(m.sound); }
 void SoundEndOfRecords(GbMachine& m) { GbSoundInit(m.sound); }
 void SoundFrame(GbMachine& m) { GbSoundFrame(m.sound); }
 void UpdatePad(GbMachine& m, PadState* pads) { GbUpdatePad(m.pad, pads); }
+bool FullPicture(GbMachine& m, EmuFullFrame* frame) { return GbFullPicture(m, frame); }
 
 }  // namespace
 
@@ -106,4 +117,5 @@ const ConsoleOps GbConsoleOps = {
               .write = ConsoleCall<GbSoundWrite>,
               .endOfRecords = ConsoleCall<SoundEndOfRecords>,
               .afterFrame = ConsoleCall<SoundFrame>},
+    .fullPicture = ConsoleCall<FullPicture>,
 };

@@ -68,6 +68,7 @@ void TakeInterrupt(GbMachine& m) {
     GbBusWrite(m, m.cpu.SP, static_cast<uint8_t>(m.cpu.PC));
     m.cpu.PC = source.vector;
     m.cpu.irqDisabled = 1;
+    if (m.fullPicture) m.cpu.cycleBudget -= kGbFullInterruptClocks;
     WaitLoopForget(m.cpu.waitLoop);
     return;
   }
@@ -75,7 +76,7 @@ void TakeInterrupt(GbMachine& m) {
 
 void SetSpeed(GbMachine& m, bool doubled) {
   m.cpu.speedFactor = doubled ? 2 : 1;
-  m.cpu.CPUMode = kGbClocksPerTick * m.cpu.speedFactor;
+  m.cpu.CPUMode = GbClocksPerTick(m) * m.cpu.speedFactor;
   m.cpu.KEY1 =
       static_cast<uint8_t>(doubled ? m.cpu.KEY1 | kGbKey1Double : m.cpu.KEY1 & ~kGbKey1Double);
   LogPrintf("CPUMode : %d\n", m.cpu.CPUMode);
@@ -118,6 +119,7 @@ void GbCpuUnpackFlags(GbMachine& m, uint8_t f) {
 // interrupts off, normal speed).
 void GbCpuReset(GbMachine& m) {
   m.cpu = GbCpuState{};
+  m.cpu.CPUMode = GbClocksPerTick(m);
   m.cpu.PC = 0x0100;
   m.cpu.SP = 0xDFFF;
   m.cpu.r[kGbRegA] = (m.cartridge.cartFlags & kGbCartColour) != 0 ? 0x11 : 0x00;
@@ -161,6 +163,7 @@ void GbCpuOpenWindow(GbMachine& m, uint16_t pc) {
   window.end = page + (last - first) - (kLongestInstruction - 1);
   int32_t span = static_cast<int32_t>(last - first) - GbFetchMargin(m.cpu.cycleBudget);
   window.limit = page + (span < 0 ? 0 : span);
+  if (m.fullPicture) window.limit = page;  // every instruction through GbCpuStep's table
   m.cpu.fastFloor = m.cpu.eiDelay == 0 && window.at < window.limit ? 0 : kGbFloorClosed;
 }
 
@@ -182,7 +185,10 @@ void GbCpuStep(GbMachine& m) {
                     .limit = gathered,
                     .origin = reinterpret_cast<uintptr_t>(gathered) - pc};
   }
-  GbCpuExecuteFast(m);
+  if (m.fullPicture)
+    GbCpuExecuteFull(m);
+  else
+    GbCpuExecuteFast(m);
   m.cpu.PC = GbCpuPcNow(m);
   GbCpuOpenWindow(m, m.cpu.PC);
 }

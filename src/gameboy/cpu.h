@@ -23,6 +23,11 @@ struct GbRegisters {
 };
 
 constexpr int32_t kGbClocksPerTick = 36;
+// The full picture's tick: one machine cycle, so that interrupts, HALT and the LCD meet the
+// processor at the cycle.
+constexpr int32_t kGbFullClocksPerTick = 4;
+// Clocks an interrupt's dispatch takes in the full model (two waits, two pushes, the jump).
+constexpr int32_t kGbFullInterruptClocks = 20;
 
 struct GbMachine;
 
@@ -69,6 +74,10 @@ constexpr uint8_t kGbKey1Double = 0x80;
 constexpr uint8_t kGbHaltClocks = 4;
 
 constexpr int32_t kGbFloorClosed = std::numeric_limits<int32_t>::max();
+
+// Processor clocks per tick at normal speed: kGbClocksPerTick, or kGbFullClocksPerTick in the
+// full model (inline, in machine.h).
+inline int32_t GbClocksPerTick(const GbMachine& m);
 
 // EI and RETI: starts the delay after which interrupts come on (inline, in machine.h).
 inline void GbStartEiDelay(GbMachine& m, int32_t delay);

@@ -238,9 +238,48 @@ consteval std::array<GbHandler, 256> BuildDispatch() {
 
 constexpr std::array<GbHandler, 256> kCbDispatch = BuildDispatch<true>();
 
+// The full model's clocks for a jump, call or return that jumps, over its row's: the chip
+// charges JR 12, JP 16, CALL 24, RET and RETI 16, RET cc 20 and RST 16 then (RST's row is
+// dearer: it gets clocks back).
+constexpr int TakenExtra(int op) {
+  switch (op) {
+    case 0x18: case 0x20: case 0x28: case 0x30: case 0x38:  // JR
+    case 0xC2: case 0xC3: case 0xCA: case 0xD2: case 0xDA:  // JP
+      return 4;
+    case 0xC4: case 0xCC: case 0xCD: case 0xD4: case 0xDC:  // CALL
+    case 0xC0: case 0xC8: case 0xD0: case 0xD8:             // RET cc
+      return 12;
+    case 0xC9: case 0xD9:  // RET, RETI
+      return 8;
+    default:
+      return (op & 0xC7) == 0xC7 ? -16 : 0;  // RST
+  }
+}
+
+// A row run as in the plug-in model, then charged the difference when it jumped: when PC is
+// not the next instruction's.
+template <int Op>
+void ExecuteFull(GbMachine& m) {
+  constexpr int kExtra = TakenExtra(Op);
+  if constexpr (kExtra == 0) {
+    Execute<false, Op>(m);
+  } else {
+    auto next = static_cast<uint16_t>(GbCpuPcNow(m) + kMainTable[Op].length);
+    Execute<false, Op>(m);
+    if (GbCpuPcNow(m) != next) m.cpu.cycleBudget -= kExtra;
+  }
+}
+
+constexpr std::array<GbHandler, 256> kFullDispatch =
+    []<int... I>(std::integer_sequence<int, I...>) {
+      return std::array<GbHandler, 256>{ExecuteFull<I>...};
+    }(std::make_integer_sequence<int, 256>{});
+
 }  // namespace
 
 constexpr std::array<GbHandler, 256> kGbOpcodeDispatch = BuildDispatch<false>();
+
+void GbCpuExecuteFull(GbMachine& m) { kFullDispatch[*m.cpu.window.at](m); }
 
 void GbPrefixCb(GbMachine& m) { kCbDispatch[*m.cpu.window.at](m); }
 

@@ -15,6 +15,9 @@ extern const std::array<GbHandler, 256> kGbOpcodeDispatch;
 // The fast path's step: fetches the opcode at window.at, which must hold the whole
 // instruction, advances window.at by the instruction's length, runs it and charges its clocks.
 inline void GbCpuExecuteFast(GbMachine& m) { kGbOpcodeDispatch[*m.cpu.window.at](m); }
+// The same in the full model, whose taken jumps, calls and returns cost the chip's own clocks:
+// a table of its own, so that the plug-in model's handlers stay as they are.
+void GbCpuExecuteFull(GbMachine& m);
 // The CB prefix: fetches the second byte, charges its clocks and runs it.
 void GbPrefixCb(GbMachine& m);
 

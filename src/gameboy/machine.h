@@ -11,6 +11,8 @@
 #include "gameboy/bus.h"
 #include "gameboy/cartridge.h"
 #include "gameboy/cpu.h"
+#include "gameboy/full_lcd.h"
+#include "gameboy/full_render.h"
 #include "gameboy/pad.h"
 #include "gameboy/render.h"
 #include "gameboy/sound.h"
@@ -28,6 +30,9 @@ struct GbMachine : EmuMachine {
   GbSoundState sound;
   GbPadState pad;
   GbOptionsState options;
+  // The full picture's LCD timing and pixel pipeline; idle in the plug-in model.
+  GbFullLcdState fullLcd;
+  GbFullRenderState fullRenderer;
 };
 
 // ---- The inline steps of the hot path that reach across devices, and so need the whole
@@ -53,6 +58,10 @@ inline void GbBusWrite(GbMachine& m, uint16_t address, uint8_t value) {
 }
 
 // cpu.h
+inline int32_t GbClocksPerTick(const GbMachine& m) {
+  return m.fullPicture ? kGbFullClocksPerTick : kGbClocksPerTick;
+}
+
 inline void GbStartEiDelay(GbMachine& m, int32_t delay) {
   m.cpu.eiDelay = delay;
   m.cpu.fastFloor = kGbFloorClosed;
@@ -74,6 +83,7 @@ inline void GbCpuJump(GbMachine& m, uint16_t pc) {
 
 // timer.h
 inline int32_t GbTimerTick(GbMachine& m) {
+  if (m.fullPicture) return GbFullTimerTick(m);
   m.timer.divCount += kGbDividerRate * m.cpu.speedFactor;
   if (m.timer.divCount >= kGbTicksPerSecond) {
     m.timer.divCount -= kGbTicksPerSecond;

@@ -32,7 +32,6 @@ constexpr uint8_t kStatModeMask = 0x03, kStatCoincidence = 0x04, kStatHBlankIrq 
 constexpr uint8_t kStatVBlankIrq = 0x10, kStatOamIrq = 0x20, kStatLycIrq = 0x40;
 constexpr uint8_t kModeHBlank = 0, kModeVBlank = 1, kModeOam = 2, kModeDrawing = 3;
 constexpr uint8_t kPaletteAutoIncrement = 0x80;
-constexpr uint8_t kHdmaArmed = 0x80;
 // Four grey levels, white to black, in every palette after initialisation.
 constexpr uint16_t kInitialPalette[4] = {0x7FFF, 0x6318, 0x4210, 0x2108};
 
@@ -49,6 +48,7 @@ void ResetFramePalette(GbLcdState& lcd) {
 }
 
 void OamDma(GbMachine& m, uint8_t page) {
+  if (m.fullPicture) GbFullLcdSync(m);  // the line being drawn keeps the objects it had
   for (int i = 0; i < kOamSize; ++i) {
     m.lcd.oam[i] = GbBusRead(m, static_cast<uint16_t>(page << 8 | i));
   }
@@ -84,7 +84,7 @@ uint8_t PaletteByte(GbMachine& m, int indexRegister, int firstEntry) {
 }
 
 void WriteHdma5(GbMachine& m, uint8_t value) {
-  bool store = (Reg(m, kGbHdma5) & kHdmaArmed) != 0 || (value & kHdmaArmed) != 0;
+  bool store = (Reg(m, kGbHdma5) & kGbHdmaArmed) != 0 || (value & kGbHdmaArmed) != 0;
   Reg(m, kGbHdma5) = value;
   if (!store) GbHdmaTransfer(m);
 }
@@ -137,10 +137,7 @@ inline int32_t EventTick(GbMachine& m) {
     SetMode(m, kModeVBlank);
     if (ly == kGbScreenHeight && tick == 0) sources = kStatVBlankIrq;
   } else if (tick == 0) {
-    if ((Reg(m, kGbHdma5) & kHdmaArmed) != 0) {
-      GbHdmaTransfer(m);
-      Reg(m, kGbHdma5) &= static_cast<uint8_t>(~kHdmaArmed);
-    }
+    GbHdmaLineStart(m);
     SetMode(m, kModeOam);
     sources = kStatOamIrq;
   } else if (tick == 4) {
@@ -186,7 +183,7 @@ uint32_t EventfulTicks(GbMachine& m, int32_t ly) {
   uint32_t ticks = (stat & kStatLycIrq) != 0 ? 1u << 2 : 0;
   if (ly == 0 || ly == kGbScreenHeight) ticks |= 1u << 0 | 1u << 2;
   if (ly < kGbScreenHeight) {
-    if ((stat & kStatOamIrq) != 0 || (Reg(m, kGbHdma5) & kHdmaArmed) != 0) ticks |= 1u << 0;
+    if ((stat & kStatOamIrq) != 0 || (Reg(m, kGbHdma5) & kGbHdmaArmed) != 0) ticks |= 1u << 0;
     if ((stat & kStatHBlankIrq) != 0) ticks |= 1u << 7;
   }
   return ticks;
@@ -195,6 +192,7 @@ uint32_t EventfulTicks(GbMachine& m, int32_t ly) {
 }  // namespace
 
 int32_t GbLcdQuietTicks(GbMachine& m, int32_t most) {
+  if (m.fullPicture) return GbFullLcdQuietTicks(m, most);
   int32_t ly = Reg(m, kGbLy);
   int32_t tick = m.lcd.lineTick;
   constexpr uint32_t kLineEnd = 1u << kTicksPerLine;  // stops a count at the end of a line
@@ -222,6 +220,7 @@ int32_t GbLcdQuietTicks(GbMachine& m, int32_t most) {
 // the registers end as the last line start, LYC comparison, drawing start and HBlank start
 // among the skipped ticks left them.
 int32_t GbLcdTicksToLyOrStatChange(GbMachine& m) {
+  if (m.fullPicture) return GbFullLcdTicksToLyOrStatChange(m);
   int32_t tick = m.lcd.lineTick;
   bool drawn = Reg(m, kGbLy) < kGbScreenHeight;
   for (int32_t change : {2, 4, 7}) {
@@ -231,6 +230,10 @@ int32_t GbLcdTicksToLyOrStatChange(GbMachine& m) {
 }
 
 void GbLcdSkip(GbMachine& m, int32_t ticks) {
+  if (m.fullPicture) {
+    GbFullLcdSkip(m, ticks);
+    return;
+  }
   int32_t ly = Reg(m, kGbLy);
   int32_t firstTick = m.lcd.lineTick;
   int32_t end = firstTick + ticks;  // counted from the start of line ly
@@ -262,6 +265,7 @@ void GbLcdSkip(GbMachine& m, int32_t ticks) {
 }
 
 uint8_t GbLcdEventRequests(GbMachine& m) {
+  if (m.fullPicture) return GbFullLcdTick(m);
   uint8_t raised = EventTick(m) != 0 ? kGbIrqLcdStat : 0;
   if (GbVBlankCheck(m) != 0) raised |= kGbIrqVBlank;
   return raised;
@@ -285,6 +289,10 @@ int32_t GbVBlankFrameEnd(GbMachine& m) {
 }
 
 void GbRenderUpTo(GbMachine& m) {
+  if (m.fullPicture) {
+    GbFullLcdSync(m);
+    return;
+  }
   if (m.renderer.skipCounter < m.frameSkip) return;
   if (m.lcd.firstPendingLine <= m.lcd.latchedLine) {
     GbDrawLines(m, m.lcd.firstPendingLine, m.lcd.latchedLine);
@@ -295,6 +303,8 @@ void GbRenderUpTo(GbMachine& m) {
 uint8_t GbLcdRead(GbMachine& m, uint16_t address) {
   if (address < 0xFF00) return m.lcd.oam[address - 0xFE00];
   int index = address & 63;
+  uint8_t value = 0;
+  if (m.fullPicture && GbFullLcdRead(m, index, value)) return value;
   if (index == kGbBcpd) return PaletteByte(m, kGbBcps, 0);
   if (index == kGbOcpd) return PaletteByte(m, kGbOcps, 32);
   return Reg(m, index);
@@ -302,10 +312,15 @@ uint8_t GbLcdRead(GbMachine& m, uint16_t address) {
 
 void GbLcdWrite(GbMachine& m, uint16_t address, uint8_t value) {
   if (address < 0xFF00) {  // OAM: objects are drawn with the OAM of the frame's end
+    if (m.fullPicture) GbFullLcdSync(m);
     m.lcd.oam[address - 0xFE00] = value;
     return;
   }
   int index = address & 63;
+  if (m.fullPicture) {
+    GbFullLcdSync(m);
+    if (GbFullLcdWrite(m, index, value)) return;
+  }
   switch (index) {
     case kGbLy:  // restarts the frame at the next tick; the value is not kept
       // Once between two frame ends: a program that kept writing LY would otherwise never
@@ -348,6 +363,12 @@ void GbLcdWrite(GbMachine& m, uint16_t address, uint8_t value) {
       Reg(m, index) = value;
       break;
   }
+}
+
+void GbHdmaLineStart(GbMachine& m) {
+  if ((Reg(m, kGbHdma5) & kGbHdmaArmed) == 0) return;
+  GbHdmaTransfer(m);
+  Reg(m, kGbHdma5) &= static_cast<uint8_t>(~kGbHdmaArmed);
 }
 
 void GbHdmaTransfer(GbMachine& m) {

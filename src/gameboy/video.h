@@ -22,6 +22,9 @@ constexpr int kGbHdma1 = 0x11, kGbHdma2 = 0x12, kGbHdma3 = 0x13, kGbHdma4 = 0x14
 constexpr int kGbHdma5 = 0x15;
 constexpr int kGbBcps = 0x28, kGbBcpd = 0x29, kGbOcps = 0x2A, kGbOcpd = 0x2B;
 
+// HDMA5 bit 7: a transfer armed for the next visible line's start.
+constexpr uint8_t kGbHdmaArmed = 0x80;
+
 // LCDC bits.
 constexpr uint8_t kGbLcdcOn = 0x80, kGbLcdcWindowMap = 0x40, kGbLcdcWindowOn = 0x20;
 constexpr uint8_t kGbLcdcTiles8000 = 0x10, kGbLcdcBgMap = 0x08, kGbLcdcTallObjects = 0x04;
@@ -97,6 +100,8 @@ uint8_t GbLcdRead(GbMachine& m, uint16_t address);
 void GbLcdWrite(GbMachine& m, uint16_t address, uint8_t value);
 void GbRenderUpTo(GbMachine& m);
 void GbHdmaTransfer(GbMachine& m);
+// A visible line's start: runs the transfer HDMA5 armed, whole, and disarms it.
+void GbHdmaLineStart(GbMachine& m);
 
 int32_t GbLcdInit(GbMachine& m);
 void GbLcdReset(GbMachine& m);

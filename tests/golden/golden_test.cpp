@@ -1,8 +1,8 @@
 // Every demo cartridge's frame-81 picture, byte for byte against the committed PNG beside this
 // file (the plug-in's palette indices), one row per cartridge. The SUPER FAMICOM HiROM build
 // holds the LoROM program with its tiles in the lower half of the image, so it must give the
-// very same picture. The SUPER FAMICOM's full pictures are checked the same way, 24-bit, against
-// their own PNGs.
+// very same picture. The SUPER FAMICOM's and the GAMEBOY's full pictures are checked the same
+// way, 24-bit, against their own PNGs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,18 @@ INSTANTIATE_TEST_SUITE_P(Demos, Golden, ::testing::ValuesIn(kGoldenCases),
 const GoldenCase kFullGoldenCases[] = {
     {"SuperFamicomLayers", "demo/superfamicom/layers.smc",
      "tests/golden/superfamicom-layers-full.png"},
+    {"GameboyDemo", "demo/gameboy/demo.gb", "tests/golden/gameboy-demo-full.png"},
+    {"GameboyColor", "demo/gameboy/color.gbc", "tests/golden/gameboy-color-full.png"},
+    // Effects the plug-in's picture does not show (tests/gameboy/effects): a palette changed
+    // in the middle of a line, the window's own line counter, ten objects a line in X order,
+    // the boot program's logo, DIV and TIMA after timed waits.
+    {"GameboyMidLinePalette", "tests/gameboy/effects/midbgp.gb",
+     "tests/golden/gameboy-midbgp-full.png"},
+    {"GameboyWindowLines", "tests/gameboy/effects/window.gb",
+     "tests/golden/gameboy-window-full.png"},
+    {"GameboyObjects", "tests/gameboy/effects/objects.gb", "tests/golden/gameboy-objects-full.png"},
+    {"GameboyBootLogo", "tests/gameboy/effects/logo.gb", "tests/golden/gameboy-logo-full.png"},
+    {"GameboyTimerProbe", "tests/gameboy/effects/probe.gb", "tests/golden/gameboy-probe-full.png"},
 };
 
 class FullGolden : public ::testing::TestWithParam<GoldenCase> {};

@@ -1,6 +1,6 @@
 #!/bin/sh
-# kivo --picture full: the SUPER FAMICOM's own screen in 24-bit colour, the plug-in's picture
-# for the other consoles and by default.
+# kivo --picture full: the SUPER FAMICOM's and the GAMEBOY's own screen in 24-bit colour, the
+# plug-in's picture for the other consoles and by default.
 #   full_picture.sh KIVO SOURCE_DIR
 set -u
 kivo=$1
@@ -28,7 +28,16 @@ byte() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
 colours=$(tail -c +55 "$dir/full.bmp" | od -An -v -tx1 -w3 | sort -u | wc -l)
 [ "$colours" -gt 16 ] || fail "the full picture shows $colours colours, not the background"
 
-for cart in "$demo/famicom/demo.nes" "$demo/gameboy/demo.gb"; do
+# The GAMEBOY's screen is its own 160 x 144, also in a Super GAMEBOY cartridge, whose plug-in
+# picture has the 256 x 224 frame.
+for cart in "$demo/gameboy/demo.gb" "$demo/gameboy/super.sgb"; do
+  "$kivo" --picture full "$cart" -o "$dir/gb-full.png" 2>/dev/null || fail "$cart: no full picture"
+  [ "$(byte "$dir/gb-full.png" 25)" = 2 ] || fail "$cart: the full picture's PNG is not RGB"
+  [ "$(byte "$dir/gb-full.png" 18)$(byte "$dir/gb-full.png" 19)$(byte "$dir/gb-full.png" 23)" = 0160144 ] ||
+    fail "$cart: the full picture is not 160 x 144"
+done
+
+for cart in "$demo/famicom/demo.nes"; do
   "$kivo" --picture full "$cart" -o "$dir/other-full.png" 2>/dev/null
   "$kivo" "$cart" -o "$dir/other.png" 2>/dev/null
   cmp -s "$dir/other-full.png" "$dir/other.png" || fail "$cart: --picture full changed its picture"

@@ -12,7 +12,7 @@
 #include "driver/emu.h"
 #include "pixels.h"
 
-// plugin: what the plug-in shows; full: the SUPER FAMICOM's whole screen (other consoles keep
+// plugin: what the plug-in shows; full: the SUPER FAMICOM's and the GAMEBOY's whole screen (other consoles keep
 // the plug-in's picture).
 enum class ToolPictureKind { kPlugin, kFull };
 
