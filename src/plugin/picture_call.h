@@ -24,6 +24,11 @@ EmuRunPlan PluginRecipe(const std::string& source);
 // where detection alone would take them for PC-Engine cards.
 bool PluginIsSuperFamicomName(const std::string& path);
 
+// The frame the exports' recipe pictures.
+constexpr int32_t kPluginPictureFrame = 81;
+// What the picture calls return when a memory block could not be had.
+constexpr int32_t kPluginOutOfMemory = 4;
+
 // GetPictureInfo and GetPicture for a description. With `screenAsDib`, a whole screen is handed
 // over as a 24-bit bitmap in place of the 8-bit picture (the settings file's "picture=full").
 // `report` may be null.

@@ -26,9 +26,8 @@
 
 namespace {
 
-constexpr int32_t kPictureFrameSkip = 80;
+constexpr int32_t kPictureFrameSkip = kPluginPictureFrame - 1;
 constexpr int32_t kResultNotRead = -1;
-constexpr int32_t kResultOutOfMemory = 4;
 
 const char* const kPluginInfo[] = {
     "00IN",
@@ -96,7 +95,7 @@ int32_t HandOverScreen(const EmuFullFrame& screen, HLOCAL* infoHandle, HLOCAL* b
   if (*bitsHandle == nullptr) {
     if (*infoHandle != nullptr) LocalFree(*infoHandle);
     *infoHandle = nullptr;
-    return kResultOutOfMemory;
+    return kPluginOutOfMemory;
   }
   DibWriteRgbInfo(static_cast<uint8_t*>(LocalLock(*infoHandle)), screen.width, screen.height);
   auto* bits = static_cast<uint8_t*>(LocalLock(*bitsHandle));
@@ -200,7 +199,7 @@ int32_t PluginPictureOf(const EmuRunPlan& plan, bool screenAsDib, HLOCAL* infoHa
   if (screenAsDib) run.picture = EmuPictureModel::kFull;
   *bitsHandle = nullptr;
   *infoHandle = LocalAlloc(LMEM_MOVEABLE, kDibInfoSize);
-  if (*infoHandle == nullptr) return kResultOutOfMemory;
+  if (*infoHandle == nullptr) return kPluginOutOfMemory;
   auto* info = static_cast<uint8_t*>(LocalLock(*infoHandle));
   DibWriteInfo(info, kFrameInitialWidth, kFrameInitialHeight);
 
@@ -224,7 +223,7 @@ int32_t PluginPictureOf(const EmuRunPlan& plan, bool screenAsDib, HLOCAL* infoHa
   if (result.pixels != nullptr) *bitsHandle = LocalAlloc(LMEM_MOVEABLE, bytes);
   if (*bitsHandle == nullptr) {
     FreeInfoBlock(infoHandle);
-    return kResultOutOfMemory;
+    return kPluginOutOfMemory;
   }
   // The picture is already bottom line first with rows `width` bytes apart.
   auto* bits = static_cast<uint8_t*>(LocalLock(*bitsHandle));

@@ -32,4 +32,16 @@ grep -q "failed to start" "$dir/err" || fail "short card: $(cat "$dir/err")"
 [ "$status" -eq 1 ] || fail "a failing batch exits with $status"
 [ "$(grep -c '"ok":false' "$dir/json")" -eq 2 ] || fail "--json: $(cat "$dir/json")"
 
+# Out of descriptors for a worker's pipe: with no worker running to free one, each job fails
+# with the reason instead of the batch waiting for ever (4: the standard three and one more).
+# The sanitizers' runtime needs descriptors of its own, so this runs on plain builds only.
+if ! ldd "$kivo" 2>/dev/null | grep -q "libasan\|libubsan\|libtsan"; then
+  root=$(cd "$(dirname "$0")/../.." && pwd)
+  cp "$root/demo/famicom/demo.nes" "$root/demo/pce/demo.pce" "$dir/"
+  (ulimit -n 4; exec timeout 20 "$kivo" -j 2 -o "$dir/few" "$dir/demo.nes" "$dir/demo.pce") \
+    2> "$dir/err"; status=$?
+  [ "$status" -eq 1 ] || fail "a batch without descriptors for its workers exits with $status, not 1"
+  grep -q "cannot start a worker process" "$dir/err" || fail "no descriptors: $(cat "$dir/err")"
+fi
+
 exit $failed

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -197,7 +198,15 @@ std::vector<ToolJobReport> ToolRunBatch(const std::vector<ToolJob>& jobs,
         continue;
       }
       int ends[2];
-      if (pipe(ends) != 0) break;
+      if (pipe(ends) != 0) {
+        // Out of descriptors: a running worker gives its pipe back when it ends; with none
+        // running, waiting would never end, so the job fails instead.
+        if (!running.empty()) break;
+        reports[next].error = std::string("cannot start a worker process (") +
+                              std::strerror(errno) + "); allow more open files or use -j 1";
+        finish(next++);
+        continue;
+      }
       std::fflush(nullptr);
       pid_t pid = fork();
       if (pid == 0) {

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -39,8 +40,8 @@ EmuRunPlan PlanOf(const std::string& path, const ToolRunSettings& settings) {
     plan.forcedConsole = kConsoleSuperFamicom;
   }
   plan.frameSkipOverride = settings.frame - 1;
-  plan.frameLimit =
-      settings.frame + 19 > kFrameDefaultLimit ? settings.frame + 19 : kFrameDefaultLimit;
+  constexpr int32_t kFramesAfterPicture = kFrameDefaultLimit - kPluginPictureFrame;
+  plan.frameLimit = std::max(settings.frame + kFramesAfterPicture, kFrameDefaultLimit);
   plan.pressFrom = settings.pressFrom;
   if (settings.picture == ToolPictureKind::kFull) plan.picture = EmuPictureModel::kFull;
   return plan;
@@ -76,7 +77,7 @@ ToolRunResult RunWithSettings(const std::string& path, const ToolRunSettings& se
   auto start = std::chrono::steady_clock::now();
   int32_t status = run(PlanOf(path, settings), report);
   result.milliseconds = MillisecondsSince(start);
-  if (status == 4) {
+  if (status == kPluginOutOfMemory) {
     result.error = "out of memory";
   } else if (status != 0) {
     result.error = "the console failed to start (run with --verbose for its log)";
