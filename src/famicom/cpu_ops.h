@@ -308,7 +308,7 @@ inline void Pha(FcMachine& m, const uint8_t*) {
 // PHP sets B for good: later interrupt entries push it too until PLP or RTI reloads it.
 inline void Php(FcMachine& m, const uint8_t*) {
   m.cpu.FlagB = 1;
-  Push(m, FcCpuPackStatus(m.cpu));
+  Push(m, FcCpuPushedStatus(m.cpu, m.fullPicture, true));
   Advance(m, 1);
 }
 inline void Pla(FcMachine& m, const uint8_t*) {  // N Z
@@ -366,10 +366,10 @@ inline void Rti(FcMachine& m, const uint8_t*) {
 }
 
 // Interrupt entries work on the machine's PC: they run at slice ends, outside the code window.
-inline void EnterInterrupt(FcMachine& m, uint16_t vector) {
+inline void EnterInterrupt(FcMachine& m, uint16_t vector, bool fromBrk = false) {
   WaitLoopForget(m.cpu.waitLoop);
   PushWord(m, m.cpu.PC);
-  Push(m, FcCpuPackStatus(m.cpu));
+  Push(m, FcCpuPushedStatus(m.cpu, m.fullPicture, fromBrk));
   m.cpu.FlagD = 0;
   m.cpu.FlagI = 1;
   m.cpu.PC = FcCpuPeekWord(m.memory, vector);
@@ -377,7 +377,7 @@ inline void EnterInterrupt(FcMachine& m, uint16_t vector) {
 inline void Brk(FcMachine& m, const uint8_t*) {
   m.cpu.PC = static_cast<uint16_t>(FcCpuPcNow(m.cpu) + 2);
   m.cpu.FlagB = 1;
-  EnterInterrupt(m, kFcVectorIrq);
+  EnterInterrupt(m, kFcVectorIrq, true);
   FcCpuOpenWindow(m, m.cpu.PC);
 }
 
