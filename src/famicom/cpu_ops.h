@@ -295,10 +295,18 @@ void Transfer(FcMachine& m, const uint8_t*) {
   Advance(m, 1);
 }
 
+// In the full picture an IRQ still asserted when I clears is taken at once: the slice ends
+// after this instruction. (The chip waits one more instruction after CLI and PLP.)
+inline void IrqUnmasked(FcMachine& m) {
+  if (m.fullPicture && m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0)
+    FcFullEndSliceNow(m);
+}
+
 template <uint8_t FcCpuState::*Flag, uint8_t kValue>
 void SetFlag(FcMachine& m, const uint8_t*) {
   m.cpu.*Flag = kValue;
   Advance(m, 1);
+  if constexpr (Flag == &FcCpuState::FlagI && kValue == 0) IrqUnmasked(m);
 }
 
 inline void Pha(FcMachine& m, const uint8_t*) {
@@ -318,6 +326,7 @@ inline void Pla(FcMachine& m, const uint8_t*) {  // N Z
 inline void Plp(FcMachine& m, const uint8_t*) {
   FcCpuUnpackStatus(m.cpu, Pull(m));
   Advance(m, 1);
+  IrqUnmasked(m);
 }
 
 inline bool IfCarry(const FcMachine& m) { return m.cpu.FlagC != 0; }
@@ -363,6 +372,7 @@ inline void Rts(FcMachine& m, const uint8_t*) { JumpTo(m, static_cast<uint16_t>(
 inline void Rti(FcMachine& m, const uint8_t*) {
   FcCpuUnpackStatus(m.cpu, Pull(m));
   JumpTo(m, PullWord(m));
+  IrqUnmasked(m);
 }
 
 // Interrupt entries work on the machine's PC: they run at slice ends, outside the code window.

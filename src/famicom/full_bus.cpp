@@ -71,9 +71,10 @@ int32_t FullSliceEnd(FcMachine& m) {
   return 0;
 }
 
-// The IRQ is a level: whatever asserts it now. The pending bit of the processor is cleared so
-// that a source acknowledged while interrupts were masked raises nothing later; a counter of
-// the plug-in model fires once, so its request waits until the processor took it.
+// The IRQ is a level: the processor's pending bit follows whatever asserts it now, so that a
+// source acknowledged while interrupts were masked raises nothing later, and one still asserted
+// when they are unmasked is taken at once (cpu_ops.h); a counter of the plug-in model fires
+// once, so its request waits until the processor took it.
 int32_t FullIrqPoll(FcMachine& m) {
   if ((m.cpu.IntPending & kFcIntIrq) == 0) m.fullTiming.boardIrqLatched = false;
   m.cpu.IntPending &= ~kFcIntIrq;
