@@ -24,15 +24,12 @@ constexpr int32_t kGreyHue = 0;
 constexpr int32_t kLowHue = 13;
 constexpr int32_t kFirstBlackHue = 14;
 constexpr int32_t kEmphasisHues[3] = {12, 4, 8};  // red, green, blue bits of the mask register
-// Cosines of 15 x k degrees: the twelve samples sit half a step (15 degrees) and three steps off
-// the burst's phase, which puts hue 6 at red and hue 10 at green as on a television.
-constexpr double kCos15[24] = {
-    1.0,        0.9659258,  0.8660254,  0.7071068,  0.5,        0.2588190,
-    0.0,        -0.2588190, -0.5,       -0.7071068, -0.8660254, -0.9659258,
-    -1.0,       -0.9659258, -0.8660254, -0.7071068, -0.5,       -0.2588190,
-    0.0,        0.2588190,  0.5,        0.7071068,  0.8660254,  0.9659258,
-};
-constexpr int32_t kPhaseOffset = 7;  // in 15-degree steps: 3.5 sample steps
+// Cosines of 30 x k degrees. The demodulator's reference sits four steps (120 degrees) off the
+// phase of hue 0's wave, which puts hue 6 at red, hue 10 at green and hue 2 at blue, as a
+// television shows them.
+constexpr double kCos30[12] = {1.0, 0.8660254, 0.5, 0.0, -0.5, -0.8660254,
+                               -1.0, -0.8660254, -0.5, 0.0, 0.5, 0.8660254};
+constexpr int32_t kPhaseOffset = 4;
 
 constexpr bool InPhase(int32_t hue, int32_t phase) { return (hue + phase) % 12 < 6; }
 
@@ -66,10 +63,10 @@ consteval FcFullPalette Build() {
     double y = 0, i = 0, q = 0;
     for (int32_t phase = 0; phase < 12; ++phase) {
       double s = Signal(index & 63, index >> 6, phase);
-      int32_t angle = 2 * phase + kPhaseOffset;
+      int32_t angle = phase + kPhaseOffset;
       y += s;
-      i += s * kCos15[angle % 24];
-      q += s * kCos15[(angle + 18) % 24];  // sin(a) = cos(a - 90 degrees)
+      i += s * kCos30[angle % 12];
+      q += s * kCos30[(angle + 9) % 12];  // sin(a) = cos(a - 90 degrees)
     }
     y /= 12;
     i /= 6;
