@@ -27,9 +27,10 @@ constexpr int32_t kPostRenderLine = 240;
 constexpr int32_t kVblankDot = 1;
 constexpr uint16_t kA12 = 0x1000;
 // The board's counter takes a rising A12 only after A12 stayed low for some processor cycles:
-// the short low stretches between one line's fetches do not count, the long one before the
-// first fetch from the other pattern table does.
-constexpr int64_t kA12LowDots = 3 * kFcFullDotsPerCycle;
+// the short low stretches between one line's fetches (4 dots, and 9 from the last name-table
+// fetches of a line to the next line's first pattern fetch) do not count, the long one before
+// the first fetch from the other pattern table does.
+constexpr int64_t kA12LowDots = 10;
 constexpr uint16_t kPaletteFirst = 0x3F00;
 constexpr uint16_t kNameTableFirst = 0x2000;
 

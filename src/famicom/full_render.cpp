@@ -121,12 +121,13 @@ uint16_t SpritePatternAddress(const FcFullPpuState& p, uint8_t tile, int32_t row
 
 // The sprites of line `line` + 1: the first eight in OAM order whose rows cover it. Past the
 // eighth, the chip goes on looking for a ninth but steps the byte it compares as well as the
-// sprite, so the overflow flag is set by the hardware's own (faulty) scan.
+// sprite, so the overflow flag is set by the hardware's own (faulty) scan. The pre-render line
+// finds none, but fetches for its eight empty slots all the same.
 void EvaluateSprites(FcMachine& m, int32_t line) {
   FcFullPpuState& p = m.fullPpu;
   int32_t height = (p.ctrl & kFcCtrlSprites8x16) != 0 ? 16 : 8;
   int32_t count = 0;
-  int32_t n = 0;
+  int32_t n = line == kFcFullPreRenderLine ? 64 : 0;
   for (; n < 64 && count < 8; ++n) {
     const uint8_t* sprite = m.ppu.oam + 4 * n;
     int32_t row = line - sprite[0];
@@ -198,10 +199,7 @@ void FcFullFetchDot(FcMachine& m, int32_t line, int32_t dot) {
   }
   if (dot == kSpriteFetchFirst) {
     p.v = static_cast<uint16_t>((p.v & ~kHorizontalBits) | (p.t & kHorizontalBits));
-    if (line == kFcFullPreRenderLine)
-      p.nextSpriteCount = 0;
-    else
-      EvaluateSprites(m, line);
+    EvaluateSprites(m, line);
   }
   if (line == kFcFullPreRenderLine && dot >= kVerticalCopyFirst && dot <= kVerticalCopyLast)
     p.v = static_cast<uint16_t>((p.v & ~kVerticalBits) | (p.t & kVerticalBits));
