@@ -64,7 +64,7 @@ bool NmiLine(const FcFullPpuState& p) {
 void StartVblank(FcMachine& m) {
   FcFullPpuState& p = m.fullPpu;
   p.frameEnded = true;
-  p.drawn = true;
+  if (p.drawing) p.drawn = true;
   if (p.vblankSuppressed) {
     p.vblankSuppressed = false;
     return;
@@ -79,10 +79,13 @@ void NextLine(FcMachine& m) {
   if (++p.line == kFcFullLines) {
     p.line = 0;
     p.oddFrame = !p.oddFrame;
+    p.drawing = m.renderer.frameCount >= m.frameSkip;
   }
   p.spriteCount = p.nextSpriteCount;
   std::copy(p.nextSprites, p.nextSprites + p.nextSpriteCount, p.sprites);
   p.nextSpriteCount = 0;
+  p.pixelsNeeded = p.drawing || (p.spriteCount > 0 && p.sprites[0].zero &&
+                                 (p.status & kFcStatusSprite0Hit) == 0);
   FcFullLineStart(m, p.line);
 }
 
@@ -92,7 +95,7 @@ void StepDot(FcMachine& m) {
   bool rendering = FcFullRendering(p);
   if (line <= kLastVisibleLine) {
     if (rendering) FcFullFetchDot(m, line, dot);
-    if (dot >= 1 && dot <= 256) FcFullDrawPixel(m, line, dot - 1);
+    if (dot >= 1 && dot <= 256 && p.pixelsNeeded) FcFullDrawPixel(m, line, dot - 1);
   } else if (line == kFcFullPreRenderLine) {
     if (dot == 1)
       p.status &= static_cast<uint8_t>(~(kFcStatusVblank | kFcStatusSprite0Hit | kFcStatusOverflow));
@@ -109,10 +112,28 @@ void StepDot(FcMachine& m) {
 }
 
 // The lines after the picture and before the pre-render line do nothing but the vertical blank's
-// start, so the clock runs through them in one step.
+// start, and nor do the picture's lines while rendering is off in a frame nobody sees, so the
+// clock runs through them in one step.
 bool Idle(const FcFullPpuState& p) {
+  if (p.line <= kLastVisibleLine) return !p.drawing && !FcFullRendering(p);
   return p.line >= kPostRenderLine && p.line < kFcFullPreRenderLine &&
          !(p.line == kFcFullVblankLine && p.dot <= kVblankDot);
+}
+
+// Where the sprite slots' fetches (dots 258-320) can run in one go.
+constexpr int32_t kSpriteFetchEnd = 321;
+constexpr int32_t kFirstSpriteDot = 257;
+bool AtSpriteFetches(const FcFullPpuState& p) {
+  return p.dot >= 258 && p.dot < kSpriteFetchEnd && FcFullRendering(p) &&
+         (p.line <= kLastVisibleLine || p.line == kFcFullPreRenderLine);
+}
+
+// Where the dots of a tile's fetches run as a group: dots 1-256 and 321-336 of a line that
+// fetches, but for the pre-render line's dot 1, which clears the flags.
+bool InTileGroup(const FcFullPpuState& p) {
+  return FcFullRendering(p) && (p.line <= kLastVisibleLine || p.line == kFcFullPreRenderLine) &&
+         ((p.dot >= 1 && p.dot <= 256) || (p.dot >= 321 && p.dot <= 336)) &&
+         !(p.line == kFcFullPreRenderLine && p.dot == 1);
 }
 
 void StepAddress(FcMachine& m) {
@@ -170,6 +191,22 @@ void FcFullPpuFree(FcMachine& m) {
 void FcFullPpuRunTo(FcMachine& m, int64_t dot) {
   FcFullPpuState& p = m.fullPpu;
   while (p.dotClock < dot) {
+    if (InTileGroup(p) && !p.pixelsNeeded && p.dot <= 256) {
+      int64_t end = std::min<int64_t>(kFirstSpriteDot, p.dot + (dot - p.dotClock));
+      FcFullSkipTiles(m, static_cast<int32_t>(end));
+      continue;
+    }
+    if (InTileGroup(p)) {
+      int64_t count = std::min<int64_t>(8 - ((p.dot - 1) & 7), dot - p.dotClock);
+      bool draw = p.pixelsNeeded && p.line <= kLastVisibleLine && p.dot <= 256;
+      FcFullFetchGroup(m, p.line, draw, static_cast<int32_t>(count));
+      continue;
+    }
+    if (AtSpriteFetches(p)) {
+      int64_t end = std::min<int64_t>(kSpriteFetchEnd, p.dot + (dot - p.dotClock));
+      FcFullSpriteFetchStretch(m, p.line, static_cast<int32_t>(end));
+      continue;
+    }
     if (!Idle(p)) {
       StepDot(m);
       continue;

@@ -70,6 +70,10 @@ struct FcFullPpuState {
   uint16_t* screen = nullptr;
   bool frameEnded = false;  // the vertical blank began since the last slice end
   bool drawn = false;       // the screen holds a whole frame
+  // Pixels are worked out only where something shows them: in the frame the renderer will show
+  // (`drawing`), and on lines where sprite 0 may still hit.
+  bool drawing = false;
+  bool pixelsNeeded = false;
 };
 
 struct FcMachine;

@@ -60,11 +60,11 @@ void IncrementY(FcFullPpuState& p) {
   p.v = static_cast<uint16_t>(v | row << 5);
 }
 
-void Shift(FcFullPpuState& p) {
-  p.shiftLow = static_cast<uint16_t>(p.shiftLow << 1);
-  p.shiftHigh = static_cast<uint16_t>(p.shiftHigh << 1);
-  p.shiftAttributeLow = static_cast<uint16_t>(p.shiftAttributeLow << 1);
-  p.shiftAttributeHigh = static_cast<uint16_t>(p.shiftAttributeHigh << 1);
+void Shift(FcFullPpuState& p, int32_t dots = 1) {
+  p.shiftLow = static_cast<uint16_t>(p.shiftLow << dots);
+  p.shiftHigh = static_cast<uint16_t>(p.shiftHigh << dots);
+  p.shiftAttributeLow = static_cast<uint16_t>(p.shiftAttributeLow << dots);
+  p.shiftAttributeHigh = static_cast<uint16_t>(p.shiftAttributeHigh << dots);
 }
 
 void Reload(FcFullPpuState& p) {
@@ -212,6 +212,105 @@ void FcFullFetchDot(FcMachine& m, int32_t line, int32_t dot) {
   } else if (dot == 337 || dot == 339) {
     FcFullWatchA12(m, kNameTableBase);
   }
+}
+
+// The same steps as FcFullFetchDot's for these dots, without its range checks. A tile's first
+// dot shifts and reloads the shifters, except at dots 1 and 321, where the line's fetches begin.
+// A whole tile without pixels moves the shifters by 8 at once around their reload, and its
+// fetches come in a row (A12 sees each at its own dot).
+void FcFullFetchGroup(FcMachine& m, int32_t line, bool draw, int32_t count) {
+  FcFullPpuState& p = m.fullPpu;
+  int32_t first = (p.dot - 1) & ~7;  // the dot before the tile's first
+  bool leads = first != 0 && first != 320;
+  if (!draw && count == 8 && p.dot == first + 1) {
+    if (leads) {
+      Shift(p);
+      Reload(p);
+    }
+    Shift(p, 7);
+    FetchName(m);
+    FetchAttribute(m);
+    p.dotClock += 4;
+    FetchPattern(m, 0);
+    p.dotClock += 2;
+    FetchPattern(m, 1);
+    p.dotClock += 2;
+    IncrementX(p);
+    if (first == 248) IncrementY(p);
+    p.dot += 8;
+    return;
+  }
+  for (int32_t i = p.dot - first - 1, end = i + count; i < end; ++i) {
+    if (i != 0 || leads) Shift(p);
+    switch (i) {
+      case 0:
+        if (leads) Reload(p);
+        FetchName(m);
+        break;
+      case 2:
+        FetchAttribute(m);
+        break;
+      case 4:
+        FetchPattern(m, 0);
+        break;
+      case 6:
+        FetchPattern(m, 1);
+        break;
+      case 7:
+        IncrementX(p);
+        if (first == 248) IncrementY(p);
+        break;
+      default:
+        break;
+    }
+    if (draw) FcFullDrawPixel(m, line, first + i);
+    ++p.dot;
+    ++p.dotClock;
+  }
+}
+
+void FcFullSkipTiles(FcMachine& m, int32_t end) {
+  FcFullPpuState& p = m.fullPpu;
+  int32_t from = p.dot;
+  int64_t lineStart = p.dotClock - from;
+  for (int32_t dot = (from + 7) & ~7; dot < end; dot += 8) {  // coarse X steps at dots 8k
+    IncrementX(p);
+    if (dot == 256) IncrementY(p);
+  }
+  if (p.watchA12) {
+    uint16_t pattern = (p.ctrl & kFcCtrlBackgroundTable) != 0 ? kHighPatternTable : 0;
+    for (int32_t name = ((from - 1) & ~7) + 1; name < end; name += 8) {
+      if (name >= from) {
+        p.dotClock = lineStart + name;
+        FcFullWatchA12(m, kNameTableBase);
+      }
+      if (name + 4 >= from && name + 4 < end) {
+        p.dotClock = lineStart + name + 4;
+        FcFullWatchA12(m, pattern);
+      }
+    }
+  }
+  p.dot = end;
+  p.dotClock = lineStart + end;
+}
+
+void FcFullSpriteFetchStretch(FcMachine& m, int32_t line, int32_t end) {
+  FcFullPpuState& p = m.fullPpu;
+  int64_t lineStart = p.dotClock - p.dot;
+  if (line == kFcFullPreRenderLine && p.dot <= kVerticalCopyLast && end > kVerticalCopyFirst)
+    p.v = static_cast<uint16_t>((p.v & ~kVerticalBits) | (p.t & kVerticalBits));
+  if (p.watchA12) {
+    for (int32_t slot = 0; slot < 8; ++slot) {
+      int32_t nameDot = kSpriteFetchFirst + 8 * slot;
+      for (int32_t dot : {nameDot, nameDot + 4}) {
+        if (dot < p.dot || dot >= end) continue;
+        p.dotClock = lineStart + dot;
+        FcFullWatchA12(m, dot == nameDot ? kNameTableBase : p.spriteFetches[slot]);
+      }
+    }
+  }
+  p.dot = end;
+  p.dotClock = lineStart + end;
 }
 
 void FcFullDrawPixel(FcMachine& m, int32_t line, int32_t x) {
