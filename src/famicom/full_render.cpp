@@ -5,6 +5,8 @@
 // 65-256), which gives the same list unless OAM changes during those dots.
 #include "famicom/full_render.h"
 
+#include <algorithm>
+
 #include "famicom/full_ppu.h"
 #include "famicom/machine.h"
 #include "famicom/video.h"
@@ -131,7 +133,7 @@ void EvaluateSprites(FcMachine& m, int32_t line) {
   for (; n < 64 && count < 8; ++n) {
     const uint8_t* sprite = m.ppu.oam + 4 * n;
     int32_t row = line - sprite[0];
-    if (row < 0 || row >= height) continue;
+    if (static_cast<uint32_t>(row) >= static_cast<uint32_t>(height)) continue;
     uint8_t attributes = sprite[2];
     if ((attributes & kSpriteFlipV) != 0) row = height - 1 - row;
     uint16_t address = SpritePatternAddress(p, sprite[1], row);
@@ -273,11 +275,14 @@ void FcFullSkipTiles(FcMachine& m, int32_t end) {
   FcFullPpuState& p = m.fullPpu;
   int32_t from = p.dot;
   int64_t lineStart = p.dotClock - from;
-  for (int32_t dot = (from + 7) & ~7; dot < end; dot += 8) {  // coarse X steps at dots 8k
-    IncrementX(p);
-    if (dot == 256) IncrementY(p);
-  }
-  if (p.watchA12) {
+  // Coarse X steps at dots 8k, wrapping into the other table.
+  int32_t steps = std::max(0, (end + 7) / 8 - (from + 7) / 8);
+  int32_t coarse = (p.v & kCoarseX) + steps;
+  if (coarse > kCoarseX) p.v ^= kTableX;
+  p.v = static_cast<uint16_t>((p.v & ~kCoarseX) | (coarse & kCoarseX));
+  if (end > 256) IncrementY(p);
+  // With the background below A12, A12 stays low through these fetches.
+  if (p.watchA12 && ((p.ctrl & kFcCtrlBackgroundTable) != 0 || p.a12)) {
     uint16_t pattern = (p.ctrl & kFcCtrlBackgroundTable) != 0 ? kHighPatternTable : 0;
     for (int32_t name = ((from - 1) & ~7) + 1; name < end; name += 8) {
       if (name >= from) {
