@@ -21,8 +21,8 @@ struct ToolPicture {
   bool IsRgb() const { return !rgb.empty(); }
 };
 
-// plugin: what the plug-in shows; full: the SUPER FAMICOM's whole screen (other consoles keep
-// the plug-in's picture).
+// plugin: what the plug-in shows; full: the SUPER FAMICOM's or the FAMICOM's whole screen (other
+// consoles keep the plug-in's picture).
 enum class ToolPictureKind { kPlugin, kFull };
 
 struct ToolRunSettings {
