@@ -40,6 +40,7 @@ struct FcMapperState {
   int32_t Mmc1PrgBank = 0;
   int32_t Mmc1PrgHigh = 0;
   int32_t Mmc1PrgHigh2 = 0;
+  int64_t Mmc1LastWrite = -2;  // full picture: the processor cycle of the last serial write
 
   // MMC3 (4), in the order of its state fields.
   int32_t Mmc3Command = 0;

@@ -122,4 +122,12 @@ TEST(FcFullScreen, FrameCounterAndSampleInterrupts) {
   ExpectBits(screen, 10, 0x80);  // the sample's IRQ, with the sample over
 }
 
+// A read-modify-write resets the MMC1's serial port with its first write, the chip ignores the
+// second, and 8 KB character mode drops bit 0 of the bank: 32 KB of character ROM show bank 2.
+TEST(FcFullScreen, Mmc1SerialPortAndEightKilobyteCharacterBanks) {
+  Screen screen = FullPicture("mmc1_serial.nes");
+  ASSERT_EQ(screen.frame.width, 256);
+  for (int y : {0, 120, 239}) EXPECT_EQ(screen.Value(128, y), kColours[3]) << y;
+}
+
 }  // namespace

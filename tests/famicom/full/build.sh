@@ -8,5 +8,7 @@ trap 'rm -rf "$work"' EXIT
 for source in *.s; do
   name=${source%.s}
   ca65 -o "$work/$name.o" "$source"
-  ld65 -C cartridge.cfg -o "$name.nes" "$work/$name.o"
+  config=cartridge.cfg
+  [ -f "$name.cfg" ] && config=$name.cfg
+  ld65 -C "$config" -o "$name.nes" "$work/$name.o"
 done
