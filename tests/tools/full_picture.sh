@@ -1,6 +1,6 @@
 #!/bin/sh
-# kivo --picture full: the SUPER FAMICOM's own screen in 24-bit colour, the plug-in's picture
-# for the other consoles and by default.
+# kivo --picture full: the SUPER FAMICOM's and the FAMICOM's own screens in 24-bit colour, the
+# plug-in's picture for the other consoles and by default.
 #   full_picture.sh KIVO SOURCE_DIR
 set -u
 kivo=$1
@@ -28,7 +28,13 @@ byte() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' '; }
 colours=$(tail -c +55 "$dir/full.bmp" | od -An -v -tx1 -w3 | sort -u | wc -l)
 [ "$colours" -gt 16 ] || fail "the full picture shows $colours colours, not the background"
 
-for cart in "$demo/famicom/demo.nes" "$demo/gameboy/demo.gb"; do
+"$kivo" --picture full "$demo/famicom/demo.nes" -o "$dir/famicom.png" 2>/dev/null ||
+  fail "--picture full gives no FAMICOM picture"
+[ "$(byte "$dir/famicom.png" 25)" = 2 ] || fail "the FAMICOM's full picture's PNG is not RGB"
+[ "$(byte "$dir/famicom.png" 22)$(byte "$dir/famicom.png" 23)" = 0240 ] ||
+  fail "the FAMICOM's full picture is not 240 lines high"
+
+for cart in "$demo/gameboy/demo.gb"; do
   "$kivo" --picture full "$cart" -o "$dir/other-full.png" 2>/dev/null
   "$kivo" "$cart" -o "$dir/other.png" 2>/dev/null
   cmp -s "$dir/other-full.png" "$dir/other.png" || fail "$cart: --picture full changed its picture"
