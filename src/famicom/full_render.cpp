@@ -163,6 +163,32 @@ void EvaluateSprites(FcMachine& m, int32_t line) {
   }
 }
 
+// What a tile-fetch dot (1-256, 321-336) fetches or steps, by its place in the tile's 8 dots:
+// name, attribute, pattern low and high bytes on the odd dots, coarse X (and at dot 256 Y) on
+// the last.
+void TileDot(FcMachine& m, int32_t dot) {
+  switch (dot & 7) {
+    case 1:
+      FetchName(m);
+      break;
+    case 3:
+      FetchAttribute(m);
+      break;
+    case 5:
+      FetchPattern(m, 0);
+      break;
+    case 7:
+      FetchPattern(m, 1);
+      break;
+    case 0:
+      IncrementX(m.fullPpu);
+      if (dot == 256) IncrementY(m.fullPpu);
+      break;
+    default:
+      break;
+  }
+}
+
 // The palette entry of an address: 0x3F10, 0x14, 0x18 and 0x1C are the entries below them.
 uint8_t PaletteAt(FcMachine& m, int32_t index) {
   index &= 0x1F;
@@ -177,26 +203,7 @@ void FcFullFetchDot(FcMachine& m, int32_t line, int32_t dot) {
   if ((dot >= 2 && dot <= 257) || (dot >= 322 && dot <= 337)) Shift(p);
   if ((dot & 7) == 1 && ((dot >= 9 && dot <= 257) || dot >= 329)) Reload(p);
   if ((dot >= 1 && dot <= 256) || (dot >= 321 && dot <= 336)) {
-    switch (dot & 7) {
-      case 1:
-        FetchName(m);
-        break;
-      case 3:
-        FetchAttribute(m);
-        break;
-      case 5:
-        FetchPattern(m, 0);
-        break;
-      case 7:
-        FetchPattern(m, 1);
-        break;
-      case 0:
-        IncrementX(p);
-        if (dot == 256) IncrementY(p);
-        break;
-      default:
-        break;
-    }
+    TileDot(m, dot);
     return;
   }
   if (dot == kSpriteFetchFirst) {
@@ -222,9 +229,9 @@ void FcFullFetchDot(FcMachine& m, int32_t line, int32_t dot) {
 // fetches come in a row (A12 sees each at its own dot).
 void FcFullFetchGroup(FcMachine& m, int32_t line, bool draw, int32_t count) {
   FcFullPpuState& p = m.fullPpu;
-  int32_t first = (p.dot - 1) & ~7;  // the dot before the tile's first
-  bool leads = first != 0 && first != 320;
-  if (!draw && count == 8 && p.dot == first + 1) {
+  int32_t tileX = (p.dot - 1) & ~7;  // the tile's first dot less one (its first pixel's x)
+  bool leads = tileX != 0 && tileX != 320;
+  if (!draw && count == 8 && p.dot == tileX + 1) {
     if (leads) {
       Shift(p);
       Reload(p);
@@ -238,34 +245,15 @@ void FcFullFetchGroup(FcMachine& m, int32_t line, bool draw, int32_t count) {
     FetchPattern(m, 1);
     p.dotClock += 2;
     IncrementX(p);
-    if (first == 248) IncrementY(p);
+    if (tileX == 248) IncrementY(p);
     p.dot += 8;
     return;
   }
-  for (int32_t i = p.dot - first - 1, end = i + count; i < end; ++i) {
+  for (int32_t i = p.dot - tileX - 1, end = i + count; i < end; ++i) {
     if (i != 0 || leads) Shift(p);
-    switch (i) {
-      case 0:
-        if (leads) Reload(p);
-        FetchName(m);
-        break;
-      case 2:
-        FetchAttribute(m);
-        break;
-      case 4:
-        FetchPattern(m, 0);
-        break;
-      case 6:
-        FetchPattern(m, 1);
-        break;
-      case 7:
-        IncrementX(p);
-        if (first == 248) IncrementY(p);
-        break;
-      default:
-        break;
-    }
-    if (draw) FcFullDrawPixel(m, line, first + i);
+    if (i == 0 && leads) Reload(p);
+    TileDot(m, tileX + 1 + i);
+    if (draw) FcFullDrawPixel(m, line, tileX + i);
     ++p.dot;
     ++p.dotClock;
   }

@@ -37,18 +37,10 @@ main:
 on_nmi:
     lda APUSTATUS
     sta nmi_status
-    at_tile 4, 4
-    lda irq_status
-    jsr show_bits
-    at_tile 6, 4
-    lda irq_count
-    jsr show_bits
-    at_tile 8, 4
-    lda nmi_status
-    jsr show_bits
-    at_tile 10, 4
-    lda dmc_status
-    jsr show_bits
+    show_row 4, irq_status
+    show_row 6, irq_count
+    show_row 8, nmi_status
+    show_row 10, dmc_status
     frame_start $80, $0A
     rts
 

@@ -48,18 +48,10 @@ main:
     sta PPUADDR
     lda PPUDATA
     sta reads + 3
-    at_tile 4, 4
-    lda reads
-    jsr show_bits
-    at_tile 6, 4
-    lda reads + 1
-    jsr show_bits
-    at_tile 8, 4
-    lda reads + 2
-    jsr show_bits
-    at_tile 10, 4
-    lda reads + 3
-    jsr show_bits
+    show_row 4, reads
+    show_row 6, reads + 1
+    show_row 8, reads + 2
+    show_row 10, reads + 3
     jsr begin
 :   jmp :-
 

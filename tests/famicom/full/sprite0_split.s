@@ -19,13 +19,7 @@ main:
     sta oam + 3
     jsr begin
 @frame:
-    jsr wait_frame
-@hit_clear:
-    bit PPUSTATUS
-    bvs @hit_clear
-@hit_set:
-    bit PPUSTATUS
-    bvc @hit_set
+    jsr wait_hit
     lda frame
     asl a
     adc frame

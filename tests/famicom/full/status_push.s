@@ -31,15 +31,9 @@ on_nmi:
     tsx                  ; the entry's byte lies above the three saved registers and the return
     lda $0106, x
     sta pushed + 2
-    at_tile 4, 4
-    lda pushed
-    jsr show_bits
-    at_tile 6, 4
-    lda pushed + 1
-    jsr show_bits
-    at_tile 8, 4
-    lda pushed + 2
-    jsr show_bits
+    show_row 4, pushed
+    show_row 6, pushed + 1
+    show_row 8, pushed + 2
     frame_start $80, $0A
     rts
 
