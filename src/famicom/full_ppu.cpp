@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int32_t kLastVisibleLine = 239;
-constexpr int32_t kPostRenderLine = 240;
+constexpr int32_t kPostRenderLine = kFcVisibleLines;
 constexpr int32_t kVblankDot = 1;
 constexpr uint16_t kA12 = 0x1000;
 // The board's counter takes a rising A12 only after A12 stayed low for some processor cycles:
@@ -95,7 +95,7 @@ void StepDot(FcMachine& m) {
   bool rendering = FcFullRendering(p);
   if (line <= kLastVisibleLine) {
     if (rendering) FcFullFetchDot(m, line, dot);
-    if (dot >= 1 && dot <= 256 && p.pixelsNeeded) FcFullDrawPixel(m, line, dot - 1);
+    if (dot >= 1 && dot <= kFcFullLastPixelDot && p.pixelsNeeded) FcFullDrawPixel(m, line, dot - 1);
   } else if (line == kFcFullPreRenderLine) {
     if (dot == 1)
       p.status &= static_cast<uint8_t>(~(kFcStatusVblank | kFcStatusSprite0Hit | kFcStatusOverflow));
@@ -132,7 +132,7 @@ bool AtSpriteFetches(const FcFullPpuState& p) {
 // fetches, but for the pre-render line's dot 1, which clears the flags.
 bool InTileGroup(const FcFullPpuState& p) {
   return FcFullRendering(p) && (p.line <= kLastVisibleLine || p.line == kFcFullPreRenderLine) &&
-         ((p.dot >= 1 && p.dot <= 256) || (p.dot >= 321 && p.dot <= 336)) &&
+         ((p.dot >= 1 && p.dot <= kFcFullLastPixelDot) || (p.dot >= 321 && p.dot <= 336)) &&
          !(p.line == kFcFullPreRenderLine && p.dot == 1);
 }
 
@@ -191,14 +191,14 @@ void FcFullPpuFree(FcMachine& m) {
 void FcFullPpuRunTo(FcMachine& m, int64_t dot) {
   FcFullPpuState& p = m.fullPpu;
   while (p.dotClock < dot) {
-    if (InTileGroup(p) && !p.pixelsNeeded && p.dot <= 256) {
+    if (InTileGroup(p) && !p.pixelsNeeded && p.dot <= kFcFullLastPixelDot) {
       int64_t end = std::min<int64_t>(kFirstSpriteDot, p.dot + (dot - p.dotClock));
       FcFullSkipTiles(m, static_cast<int32_t>(end));
       continue;
     }
     if (InTileGroup(p)) {
       int64_t count = std::min<int64_t>(8 - ((p.dot - 1) & 7), dot - p.dotClock);
-      bool draw = p.pixelsNeeded && p.line <= kLastVisibleLine && p.dot <= 256;
+      bool draw = p.pixelsNeeded && p.line <= kLastVisibleLine && p.dot <= kFcFullLastPixelDot;
       FcFullFetchGroup(m, p.line, draw, static_cast<int32_t>(count));
       continue;
     }
@@ -322,8 +322,8 @@ void FcFullWatchA12(FcMachine& m, uint16_t address) {
 bool FcFullPicture(FcMachine& m, EmuFullFrame* frame) {
   const FcFullPpuState& p = m.fullPpu;
   if (!p.drawn || p.screen == nullptr) return false;
-  frame->width = 256;
-  frame->height = 240;
+  frame->width = kFcScreenWidth;
+  frame->height = kFcVisibleLines;
   frame->rgb.resize(static_cast<std::size_t>(kFcFullScreenPixels) * 3);
   const FcFullPalette& palette = FcFullPaletteTable();
   for (int32_t i = 0; i < kFcFullScreenPixels; ++i) {

@@ -13,13 +13,16 @@
 #include <cstdint>
 
 #include "driver/emu.h"
+#include "famicom/video.h"
 
 constexpr int32_t kFcFullDotsPerLine = 341;
 constexpr int32_t kFcFullLines = 262;
 constexpr int32_t kFcFullPreRenderLine = 261;
 constexpr int32_t kFcFullVblankLine = 241;
 constexpr int32_t kFcFullDotsPerCycle = 3;
-constexpr int32_t kFcFullScreenPixels = 256 * 240;
+constexpr int32_t kFcFullScreenPixels = kFcScreenWidth * kFcVisibleLines;
+// The dot that draws a line's last pixel and ends its tile fetches (v steps Y there).
+constexpr int32_t kFcFullLastPixelDot = 256;
 
 constexpr uint8_t kFcMaskGreyscale = 0x01;
 constexpr uint8_t kFcMaskBackgroundLeft = 0x02;
@@ -90,7 +93,9 @@ void FcFullPpuWrite(FcMachine& m, uint16_t address, uint8_t value);
 uint8_t FcFullPpuMemRead(FcMachine& m, uint16_t address);
 void FcFullPpuMemWrite(FcMachine& m, uint16_t address, uint8_t value);
 // Whether the background or the sprites are shown (the PPU then fetches and steps v).
-inline bool FcFullRendering(const FcFullPpuState& ppu) { return (ppu.mask & 0x18) != 0; }
+inline bool FcFullRendering(const FcFullPpuState& ppu) {
+  return (ppu.mask & (kFcMaskBackground | kFcMaskSprites)) != 0;
+}
 // The PPU's address bus as the board sees it: rising edges of A12 after a low stretch clock the
 // board's line counter.
 void FcFullWatchA12(FcMachine& m, uint16_t address);

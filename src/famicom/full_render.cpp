@@ -182,7 +182,7 @@ void TileDot(FcMachine& m, int32_t dot) {
       break;
     case 0:
       IncrementX(m.fullPpu);
-      if (dot == 256) IncrementY(m.fullPpu);
+      if (dot == kFcFullLastPixelDot) IncrementY(m.fullPpu);
       break;
     default:
       break;
@@ -202,7 +202,7 @@ void FcFullFetchDot(FcMachine& m, int32_t line, int32_t dot) {
   FcFullPpuState& p = m.fullPpu;
   if ((dot >= 2 && dot <= 257) || (dot >= 322 && dot <= 337)) Shift(p);
   if ((dot & 7) == 1 && ((dot >= 9 && dot <= 257) || dot >= 329)) Reload(p);
-  if ((dot >= 1 && dot <= 256) || (dot >= 321 && dot <= 336)) {
+  if ((dot >= 1 && dot <= kFcFullLastPixelDot) || (dot >= 321 && dot <= 336)) {
     TileDot(m, dot);
     return;
   }
@@ -245,7 +245,7 @@ void FcFullFetchGroup(FcMachine& m, int32_t line, bool draw, int32_t count) {
     FetchPattern(m, 1);
     p.dotClock += 2;
     IncrementX(p);
-    if (tileX == 248) IncrementY(p);
+    if (tileX + 8 == kFcFullLastPixelDot) IncrementY(p);
     p.dot += 8;
     return;
   }
@@ -268,7 +268,7 @@ void FcFullSkipTiles(FcMachine& m, int32_t end) {
   int32_t coarse = (p.v & kCoarseX) + steps;
   if (coarse > kCoarseX) p.v ^= kTableX;
   p.v = static_cast<uint16_t>((p.v & ~kCoarseX) | (coarse & kCoarseX));
-  if (end > 256) IncrementY(p);
+  if (end > kFcFullLastPixelDot) IncrementY(p);
   // With the background below A12, A12 stays low through these fetches.
   if (p.watchA12 && ((p.ctrl & kFcCtrlBackgroundTable) != 0 || p.a12)) {
     uint16_t pattern = (p.ctrl & kFcCtrlBackgroundTable) != 0 ? kHighPatternTable : 0;
@@ -343,5 +343,5 @@ void FcFullDrawPixel(FcMachine& m, int32_t line, int32_t x) {
       value = PaletteAt(m, 0);
   }
   if ((p.mask & kFcMaskGreyscale) != 0) value &= 0x30;
-  p.screen[line * 256 + x] = static_cast<uint16_t>((value & 0x3F) | (p.mask >> 5) << 6);
+  p.screen[line * kFcScreenWidth + x] = static_cast<uint16_t>((value & 0x3F) | (p.mask >> 5) << 6);
 }
