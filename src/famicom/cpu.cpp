@@ -118,9 +118,8 @@ void WriteOut(FcMachine& m, uint16_t address, uint8_t value) {
 }
 
 // I/O is read and written through the call-outs; ROM is read in place and the new value goes
-// to the mapper.
-// The real chip (the full picture's) writes the value it read back first, then the new one: a
-// board sees two writes (the MMC1 resets on the first when its bit 7 is set).
+// to the mapper. The real chip (the full picture's) first writes back the value it read, so a
+// board sees both writes (the MMC1 resets on the first when its bit 7 is set).
 void ModifyOut(FcMachine& m, uint16_t address, uint8_t (*op)(FcMachine& m, uint8_t)) {
   uint8_t value = address < kRomFirst ? m.bus.ioRead(m, address) : FcCpuPeek(m.memory, address);
   if (m.fullPicture) WriteOut(m, address, value);
