@@ -9,6 +9,7 @@
 #include "famicom/full_bus.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "driver/frame.h"
 #include "famicom/bus.h"
@@ -27,8 +28,10 @@ constexpr uint16_t kSoundStatusPort = 0x4015;
 constexpr uint16_t kFrameCounterPort = 0x4017;
 constexpr uint16_t kSampleFirstPort = 0x4010;
 constexpr int32_t kSpriteDmaCycles = 513;
-// The dots after which a slice ends (see full_bus.h).
+// The dots after which a slice ends (see full_bus.h); without a board that counts A12, only the
+// first (a line is 114 cycles at most, within what a slice may hold).
 constexpr int32_t kSliceDots[] = {2, 262, 326};
+constexpr int32_t kSliceDotsWithoutA12 = 1;
 
 uint8_t FullIoRead(FcMachine& m, uint16_t address) {
   if (address <= kPpuLast) {
@@ -86,8 +89,9 @@ int32_t FullIrqPoll(FcMachine& m) {
 // The next slice end in dots: just after the next of the slice dots.
 int64_t NextSliceDot(const FcFullPpuState& p) {
   int64_t lineStart = p.dotClock - p.dot;
-  for (int32_t dot : kSliceDots) {
-    if (dot > p.dot) return lineStart + dot;
+  int32_t count = p.watchA12 ? static_cast<int32_t>(std::size(kSliceDots)) : kSliceDotsWithoutA12;
+  for (int32_t i = 0; i < count; ++i) {
+    if (kSliceDots[i] > p.dot) return lineStart + kSliceDots[i];
   }
   return lineStart + kFcFullDotsPerLine + kSliceDots[0];
 }

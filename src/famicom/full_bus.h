@@ -3,9 +3,9 @@
 // power-on: the running slice ends at cycle `sliceEnd`, so the processor stands at
 // sliceEnd - CyclesLeft, and the PPU and sound unit catch up to that cycle when they are
 // touched. A slice ends just after every point where a device may raise an interrupt (dot 1,
-// where the vertical blank starts, and dots 261 and 325, where a board's A12 counter sees the
-// sprite or background fetches from the upper pattern table), or sooner when the sound unit is
-// due, so interrupts are taken after the instruction during which they rise. Interrupt entries
+// where the vertical blank starts, and for a board that counts A12, dots 261 and 325, where it
+// sees the sprite or background fetches from the upper pattern table), or sooner when the sound
+// unit is due, so interrupts are taken after the instruction during which they rise. Interrupt entries
 // take their 7 cycles, sprite DMA its 513 or 514.
 //
 // A state file of the full picture holds what the plug-in model saves: the full PPU's timing,
