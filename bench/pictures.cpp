@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     std::string name = "picture/" + std::filesystem::path(path).parent_path().filename().string() +
                        "/" + std::filesystem::path(path).filename().string();
     benchmark::RegisterBenchmark(name.c_str(), Picture, path, false)->Unit(benchmark::kMillisecond);
-    // The kivo tool's full picture, which the SUPER FAMICOM and the GAMEBOY draw.
-    if (path.ends_with(".smc") || path.ends_with(".gb") || path.ends_with(".gbc")) {
+    // The kivo tool's full picture, which the FAMICOM, the GAMEBOY and the SUPER FAMICOM draw.
+    if (path.ends_with(".smc") || path.ends_with(".nes") || path.ends_with(".gb") ||
+        path.ends_with(".gbc")) {
       std::string full = "full-" + name;
       benchmark::RegisterBenchmark(full.c_str(), Picture, path, true)
           ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,8 @@
 #include "famicom/bus.h"
 #include "famicom/cartridge.h"
 #include "famicom/cpu.h"
+#include "famicom/full_bus.h"
+#include "famicom/full_ppu.h"
 #include "famicom/machine.h"
 #include "famicom/mappers.h"
 #include "famicom/pad.h"
@@ -41,7 +43,8 @@ void Serialize(FcMachine& m, StateIo& io) {
 }  // namespace
 
 int32_t FcLoad(FcMachine& m, const char* path) {
-  if (FcLoadCartridge(m, path) != 0 || FcPpuInit(m) != 0 || FcSoundInit(m.sound) != 0) {
+  if (FcLoadCartridge(m, path) != 0 || FcPpuInit(m) != 0 || FcSoundInit(m.sound) != 0 ||
+      (m.fullPicture && FcFullLoad(m) != 0)) {
     FcUnload(m);
     return -1;
   }
@@ -61,6 +64,7 @@ void FcReset(FcMachine& m) {
 }
 
 void FcUnload(FcMachine& m) {
+  FcFullUnload(m);
   FcPpuFree(m);
   FcFreeCartridge(m.memory);
 }
@@ -116,4 +120,5 @@ const ConsoleOps FcConsoleOps = {
               .write = ConsoleCall<FcSoundWrite>,
               .endOfRecords = ConsoleCall<SoundRestart>,
               .afterFrame = ConsoleCall<SoundFrame>},
+    .fullPicture = ConsoleCall<FcFullPicture>,
 };

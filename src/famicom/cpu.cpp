@@ -10,6 +10,7 @@
 #include "famicom/bus.h"
 #include "famicom/cpu_ops.h"
 #include "famicom/cpu_table.h"
+#include "famicom/full_bus.h"
 #include "famicom/machine.h"
 #include "famicom/mappers.h"
 #include "famicom/video.h"
@@ -73,7 +74,8 @@ void SliceEnd(FcMachine& m) {
   if (!m.cpu.devicesAhead) StepSliceDevices(m);
   m.cpu.devicesAhead = false;
   // One interrupt per slice end at most; a waiting IRQ is taken at a later one. Entries cost
-  // no cycles.
+  // no cycles, except in the full picture.
+  bool entered = true;
   if ((m.cpu.IntPending & kFcIntNmi) != 0) {
     m.cpu.IntPending &= ~kFcIntNmi;
     if (FcCpuPeek(m.memory, m.cpu.PC) == kFcOpcodeWait)
@@ -82,7 +84,11 @@ void SliceEnd(FcMachine& m) {
   } else if (m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0) {
     m.cpu.IntPending &= ~kFcIntIrq;
     fc_cpu::EnterInterrupt(m, kFcVectorIrq);
+  } else {
+    entered = false;
   }
+  // The full picture's slices follow its devices (full_bus.h).
+  if (m.fullPicture) return FcFullNextSlice(m, entered ? kFcInterruptCycles : 0);
   m.cpu.CyclesLeft += kFcCyclesPerLine;
   WaitLoopSliceEnd(m.cpu.waitLoop, kFcCyclesPerLine);
 }
@@ -112,9 +118,11 @@ void WriteOut(FcMachine& m, uint16_t address, uint8_t value) {
 }
 
 // I/O is read and written through the call-outs; ROM is read in place and the new value goes
-// to the mapper.
+// to the mapper. The real chip (the full picture's) first writes back the value it read, so a
+// board sees both writes (the MMC1 resets on the first when its bit 7 is set).
 void ModifyOut(FcMachine& m, uint16_t address, uint8_t (*op)(FcMachine& m, uint8_t)) {
   uint8_t value = address < kRomFirst ? m.bus.ioRead(m, address) : FcCpuPeek(m.memory, address);
+  if (m.fullPicture) WriteOut(m, address, value);
   WriteOut(m, address, op(m, value));
 }
 

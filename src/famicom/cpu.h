@@ -13,6 +13,7 @@
 #include "famicom/bus.h"
 
 constexpr int32_t kFcCyclesPerLine = 113;
+constexpr int32_t kFcInterruptCycles = 7;  // an NMI or IRQ entry on the real chip
 constexpr uint32_t kFcIntIrq = 0x1;
 constexpr uint32_t kFcIntNmi = 0x2;
 
@@ -21,6 +22,7 @@ constexpr uint8_t kFcStatusZ = 0x02;
 constexpr uint8_t kFcStatusI = 0x04;
 constexpr uint8_t kFcStatusD = 0x08;
 constexpr uint8_t kFcStatusB = 0x10;
+constexpr uint8_t kFcStatusUnused = 0x20;
 constexpr uint8_t kFcStatusV = 0x40;
 constexpr uint8_t kFcStatusN = 0x80;
 
@@ -112,6 +114,16 @@ inline uint8_t FcCpuPackStatus(const FcCpuState& cpu) {
   if (cpu.FlagV != 0) p |= kFcStatusV;
   p |= cpu.FlagN & kFcStatusN;
   return p;
+}
+
+// The byte PHP, BRK and interrupt entries push. The plug-in model pushes the packed flags as
+// they stand; the full picture's processor is the real chip, whose bit 5 always reads 1 and
+// whose B exists only in the pushed byte: set by PHP and BRK, clear for NMI and IRQ.
+inline uint8_t FcCpuPushedStatus(const FcCpuState& cpu, bool realChip, bool instruction) {
+  uint8_t p = FcCpuPackStatus(cpu);
+  if (!realChip) return p;
+  p = static_cast<uint8_t>((p & ~kFcStatusB) | kFcStatusUnused);
+  return instruction ? static_cast<uint8_t>(p | kFcStatusB) : p;
 }
 
 inline void FcCpuUnpackStatus(FcCpuState& cpu, uint8_t p) {

@@ -295,10 +295,18 @@ void Transfer(FcMachine& m, const uint8_t*) {
   Advance(m, 1);
 }
 
+// In the full picture an IRQ still asserted when I clears is taken at once: the slice ends
+// after this instruction. (The chip waits one more instruction after CLI and PLP.)
+inline void IrqUnmasked(FcMachine& m) {
+  if (m.fullPicture && m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0)
+    FcFullEndSliceNow(m);
+}
+
 template <uint8_t FcCpuState::*Flag, uint8_t kValue>
 void SetFlag(FcMachine& m, const uint8_t*) {
   m.cpu.*Flag = kValue;
   Advance(m, 1);
+  if constexpr (Flag == &FcCpuState::FlagI && kValue == 0) IrqUnmasked(m);
 }
 
 inline void Pha(FcMachine& m, const uint8_t*) {
@@ -308,7 +316,7 @@ inline void Pha(FcMachine& m, const uint8_t*) {
 // PHP sets B for good: later interrupt entries push it too until PLP or RTI reloads it.
 inline void Php(FcMachine& m, const uint8_t*) {
   m.cpu.FlagB = 1;
-  Push(m, FcCpuPackStatus(m.cpu));
+  Push(m, FcCpuPushedStatus(m.cpu, m.fullPicture, true));
   Advance(m, 1);
 }
 inline void Pla(FcMachine& m, const uint8_t*) {  // N Z
@@ -318,6 +326,7 @@ inline void Pla(FcMachine& m, const uint8_t*) {  // N Z
 inline void Plp(FcMachine& m, const uint8_t*) {
   FcCpuUnpackStatus(m.cpu, Pull(m));
   Advance(m, 1);
+  IrqUnmasked(m);
 }
 
 inline bool IfCarry(const FcMachine& m) { return m.cpu.FlagC != 0; }
@@ -363,13 +372,14 @@ inline void Rts(FcMachine& m, const uint8_t*) { JumpTo(m, static_cast<uint16_t>(
 inline void Rti(FcMachine& m, const uint8_t*) {
   FcCpuUnpackStatus(m.cpu, Pull(m));
   JumpTo(m, PullWord(m));
+  IrqUnmasked(m);
 }
 
 // Interrupt entries work on the machine's PC: they run at slice ends, outside the code window.
-inline void EnterInterrupt(FcMachine& m, uint16_t vector) {
+inline void EnterInterrupt(FcMachine& m, uint16_t vector, bool fromBrk = false) {
   WaitLoopForget(m.cpu.waitLoop);
   PushWord(m, m.cpu.PC);
-  Push(m, FcCpuPackStatus(m.cpu));
+  Push(m, FcCpuPushedStatus(m.cpu, m.fullPicture, fromBrk));
   m.cpu.FlagD = 0;
   m.cpu.FlagI = 1;
   m.cpu.PC = FcCpuPeekWord(m.memory, vector);
@@ -377,7 +387,7 @@ inline void EnterInterrupt(FcMachine& m, uint16_t vector) {
 inline void Brk(FcMachine& m, const uint8_t*) {
   m.cpu.PC = static_cast<uint16_t>(FcCpuPcNow(m.cpu) + 2);
   m.cpu.FlagB = 1;
-  EnterInterrupt(m, kFcVectorIrq);
+  EnterInterrupt(m, kFcVectorIrq, true);
   FcCpuOpenWindow(m, m.cpu.PC);
 }
 

@@ -6,6 +6,9 @@
 #include "driver/session.h"
 #include "famicom/bus.h"
 #include "famicom/cpu.h"
+#include "famicom/full_bus.h"
+#include "famicom/full_ppu.h"
+#include "famicom/full_sound.h"
 #include "famicom/mappers.h"
 #include "famicom/pad.h"
 #include "famicom/render.h"
@@ -29,4 +32,8 @@ struct FcMachine : EmuMachine {
   FcSoundState sound;
   FcPadState pad;
   FcOptionsState options;
+  // The full picture's devices (full_*.h); untouched unless `fullPicture` is set at the load.
+  FcFullTiming fullTiming;
+  FcFullPpuState fullPpu;
+  FcFullSoundState fullSound;
 };

@@ -1,11 +1,14 @@
 // Mapper 1 (MMC1): registers are loaded serially, one bit per write (bit 0 of the value), the
 // fifth write delivering five bits to the register chosen by address bits 13-14. A write with
 // bit 7 set restarts the sequence. Large cartridges (512 KB) take the upper program bits from
-// the character registers.
+// the character registers. The full picture adds two things the chip does: it ignores a write
+// on the cycle after another (the second write of a read-modify-write), and in 8 KB character
+// mode it ignores bit 0 of the bank number (the plug-in model takes the value as an 8 KB bank).
 #include <initializer_list>
 
 #include "famicom/banks.h"
 #include "famicom/bus.h"
+#include "famicom/full_bus.h"
 #include "famicom/machine.h"
 #include "famicom/mappers.h"
 
@@ -46,7 +49,7 @@ void Mmc1Character0(FcMachine& m, int32_t s) {
   if (m.mapper.Mmc1Chr4 != 0)
     FcMapChr4(m, 0, s & 15);
   else
-    FcMapChr8(m, s & 15);
+    FcMapChr8(m, m.fullPicture ? s >> 1 : s & 15);
   RemapProgram(m);
 }
 
@@ -66,6 +69,12 @@ void Mmc1Program(FcMachine& m, int32_t s) {
 void Mmc1Write(FcMachine& m, uint16_t address, uint8_t value) {
   int32_t& shift = m.mapper.Mmc1Shift;
   int32_t& count = m.mapper.Mmc1Count;
+  if (m.fullPicture) {
+    int64_t now = FcFullNow(m);
+    bool consecutive = now - m.mapper.Mmc1LastWrite <= 1;
+    m.mapper.Mmc1LastWrite = now;
+    if (consecutive) return;
+  }
   if ((value & kMmc1Reset) != 0) {
     shift = count = 0;
     return;

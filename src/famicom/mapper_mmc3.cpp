@@ -1,6 +1,7 @@
 // Mapper 4 (MMC3): 8 KB program banks and 1 KB/2 KB character banks selected through a
 // command/data pair, and a counter of rendered lines that raises an IRQ. Registers are decoded
-// by address & 0xE001.
+// by address & 0xE001. The plug-in model counts visible lines at slice ends; the full picture
+// counts as the chip does, on the PPU's A12 rising edges, with the chip's IRQ registers.
 #include <initializer_list>
 
 #include "famicom/banks.h"
@@ -51,7 +52,29 @@ void Mmc3Data(FcMachine& m, uint8_t value) {
   }
 }
 
+// The chip's IRQ registers: 0xC000 the reload value, 0xC001 a reload at the next clock, 0xE000
+// off (acknowledging a pending IRQ), 0xE001 on.
+void Mmc3FullIrqWrite(FcMachine& m, uint16_t address, uint8_t value) {
+  switch (address & 0xE001) {
+    case 0xC000:
+      m.mapper.Mmc3IrqLatch = value;
+      break;
+    case 0xC001:
+      m.mapper.Mmc3IrqCounter = 0;
+      m.mapper.Mmc3IrqReload = 1;
+      break;
+    case 0xE000:
+      m.mapper.Mmc3IrqEnable = 0;
+      m.mapper.IrqLine = 0;
+      break;
+    default:  // 0xE001
+      m.mapper.Mmc3IrqEnable = 1;
+      break;
+  }
+}
+
 void Mmc3Write(FcMachine& m, uint16_t address, uint8_t value) {
+  if (m.fullPicture && address >= 0xC000) return Mmc3FullIrqWrite(m, address, value);
   switch (address & 0xE001) {
     case 0x8000:
       m.mapper.Mmc3Command = value;
@@ -84,13 +107,28 @@ void Mmc3Write(FcMachine& m, uint16_t address, uint8_t value) {
 // Counts visible lines while something is shown. It fires once, going from 1 to 0, and is
 // not reloaded: it keeps counting down until the program sets it again.
 int32_t Mmc3Irq(FcMachine& m) {
-  if (m.mapper.Mmc3IrqEnable == 0 || m.ppu.line < 0 || m.ppu.line > kLastVisibleLine ||
+  if (m.fullPicture || m.mapper.Mmc3IrqEnable == 0 || m.ppu.line < 0 || m.ppu.line > kLastVisibleLine ||
       (m.ppu.PpuMask & (kFcMaskBackground | kFcMaskSprites)) == 0) {
     return 0;
   }
   int32_t& counter = m.mapper.Mmc3IrqCounter;
   counter = static_cast<int32_t>(static_cast<uint32_t>(counter) - 1);
   return counter == 0 ? -1 : 0;
+}
+
+// A clock reloads an empty counter (or one told to reload) and otherwise counts down; reaching 0
+// with the IRQ on raises it.
+int32_t Mmc3CountA12(FcMachine& m) {
+  int32_t& counter = m.mapper.Mmc3IrqCounter;
+  if (counter == 0 || m.mapper.Mmc3IrqReload != 0) {
+    counter = m.mapper.Mmc3IrqLatch;
+    m.mapper.Mmc3IrqReload = 0;
+  } else {
+    --counter;
+  }
+  if (counter != 0 || m.mapper.Mmc3IrqEnable == 0) return 0;
+  m.mapper.IrqLine = 1;
+  return -1;
 }
 
 void Mmc3Serialize(FcMapperState& mapper, StateIo& io) {
@@ -107,5 +145,6 @@ extern const FcMapperOps kFcMapperMmc3 = {
     .setup = FcMapFirstAndLastPrg16,
     .write = Mmc3Write,
     .irq = Mmc3Irq,
+    .countA12 = Mmc3CountA12,
     .serialize = Mmc3Serialize,
 };

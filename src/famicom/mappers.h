@@ -21,6 +21,9 @@ struct FcMapperOps {
   void (*writeLow)(FcMachine& m, uint16_t address, uint8_t value) = nullptr;
   uint8_t (*read)(FcMachine& m, uint16_t address) = nullptr;
   int32_t (*irq)(FcMachine& m) = nullptr;  // counter step; -1 requests an IRQ
+  // In the full picture, a counter clocked by the PPU's A12 rising edges instead of `irq`;
+  // -1 when it raised the board's IRQ line (`IrqLine`).
+  int32_t (*countA12)(FcMachine& m) = nullptr;
   // The board's fields of the memory chunk; null: none.
   void (*serialize)(FcMapperState& mapper, StateIo& io) = nullptr;
 };
@@ -37,6 +40,7 @@ struct FcMapperState {
   int32_t Mmc1PrgBank = 0;
   int32_t Mmc1PrgHigh = 0;
   int32_t Mmc1PrgHigh2 = 0;
+  int64_t Mmc1LastWrite = -2;  // full picture: the processor cycle of the last serial write
 
   // MMC3 (4), in the order of its state fields.
   int32_t Mmc3Command = 0;
@@ -44,6 +48,10 @@ struct FcMapperState {
   int32_t Mmc3IrqEnable = 0;
   int32_t Mmc3IrqCounter = 0;
   int32_t Mmc3IrqLatch = 0;
+  int32_t Mmc3IrqReload = 0;  // full picture: the next clock reloads the counter from the latch
+
+  // Full picture: the board's IRQ output, held until the program acknowledges it.
+  int32_t IrqLine = 0;
 
   // The boards that count processor cycles: FFE F4xxx (6), Bandai (16), Namco 106 (19).
   int32_t Ffe6IrqEnable = 0;

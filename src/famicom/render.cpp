@@ -9,6 +9,7 @@
 
 #include "driver/emu.h"
 #include "famicom/bus.h"
+#include "famicom/full_bus.h"
 #include "famicom/machine.h"
 #include "famicom/video.h"
 
@@ -103,6 +104,34 @@ uint8_t PaletteValueOfCode(FcPpuState& ppu, int32_t code) {
   return FcPalette(ppu)[0];
 }
 
+// The full picture's screen holds palette values (and emphasis bits, which the plug-in's colour
+// cube leaves out).
+struct FullBlitContext {
+  const uint16_t* screen;
+  uint32_t pixel[64];
+};
+
+void FullScreenRow(void* context, int32_t y, int32_t x, int32_t count, uint32_t* out) {
+  const auto* blit = static_cast<const FullBlitContext*>(context);
+  const uint16_t* values = blit->screen + y * kFcScreenWidth + x;
+  for (int32_t i = 0; i < count; ++i) out[i] = blit->pixel[values[i] & 0x3F];
+}
+
+uint32_t CubePixel(const SurfaceDesc& surface, uint8_t value) {
+  uint16_t levels = kColourLevels[value & 0x3F];
+  uint32_t r = levels >> 8, g = (levels >> 4) & 15, b = levels & 15;
+  return surface.bitsPerPixel == 8 ? FrameCubeIndex(surface, r, g, b)
+                                   : FrameMaskPixel(surface, r * 6, g * 6, b * 6, 5);
+}
+
+int32_t BlitFullScreen(FcMachine& m, SurfaceDesc& surface) {
+  FullBlitContext blit;
+  blit.screen = m.fullPpu.screen;
+  for (int32_t value = 0; value < 64; ++value)
+    blit.pixel[value] = CubePixel(surface, static_cast<uint8_t>(value));
+  return FrameBlit(surface, kFcScreenWidth, kFcVisibleLines, FullScreenRow, &blit);
+}
+
 }  // namespace
 
 int32_t FcLineBufferAllocate(FcRenderState& renderer) {
@@ -117,6 +146,7 @@ void FcLineBufferFree(FcRenderState& renderer) {
 }
 
 void FcPpuCatchUp(FcMachine& m) {
+  if (m.fullPicture) return FcFullCatchUp(m);
   if (m.renderer.lineBuffer == nullptr || m.renderer.frameCount < m.frameSkip ||
       m.ppu.PpuNextLine > m.ppu.PpuCurLine) {
     return;
@@ -163,14 +193,10 @@ int32_t FcRender(FcMachine& m, SurfaceDesc* surface) {
   if (++m.renderer.frameCount <= m.frameSkip) return -1;
   m.renderer.frameCount = 0;
   if (!FrameDepthSupported(*surface)) return 0;
+  if (m.fullPicture) return BlitFullScreen(m, *surface);
   BlitContext blit;
   blit.renderer = &m.renderer;
-  for (int32_t code = 0; code < 256; ++code) {
-    uint16_t levels = kColourLevels[PaletteValueOfCode(m.ppu, code) & 0x3F];
-    uint32_t r = levels >> 8, g = (levels >> 4) & 15, b = levels & 15;
-    blit.pixel[code] = surface->bitsPerPixel == 8
-                           ? FrameCubeIndex(*surface, r, g, b)
-                           : FrameMaskPixel(*surface, r * 6, g * 6, b * 6, 5);
-  }
+  for (int32_t code = 0; code < 256; ++code)
+    blit.pixel[code] = CubePixel(*surface, PaletteValueOfCode(m.ppu, code));
   return FrameBlit(*surface, kFcScreenWidth, kFcVisibleLines, CodeRow, &blit);
 }

@@ -21,6 +21,12 @@ void FcWaitLoopJumpBack(FcMachine& m, const uint8_t* code, intptr_t distance, in
   bool inWindow = code >= m.cpu.window.start && code < m.cpu.window.end;
   fc_cpu::JumpBy(m, distance);
   if (!inWindow) return;
+  // In the full picture the video status changes at any dot and slices differ in length, so no
+  // pass is skipped: the branch is not looked at again.
+  if (m.fullPicture) {
+    m.cpu.waitLoop.rejected = code;
+    return;
+  }
   const uint8_t* start = code + distance;
   if (m.cpu.window.at != start || start < m.cpu.window.start) return;
   int32_t period = WaitLoopKnownPeriod(m.cpu.waitLoop, code);

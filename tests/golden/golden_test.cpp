@@ -1,7 +1,7 @@
 // Every demo cartridge's frame-81 picture, byte for byte against the committed PNG beside this
 // file (the plug-in's palette indices), one row per cartridge. The SUPER FAMICOM HiROM build
 // holds the LoROM program with its tiles in the lower half of the image, so it must give the
-// very same picture. The SUPER FAMICOM's and the GAMEBOY's full pictures are checked the same
+// very same picture. The full pictures (FAMICOM, GAMEBOY, SUPER FAMICOM) are checked the same
 // way, 24-bit, against their own PNGs.
 #include <gtest/gtest.h>
 

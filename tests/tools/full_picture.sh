@@ -1,6 +1,6 @@
 #!/bin/sh
-# kivo --picture full: the SUPER FAMICOM's and the GAMEBOY's own screen in 24-bit colour, the
-# plug-in's picture for the other consoles and by default.
+# kivo --picture full: the FAMICOM's, the GAMEBOY's and the SUPER FAMICOM's own screens in 24-bit
+# colour; the plug-in's picture for the PC-Engine and by default.
 #   full_picture.sh KIVO SOURCE_DIR
 set -u
 kivo=$1
@@ -37,7 +37,13 @@ for cart in "$demo/gameboy/demo.gb" "$demo/gameboy/super.sgb"; do
     fail "$cart: the full picture is not 160 x 144"
 done
 
-for cart in "$demo/famicom/demo.nes"; do
+"$kivo" --picture full "$demo/famicom/demo.nes" -o "$dir/famicom.png" 2>/dev/null ||
+  fail "--picture full gives no FAMICOM picture"
+[ "$(byte "$dir/famicom.png" 25)" = 2 ] || fail "the FAMICOM's full picture's PNG is not RGB"
+[ "$(byte "$dir/famicom.png" 22)$(byte "$dir/famicom.png" 23)" = 0240 ] ||
+  fail "the FAMICOM's full picture is not 240 lines high"
+
+for cart in "$demo/pce/demo.pce"; do
   "$kivo" --picture full "$cart" -o "$dir/other-full.png" 2>/dev/null
   "$kivo" "$cart" -o "$dir/other.png" 2>/dev/null
   cmp -s "$dir/other-full.png" "$dir/other.png" || fail "$cart: --picture full changed its picture"

@@ -38,8 +38,9 @@ grep -q "failed to start" "$dir/err" || fail "short card: $(cat "$dir/err")"
 if ! ldd "$kivo" 2>/dev/null | grep -q "libasan\|libubsan\|libtsan"; then
   root=$(cd "$(dirname "$0")/../.." && pwd)
   cp "$root/demo/famicom/demo.nes" "$root/demo/pce/demo.pce" "$dir/"
-  (ulimit -n 4; exec timeout 20 "$kivo" -j 2 -o "$dir/few" "$dir/demo.nes" "$dir/demo.pce") \
-    2> "$dir/err"; status=$?
+  # Descriptors a caller left open (ctest's among them) are closed first.
+  timeout 20 sh -c 'exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec "$@"' sh \
+    "$kivo" -j 2 -o "$dir/few" "$dir/demo.nes" "$dir/demo.pce" 2> "$dir/err"; status=$?
   [ "$status" -eq 1 ] || fail "a batch without descriptors for its workers exits with $status, not 1"
   grep -q "cannot start a worker process" "$dir/err" || fail "no descriptors: $(cat "$dir/err")"
 fi

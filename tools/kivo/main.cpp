@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
   app.add_option("--console", args.console, "Force the console instead of detecting it")
       ->check(CLI::IsMember({"pce", "famicom", "gameboy", "superfamicom"}));
   app.add_option("--picture", args.picture,
-                 "plugin: what the plug-in shows (default); full: the SUPER FAMICOM's and the GAMEBOY's whole "
-                 "screen in 24-bit colour (other consoles give the plug-in's picture)")
+                 "plugin: what the plug-in shows (default); full: the whole screen of the "
+                 "FAMICOM, the GAMEBOY or the SUPER FAMICOM in 24-bit colour (the PC-Engine gives "
+                 "the plug-in's picture)")
       ->check(CLI::IsMember({"plugin", "full"}));
   app.add_option("--frame", args.frame, "Draw this frame instead of 81")
       ->check(CLI::Range(1, 100000));

@@ -12,8 +12,8 @@
 #include "driver/emu.h"
 #include "pixels.h"
 
-// plugin: what the plug-in shows; full: the SUPER FAMICOM's and the GAMEBOY's whole screen (other consoles keep
-// the plug-in's picture).
+// plugin: what the plug-in shows; full: the whole screen of the FAMICOM, the GAMEBOY or the
+// SUPER FAMICOM (the PC-Engine keeps the plug-in's picture).
 enum class ToolPictureKind { kPlugin, kFull };
 
 struct ToolRunSettings {
