@@ -66,7 +66,7 @@ void StepSliceDevices(FcMachine& m) {
 }
 
 bool InterruptDue(const FcCpuState& cpu) {
-  return (cpu.IntPending & kFcIntNmi) != 0 || (cpu.FlagI == 0 && (cpu.IntPending & kFcIntIrq) != 0);
+  return (cpu.IntPending & kFcIntNmi) != 0 || (cpu.flagI == 0 && (cpu.IntPending & kFcIntIrq) != 0);
 }
 
 // One slice end: line step, IRQ poll, at most one interrupt entry, the next slice's budget.
@@ -81,7 +81,7 @@ void SliceEnd(FcMachine& m) {
     if (FcCpuPeek(m.memory, m.cpu.PC) == kFcOpcodeWait)
       m.cpu.PC = static_cast<uint16_t>(m.cpu.PC + 1);
     fc_cpu::EnterInterrupt(m, kFcVectorNmi);
-  } else if (m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0) {
+  } else if (m.cpu.flagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0) {
     m.cpu.IntPending &= ~kFcIntIrq;
     fc_cpu::EnterInterrupt(m, kFcVectorIrq);
   } else {
@@ -143,10 +143,10 @@ void FcCpuReset(FcMachine& m) {
   m.cpu.PC = FcCpuPeekWord(m.memory, kFcVectorReset);
   m.cpu.A = m.cpu.X = m.cpu.Y = 0;
   m.cpu.S = 0xFF;
-  m.cpu.FlagC = 0;
-  m.cpu.FlagZ = 1;
-  m.cpu.FlagI = 1;
-  m.cpu.FlagD = m.cpu.FlagB = m.cpu.FlagV = m.cpu.FlagN = 0;
+  m.cpu.flagC = 0;
+  m.cpu.zeroByte = 1;
+  m.cpu.flagI = 1;
+  m.cpu.flagD = m.cpu.flagB = m.cpu.flagV = m.cpu.signByte = 0;
   m.cpu.IntPending = 0;
 }
 
@@ -185,10 +185,10 @@ void FcCpuSerialize(FcCpuState& cpu, StateIo& io) {
   io.U8(cpu.S);
   io.U16(cpu.PC);
   for (uint8_t* flag :
-       {&cpu.FlagC, &cpu.FlagZ, &cpu.FlagV, &cpu.FlagB, &cpu.FlagD, &cpu.FlagI, &cpu.FlagN}) {
+       {&cpu.flagC, &cpu.zeroByte, &cpu.flagV, &cpu.flagB, &cpu.flagD, &cpu.flagI, &cpu.signByte}) {
     io.U8(*flag);
   }
   // The carry takes part in arithmetic as 0 or 1; any other non-zero byte also means set.
-  if (io.Loading()) cpu.FlagC = cpu.FlagC != 0 ? 1 : 0;
+  if (io.Loading()) cpu.flagC = cpu.flagC != 0 ? 1 : 0;
   io.U32(cpu.IntPending);
 }

@@ -34,10 +34,10 @@ constexpr uint8_t kFcOpcodeWait = 0x02;
 struct FcCpuState {
   uint16_t PC = 0;
   uint8_t A = 0, X = 0, Y = 0, S = 0;
-  uint8_t FlagC = 0;  // 0 or 1
-  uint8_t FlagZ = 0;  // the last result byte: Z is set when it is 0
-  uint8_t FlagI = 0, FlagD = 0, FlagB = 0, FlagV = 0;
-  uint8_t FlagN = 0;  // bit 7 is the flag (the last result byte)
+  uint8_t flagC = 0;  // 0 or 1
+  uint8_t zeroByte = 0;  // the last result byte: Z is set when it is 0
+  uint8_t flagI = 0, flagD = 0, flagB = 0, flagV = 0;
+  uint8_t signByte = 0;  // bit 7 is the flag (the last result byte)
   uint32_t IntPending = 0;
   int32_t CyclesLeft = 0;
   // The code window over PC's page (driver/code_window.h), while a slice runs; outside a
@@ -106,13 +106,13 @@ inline uint16_t FcCpuPcNow(const FcCpuState& cpu) {
 // Bit 5 is never set in a pushed status byte.
 inline uint8_t FcCpuPackStatus(const FcCpuState& cpu) {
   uint8_t p = 0;
-  if (cpu.FlagC != 0) p |= kFcStatusC;
-  if (cpu.FlagZ == 0) p |= kFcStatusZ;
-  if (cpu.FlagI != 0) p |= kFcStatusI;
-  if (cpu.FlagD != 0) p |= kFcStatusD;
-  if (cpu.FlagB != 0) p |= kFcStatusB;
-  if (cpu.FlagV != 0) p |= kFcStatusV;
-  p |= cpu.FlagN & kFcStatusN;
+  if (cpu.flagC != 0) p |= kFcStatusC;
+  if (cpu.zeroByte == 0) p |= kFcStatusZ;
+  if (cpu.flagI != 0) p |= kFcStatusI;
+  if (cpu.flagD != 0) p |= kFcStatusD;
+  if (cpu.flagB != 0) p |= kFcStatusB;
+  if (cpu.flagV != 0) p |= kFcStatusV;
+  p |= cpu.signByte & kFcStatusN;
   return p;
 }
 
@@ -127,13 +127,13 @@ inline uint8_t FcCpuPushedStatus(const FcCpuState& cpu, bool realChip, bool inst
 }
 
 inline void FcCpuUnpackStatus(FcCpuState& cpu, uint8_t p) {
-  cpu.FlagC = p & kFcStatusC;
-  cpu.FlagZ = (p & kFcStatusZ) ^ kFcStatusZ;
-  cpu.FlagI = p & kFcStatusI;
-  cpu.FlagD = p & kFcStatusD;
-  cpu.FlagB = p & kFcStatusB;
-  cpu.FlagV = p & kFcStatusV;
-  cpu.FlagN = p & kFcStatusN;
+  cpu.flagC = p & kFcStatusC;
+  cpu.zeroByte = (p & kFcStatusZ) ^ kFcStatusZ;
+  cpu.flagI = p & kFcStatusI;
+  cpu.flagD = p & kFcStatusD;
+  cpu.flagB = p & kFcStatusB;
+  cpu.flagV = p & kFcStatusV;
+  cpu.signByte = p & kFcStatusN;
 }
 
 void FcCpuReset(FcMachine& m);

@@ -11,12 +11,12 @@ void AddDecimal(FcMachine& m, uint8_t v) {  // N Z C
   bool high = sum > 0x99;
   if ((sum & 0xF) > 9 || lowCarry) sum += 0x06;
   if (high) sum += 0x60;
-  m.cpu.FlagC = high ? 1 : 0;
+  m.cpu.flagC = high ? 1 : 0;
   LoadReg<&FcCpuState::A>(m, static_cast<uint8_t>(sum));
 }
 
 void SubtractDecimal(FcMachine& m, uint8_t v) {  // N Z C
-  int borrowIn = m.cpu.FlagC != 0 ? 0 : 1;
+  int borrowIn = m.cpu.flagC != 0 ? 0 : 1;
   int difference = m.cpu.A - v - borrowIn;
   bool borrowed = difference < 0;
   bool lowBorrowed = (m.cpu.A & 0xF) - (v & 0xF) - borrowIn < 0;
@@ -28,7 +28,7 @@ void SubtractDecimal(FcMachine& m, uint8_t v) {  // N Z C
     sixBorrowed = result < 0;
   }
   if (unadjusted > 0x99 || borrowed) result -= 0x60;
-  m.cpu.FlagC = (borrowed || sixBorrowed || unadjusted > 0x99) ? 0 : 1;
+  m.cpu.flagC = (borrowed || sixBorrowed || unadjusted > 0x99) ? 0 : 1;
   LoadReg<&FcCpuState::A>(m, static_cast<uint8_t>(result));
 }
 

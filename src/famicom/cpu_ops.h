@@ -1,5 +1,5 @@
 // The pieces the 6502 opcode table is composed of: addressing modes (each computes an operand
-// address and knows the instruction's length), operations on values, and access patterns
+// address and knows its operand bytes), operations on values, and access patterns
 // (read, store, read-modify-write) that combine one of each. Every opcode row in
 // cpu_table.cpp is one such combination; no handler is written twice.
 //
@@ -99,27 +99,27 @@ inline uint16_t PullWord(FcMachine& m) {
 }
 
 inline void SetNZ(FcMachine& m, uint8_t value) {
-  m.cpu.FlagN = value;
-  m.cpu.FlagZ = value;
+  m.cpu.signByte = value;
+  m.cpu.zeroByte = value;
 }
 
 // ---- Addressing modes -------------------------------------------------------------------
-enum class Space { kImmediate, kZeroPage, kMemory };
+enum class Space { kImmediate, kZeroPage, kData };
 
 struct Imm {
   static constexpr Space kSpace = Space::kImmediate;
-  static constexpr uint16_t kLength = 2;
+  static constexpr uint16_t kBytes = 1;
 };
 struct Zp {
   static constexpr Space kSpace = Space::kZeroPage;
-  static constexpr uint16_t kLength = 2;
+  static constexpr uint16_t kBytes = 1;
   static uint16_t Address(FcMachine&, const uint8_t* code) { return Operand8(code); }
 };
 // Indexed modes add X or Y to the operand and wrap: within the zero page, or at 0xFFFF.
 template <Space kIn, uint8_t FcCpuState::*Index>
 struct Indexed {
   static constexpr Space kSpace = kIn;
-  static constexpr uint16_t kLength = kIn == Space::kZeroPage ? 2 : 3;
+  static constexpr uint16_t kBytes = kIn == Space::kZeroPage ? 1 : 2;
   static uint16_t Address(FcMachine& m, const uint8_t* code) {
     if constexpr (kIn == Space::kZeroPage)
       return static_cast<uint8_t>(Operand8(code) + m.cpu.*Index);
@@ -130,22 +130,22 @@ struct Indexed {
 using ZpX = Indexed<Space::kZeroPage, &FcCpuState::X>;
 using ZpY = Indexed<Space::kZeroPage, &FcCpuState::Y>;
 struct Abs {
-  static constexpr Space kSpace = Space::kMemory;
-  static constexpr uint16_t kLength = 3;
+  static constexpr Space kSpace = Space::kData;
+  static constexpr uint16_t kBytes = 2;
   static uint16_t Address(FcMachine&, const uint8_t* code) { return Operand16(code); }
 };
-using AbsX = Indexed<Space::kMemory, &FcCpuState::X>;
-using AbsY = Indexed<Space::kMemory, &FcCpuState::Y>;
+using AbsX = Indexed<Space::kData, &FcCpuState::X>;
+using AbsY = Indexed<Space::kData, &FcCpuState::Y>;
 struct IndX {  // (zp,X)
-  static constexpr Space kSpace = Space::kMemory;
-  static constexpr uint16_t kLength = 2;
+  static constexpr Space kSpace = Space::kData;
+  static constexpr uint16_t kBytes = 1;
   static uint16_t Address(FcMachine& m, const uint8_t* code) {
     return ZeroPagePointer(m, static_cast<uint8_t>(Operand8(code) + m.cpu.X));
   }
 };
 struct IndY {  // (zp),Y
-  static constexpr Space kSpace = Space::kMemory;
-  static constexpr uint16_t kLength = 2;
+  static constexpr Space kSpace = Space::kData;
+  static constexpr uint16_t kBytes = 1;
   static uint16_t Address(FcMachine& m, const uint8_t* code) {
     return static_cast<uint16_t>(ZeroPagePointer(m, Operand8(code)) + m.cpu.Y);
   }
@@ -155,7 +155,7 @@ struct IndY {  // (zp),Y
 // Each pattern steps PC before it touches memory, so that a call-out can end the handler.
 template <class Mode, void (*Op)(FcMachine& m, uint8_t)>
 void Read(FcMachine& m, const uint8_t* code) {
-  Advance(m, Mode::kLength);
+  Advance(m, 1 + Mode::kBytes);
   if constexpr (Mode::kSpace == Space::kImmediate) {
     Op(m, Operand8(code));
   } else if constexpr (Mode::kSpace == Space::kZeroPage) {
@@ -169,7 +169,7 @@ void Read(FcMachine& m, const uint8_t* code) {
 
 template <class Mode, uint8_t FcCpuState::*Reg>
 void Store(FcMachine& m, const uint8_t* code) {
-  Advance(m, Mode::kLength);
+  Advance(m, 1 + Mode::kBytes);
   uint16_t address = Mode::Address(m, code);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
     m.memory.ram[address] = m.cpu.*Reg;
@@ -181,7 +181,7 @@ void Store(FcMachine& m, const uint8_t* code) {
 
 template <class Mode, uint8_t (*Op)(FcMachine& m, uint8_t)>
 void Modify(FcMachine& m, const uint8_t* code) {
-  Advance(m, Mode::kLength);
+  Advance(m, 1 + Mode::kBytes);
   uint16_t address = Mode::Address(m, code);
   if constexpr (Mode::kSpace == Space::kZeroPage) {
     m.memory.ram[address] = Op(m, m.memory.ram[address]);
@@ -194,10 +194,10 @@ void Modify(FcMachine& m, const uint8_t* code) {
   }
 }
 
-template <uint8_t (*Op)(FcMachine& m, uint8_t)>
-void ModifyA(FcMachine& m, const uint8_t*) {
+template <uint8_t FcCpuState::*Reg, uint8_t (*Op)(FcMachine& m, uint8_t)>
+void ModifyReg(FcMachine& m, const uint8_t*) {
   Advance(m, 1);
-  m.cpu.A = Op(m, m.cpu.A);
+  m.cpu.*Reg = Op(m, m.cpu.*Reg);
 }
 
 // ---- Operations on values (flags changed in the comment) ---------------------------------
@@ -207,19 +207,19 @@ void LoadReg(FcMachine& m, uint8_t v) {  // N Z
   SetNZ(m, v);
 }
 inline void And(FcMachine& m, uint8_t v) { LoadReg<&FcCpuState::A>(m, m.cpu.A & v); }  // N Z
-inline void Or(FcMachine& m, uint8_t v) { LoadReg<&FcCpuState::A>(m, m.cpu.A | v); }   // N Z
+inline void Ora(FcMachine& m, uint8_t v) { LoadReg<&FcCpuState::A>(m, m.cpu.A | v); }   // N Z
 inline void Eor(FcMachine& m, uint8_t v) { LoadReg<&FcCpuState::A>(m, m.cpu.A ^ v); }  // N Z
 
-// Every writer of FlagC stores 0 or 1 (a state load included), so it adds as it stands.
-inline unsigned CarryIn(const FcMachine& m) { return m.cpu.FlagC; }
+// Every writer of flagC stores 0 or 1 (a state load included), so it adds as it stands.
+inline unsigned CarryIn(const FcMachine& m) { return m.cpu.flagC; }
 
 // V is kept as the sum's bit 7 where both operands agree in sign and the sum does not: one
 // mask instead of a comparison (any non-zero value means set).
 inline void AddBinary(FcMachine& m, uint8_t v) {  // N Z C V
   unsigned a = m.cpu.A;
   unsigned sum = a + v + CarryIn(m);
-  m.cpu.FlagV = static_cast<uint8_t>((a ^ sum) & (v ^ sum) & 0x80);
-  m.cpu.FlagC = static_cast<uint8_t>(sum >> 8);
+  m.cpu.flagV = static_cast<uint8_t>((a ^ sum) & (v ^ sum) & 0x80);
+  m.cpu.flagC = static_cast<uint8_t>(sum >> 8);
   LoadReg<&FcCpuState::A>(m, static_cast<uint8_t>(sum));
 }
 
@@ -228,65 +228,63 @@ void AddDecimal(FcMachine& m, uint8_t v);
 void SubtractDecimal(FcMachine& m, uint8_t v);
 
 inline void Adc(FcMachine& m, uint8_t v) {  // N Z C V
-  if (m.cpu.FlagD != 0) return AddDecimal(m, v);
+  if (m.cpu.flagD != 0) return AddDecimal(m, v);
   AddBinary(m, v);
 }
 
 inline void Sbc(FcMachine& m, uint8_t v) {  // N Z C V
-  if (m.cpu.FlagD != 0) return SubtractDecimal(m, v);
+  if (m.cpu.flagD != 0) return SubtractDecimal(m, v);
   AddBinary(m, static_cast<uint8_t>(~v));
 }
 
 template <uint8_t FcCpuState::*Reg>
 void Compare(FcMachine& m, uint8_t v) {  // N Z C
-  m.cpu.FlagC = m.cpu.*Reg >= v ? 1 : 0;
+  m.cpu.flagC = m.cpu.*Reg >= v ? 1 : 0;
   SetNZ(m, static_cast<uint8_t>(m.cpu.*Reg - v));
 }
 
 inline void Bit(FcMachine& m, uint8_t v) {  // N V Z
-  m.cpu.FlagN = v;
-  m.cpu.FlagV = v & 0x40;
-  m.cpu.FlagZ = m.cpu.A & v;
+  m.cpu.signByte = v;
+  m.cpu.flagV = v & 0x40;
+  m.cpu.zeroByte = m.cpu.A & v;
 }
 
 inline uint8_t Asl(FcMachine& m, uint8_t v) {  // N Z C
-  m.cpu.FlagC = v >> 7;
+  m.cpu.flagC = v >> 7;
   uint8_t r = static_cast<uint8_t>(v << 1);
   SetNZ(m, r);
   return r;
 }
 inline uint8_t Lsr(FcMachine& m, uint8_t v) {  // N Z C
-  m.cpu.FlagC = v & 1;
+  m.cpu.flagC = v & 1;
   uint8_t r = static_cast<uint8_t>(v >> 1);
   SetNZ(m, r);
   return r;
 }
 inline uint8_t Rol(FcMachine& m, uint8_t v) {  // N Z C
   uint8_t r = static_cast<uint8_t>(v << 1 | CarryIn(m));
-  m.cpu.FlagC = v >> 7;
+  m.cpu.flagC = v >> 7;
   SetNZ(m, r);
   return r;
 }
 inline uint8_t Ror(FcMachine& m, uint8_t v) {  // N Z C
   uint8_t r = static_cast<uint8_t>(v >> 1 | CarryIn(m) << 7);
-  m.cpu.FlagC = v & 1;
+  m.cpu.flagC = v & 1;
   SetNZ(m, r);
   return r;
 }
-template <int Delta>
-uint8_t Step(FcMachine& m, uint8_t v) {  // N Z
-  uint8_t r = static_cast<uint8_t>(v + Delta);
+inline uint8_t Inc(FcMachine& m, uint8_t v) {  // N Z
+  uint8_t r = static_cast<uint8_t>(v + 1);
+  SetNZ(m, r);
+  return r;
+}
+inline uint8_t Dec(FcMachine& m, uint8_t v) {  // N Z
+  uint8_t r = static_cast<uint8_t>(v - 1);
   SetNZ(m, r);
   return r;
 }
 
 // ---- Implied, stack and flow -------------------------------------------------------------
-template <uint8_t FcCpuState::*Reg, int Delta>
-void StepReg(FcMachine& m, const uint8_t*) {  // N Z
-  m.cpu.*Reg = Step<Delta>(m, m.cpu.*Reg);
-  Advance(m, 1);
-}
-
 // TXS is the one transfer that leaves the flags alone.
 template <uint8_t FcCpuState::*From, uint8_t FcCpuState::*To, bool kSetsFlags = true>
 void Transfer(FcMachine& m, const uint8_t*) {
@@ -298,7 +296,7 @@ void Transfer(FcMachine& m, const uint8_t*) {
 // In the full picture an IRQ still asserted when I clears is taken at once: the slice ends
 // after this instruction. (The chip waits one more instruction after CLI and PLP.)
 inline void IrqUnmasked(FcMachine& m) {
-  if (m.fullPicture && m.cpu.FlagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0)
+  if (m.fullPicture && m.cpu.flagI == 0 && (m.cpu.IntPending & kFcIntIrq) != 0)
     FcFullEndSliceNow(m);
 }
 
@@ -306,7 +304,7 @@ template <uint8_t FcCpuState::*Flag, uint8_t kValue>
 void SetFlag(FcMachine& m, const uint8_t*) {
   m.cpu.*Flag = kValue;
   Advance(m, 1);
-  if constexpr (Flag == &FcCpuState::FlagI && kValue == 0) IrqUnmasked(m);
+  if constexpr (Flag == &FcCpuState::flagI && kValue == 0) IrqUnmasked(m);
 }
 
 inline void Pha(FcMachine& m, const uint8_t*) {
@@ -315,7 +313,7 @@ inline void Pha(FcMachine& m, const uint8_t*) {
 }
 // PHP sets B for good: later interrupt entries push it too until PLP or RTI reloads it.
 inline void Php(FcMachine& m, const uint8_t*) {
-  m.cpu.FlagB = 1;
+  m.cpu.flagB = 1;
   Push(m, FcCpuPushedStatus(m.cpu, m.fullPicture, true));
   Advance(m, 1);
 }
@@ -329,10 +327,10 @@ inline void Plp(FcMachine& m, const uint8_t*) {
   IrqUnmasked(m);
 }
 
-inline bool IfCarry(const FcMachine& m) { return m.cpu.FlagC != 0; }
-inline bool IfZero(const FcMachine& m) { return m.cpu.FlagZ == 0; }
-inline bool IfNegative(const FcMachine& m) { return (m.cpu.FlagN & 0x80) != 0; }
-inline bool IfOverflow(const FcMachine& m) { return m.cpu.FlagV != 0; }
+inline bool IfCarry(const FcMachine& m) { return m.cpu.flagC != 0; }
+inline bool IfZero(const FcMachine& m) { return m.cpu.zeroByte == 0; }
+inline bool IfNegative(const FcMachine& m) { return (m.cpu.signByte & 0x80) != 0; }
+inline bool IfOverflow(const FcMachine& m) { return m.cpu.flagV != 0; }
 
 // Taken branches cost one cycle more than the table's 2, page crossing or not.
 template <bool (*Condition)(const FcMachine& m), bool kWhen>
@@ -380,13 +378,13 @@ inline void EnterInterrupt(FcMachine& m, uint16_t vector, bool fromBrk = false) 
   WaitLoopForget(m.cpu.waitLoop);
   PushWord(m, m.cpu.PC);
   Push(m, FcCpuPushedStatus(m.cpu, m.fullPicture, fromBrk));
-  m.cpu.FlagD = 0;
-  m.cpu.FlagI = 1;
+  m.cpu.flagD = 0;
+  m.cpu.flagI = 1;
   m.cpu.PC = FcCpuPeekWord(m.memory, vector);
 }
 inline void Brk(FcMachine& m, const uint8_t*) {
   m.cpu.PC = static_cast<uint16_t>(FcCpuPcNow(m.cpu) + 2);
-  m.cpu.FlagB = 1;
+  m.cpu.flagB = 1;
   EnterInterrupt(m, kFcVectorIrq, true);
   FcCpuOpenWindow(m, m.cpu.PC);
 }

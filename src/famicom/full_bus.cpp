@@ -142,7 +142,7 @@ void FcFullRaiseNmi(FcMachine& m) {
 void FcFullCancelNmi(FcMachine& m) { m.cpu.IntPending &= ~kFcIntNmi; }
 
 void FcFullRaiseIrq(FcMachine& m) {
-  if (m.cpu.FlagI == 0) FcFullEndSliceNow(m);
+  if (m.cpu.flagI == 0) FcFullEndSliceNow(m);
 }
 
 void FcFullStall(FcMachine& m, int32_t cycles) { m.cpu.CyclesLeft -= cycles; }

@@ -8,11 +8,11 @@
 #include "famicom/machine.h"
 
 WaitLoopRegisters FcWaitLoopRegisters(const FcCpuState& cpu) {
-  uint64_t flags = (cpu.FlagC != 0 ? 1u : 0u) | (cpu.FlagI != 0 ? 2u : 0u) |
-                   (cpu.FlagD != 0 ? 4u : 0u) | (cpu.FlagB != 0 ? 8u : 0u) |
-                   (cpu.FlagV != 0 ? 16u : 0u);
+  uint64_t flags = (cpu.flagC != 0 ? 1u : 0u) | (cpu.flagI != 0 ? 2u : 0u) |
+                   (cpu.flagD != 0 ? 4u : 0u) | (cpu.flagB != 0 ? 8u : 0u) |
+                   (cpu.flagV != 0 ? 16u : 0u);
   return {.low = uint64_t{cpu.A} | uint64_t{cpu.X} << 8 | uint64_t{cpu.Y} << 16 |
-                 uint64_t{cpu.S} << 24 | uint64_t{cpu.FlagZ} << 32 | uint64_t{cpu.FlagN} << 40 |
+                 uint64_t{cpu.S} << 24 | uint64_t{cpu.zeroByte} << 32 | uint64_t{cpu.signByte} << 40 |
                  flags << 48};
 }
 

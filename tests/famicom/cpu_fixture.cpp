@@ -37,7 +37,7 @@ void FcCpuFixture::Restart() {
   m.bus = {RecordRead, RecordWrite, RecordMapper, CallLineStep, CallIrqPoll};
   m.cpu = {};
   m.cpu.S = 0xFF;
-  m.cpu.FlagZ = 1;
+  m.cpu.zeroByte = 1;
   m.cpu.PC = 0x8000;
 }
 

@@ -114,7 +114,7 @@ TEST_F(FcCpuStack, ResetThenPhpPushes14) {
   EXPECT_EQ(FcCpuPackStatus(m.cpu), kI);  // I set, Z clear, bit 5 never set
   EXPECT_EQ(Step(), 3);
   EXPECT_EQ(memory[0x1FF], 0x14);
-  EXPECT_EQ(m.cpu.FlagB, 1);  // B stays set
+  EXPECT_EQ(m.cpu.flagB, 1);  // B stays set
 }
 
 TEST_F(FcCpuStack, JsrRtsAndBrkRti) {
@@ -130,17 +130,17 @@ TEST_F(FcCpuStack, JsrRtsAndBrkRti) {
   Poke(0x8003, {0x00});  // BRK
   Poke(0xFFFE, {0x00, 0xA0});
   Poke(0xA000, {0x40});  // RTI
-  m.cpu.FlagD = 1;
-  m.cpu.FlagI = 0;
+  m.cpu.flagD = 1;
+  m.cpu.flagI = 0;
   EXPECT_EQ(Step(), 7);
   EXPECT_EQ(m.cpu.PC, 0xA000);
   EXPECT_EQ(memory[0x1FE], 0x05);  // PC + 2
   EXPECT_EQ(memory[0x1FD], kD | 0x10);
-  EXPECT_EQ(m.cpu.FlagD, 0);
-  EXPECT_NE(m.cpu.FlagI, 0);
+  EXPECT_EQ(m.cpu.flagD, 0);
+  EXPECT_NE(m.cpu.flagI, 0);
   EXPECT_EQ(Step(), 6);
   EXPECT_EQ(m.cpu.PC, 0x8005);  // RTI adds nothing
-  EXPECT_NE(m.cpu.FlagD, 0);
+  EXPECT_NE(m.cpu.flagD, 0);
   EXPECT_EQ(m.cpu.S, 0xFF);
 }
 
@@ -194,7 +194,7 @@ TEST_F(FcCpuSlices, IrqWaitsForClearedIFlagAndNmiComesFirst) {
   int line = 0;
   irqPoll = [&line] { return line == 1 ? 1 : 0; };  // one request, then the source is quiet
   lineStep = [&line] { return ++line == 1 ? 1 : 0; };
-  m.cpu.FlagI = 1;
+  m.cpu.flagI = 1;
   RunSlices(1);  // NMI and IRQ requested together: NMI taken
   EXPECT_EQ(m.cpu.PC, 0x9000);
   EXPECT_EQ(m.cpu.IntPending, kFcIntIrq);

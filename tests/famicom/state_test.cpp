@@ -109,7 +109,7 @@ TEST_F(FcStateFile, AnyNonZeroCarryByteAddsOne) {
   m.memory.ram[1] = 0x00;
   m.cpu.PC = 0x0000;
   m.cpu.A = 0;
-  m.cpu.FlagD = 0;
+  m.cpu.flagD = 0;
   FcCpuStep(m);
   EXPECT_EQ(m.cpu.A, 1);
 }
