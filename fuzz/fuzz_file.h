@@ -26,14 +26,15 @@ inline std::string FuzzWriteFile(const char* name, const uint8_t* data, std::siz
   return path;
 }
 
-// One GetPicture on the file, freeing what comes back.
 // One run of the file, as the plug-in runs it but shorter: `frameLimit` frames, drawing the
-// frame after `frameSkip` (-1: the host's frame skip).
-inline void FuzzPicture(const std::string& path, int32_t frameSkip, int32_t frameLimit) {
+// frame after `frameSkip` (-1: the host's frame skip), in the picture model given.
+inline void FuzzPicture(const std::string& path, int32_t frameSkip, int32_t frameLimit,
+                        EmuPictureModel picture = EmuPictureModel::kPlugin) {
   EmuRunPlan plan;
   plan.path = path;
   plan.frameSkipOverride = frameSkip;
   plan.frameLimit = frameLimit;
+  plan.picture = picture;
   EmuResult result;
   EmuRun(plan, result);
 }
