@@ -99,7 +99,8 @@ if [ "$bits" = 64 ] && ! grep -qF "Reading $(windows_path "$out/named/ゲーム.
   failed=1
 fi
 # KIVO.INI beside the DLL: "picture=full" turns the SUPER FAMICOM's picture into its whole
-# screen, 24-bit and equal to the kivo tool's full picture, and leaves the FAMICOM's as it was;
+# screen, 24-bit and equal to the kivo tool's full picture, and leaves the PC-Engine's, which
+# has no whole screen of its own, as it was;
 # a value it does not know leaves the usual picture with a line in the log.
 settings="$(dirname "$host")/KIVO.INI"
 trap 'rm -f "$settings"' EXIT
@@ -122,17 +123,17 @@ native_picture() {
     [ "${cartridges[i - 1]}" != "$1" ] || { echo "$out/native/$i-plain.bmp"; return; }
   done
 }
-sfc=$(cd "$source_dir/demo" && pwd)/superfamicom/demo.smc fc=$(cd "$source_dir/demo" && pwd)/famicom/demo.nes
-if [ -f "$sfc" ] && [ -f "$fc" ]; then
-  screen_run full "$out/screen" "$sfc" "$fc"
+sfc=$(cd "$source_dir/demo" && pwd)/superfamicom/demo.smc pce=$(cd "$source_dir/demo" && pwd)/pce/demo.pce
+if [ -f "$sfc" ] && [ -f "$pce" ]; then
+  screen_run full "$out/screen" "$sfc" "$pce"
   "$tool" --picture full "$sfc" -o "$out/screen/tool.bmp"
   if ! cmp <(pixels "$out/screen/1-plain.bmp") <(pixels "$out/screen/tool.bmp") ||
      [ "$(od -An -tu2 -j28 -N2 "$out/screen/1-plain.bmp" | tr -d ' ')" != 24 ]; then
     echo "FAILED: with picture=full, $module's picture of $sfc is not the tool's full picture" >&2
     failed=1
   fi
-  if ! cmp "$out/screen/2-plain.bmp" "$(native_picture "$fc")"; then
-    echo "FAILED: with picture=full, $module changed the picture of $fc" >&2
+  if ! cmp "$out/screen/2-plain.bmp" "$(native_picture "$pce")"; then
+    echo "FAILED: with picture=full, $module changed the picture of $pce" >&2
     failed=1
   fi
 fi
